@@ -1,0 +1,76 @@
+#include "common/foundation/tracked_memory.h"
+
+#include <atomic>
+#include <cstdlib>
+
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+std::atomic<std::uint64_t> g_failures{0};
+std::atomic<std::uint64_t> g_frees{0};
+// Allocations still allowed before failing; negative: never fail.
+std::atomic<std::int64_t> g_budget{-1};
+std::atomic<bool> g_failOnce{false};
+
+bool shouldFail() {
+    std::int64_t budget = g_budget.load(std::memory_order_relaxed);
+    while (budget >= 0) {
+        if (budget == 0) {
+            if (g_failOnce.exchange(false)) g_budget.store(-1);
+            return true;
+        }
+        if (g_budget.compare_exchange_weak(budget, budget - 1)) return false;
+    }
+    return false;
+}
+}  // namespace
+
+void* trackedAlloc(const char*, int, std::size_t size, std::size_t) {
+    if (shouldFail()) {
+        g_failures.fetch_add(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        g_failures.fetch_add(1, std::memory_order_relaxed);
+        return nullptr;
+    }
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return block;
+}
+
+void trackedFree(const char*, int, void* block) {
+    if (block == nullptr) return;
+    g_frees.fetch_add(1, std::memory_order_relaxed);
+    std::free(block);
+}
+
+void* HeapBuffer::allocate(std::uint32_t size) {
+    if (size > size_ - used_) return nullptr;
+    void* piece = block_ + used_;
+    used_ += size;
+    return piece;
+}
+
+namespace trackedAllocHook {
+Counts counts() {
+    return {g_allocations.load(), g_failures.load(), g_frees.load()};
+}
+
+void reset() {
+    g_allocations = 0;
+    g_failures = 0;
+    g_frees = 0;
+    g_failOnce = false;
+    g_budget = -1;
+}
+
+void failAfter(std::int64_t successes) {
+    g_failOnce = false;
+    g_budget = successes < 0 ? -1 : successes;
+}
+
+void failOnce(std::int64_t successes) {
+    g_failOnce = true;
+    g_budget = successes < 0 ? -1 : successes;
+}
+}  // namespace trackedAllocHook

@@ -1,0 +1,69 @@
+#include "common/foundation/tracked_memory.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+TEST(HeapBuffer, HandsOutPiecesBackToBackUntilFull) {
+    std::array<std::uint8_t, 100> storage{};
+    HeapBuffer buffer(storage.data(), 100, 0);
+    EXPECT_EQ(buffer.allocate(60), storage.data());
+    EXPECT_EQ(buffer.allocate(40), storage.data() + 60);
+    EXPECT_EQ(buffer.allocate(1), nullptr);
+    EXPECT_EQ(buffer.used(), 100u);
+    // A zero-sized piece at the end still fits.
+    EXPECT_EQ(buffer.allocate(0), storage.data() + 100);
+}
+
+TEST(HeapBuffer, RefusedRequestLeavesRoomForSmallerOne) {
+    std::array<std::uint8_t, 10> storage{};
+    HeapBuffer buffer(storage.data(), 10, 4);
+    EXPECT_EQ(buffer.allocate(7), nullptr);
+    EXPECT_EQ(buffer.used(), 4u);
+    EXPECT_EQ(buffer.allocate(6), storage.data() + 4);
+}
+
+TEST(TrackedMemory, NullFreeIsIgnored) {
+    trackedAllocHook::reset();
+    trackedFree("src/test", __LINE__, nullptr);
+    EXPECT_EQ(trackedAllocHook::counts().frees, 0u);
+}
+
+TEST(TrackedMemory, HookCountsAndFailsOnDemand) {
+    trackedAllocHook::reset();
+    void* a = trackedAlloc("src/test", __LINE__, 16, 8);
+    ASSERT_NE(a, nullptr);
+    {
+        TrackedAllocFailure failing(1);
+        void* b = trackedAlloc("src/test", __LINE__, 16, 8);
+        EXPECT_NE(b, nullptr);
+        EXPECT_EQ(trackedAlloc("src/test", __LINE__, 16, 8), nullptr);
+        EXPECT_EQ(trackedAlloc("src/test", __LINE__, 16, 8), nullptr);
+        trackedFree("src/test", __LINE__, b);
+    }
+    void* c = trackedAlloc("src/test", __LINE__, 16, 8);
+    EXPECT_NE(c, nullptr);
+    trackedFree("src/test", __LINE__, a);
+    trackedFree("src/test", __LINE__, c);
+    auto counts = trackedAllocHook::counts();
+    EXPECT_EQ(counts.allocations, 3u);
+    EXPECT_EQ(counts.failures, 2u);
+    EXPECT_EQ(counts.frees, 3u);
+}
+
+TEST(TrackedMemory, FailOnceFailsOnlyTheChosenAllocation) {
+    trackedAllocHook::reset();
+    trackedAllocHook::failOnce(2);
+    void* blocks[4];
+    for (auto& b : blocks) b = trackedAlloc("src/test", __LINE__, 8, 8);
+    EXPECT_NE(blocks[0], nullptr);
+    EXPECT_NE(blocks[1], nullptr);
+    EXPECT_EQ(blocks[2], nullptr);
+    EXPECT_NE(blocks[3], nullptr);
+    for (auto* b : blocks) trackedFree("src/test", __LINE__, b);
+    trackedAllocHook::reset();
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// gunwale: command-line front of the system's own operations.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+
+#include "gunwale_version.h"
+
+namespace {
+
+void usage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: gunwale <command> [arguments]\n"
+                 "       gunwale --help | --version\n"
+                 "\n"
+                 "commands: (none yet)\n");
+}
+
+int run(int argc, char** argv) {
+    if (argc < 2) {
+        usage(stderr);
+        return 2;
+    }
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+        usage(stdout);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("gunwale %s\n", GUNWALE_VERSION_STRING);
+        return 0;
+    }
+    std::fprintf(stderr, "gunwale: unknown command '%s'\n", argv[1]);
+    usage(stderr);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gunwale: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "gunwale: unexpected error\n");
+    }
+    return 1;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The process-wide trace log: a text file that exists only when the
+// registry asks for it ("KivLogLevel" bit 0x40000 and "KivLogPath").
+
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+
+#define GUNWALE_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
+
+// Opens the log on the first call; true while it is open. The level is
+// accepted for the callers that pass one and ignored.
+bool traceLogEnabled(int level = 0);
+// Write to the log when it is open (true), else do nothing (false). They
+// never open the log: callers test traceLogEnabled first.
+bool traceLogPrintf(const char* format, ...) GUNWALE_PRINTF(1, 2);
+bool traceLogVprintf(const char* format, std::va_list args);
+bool traceLogPuts(const char* text);
+// Writes to the log and gives 1 when it is open; else formats into buffer
+// (at most capacity - 1 characters and a zero) and gives 0.
+int traceLogSprintf(char* buffer, std::size_t capacity, const char* format, ...) GUNWALE_PRINTF(3, 4);
+
+// At most size - 1 characters and a zero; the number of characters placed,
+// -1 on a format error.
+int formatToBuffer(char* buffer, std::size_t size, const char* format, ...) GUNWALE_PRINTF(3, 4);
+int formatToBufferV(char* buffer, std::size_t size, const char* format, std::va_list args);
+// The disabled formatter: writes nothing, gives 0.
+int noTraceOutput(char* buffer, std::size_t size, const char* format, std::va_list args);
+
+// Test support. Each test process starts with the registry not yet read.
+namespace traceLogTest {
+// Closes the log and forgets that the registry was read.
+void reset();
+// Routes the log into memory: traceLogEnabled gives true and every write is
+// kept until reset; captured() gives what was written so far.
+void capture();
+std::string captured();
+// The file the log was opened on, empty when none.
+std::string path();
+}  // namespace traceLogTest

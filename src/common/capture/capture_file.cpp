@@ -1,0 +1,317 @@
+#include "common/capture/capture_file.h"
+
+#include <pcap/pcap.h>
+
+#include <cstring>
+
+namespace capture {
+
+namespace {
+
+// Link types as they appear in capture files and from pcap_datalink.
+constexpr int kLinkNull = 0;
+constexpr int kLinkEthernet = 1;
+constexpr int kLinkRawOpenBsd = 14;
+constexpr int kLinkRaw = 12;
+constexpr int kLinkRawFile = 101;
+constexpr int kLinkLoop = 108;
+constexpr int kLinkLinuxSll = 113;
+constexpr int kLinkIpv4 = 228;
+constexpr int kLinkIpv6 = 229;
+constexpr int kLinkLinuxSll2 = 276;
+
+constexpr std::uint16_t kEtherIpv4 = 0x0800;
+constexpr std::uint16_t kEtherIpv6 = 0x86DD;
+constexpr std::uint8_t kProtocolUdp = 17;
+
+std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
+
+bool supportedLinkType(int linkType) {
+    switch (linkType) {
+        case kLinkNull: case kLinkEthernet: case kLinkRaw: case kLinkRawOpenBsd: case kLinkRawFile:
+        case kLinkLoop: case kLinkLinuxSll: case kLinkIpv4: case kLinkIpv6: case kLinkLinuxSll2:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool udpOfIp(std::span<const std::uint8_t> ip, std::uint16_t& sourcePort, std::uint16_t& destinationPort,
+             std::span<const std::uint8_t>& payload) {
+    if (ip.empty()) return false;
+    std::span<const std::uint8_t> udp;
+    const unsigned version = ip[0] >> 4;
+    if (version == 4) {
+        if (ip.size() < 20) return false;
+        const std::size_t headerLength = static_cast<std::size_t>(ip[0] & 0x0F) * 4;
+        const std::size_t totalLength = be16(&ip[2]);
+        if (headerLength < 20 || totalLength < headerLength || totalLength > ip.size()) return false;
+        const std::uint16_t fragment = be16(&ip[6]);
+        if ((fragment & 0x3FFF) != 0) return false;  // a fragment, not a whole datagram
+        if (ip[9] != kProtocolUdp) return false;
+        udp = ip.subspan(headerLength, totalLength - headerLength);
+    } else if (version == 6) {
+        if (ip.size() < 40) return false;
+        const std::size_t payloadLength = be16(&ip[4]);
+        if (40 + payloadLength > ip.size()) return false;
+        std::span<const std::uint8_t> rest = ip.subspan(40, payloadLength);
+        std::uint8_t next = ip[6];
+        // Skip the extension headers that may stand before UDP.
+        for (int hops = 0; next != kProtocolUdp; ++hops) {
+            if (hops > 8 || rest.size() < 8) return false;
+            if (next == 0 || next == 43 || next == 60) {
+                const std::size_t length = (static_cast<std::size_t>(rest[1]) + 1) * 8;
+                if (length > rest.size()) return false;
+                next = rest[0];
+                rest = rest.subspan(length);
+            } else {
+                return false;  // fragments and everything else
+            }
+        }
+        udp = rest;
+    } else {
+        return false;
+    }
+    if (udp.size() < 8) return false;
+    const std::size_t udpLength = be16(&udp[4]);
+    if (udpLength < 8 || udpLength > udp.size()) return false;
+    sourcePort = be16(&udp[0]);
+    destinationPort = be16(&udp[2]);
+    payload = udp.subspan(8, udpLength - 8);
+    return true;
+}
+
+bool ipOfEtherType(std::uint16_t etherType, std::span<const std::uint8_t> rest,
+                   std::span<const std::uint8_t>& ip) {
+    if (etherType != kEtherIpv4 && etherType != kEtherIpv6) return false;
+    ip = rest;
+    return true;
+}
+
+}  // namespace
+
+bool udpPayloadOfFrame(int linkType, std::span<const std::uint8_t> frame, std::uint16_t& sourcePort,
+                       std::uint16_t& destinationPort, std::span<const std::uint8_t>& payload) {
+    std::span<const std::uint8_t> ip;
+    switch (linkType) {
+        case kLinkEthernet: {
+            if (frame.size() < 14) return false;
+            std::size_t offset = 12;
+            std::uint16_t etherType = be16(&frame[offset]);
+            // Any number of 802.1Q / 802.1ad tags.
+            while (etherType == 0x8100 || etherType == 0x88A8 || etherType == 0x9100) {
+                offset += 4;
+                if (frame.size() < offset + 2) return false;
+                etherType = be16(&frame[offset]);
+            }
+            if (!ipOfEtherType(etherType, frame.subspan(offset + 2), ip)) return false;
+            break;
+        }
+        case kLinkLinuxSll:
+            if (frame.size() < 16) return false;
+            if (!ipOfEtherType(be16(&frame[14]), frame.subspan(16), ip)) return false;
+            break;
+        case kLinkLinuxSll2:
+            if (frame.size() < 20) return false;
+            if (!ipOfEtherType(be16(&frame[0]), frame.subspan(20), ip)) return false;
+            break;
+        case kLinkNull:
+        case kLinkLoop: {
+            if (frame.size() < 4) return false;
+            // The family is in the capturing host's byte order (null) or in
+            // network order (loop); the values of every system are accepted.
+            std::uint32_t little = frame[0] | frame[1] << 8 | frame[2] << 16 | static_cast<std::uint32_t>(frame[3]) << 24;
+            std::uint32_t big = frame[3] | frame[2] << 8 | frame[1] << 16 | static_cast<std::uint32_t>(frame[0]) << 24;
+            auto isIp = [](std::uint32_t family) {
+                return family == 2 || family == 10 || family == 24 || family == 28 || family == 30;
+            };
+            if (!isIp(little) && !isIp(big)) return false;
+            ip = frame.subspan(4);
+            break;
+        }
+        case kLinkRaw:
+        case kLinkRawOpenBsd:
+        case kLinkRawFile:
+        case kLinkIpv4:
+        case kLinkIpv6:
+            ip = frame;
+            break;
+        default:
+            return false;
+    }
+    return udpOfIp(ip, sourcePort, destinationPort, payload);
+}
+
+bool looksLikeMetadataRtp(std::span<const std::uint8_t> payload) {
+    return payload.size() >= 12 && (payload[0] >> 6) == 2 && (payload[1] & 0x7F) == 98;
+}
+
+struct CaptureReader::Handle {
+    pcap_t* pcap = nullptr;
+    ~Handle() {
+        if (pcap != nullptr) pcap_close(pcap);
+    }
+};
+
+CaptureReader::CaptureReader() = default;
+CaptureReader::~CaptureReader() = default;
+
+bool CaptureReader::open(const std::string& path, const ReadOptions& options) {
+    handle_.reset();
+    error_.clear();
+    framesRead_ = 0;
+    options_ = options;
+    char message[PCAP_ERRBUF_SIZE] = {};
+    pcap_t* pcap = pcap_open_offline(path.c_str(), message);
+    if (pcap == nullptr) {
+        error_ = std::string(path) + ": not a readable capture file (" + message + ")";
+        return false;
+    }
+    handle_ = std::make_unique<Handle>();
+    handle_->pcap = pcap;
+    linkType_ = pcap_datalink(pcap);
+    if (!supportedLinkType(linkType_)) {
+        error_ = path + ": unsupported link type " + std::to_string(linkType_);
+        handle_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CaptureReader::next(RtpPacket& packet) {
+    if (!handle_) return false;
+    for (;;) {
+        pcap_pkthdr* header = nullptr;
+        const u_char* data = nullptr;
+        const int status = pcap_next_ex(handle_->pcap, &header, &data);
+        if (status == PCAP_ERROR_BREAK) return false;  // end of file
+        if (status != 1) {
+            error_ = std::string("capture read failed: ") + pcap_geterr(handle_->pcap);
+            return false;
+        }
+        ++framesRead_;
+        std::uint16_t sourcePort = 0;
+        std::uint16_t destinationPort = 0;
+        std::span<const std::uint8_t> payload;
+        const std::span<const std::uint8_t> frame(data, header->caplen);
+        if (!udpPayloadOfFrame(linkType_, frame, sourcePort, destinationPort, payload)) continue;
+        if (options_.port >= 0) {
+            if (sourcePort != options_.port && destinationPort != options_.port) continue;
+        } else if (!looksLikeMetadataRtp(payload)) {
+            continue;
+        }
+        packet.seconds = header->ts.tv_sec;
+        packet.microseconds = static_cast<std::int32_t>(header->ts.tv_usec);
+        packet.sourcePort = sourcePort;
+        packet.destinationPort = destinationPort;
+        packet.bytes.assign(payload.begin(), payload.end());
+        return true;
+    }
+}
+
+bool readAllRtpPackets(const std::string& path, const ReadOptions& options, std::vector<RtpPacket>& out,
+                       std::string& error) {
+    CaptureReader reader;
+    if (!reader.open(path, options)) {
+        error = reader.error();
+        return false;
+    }
+    RtpPacket packet;
+    while (reader.next(packet)) out.push_back(packet);
+    if (!reader.error().empty()) {
+        error = path + ": " + reader.error();
+        return false;
+    }
+    return true;
+}
+
+struct CaptureWriter::Handle {
+    pcap_t* pcap = nullptr;
+    pcap_dumper_t* dumper = nullptr;
+    ~Handle() {
+        if (dumper != nullptr) pcap_dump_close(dumper);
+        if (pcap != nullptr) pcap_close(pcap);
+    }
+};
+
+CaptureWriter::CaptureWriter() = default;
+CaptureWriter::~CaptureWriter() = default;
+
+bool CaptureWriter::open(const std::string& path) {
+    handle_ = std::make_unique<Handle>();
+    handle_->pcap = pcap_open_dead(kLinkEthernet, 65535);
+    if (handle_->pcap == nullptr) {
+        error_ = "cannot create a capture handle";
+        handle_.reset();
+        return false;
+    }
+    handle_->dumper = pcap_dump_open(handle_->pcap, path.c_str());
+    if (handle_->dumper == nullptr) {
+        error_ = path + ": " + pcap_geterr(handle_->pcap);
+        handle_.reset();
+        return false;
+    }
+    return true;
+}
+
+bool CaptureWriter::writeUdp(std::int64_t seconds, std::int32_t microseconds, const UdpEndpoints& endpoints,
+                             std::span<const std::uint8_t> payload) {
+    if (!handle_) return false;
+    if (payload.size() > 65535 - 28) {
+        error_ = "datagram too large";
+        return false;
+    }
+    std::vector<std::uint8_t> frame(14 + 20 + 8 + payload.size());
+    auto put16 = [&](std::size_t at, std::uint32_t v) {
+        frame[at] = static_cast<std::uint8_t>(v >> 8);
+        frame[at + 1] = static_cast<std::uint8_t>(v);
+    };
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+        put16(at, v >> 16);
+        put16(at + 2, v & 0xFFFF);
+    };
+    // Ethernet: locally administered addresses.
+    const std::uint8_t destinationMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+    const std::uint8_t sourceMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x64};
+    std::memcpy(&frame[0], destinationMac, 6);
+    std::memcpy(&frame[6], sourceMac, 6);
+    put16(12, kEtherIpv4);
+    // IPv4 header.
+    const std::size_t ip = 14;
+    frame[ip] = 0x45;
+    put16(ip + 2, static_cast<std::uint32_t>(20 + 8 + payload.size()));
+    put16(ip + 4, ++ipIdentification_);
+    put16(ip + 6, 0x4000);  // don't fragment
+    frame[ip + 8] = 64;
+    frame[ip + 9] = kProtocolUdp;
+    put32(ip + 12, endpoints.sourceAddress);
+    put32(ip + 16, endpoints.destinationAddress);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < 20; i += 2) sum += static_cast<std::uint32_t>(frame[ip + i] << 8 | frame[ip + i + 1]);
+    while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
+    put16(ip + 10, ~sum & 0xFFFF);
+    // UDP header; checksum 0 (none) is allowed over IPv4.
+    const std::size_t udp = ip + 20;
+    put16(udp, endpoints.sourcePort);
+    put16(udp + 2, endpoints.destinationPort);
+    put16(udp + 4, static_cast<std::uint32_t>(8 + payload.size()));
+    if (!payload.empty()) std::memcpy(&frame[udp + 8], payload.data(), payload.size());
+
+    pcap_pkthdr header{};
+    header.ts.tv_sec = static_cast<time_t>(seconds);
+    header.ts.tv_usec = microseconds;
+    header.caplen = static_cast<bpf_u_int32>(frame.size());
+    header.len = header.caplen;
+    pcap_dump(reinterpret_cast<u_char*>(handle_->dumper), &header, frame.data());
+    return true;
+}
+
+bool CaptureWriter::close() {
+    if (!handle_) return true;
+    bool ok = pcap_dump_flush(handle_->dumper) == 0;
+    handle_.reset();
+    if (!ok) error_ = "cannot write the capture file";
+    return ok;
+}
+
+}  // namespace capture

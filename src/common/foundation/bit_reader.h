@@ -1,0 +1,217 @@
+#pragma once
+// Big-endian, most-significant-bit-first reading cursor over a buffer that
+// the caller owns. A copy is an independent cursor over the same bytes.
+//
+// Every operation that can fail returns false and then changes nothing
+// (readU64 alone keeps a completed first half). No byte after the last one
+// that holds a bit of the requested field is ever read.
+//
+// Byte operations work at bytePos and ignore the partly read byte's bits;
+// their room checks differ on purpose: readU8, readVarLength's first byte
+// and peekU32 count the partly used byte, the others do not (bytesLeft).
+
+#include "common/foundation/big_endian.h"
+#include "common/foundation/scale_rounded.h"
+
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+class BitReader {
+public:
+    BitReader() = default;
+    BitReader(const void* data, std::uint32_t size) { init(data, size); }
+
+    void init(const void* data, std::uint32_t size) {
+        size_ = size;
+        bytePos_ = 0;
+        bitPos_ = 0;
+        data_ = static_cast<const std::uint8_t*>(data);
+    }
+    void clear() { *this = BitReader(); }
+    // The caller keeps bytePos within the new size.
+    void setSize(std::uint32_t size) { size_ = size; }
+    void rewind() {
+        bytePos_ = 0;
+        bitPos_ = 0;
+    }
+    // Makes the current byte the first one; gives the number of bytes dropped.
+    std::uint32_t rebase() {
+        const std::uint32_t dropped = bytePos_;
+        data_ += dropped;
+        size_ = dropped < size_ ? size_ - dropped : 0;
+        bytePos_ = 0;
+        return dropped;
+    }
+
+    const std::uint8_t* data() const { return data_; }
+    const std::uint8_t* current() const { return data_ + bytePos_; }
+    std::uint32_t size() const { return size_; }
+
+    // The counts never wrap: a cursor at (or put past) the end has 0 left.
+    std::uint32_t bitsLeft() const {
+        const std::uint64_t left = bitsRemaining();
+        return left > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(left);
+    }
+    std::uint32_t bytesLeft() const {
+        const std::uint64_t used = std::uint64_t{bytePos_} + (bitPos_ != 0 ? 1 : 0);
+        return used < size_ ? static_cast<std::uint32_t>(size_ - used) : 0;
+    }
+    std::uint32_t bitPosition() const { return bytePos_ * 8 + bitPos_; }
+    std::uint32_t bytePosition() const { return bytePos_; }
+    bool isByteAligned() const { return bitPos_ == 0; }
+
+    // Skips the rest of a partly read byte; false (nothing done) when aligned.
+    bool alignToByte() {
+        if (bitPos_ == 0) return false;
+        ++bytePos_;
+        bitPos_ = 0;
+        return true;
+    }
+
+    bool readBits(std::uint32_t& out, std::uint32_t n) {
+        if (n > 32) return false;
+        if (n == 0) {
+            out = 0;
+            return true;
+        }
+        const std::uint32_t t = bitPos_ + n;
+        const std::uint32_t k = (t + 7) >> 3;  // bytes holding a bit of the field
+        if (std::uint64_t{bytePos_} + k > size_) return false;
+        const std::uint64_t bytes = bigEndian::loadN(data_ + bytePos_, k);
+        out = static_cast<std::uint32_t>((bytes >> (8 * k - t)) & lowMask(n));
+        bytePos_ += t >> 3;
+        bitPos_ = t & 7;
+        return true;
+    }
+    bool readBits(std::uint16_t& out, std::uint32_t n) {
+        std::uint32_t v;
+        if (n > 16 || !readBits(v, n)) return false;
+        out = static_cast<std::uint16_t>(v);
+        return true;
+    }
+    bool readBits(std::uint8_t& out, std::uint32_t n) {
+        std::uint32_t v;
+        if (n > 8 || !readBits(v, n)) return false;
+        out = static_cast<std::uint8_t>(v);
+        return true;
+    }
+    // The n-bit field as two's complement; n = 32 gives the bits as they are.
+    bool readSignedBits(std::int32_t& out, std::uint32_t n) {
+        std::uint32_t v;
+        if (!readBits(v, n)) return false;
+        if (n == 0 || n == 32) {
+            out = static_cast<std::int32_t>(v);
+        } else {
+            const std::uint32_t shift = 32 - n;
+            out = static_cast<std::int32_t>(v << shift) >> shift;
+        }
+        return true;
+    }
+    bool readBool(bool& out) {
+        if (bytePos_ >= size_) return false;
+        out = ((data_[bytePos_] >> (7 - bitPos_)) & 1) != 0;
+        if (++bitPos_ == 8) {
+            bitPos_ = 0;
+            ++bytePos_;
+        }
+        return true;
+    }
+
+    // Needs only bytePos < size: the partly read byte itself is read.
+    bool readU8(std::uint8_t& out) {
+        if (bytePos_ >= size_) return false;
+        out = data_[bytePos_];
+        advanceBytes(1);
+        return true;
+    }
+    bool readU16(std::uint16_t& out) {
+        if (bytesLeft() < 2) return false;
+        out = bigEndian::load16(data_ + bytePos_);
+        bytePos_ += 2;
+        return true;
+    }
+    bool readU32(std::uint32_t& out) {
+        if (bytesLeft() < 4) return false;
+        out = bigEndian::load32(data_ + bytePos_);
+        bytePos_ += 4;
+        return true;
+    }
+    // High half first. When only the high half fits it stays consumed and
+    // out is left as it was.
+    bool readU64(std::uint64_t& out) {
+        std::uint32_t high;
+        std::uint32_t low;
+        if (!readU32(high) || !readU32(low)) return false;
+        out = (std::uint64_t{high} << 32) | low;
+        return true;
+    }
+    // n bytes (1..4) as one big-endian unsigned value.
+    bool readUIntBytes(std::uint32_t& out, std::uint32_t n) {
+        if (n < 1 || n > 4 || bytesLeft() < n) return false;
+        out = static_cast<std::uint32_t>(bigEndian::loadN(data_ + bytePos_, n));
+        bytePos_ += n;
+        return true;
+    }
+    bool readBytes(void* destination, std::uint32_t n) {
+        if (destination == nullptr || bytesLeft() < n) return false;
+        if (n != 0) std::memcpy(destination, data_ + bytePos_, n);
+        bytePos_ += n;
+        return true;
+    }
+    // 2 bytes holding 15 bits, or, when the first byte's top bit is set,
+    // 4 bytes holding 31 bits.
+    bool readVarLength(std::uint32_t& out) {
+        if (bytePos_ >= size_) return false;
+        const std::uint8_t* p = data_ + bytePos_;
+        if ((p[0] & 0x80) != 0) {
+            if (bytesLeft() < 4) return false;
+            out = bigEndian::load32(p) & 0x7FFFFFFFu;
+            bytePos_ += 4;
+        } else {
+            if (bytesLeft() < 2) return false;
+            out = bigEndian::load16(p);
+            bytePos_ += 2;
+        }
+        return true;
+    }
+    bool peekU32(std::uint32_t& out) const {
+        if (std::uint64_t{bytePos_} + 4 > size_) return false;
+        out = bigEndian::load32(data_ + bytePos_);
+        return true;
+    }
+    bool skipBits(std::uint32_t n) {
+        if (n > bitsRemaining()) return false;
+        const std::uint64_t pos = std::uint64_t{bytePos_} * 8 + bitPos_ + n;
+        bytePos_ = static_cast<std::uint32_t>(pos >> 3);
+        bitPos_ = static_cast<std::uint32_t>(pos & 7);
+        return true;
+    }
+    bool skipBytes(std::uint32_t n) {
+        if (bytesLeft() < n) return false;
+        bytePos_ += n;
+        return true;
+    }
+
+private:
+    static std::uint64_t lowMask(std::uint32_t n) { return (std::uint64_t{1} << n) - 1; }
+
+    std::uint64_t bitsRemaining() const {
+        const std::uint64_t end = std::uint64_t{size_} * 8;
+        const std::uint64_t pos = std::uint64_t{bytePos_} * 8 + bitPos_;
+        return pos < end ? end - pos : 0;
+    }
+    // A byte operation may consume the partly read last byte; the cursor
+    // then stands at the end instead of bits beyond it.
+    void advanceBytes(std::uint32_t n) {
+        bytePos_ += n;
+        if (bytePos_ >= size_) bitPos_ = 0;
+    }
+
+    std::uint32_t size_ = 0;
+    std::uint32_t bytePos_ = 0;
+    std::uint32_t bitPos_ = 0;  // 0..7, bits of data_[bytePos_] already read
+    const std::uint8_t* data_ = nullptr;
+};
+
+static_assert(std::is_trivially_copyable_v<BitReader>);

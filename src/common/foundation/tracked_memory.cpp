@@ -11,6 +11,25 @@ std::atomic<std::uint64_t> g_frees{0};
 std::atomic<std::int64_t> g_budget{-1};
 std::atomic<bool> g_failOnce{false};
 
+struct CallRecord {
+    std::atomic<const char*> source{nullptr};
+    std::atomic<int> line{0};
+    std::atomic<std::size_t> size{0};
+    std::atomic<std::size_t> alignment{0};
+
+    void store(const char* s, int l, std::size_t n, std::size_t a) {
+        source.store(s, std::memory_order_relaxed);
+        line.store(l, std::memory_order_relaxed);
+        size.store(n, std::memory_order_relaxed);
+        alignment.store(a, std::memory_order_relaxed);
+    }
+    trackedAllocHook::Call load() const {
+        return {source.load(), line.load(), size.load(), alignment.load()};
+    }
+};
+CallRecord g_lastAlloc;
+CallRecord g_lastFree;
+
 bool shouldFail() {
     std::int64_t budget = g_budget.load(std::memory_order_relaxed);
     while (budget >= 0) {
@@ -24,7 +43,8 @@ bool shouldFail() {
 }
 }  // namespace
 
-void* trackedAlloc(const char*, int, std::size_t size, std::size_t) {
+void* trackedAlloc(const char* source, int line, std::size_t size, std::size_t alignment) {
+    g_lastAlloc.store(source, line, size, alignment);
     if (shouldFail()) {
         g_failures.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
@@ -38,8 +58,9 @@ void* trackedAlloc(const char*, int, std::size_t size, std::size_t) {
     return block;
 }
 
-void trackedFree(const char*, int, void* block) {
+void trackedFree(const char* source, int line, void* block) {
     if (block == nullptr) return;
+    g_lastFree.store(source, line, 0, 0);
     g_frees.fetch_add(1, std::memory_order_relaxed);
     std::free(block);
 }
@@ -56,12 +77,22 @@ Counts counts() {
     return {g_allocations.load(), g_failures.load(), g_frees.load()};
 }
 
+Call lastAlloc() {
+    return g_lastAlloc.load();
+}
+
+Call lastFree() {
+    return g_lastFree.load();
+}
+
 void reset() {
     g_allocations = 0;
     g_failures = 0;
     g_frees = 0;
     g_failOnce = false;
     g_budget = -1;
+    g_lastAlloc.store(nullptr, 0, 0, 0);
+    g_lastFree.store(nullptr, 0, 0, 0);
 }
 
 void failAfter(std::int64_t successes) {

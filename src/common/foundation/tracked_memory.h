@@ -49,6 +49,16 @@ struct Counts {
     std::uint64_t frees;        // calls of trackedFree with a block
 };
 Counts counts();
+// The arguments of the latest trackedAlloc and trackedFree calls (fields are
+// updated one by one; read them only while no other thread allocates).
+struct Call {
+    const char* source;
+    int line;
+    std::size_t size;       // trackedAlloc only
+    std::size_t alignment;  // trackedAlloc only
+};
+Call lastAlloc();
+Call lastFree();
 // Resets the counters and stops failing.
 void reset();
 // After `successes` more allocations succeed, every later one fails; a

@@ -21,6 +21,13 @@ inline std::uint32_t load32(const std::uint8_t* p) {
     return v;
 }
 
+inline std::uint64_t load64(const std::uint8_t* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v;
+}
+
 inline void store16(std::uint8_t* p, std::uint16_t v) {
     if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap16(v);
     std::memcpy(p, &v, 2);

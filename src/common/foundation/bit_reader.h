@@ -3,12 +3,13 @@
 // the caller owns. A copy is an independent cursor over the same bytes.
 //
 // Every operation that can fail returns false and then changes nothing
-// (readU64 alone keeps a completed first half). No byte after the last one
-// that holds a bit of the requested field is ever read.
+// (readU64 alone keeps a completed first half). No byte before data() or
+// after the last one that holds a bit of the requested field is ever read.
 //
-// Byte operations work at bytePos and ignore the partly read byte's bits;
-// their room checks differ on purpose: readU8, readVarLength's first byte
-// and peekU32 count the partly used byte, the others do not (bytesLeft).
+// Byte operations work at bytePos and ignore the partly read byte's bits.
+// Their room checks differ on purpose: readU8, the first byte of
+// readVarLength and peekU32 only need their bytes before the end; the
+// others also count a partly read byte as used (bytesLeft).
 
 #include "common/foundation/big_endian.h"
 #include "common/foundation/scale_rounded.h"
@@ -78,7 +79,11 @@ public:
         const std::uint32_t t = bitPos_ + n;
         const std::uint32_t k = (t + 7) >> 3;  // bytes holding a bit of the field
         if (std::uint64_t{bytePos_} + k > size_) return false;
-        const std::uint64_t bytes = bigEndian::loadN(data_ + bytePos_, k);
+        // One load of the 8 bytes that end with the field's last byte; only
+        // near the start of the buffer are the field's bytes loaded alone.
+        const std::uint32_t end = bytePos_ + k;
+        const std::uint64_t bytes = end >= 8 ? bigEndian::load64(data_ + end - 8)
+                                             : bigEndian::loadN(data_ + bytePos_, k);
         out = static_cast<std::uint32_t>((bytes >> (8 * k - t)) & lowMask(n));
         bytePos_ += t >> 3;
         bitPos_ = t & 7;
@@ -100,12 +105,8 @@ public:
     bool readSignedBits(std::int32_t& out, std::uint32_t n) {
         std::uint32_t v;
         if (!readBits(v, n)) return false;
-        if (n == 0 || n == 32) {
-            out = static_cast<std::int32_t>(v);
-        } else {
-            const std::uint32_t shift = 32 - n;
-            out = static_cast<std::int32_t>(v << shift) >> shift;
-        }
+        const std::uint32_t shift = (32 - n) & 31;  // n = 0 reads 0: any shift will do
+        out = static_cast<std::int32_t>(v << shift) >> shift;
         return true;
     }
     bool readBool(bool& out) {

@@ -10,7 +10,7 @@
 // false and then changes nothing (putU64 alone keeps a written high half).
 //
 // Byte operations store at bytePos and ignore bitPos; they need only
-// bytePos + n <= capacity, while skipBytes counts the partly written byte as
+// bytePos + n <= capacity, while skipBytes counts a partly written byte as
 // used (bytesLeft).
 
 #include "common/foundation/big_endian.h"

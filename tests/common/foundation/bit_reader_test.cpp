@@ -96,6 +96,34 @@ TEST(BitReader, ReadBitsTable) {
     }
 }
 
+// Every width at every bit offset of a buffer, near its start and its end,
+// against the bits taken one by one.
+TEST(BitReader, EveryWidthAtEveryOffset) {
+    Bytes bytes(13);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(0x9E * (i + 1) ^ 0x35);
+    ExactBuffer buffer(bytes);
+    const std::uint32_t totalBits = buffer.size * 8;
+    auto bit = [&](std::uint32_t i) { return (bytes[i / 8] >> (7 - i % 8)) & 1u; };
+    for (std::uint32_t start = 0; start <= totalBits; ++start) {
+        for (std::uint32_t n = 0; n <= 33; ++n) {
+            SCOPED_TRACE(testing::Message() << "start " << start << " n " << n);
+            BitReader r = readerAt(buffer, start / 8, start % 8);
+            std::uint32_t v = 0xCCCCCCCC;
+            const bool ok = n <= 32 && start + n <= totalBits;
+            ASSERT_EQ(r.readBits(v, n), ok);
+            if (!ok) {
+                EXPECT_EQ(r.bitPosition(), start);
+                continue;
+            }
+            std::uint32_t expected = 0;
+            for (std::uint32_t i = 0; i < n; ++i) expected = (expected << 1) | bit(start + i);
+            ASSERT_EQ(v, expected);
+            EXPECT_EQ(r.bitPosition(), start + n);
+            EXPECT_EQ(r.bitsLeft(), totalBits - start - n);
+        }
+    }
+}
+
 TEST(BitReader, NarrowReadsRefuseWideFieldsBeforeReading) {
     ExactBuffer buffer({0xAB, 0xCD, 0xEF});
     struct Case {

@@ -85,6 +85,35 @@ TEST(BitWriter, PutBitsMergesIntoExistingBytes) {
     }
 }
 
+// Every width at every bit offset over earlier content: exactly the field's
+// bits change, whatever byte they fall in.
+TEST(BitWriter, EveryWidthAtEveryOffset) {
+    Bytes original(11);
+    for (std::size_t i = 0; i < original.size(); ++i) original[i] = static_cast<std::uint8_t>(0x5B * (i + 3) ^ 0xA6);
+    const std::uint32_t totalBits = static_cast<std::uint32_t>(original.size()) * 8;
+    const std::uint32_t value = 0xB38F0E6D;
+    for (std::uint32_t start = 0; start <= totalBits; ++start) {
+        for (std::uint32_t n = 0; n <= 33; ++n) {
+            SCOPED_TRACE(testing::Message() << "start " << start << " n " << n);
+            ExactBuffer buffer(original);
+            BitWriter w = writerAt(buffer, buffer.size, start);
+            const bool ok = n <= 32 && start + n <= totalBits;
+            ASSERT_EQ(w.putBits(value, n), ok);
+            Bytes expected = original;
+            if (ok) {
+                for (std::uint32_t i = 0; i < n; ++i) {
+                    const std::uint32_t at = start + i;
+                    const std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (at % 8));
+                    if ((value >> (n - 1 - i)) & 1) expected[at / 8] |= mask;
+                    else expected[at / 8] &= static_cast<std::uint8_t>(~mask);
+                }
+            }
+            ASSERT_EQ(buffer.bytes(), expected);
+            EXPECT_EQ(w.bitPosition(), ok ? start + n : start);
+        }
+    }
+}
+
 TEST(BitWriter, PutBoolAndPadToByte) {
     struct Case {
         const char* name;

@@ -1,0 +1,497 @@
+#include "common/share/vcd/layer_decoder.h"
+
+#include <cstring>
+
+#include "common/foundation/big_endian.h"
+#include "common/foundation/trace_log.h"
+#include "common/share/vcd/layer_tag_readers.h"
+
+C_VCDLayerDecoder::C_VCDLayerDecoder() = default;
+
+C_VCDLayerDecoder::C_VCDLayerDecoder(const BitWriter& buffer) { attachBuffer(buffer); }
+
+void C_VCDLayerDecoder::attachBuffer(const BitWriter& buffer) {
+    buffer_ = buffer.data();
+    capacity_ = buffer_ != nullptr ? buffer.capacity() : 0;
+    reset();
+    layer_ = 0;
+    tagId_ = 0;
+    formatId_ = 0;
+    legacyFormat_ = true;
+    skipNextAdvance_ = false;
+    discontinuity_ = false;
+}
+
+void C_VCDLayerDecoder::reset() {
+    errorFlags_ = 0;
+    tagAvailable_ = false;
+    joining_ = false;
+    held_ = 0;
+    tagStart_ = 0;
+    tagLength_ = 0;
+    input_ = 0;
+    skipPending_ = 0;
+    discarding_ = false;
+}
+
+C_VCDLayerDecoder::TagHeader C_VCDLayerDecoder::parseHeader(std::uint32_t word) {
+    return TagHeader{(word & VCD_TAG_CONTINUATION) != 0, (word & VCD_TAG_MORE) != 0,
+                     static_cast<std::uint16_t>((word >> 16) & VCD_TAG_MAX_ID),
+                     static_cast<std::uint8_t>((word >> 12) & VCD_TAG_MAX_LAYER), word & VCD_TAG_MAX_LENGTH};
+}
+
+void C_VCDLayerDecoder::getTagReader(BitReader& reader) const {
+    reader.init(buffer_ != nullptr ? buffer_ + tagStart_ : nullptr, tagLength_);
+}
+
+const std::uint8_t* C_VCDLayerDecoder::getTagData() const {
+    return buffer_ != nullptr ? buffer_ + tagStart_ : nullptr;
+}
+
+bool C_VCDLayerDecoder::peekTagHeader(std::uint16_t& id, std::uint32_t& length, std::uint8_t& layer) const {
+    if (held_ - input_ < VCD_TAG_HEADER_SIZE) return false;
+    const TagHeader header = parseHeader(bigEndian::load32(buffer_ + input_));
+    id = header.id;
+    length = header.length;
+    layer = header.layer;
+    return true;
+}
+
+bool C_VCDLayerDecoder::nextTag() {
+    if (tagAvailable_) {
+        tagAvailable_ = false;
+        tagStart_ = 0;
+        tagLength_ = 0;
+    }
+    for (;;) {
+        if (held_ - input_ < VCD_TAG_HEADER_SIZE) return false;
+        const TagHeader header = parseHeader(bigEndian::load32(buffer_ + input_));
+        const std::uint32_t payload = input_ + VCD_TAG_HEADER_SIZE;
+        // An incomplete tag waits for the next append.
+        if (held_ - payload < header.length) return false;
+        const std::uint32_t end = payload + header.length;
+
+        if (header.continuation) {
+            if (discarding_ && header.id == discardId_ && header.layer == discardLayer_) {
+                // The rest of a tag given up when the buffer filled.
+                input_ = end;
+                if (!header.more) discarding_ = false;
+                continue;
+            }
+            discarding_ = false;
+            if (joining_ && (header.id != tagId_ || header.layer != layer_)) {
+                errorFlags_ |= CONTINUATION_ERROR;
+                joining_ = false;
+                tagStart_ = 0;
+                tagLength_ = 0;
+            }
+            if (!joining_) {
+                errorFlags_ |= CONTINUATION_ERROR;
+                input_ = end;
+                continue;
+            }
+            std::memmove(buffer_ + tagStart_ + tagLength_, buffer_ + payload, header.length);
+            tagLength_ += header.length;
+            input_ = end;
+            joining_ = header.more;
+            tagAvailable_ = !header.more;
+            return true;
+        }
+
+        discarding_ = false;
+        if (joining_) {
+            errorFlags_ |= CONTINUATION_ERROR;
+            joining_ = false;
+        }
+        // The payload stays where it is; a fragmented tag is moved to the
+        // buffer start by the next append.
+        tagStart_ = payload;
+        tagLength_ = header.length;
+        input_ = end;
+        layer_ = header.layer;
+        tagId_ = header.id;
+        joining_ = header.more;
+        tagAvailable_ = !header.more;
+        return true;
+    }
+}
+
+void C_VCDLayerDecoder::compact() {
+    if (tagStart_ != 0) {
+        if (tagLength_ != 0) std::memmove(buffer_, buffer_ + tagStart_, tagLength_);
+        tagStart_ = 0;
+    }
+    if (input_ > tagLength_) {
+        const std::uint32_t pending = held_ - input_;
+        if (pending != 0) std::memmove(buffer_ + tagLength_, buffer_ + input_, pending);
+        held_ = tagLength_ + pending;
+        input_ = tagLength_;
+    }
+}
+
+void C_VCDLayerDecoder::dropPendingSkip(const std::uint8_t*& data, std::uint32_t& length) {
+    const std::uint32_t dropped = skipPending_ < length ? skipPending_ : length;
+    data += dropped;
+    length -= dropped;
+    skipPending_ -= dropped;
+}
+
+void C_VCDLayerDecoder::noteDroppedUnit(const TagHeader& header) {
+    if (header.continuation) {
+        if (discarding_ && header.id == discardId_ && header.layer == discardLayer_ && !header.more)
+            discarding_ = false;
+        return;
+    }
+    discarding_ = header.more;
+    discardId_ = header.id;
+    discardLayer_ = header.layer;
+}
+
+void C_VCDLayerDecoder::skipThrough(const std::uint8_t* data, std::uint32_t length, std::uint8_t (&header)[4],
+                                    std::uint32_t headerBytes) {
+    while (length > 0) {
+        if (skipPending_ > 0) {
+            dropPendingSkip(data, length);
+            continue;
+        }
+        const std::uint32_t need = VCD_TAG_HEADER_SIZE - headerBytes;
+        const std::uint32_t take = need < length ? need : length;
+        std::memcpy(header + headerBytes, data, take);
+        headerBytes += take;
+        data += take;
+        length -= take;
+        if (headerBytes == VCD_TAG_HEADER_SIZE) {
+            const TagHeader unit = parseHeader(bigEndian::load32(header));
+            noteDroppedUnit(unit);
+            skipPending_ = unit.length;
+            headerBytes = 0;
+        }
+    }
+    tagAvailable_ = false;
+    joining_ = false;
+    tagStart_ = 0;
+    tagLength_ = 0;
+    input_ = 0;
+    // A header cut by the end of the data is completed by the next append.
+    held_ = headerBytes <= capacity_ ? headerBytes : 0;
+    if (held_ != 0) std::memcpy(buffer_, header, held_);
+}
+
+void C_VCDLayerDecoder::giveUpHeld() {
+    if (joining_) {
+        discarding_ = true;
+        discardId_ = tagId_;
+        discardLayer_ = layer_;
+    }
+    std::uint8_t header[4];
+    skipThrough(buffer_ + input_, held_ - input_, header, 0);
+}
+
+bool C_VCDLayerDecoder::appendData(const void* data, std::uint32_t length, bool discontinuity) {
+    discontinuity_ = discontinuity;
+    if (discontinuity) reset();
+    const std::uint8_t* bytes = static_cast<const std::uint8_t*>(data);
+    if (bytes == nullptr) length = 0;
+    // The walk of the previous packet is over; its last tag need not be kept.
+    if (tagAvailable_ && !skipNextAdvance_) {
+        tagAvailable_ = false;
+        tagStart_ = 0;
+        tagLength_ = 0;
+    }
+    dropPendingSkip(bytes, length);
+    bool afterReset = discontinuity;
+    for (;;) {
+        compact();
+        if (length <= capacity_ - held_) break;
+        errorFlags_ |= BUFFER_LIMIT_REACHED;
+        if (traceLogEnabled()) traceLogPuts("Buffer limit reached\n");
+        if (afterReset) {
+            // Not even an empty buffer takes it: walk it without keeping it,
+            // so that what follows is read from a tag boundary.
+            std::uint8_t header[4] = {};
+            const std::uint32_t headerBytes = held_ < 4 ? held_ : 0;
+            if (headerBytes != 0) std::memcpy(header, buffer_, headerBytes);
+            skipThrough(bytes, length, header, headerBytes);
+            return false;
+        }
+        giveUpHeld();
+        afterReset = true;
+        dropPendingSkip(bytes, length);
+    }
+    if (length != 0) std::memcpy(buffer_ + held_, bytes, length);
+    held_ += length;
+    if (skipNextAdvance_) {
+        skipNextAdvance_ = false;
+        return true;
+    }
+    return nextTag();
+}
+
+bool C_VCDLayerDecoder::findTag(std::uint16_t id, BitWriter& writer, BitReader& reader) {
+    writer.rewind();
+    auto done = [&writer, &reader]() {
+        reader.init(writer.data(), writer.byteLength());
+        return true;
+    };
+    if (tagAvailable_ && tagId_ == id) {
+        if (!writer.putBytes(buffer_ + tagStart_, tagLength_)) return false;
+        return done();
+    }
+    // A tag partly joined already is completed from the input.
+    bool joining = joining_ && tagId_ == id;
+    if (joining && !writer.putBytes(buffer_ + tagStart_, tagLength_)) return false;
+    std::uint32_t position = input_;
+    for (;;) {
+        if (held_ - position < VCD_TAG_HEADER_SIZE) return false;
+        const TagHeader header = parseHeader(bigEndian::load32(buffer_ + position));
+        const std::uint32_t payload = position + VCD_TAG_HEADER_SIZE;
+        if (held_ - payload < header.length) return false;
+        position = payload + header.length;
+        if (joining) {
+            if (header.continuation && header.id == id) {
+                if (!writer.putBytes(buffer_ + payload, header.length)) return false;
+                if (!header.more) return done();
+                continue;
+            }
+            errorFlags_ |= CONTINUATION_ERROR;
+            writer.rewind();
+            joining = false;
+        }
+        if (!header.continuation && header.id == id) {
+            if (!writer.putBytes(buffer_ + payload, header.length)) return false;
+            if (!header.more) return done();
+            joining = true;
+        }
+    }
+}
+
+bool C_VCDLayerDecoder::tagReader(std::uint16_t id, BitReader& reader) const {
+    // A tag still being joined is not read.
+    if (!tagAvailable_ || tagId_ != id) return false;
+    getTagReader(reader);
+    return true;
+}
+
+bool C_VCDLayerDecoder::decodeDomeInfo(VCDDomeInfo& info) const {
+    BitReader reader;
+    return tagReader(VCD_DomeInfoTag, reader) && ::decodeDomeInfo(reader, info);
+}
+
+bool C_VCDLayerDecoder::decodeLayerInfo(std::uint16_t& packetCounter, std::uint32_t& value1,
+                                        std::uint32_t& value2) const {
+    BitReader reader;
+    return tagReader(VCD_LayerInfoTag, reader) && ::decodeLayerInfo(reader, packetCounter, value1, value2);
+}
+
+bool C_VCDLayerDecoder::decodeLayerInfoTimes(std::uint16_t& packetCounter, VCDTimeWords& startTime,
+                                             VCDTimeWords& endTime) const {
+    BitReader reader;
+    return tagReader(VCD_LayerInfoTag, reader) && ::decodeLayerInfoTimes(reader, packetCounter, startTime, endTime);
+}
+
+bool C_VCDLayerDecoder::decodeFrameInfo(std::uint16_t& skip, std::uint16_t& width, std::uint16_t& height) const {
+    BitReader reader;
+    return tagReader(VCD_FrameInfoTag, reader) && ::decodeFrameInfo(reader, skip, width, height);
+}
+
+bool C_VCDLayerDecoder::decodeFrameInfoExt(std::uint16_t& skip, std::uint16_t& width, std::uint16_t& height,
+                                           std::uint16_t& fourth) const {
+    BitReader reader;
+    return tagReader(VCD_FrameInfoTag, reader) && ::decodeFrameInfoExt(reader, skip, width, height, fourth);
+}
+
+bool C_VCDLayerDecoder::decodeAlarmFlags(std::uint32_t& flags) const {
+    BitReader reader;
+    return tagReader(VCD_AlarmFlagsTag, reader) && ::decodeAlarmFlags(reader, flags);
+}
+
+bool C_VCDLayerDecoder::decodeMotionMap(VCDMotionMap& map) const {
+    BitReader reader;
+    return tagReader(VCD_MotionMapTag, reader) && ::decodeMotionMap(reader, map);
+}
+
+bool C_VCDLayerDecoder::decodeBlockTrackingMap(VCDBlockTrackingMap& map) const {
+    BitReader reader;
+    return tagReader(VCD_BlockTrackingMapTag, reader) && ::decodeBlockTrackingMap(reader, map);
+}
+
+bool C_VCDLayerDecoder::decodeBlockTrackingMapPolar(VCDPolarMap& map) const {
+    BitReader reader;
+    return tagReader(VCD_BlockTrackingMapPolarTag, reader) && ::decodeBlockTrackingMapPolar(reader, map);
+}
+
+bool C_VCDLayerDecoder::decodeEventState(std::uint32_t& state) const {
+    BitReader reader;
+    return tagReader(VCD_EventStateTag, reader) && ::decodeEventState(reader, state);
+}
+
+bool C_VCDLayerDecoder::decodeSyncInfo(std::uint32_t& rtpTime, std::uint32_t& utcHigh, std::uint32_t& utcLow) const {
+    BitReader reader;
+    return (tagReader(VCD_SyncInfoTag, reader) || tagReader(VCD_SyncInfo2Tag, reader)) &&
+           ::decodeSyncInfo(reader, rtpTime, utcHigh, utcLow);
+}
+
+bool C_VCDLayerDecoder::decodeAlarmChanges(VCDAlarmChanges& changes) const {
+    BitReader reader;
+    return tagReader(VCD_AlarmChangesTag, reader) && ::decodeAlarmChanges(reader, changes);
+}
+
+bool C_VCDLayerDecoder::decodeDomePositionList(VCDDomePositions& positions) const {
+    BitReader reader;
+    return tagReader(VCD_DomePositionListTag, reader) && ::decodeDomePositionList(reader, positions);
+}
+
+bool C_VCDLayerDecoder::decodeTransparentData(std::uint32_t& value1, std::uint16_t& value2, BitReader& data) const {
+    BitReader reader;
+    return tagReader(VCD_TransparentDataTag, reader) && ::decodeTransparentData(reader, value1, value2, data);
+}
+
+bool C_VCDLayerDecoder::decodeSystemEvent(std::uint32_t& value1, std::uint32_t& value2, std::uint32_t& value3) const {
+    BitReader reader;
+    return tagReader(VCD_SystemEventTag, reader) && ::decodeSystemEvent(reader, value1, value2, value3);
+}
+
+bool C_VCDLayerDecoder::decodeStdEvent1(std::uint32_t& time, std::uint32_t& eventId, std::uint32_t& objectId) const {
+    BitReader reader;
+    return tagReader(VCD_StdEvent1Tag, reader) && ::decodeStdEvent1(reader, time, eventId, objectId);
+}
+
+bool C_VCDLayerDecoder::decodeStdEvent2(std::uint32_t& time, std::uint32_t& eventId, std::uint32_t& objectId,
+                                        std::uint32_t& value4) const {
+    BitReader reader;
+    return tagReader(VCD_StdEvent2Tag, reader) && ::decodeStdEvent2(reader, time, eventId, objectId, value4);
+}
+
+bool C_VCDLayerDecoder::decodeCrowdDensity(VCDCrowdDensity& crowd) const {
+    BitReader reader;
+    return tagReader(VCD_CrowdDensityTag, reader) && ::decodeCrowdDensity(reader, crowd);
+}
+
+bool C_VCDLayerDecoder::decodeAlarmEvent(VCDAlarmEvent& event) const {
+    BitReader reader;
+    return tagReader(VCD_AlarmEventTag, reader) && ::decodeAlarmEvent(reader, event);
+}
+
+bool C_VCDLayerDecoder::decodeAlarmEventExt(VCDAlarmEventExt& event) const {
+    BitReader reader;
+    return tagReader(VCD_AlarmEventExtTag, reader) && ::decodeAlarmEventExt(reader, event);
+}
+
+bool C_VCDLayerDecoder::decodeConfigInfo(std::uint8_t& id, std::uint8_t* digest) const {
+    BitReader reader;
+    return tagReader(VCD_ConfigInfoTag, reader) && ::decodeConfigInfo(reader, id, digest);
+}
+
+bool C_VCDLayerDecoder::decodeConfigHash(std::uint8_t& id, std::uint8_t* digest) const {
+    BitReader reader;
+    return tagReader(VCD_ConfigHashTag, reader) && ::decodeConfigHash(reader, id, digest);
+}
+
+bool C_VCDLayerDecoder::decodeConfigName(std::uint16_t* units, std::uint32_t count) const {
+    BitReader reader;
+    return tagReader(VCD_ConfigNameTag, reader) && ::decodeConfigName(reader, units, count);
+}
+
+bool C_VCDLayerDecoder::decodeCellValueMap(VCDCellMapHeader& header, std::uint16_t& mapValue, std::uint8_t* cells,
+                                           std::uint32_t capacity) const {
+    BitReader reader;
+    return tagReader(VCD_CellValueMapTag, reader) && ::decodeCellValueMap(reader, header, mapValue, cells, capacity);
+}
+
+bool C_VCDLayerDecoder::decodeCellBitMap(VCDCellMapHeader& header, std::uint8_t* cells, std::uint32_t capacity) const {
+    BitReader reader;
+    return tagReader(VCD_CellBitMapTag, reader) && ::decodeCellBitMap(reader, header, cells, capacity);
+}
+
+bool C_VCDLayerDecoder::decodeStatusFlags(VCDStatusFlags& flags) const {
+    BitReader reader;
+    return tagReader(VCD_StatusFlagsTag, reader) && ::decodeStatusFlags(reader, flags);
+}
+
+bool C_VCDLayerDecoder::decodeCounter(VCDCounters& counters) const {
+    BitReader reader;
+    return tagReader(VCD_CounterTag, reader) && ::decodeCounter(reader, counters);
+}
+
+bool C_VCDLayerDecoder::decodeFlameDetectionInfo(C_VCDBoxList& boxes) const {
+    BitReader reader;
+    if (tagReader(VCD_FlameDetectionInfo2Tag, reader)) return ::decodeDetectionInfo2(reader, boxes);
+    return tagReader(VCD_FlameDetectionInfoTag, reader) && ::decodeFlameDetectionInfo(reader, boxes);
+}
+
+bool C_VCDLayerDecoder::decodeSmokeDetectionInfo(C_VCDBoxList& boxes) const {
+    BitReader reader;
+    if (tagReader(VCD_SmokeDetectionInfo2Tag, reader)) return ::decodeDetectionInfo2(reader, boxes);
+    return tagReader(VCD_SmokeDetectionInfoTag, reader) && ::decodeSmokeDetectionInfo(reader, boxes);
+}
+
+bool C_VCDLayerDecoder::decodeDetectionInfo2(C_VCDBoxList& boxes) const {
+    BitReader reader;
+    return (tagReader(VCD_FlameDetectionInfo2Tag, reader) || tagReader(VCD_SmokeDetectionInfo2Tag, reader)) &&
+           ::decodeDetectionInfo2(reader, boxes);
+}
+
+bool C_VCDLayerDecoder::decodeObjectState(std::uint32_t& objectId, std::uint16_t& mask) const {
+    BitReader reader;
+    return tagReader(VCD_ObjectStateTag, reader) && ::decodeObjectState(reader, objectId, mask);
+}
+
+bool C_VCDLayerDecoder::decodeIlluminationMap(VCDMapHeader& header, std::uint8_t* cells,
+                                              std::uint32_t capacity) const {
+    BitReader reader;
+    return tagReader(VCD_IlluminationMapTag, reader) && ::decodeIlluminationMap(reader, header, cells, capacity);
+}
+
+bool C_VCDLayerDecoder::decodeValue32(std::uint32_t& value) const {
+    BitReader reader;
+    return tagReader(VCD_Value32Tag, reader) && ::decodeValue32(reader, value);
+}
+
+bool C_VCDLayerDecoder::decodeGOCStreamId(std::uint32_t& streamId) const {
+    BitReader reader;
+    return tagReader(VCD_GOCStreamIdTag, reader) && ::decodeGOCStreamId(reader, streamId);
+}
+
+C_VCDTagListReader::C_VCDTagListReader(const BitReader& payload) { init(payload); }
+
+void C_VCDTagListReader::init(const BitReader& payload) {
+    reader_ = payload;
+    valueA_ = 0xFFFFFFFFu;
+    valueB_ = 0xFFFFFFFFu;
+    remaining_ = 0;
+    if (reader_.bytesLeft() <= 8) return;
+    std::uint32_t count = 0;
+    reader_.readU32(valueA_);
+    reader_.readU32(valueB_);
+    reader_.readBits(count, 4);
+    reader_.skipBits(4);
+    remaining_ = count;
+}
+
+bool C_VCDTagListReader::next(std::uint32_t& second, std::uint32_t& first, std::uint8_t& byte1, std::uint8_t& byte2) {
+    if (remaining_ == 0) return false;
+    std::uint32_t a, b;
+    std::uint8_t c, d;
+    if (!reader_.readU32(a) || !reader_.readU32(b) || !reader_.readU8(c) || !reader_.readU8(d)) {
+        remaining_ = 0;
+        return false;
+    }
+    --remaining_;
+    second = b;
+    first = a;
+    byte1 = c;
+    byte2 = d;
+    return true;
+}
+
+bool C_VCDTagListReader::getValueA(std::uint32_t& value) const {
+    if (valueA_ == 0xFFFFFFFFu) return false;
+    value = valueA_;
+    return true;
+}
+
+bool C_VCDTagListReader::getValueB(std::uint32_t& value) const {
+    if (valueB_ == 0xFFFFFFFFu) return false;
+    value = valueB_;
+    return true;
+}

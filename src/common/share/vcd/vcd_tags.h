@@ -1,0 +1,79 @@
+#pragma once
+// Tag ids of the metadata stream and the error bits of its decoders.
+
+#include <cstdint>
+
+// Error flags of the layer and object decoders; they accumulate until reset.
+enum VCDErrorFlags : std::uint32_t {
+    BUFFER_LIMIT_REACHED = 0x1,  // a payload or fragment did not fit into the buffer
+    CONTINUATION_ERROR = 0x2,    // a fragment did not continue the tag being joined
+    INCOMPLETE_INPUT = 0x4,      // the input ended inside a fragmented element
+};
+
+// Layer tag ids (14 bits in the tag header).
+inline constexpr std::uint16_t VCD_LayerInfoTag = 0;
+inline constexpr std::uint16_t VCD_FrameInfoTag = 1;
+inline constexpr std::uint16_t VCD_AlarmFlagsTag = 2;
+inline constexpr std::uint16_t VCD_MotionMapTag = 3;
+inline constexpr std::uint16_t VCD_ObjectPropTag = 4;
+inline constexpr std::uint16_t VCD_EventStateTag = 5;
+inline constexpr std::uint16_t VCD_TrajectoryTag = 6;
+inline constexpr std::uint16_t VCD_SyncInfoTag = 7;
+inline constexpr std::uint16_t VCD_TransparentDataTag = 8;
+inline constexpr std::uint16_t VCD_IgnoreTag = 9;
+inline constexpr std::uint16_t VCD_AlarmChangesTag = 10;
+inline constexpr std::uint16_t VCD_MergeListTag = 11;
+inline constexpr std::uint16_t VCD_SplitListTag = 12;
+inline constexpr std::uint16_t VCD_ScreenshotTag = 13;
+inline constexpr std::uint16_t VCD_PropertyHistoryTag = 14;
+inline constexpr std::uint16_t VCD_ObjectExtensionTag = 15;
+inline constexpr std::uint16_t VCD_SystemEventTag = 16;
+inline constexpr std::uint16_t VCD_StdEvent1Tag = 17;
+inline constexpr std::uint16_t VCD_StdEvent2Tag = 18;
+inline constexpr std::uint16_t VCD_ObjectStateTag = 32;
+inline constexpr std::uint16_t VCD_CounterTag = 38;
+inline constexpr std::uint16_t VCD_ConfigInfoTag = 48;
+inline constexpr std::uint16_t VCD_BlockTrackingMapTag = 49;
+inline constexpr std::uint16_t VCD_AlarmEventTag = 50;
+inline constexpr std::uint16_t VCD_ConfigNameTag = 51;
+inline constexpr std::uint16_t VCD_BlockTrackingMapPolarTag = 52;
+inline constexpr std::uint16_t VCD_CompressedBlockTrackingMapPolarTag = 53;
+inline constexpr std::uint16_t VCD_FacePropTag = 54;
+inline constexpr std::uint16_t VCD_CompressedMotionMapTag = 55;
+inline constexpr std::uint16_t VCD_CrowdDensityTag = 56;
+inline constexpr std::uint16_t VCD_CompressedCrowdDensityTag = 57;
+inline constexpr std::uint16_t VCD_DomeInfoTag = 58;
+inline constexpr std::uint16_t VCD_ConfigHashTag = 60;
+inline constexpr std::uint16_t VCD_TextDisplayTag = 61;
+inline constexpr std::uint16_t VCD_FaceObjectPropertiesTag = 62;
+inline constexpr std::uint16_t VCD_DeletedObjectListTag = 63;
+inline constexpr std::uint16_t VCD_DeletedFaceListTag = 64;
+inline constexpr std::uint16_t VCD_FaceTrajectoryTag = 65;
+inline constexpr std::uint16_t VCD_Trajectory2Tag = 66;
+inline constexpr std::uint16_t VCD_AlarmEventExtTag = 67;
+inline constexpr std::uint16_t VCD_XmlDataTag = 68;
+inline constexpr std::uint16_t VCD_FlameDetectionInfoTag = 69;
+inline constexpr std::uint16_t VCD_SmokeDetectionInfoTag = 70;
+inline constexpr std::uint16_t VCD_CellValueMapTag = 71;
+inline constexpr std::uint16_t VCD_CellBitMapTag = 72;
+inline constexpr std::uint16_t VCD_FlameDetectionInfo2Tag = 73;
+inline constexpr std::uint16_t VCD_SmokeDetectionInfo2Tag = 74;
+inline constexpr std::uint16_t VCD_SyncInfo2Tag = 75;  // second id of SyncInfo, same payload
+inline constexpr std::uint16_t VCD_StatusFlagsTag = 76;
+inline constexpr std::uint16_t VCD_IlluminationMapTag = 77;
+inline constexpr std::uint16_t VCD_Value32Tag = 78;
+inline constexpr std::uint16_t VCD_DomePositionListTag = 79;
+inline constexpr std::uint16_t VCD_OperatorConfigTag = 254;
+inline constexpr std::uint16_t VCD_KIVConfigTag = 255;
+inline constexpr std::uint16_t VCD_GOCStreamIdTag = 4097;
+inline constexpr std::uint16_t VCD_AssignmentTableTag = 4098;
+inline constexpr std::uint16_t VCD_ConcurrentAssignmentTableTag = 4100;
+
+// The 32-bit tag header: continuation (31), more (30), id (16-29),
+// layer (12-15), fragment length (0-11).
+inline constexpr std::uint32_t VCD_TAG_CONTINUATION = 0x80000000u;
+inline constexpr std::uint32_t VCD_TAG_MORE = 0x40000000u;
+inline constexpr std::uint32_t VCD_TAG_MAX_ID = 0x3FFF;
+inline constexpr std::uint32_t VCD_TAG_MAX_LAYER = 0xF;
+inline constexpr std::uint32_t VCD_TAG_MAX_LENGTH = 0xFFF;
+inline constexpr std::uint32_t VCD_TAG_HEADER_SIZE = 4;

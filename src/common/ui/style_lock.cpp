@@ -1,0 +1,8 @@
+#include "common/ui/style_lock.h"
+
+GlobalObject<lock::Mutex>& styleLockObject() {
+    static GlobalObject<lock::Mutex> object;
+    return object;
+}
+
+lock::Mutex& styleLock() { return styleLockObject().get(); }

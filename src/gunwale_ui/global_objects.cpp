@@ -1,0 +1,79 @@
+#include "gunwale_ui/global_objects.h"
+
+#include "common/SceneDescription/qx_memory_allocator.h"
+#include "common/foundation/install_folder.h"
+#include "common/foundation/trace_log.h"
+#include "common/share/rule_engine/rule_engine_lock.h"
+#include "common/share/vcd/huffman_code.h"
+#include "common/ui/style_lock.h"
+
+#include <iterator>
+#include <utility>
+
+namespace {
+
+struct Entry {
+    const char* name;
+    bool (*build)();    // true when the object was constructed now
+    bool (*destroy)();  // true when it was destroyed now; null: lives until the process ends
+};
+
+bool buildAllocatorLock() {
+    // A lock whose semaphores could not be made is dropped, so a later call
+    // tries again.
+    auto& object = QXBA::qxAllocatorLockObject();
+    if (object.built() && !object.get().isValid()) object.destroy();
+    return object.build();
+}
+
+// The Huffman codes are constant tables in storage of their own; building
+// them here only fixes when.
+bool buildHuffmanCodes() {
+    static bool built = false;
+    (void)vcdHuffmanCodes();
+    return !std::exchange(built, true);
+}
+
+// Construction order at load; unload goes backwards.
+constexpr Entry entries[] = {
+    {"install folder", [] { return installFolderObject().build(); }, [] { return installFolderObject().destroy(); }},
+    {"style lock", [] { return styleLockObject().build(); }, [] { return styleLockObject().destroy(); }},
+    {"QX base lock", buildAllocatorLock, [] { return QXBA::qxAllocatorLockObject().destroy(); }},
+    {"QX base allocator", [] { return QXBA::qxDefaultAllocatorObject().build(); },
+     [] { return QXBA::qxDefaultAllocatorObject().destroy(); }},
+    {"Huffman codes", buildHuffmanCodes, nullptr},
+    {"rule engine lock", [] { return ruleEngineLockObject().build(); },
+     [] { return ruleEngineLockObject().destroy(); }},
+};
+
+globalObjectsTest::Recorder& recorder() {
+    static globalObjectsTest::Recorder r;
+    return r;
+}
+
+void record(const char* name, bool built) {
+    if (recorder()) recorder()(name, built);
+}
+
+}  // namespace
+
+bool buildGlobalObjects() {
+    for (const Entry& entry : entries) {
+        if (entry.build()) record(entry.name, true);
+    }
+    if (!QXBA::qxAllocatorLock().isValid()) {
+        if (traceLogEnabled()) traceLogPuts("ERROR: the QX allocator lock could not be created\n");
+        return false;
+    }
+    return true;
+}
+
+void destroyGlobalObjects() {
+    for (std::size_t i = std::size(entries); i-- > 0;) {
+        if (entries[i].destroy != nullptr && entries[i].destroy()) record(entries[i].name, false);
+    }
+}
+
+namespace globalObjectsTest {
+void setRecorder(Recorder r) { recorder() = std::move(r); }
+}  // namespace globalObjectsTest

@@ -83,12 +83,41 @@ struct Walk {
     std::uint8_t detectorType = 0;
 
     bool operator==(const Walk& o) const {
-        auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        auto bytes = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+        auto point = [](const C_VCDPolygonShape::Point& a, const C_VCDPolygonShape::Point& b) {
+            return a.x == b.x && a.y == b.y;
+        };
+        auto shape = [&](const VCDObjectProperties& a, const VCDObjectProperties& b) {
+            if (a.box.x0 != b.box.x0 || a.box.y0 != b.box.y0 || a.box.x1 != b.box.x1 || a.box.y1 != b.box.y1 ||
+                !point(a.center, b.center) || !point(a.base, b.base) || !point(a.start, b.start) || a.area != b.area ||
+                a.pointCount != b.pointCount || a.codeCount != b.codeCount || a.deltaBits != b.deltaBits) {
+                return false;
+            }
+            for (std::uint32_t i = 0; i < a.pointCount; ++i)
+                if (!point(a.points[i], b.points[i])) return false;
+            return std::memcmp(a.codes, b.codes, (a.codeCount + 1) / 2) == 0;
+        };
+        const auto& p = position;
+        const auto& q = o.position;
+        const bool samePosition = p.flags == q.flags && p.x == q.x && p.y == q.y && p.z == q.z &&
+                                  p.zSpread == q.zSpread && p.spreadA == q.spreadA && p.spreadB == q.spreadB &&
+                                  p.heading == q.heading;
+        const bool sameTag20 = tag20.flags == o.tag20.flags && tag20.value1 == o.tag20.value1 &&
+                               tag20.value2 == o.tag20.value2 && tag20.value3 == o.tag20.value3 &&
+                               tag20.value4 == o.tag20.value4 && tag20.value5 == o.tag20.value5 &&
+                               tag20.value6 == o.tag20.value6;
+        bool samePath = path.timestampStart == o.path.timestampStart && path.count == o.path.count;
+        for (std::uint16_t i = 0; samePath && i < path.count; ++i) samePath = point(path.points[i], o.path.points[i]);
         return ids == o.ids && results == o.results && dx == o.dx && dy == o.dy && duration == o.duration &&
-               texture == o.texture && split == o.split && same(current, o.current) && same(first, o.first) &&
-               same(box, o.box) && same(colour, o.colour) && same(hsv, o.hsv) && same(position, o.position) &&
-               same(tag20, o.tag20) && same(path, o.path) && speed == o.speed && same(area, o.area) &&
-               detectorId == o.detectorId;
+               texture == o.texture && signal == o.signal && split == o.split && shape(current, o.current) &&
+               shape(first, o.first) && shape(box, o.box) && shape(firstBox, o.firstBox) &&
+               firstOccurrence == o.firstOccurrence && certainty == o.certainty && objectClass == o.objectClass &&
+               bytes(colour, o.colour) && bytes(grey, o.grey) && bytes(hsv, o.hsv) && bytes(rawGrey, o.rawGrey) &&
+               samePosition && sameTag20 && samePath && speed == o.speed && area.metricSize == o.area.metricSize &&
+               area.metricWidth == o.area.metricWidth && area.metricHeight == o.area.metricHeight &&
+               source == o.source && sourceFlag1 == o.sourceFlag1 && sourceFlag2 == o.sourceFlag2 &&
+               detectorId == o.detectorId && detectorType == o.detectorType &&
+               detectorCertainty == o.detectorCertainty;
     }
 };
 

@@ -158,9 +158,13 @@ TEST_F(AllocatorTest, DynamicAllocatorReusesItems) {
     allocator.freeItem(b);
     {
         TrackedAllocFailure failing;
-        EXPECT_NE(allocator.allocateItem(), nullptr);  // from the free list
-        EXPECT_NE(allocator.allocateItem(), nullptr);
+        auto* x = allocator.allocateItem();  // from the free list
+        auto* y = allocator.allocateItem();
+        EXPECT_NE(x, nullptr);
+        EXPECT_NE(y, nullptr);
         EXPECT_EQ(allocator.allocateItem(), nullptr);  // the heap is "exhausted"
+        allocator.freeItem(x);
+        allocator.freeItem(y);
     }
 }
 

@@ -1,0 +1,357 @@
+#include "common/share/vcd/trajectory_coding.h"
+
+#include <array>
+
+#include "common/share/vcd/trajectory_format.h"
+
+namespace {
+
+using namespace trajectoryBits;
+
+// Widths as the header gives them; counts that cannot be read stay 0, which
+// is width 1 in the n+1 form.
+struct Widths {
+    std::uint32_t time = 1;
+    std::uint32_t skip = 0;
+    std::uint32_t initialPosition = 1;
+    std::uint32_t position = 1;
+    std::uint32_t initialSize = 1;
+    std::uint32_t size = 1;
+    std::uint32_t initialOffset = 1;
+    std::uint32_t offset = 0;
+    std::uint32_t flags = 1;
+    std::uint32_t sizeValue = 1;  // tag 66
+    std::uint32_t initialScore = 1;  // tag 65
+    std::uint32_t score = 0;
+    std::uint32_t motion = 1;
+};
+
+// The 16-bit signed fields of a later point in pass order.
+enum Lane { CX, CY, BX, BY, L, T, W, H, OX, OY, MX, MY, kLanes };
+
+class PayloadReader {
+public:
+    PayloadReader(BitReader& reader, TrajectoryTag tag) : in_(reader), tag_(tag) {}
+
+    bool ok() const { return ok_; }
+
+    // Header; fields that cannot be read keep the record's reset values.
+    template <typename Record>
+    void readHeader(Record& record) {
+        take(record.objectId, 32);
+        take(record.startTime, 32);
+        std::uint8_t flagByte = 0;
+        take(flagByte, 8);
+        record.flag7 = (flagByte & kFlag7) != 0 ? 1 : 0;
+        record.flag6 = (flagByte & kFlag6) != 0 ? 1 : 0;
+        bits_ = flagByte & kPointBits;
+        motion_ = tag_ != TrajectoryTag::FaceTrajectory && (bits_ & kMotion) != 0;
+
+        const std::uint32_t timeBits = count(5) + 1;
+        take(record.timeScale, timeBits);
+        const std::uint32_t coordBits = count(4) + 1;
+        take(record.coordScale, coordBits);
+        take(record.tolerance, 4);
+        if constexpr (requires { record.motionPrecision; }) {
+            if (motion_) take(record.motionPrecision, 3);
+        }
+        widths_.time = count(3) + 1;
+        widths_.skip = count(3);
+        if ((bits_ & (kCenter | kCorner)) != 0) {
+            widths_.initialPosition = count(4) + 1;
+            widths_.position = count(3) + 1;
+        }
+        if ((bits_ & kSize) != 0) {
+            widths_.initialSize = count(4) + 1;
+            widths_.size = count(3) + 1;
+        }
+        if ((bits_ & kOffset) != 0) {
+            widths_.initialOffset = count(4) + 1;
+            widths_.offset = count(3);
+        }
+        if ((bits_ & kFlags) != 0) widths_.flags = count(3) + 1;
+        if (tag_ == TrajectoryTag::Trajectory2) widths_.sizeValue = count(5) + 1;
+        if (tag_ == TrajectoryTag::FaceTrajectory) {
+            widths_.initialScore = count(4) + 1;
+            widths_.score = count(4);
+        }
+    }
+
+    void readFirstPoint(TrajectoryCodedPoint& p, bool legacyFormat) {
+        const std::uint32_t pw = widths_.initialPosition;
+        if ((bits_ & kCenter) != 0) {
+            const bool signedCenter = tag_ == TrajectoryTag::Trajectory2 ||
+                                      (tag_ == TrajectoryTag::Trajectory && legacyFormat);
+            p.centerX = coordinate(pw, signedCenter);
+            p.centerY = coordinate(pw, signedCenter);
+            if (tag_ == TrajectoryTag::Trajectory2) {
+                p.baseX = coordinate(pw, true);
+                p.baseY = coordinate(pw, true);
+            }
+        }
+        if ((bits_ & kCorner) != 0) {
+            const bool signedCorner = tag_ == TrajectoryTag::Trajectory2;
+            p.left = coordinate(pw, signedCorner);
+            p.top = coordinate(pw, signedCorner);
+        }
+        if ((bits_ & kSize) != 0) {
+            p.width = coordinate(widths_.initialSize, false);
+            p.height = coordinate(widths_.initialSize, false);
+        }
+        if ((bits_ & kOffset) != 0) {
+            p.offsetX = coordinate(widths_.initialOffset, true);
+            p.offsetY = coordinate(widths_.initialOffset, true);
+        }
+        if ((bits_ & kFlags) != 0) take(p.flags, widths_.flags);
+        if (motion_) {
+            bool hasMotion = false;
+            flag(hasMotion);
+            p.hasMotion = hasMotion ? 1 : 0;
+            if (hasMotion) {
+                const std::uint32_t mw = count(4) + 1;
+                p.motionX = coordinate(mw, true);
+                p.motionY = coordinate(mw, true);
+            }
+            widths_.motion = count(3) + 1;
+        }
+        if (tag_ == TrajectoryTag::Trajectory2) take(p.size, widths_.sizeValue);
+        if (tag_ == TrajectoryTag::FaceTrajectory) {
+            take(p.label, 31);
+            take(p.score, widths_.initialScore);
+            take(p.confidence, widths_.initialScore);
+        }
+        completeTrajectoryPoint(tag_, bits_, p);
+    }
+
+    // A later point from the one before it; false (point unusable) when the
+    // data ends inside it.
+    bool readLaterPoint(const TrajectoryCodedPoint& prev, TrajectoryCodedPoint& p) {
+        p = TrajectoryCodedPoint{};
+        p.flags = prev.flags;
+        p.label = prev.label;
+        if (motion_) {
+            bool hasMotion = false;
+            if (!flag(hasMotion)) return false;
+            p.hasMotion = hasMotion ? 1 : 0;
+        }
+
+        std::array<std::uint32_t, kLanes> width{};
+        std::array<bool, kLanes> active{};
+        auto setLanes = [&](Lane a, Lane b, bool on, std::uint32_t w) {
+            active[a] = active[b] = on;
+            width[a] = width[b] = w;
+        };
+        const bool tag66 = tag_ == TrajectoryTag::Trajectory2;
+        const bool face = tag_ == TrajectoryTag::FaceTrajectory;
+        setLanes(CX, CY, (bits_ & kCenter) != 0, widths_.position);
+        setLanes(BX, BY, tag66 && (bits_ & kCenter) != 0, widths_.position);
+        setLanes(L, T, (bits_ & kCorner) != 0, widths_.position);
+        setLanes(W, H, (bits_ & kSize) != 0, widths_.size);
+        setLanes(OX, OY, (bits_ & kOffset) != 0, widths_.offset);
+        setLanes(MX, MY, motion_ && p.hasMotion != 0, widths_.motion);
+
+        std::uint64_t time = 0;
+        std::uint32_t skipped = 0;
+        std::array<std::uint32_t, kLanes> lane{};
+        std::uint64_t size = 0;
+        std::uint32_t score = 0;
+        std::uint32_t confidence = 0;
+        std::uint64_t passes = 0;
+        for (std::uint64_t r = 0;; ++r) {
+            const std::uint32_t tw = widths_.time;
+            if (r * tw <= 31) time |= std::uint64_t{chunk(tw)} << (r * tw);
+            const std::uint32_t sw = widths_.skip;
+            if (sw > 0 && r * sw < 8) skipped |= chunk(sw) << (r * sw);
+            for (int i = 0; i < kLanes; ++i)
+                if (active[i] && r * width[i] < 16) lane[i] |= chunk(width[i]) << (r * width[i]);
+            if (tag66) {
+                const std::uint32_t zw = widths_.sizeValue;
+                size |= std::uint64_t{chunk(zw)} << ((r * zw) % 32);
+            }
+            if (face) {
+                const std::uint32_t cw = widths_.score;
+                if (r * cw < 16) {
+                    score |= chunk(cw) << (r * cw);
+                    confidence |= chunk(cw) << (r * cw);
+                }
+            }
+            bool more = false;
+            flag(more);
+            if (!ok_) return false;
+            if (!more) {
+                passes = r + 1;
+                break;
+            }
+        }
+
+        if ((bits_ & kFlags) != 0) {
+            bool changed = false;
+            if (!flag(changed)) return false;
+            if (changed && !take(p.flags, widths_.flags)) return false;
+        }
+        if (face) {
+            bool changed = false;
+            if (!flag(changed)) return false;
+            if (changed && !take(p.label, 31)) return false;
+        }
+
+        std::array<std::int16_t, kLanes> delta{};
+        for (int i = 0; i < kLanes; ++i) {
+            if (!active[i] || width[i] == 0) continue;
+            const std::uint64_t total = passes * width[i];
+            std::uint32_t v = lane[i];
+            if (total < 16) {
+                const std::uint32_t sign = 1u << (total - 1);
+                v = (v ^ sign) - sign;
+            }
+            delta[i] = static_cast<std::int16_t>(v);
+        }
+        auto add = [](std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a + b); };
+        p.time = prev.time + static_cast<std::uint32_t>(time);
+        p.skipped = static_cast<std::uint8_t>(skipped);
+        p.centerX = add(prev.centerX, delta[CX]);
+        p.centerY = add(prev.centerY, delta[CY]);
+        p.baseX = add(prev.baseX, delta[BX]);
+        p.baseY = add(prev.baseY, delta[BY]);
+        p.left = add(prev.left, delta[L]);
+        p.top = add(prev.top, delta[T]);
+        p.right = prev.right;
+        p.bottom = prev.bottom;
+        p.width = add(prev.width, delta[W]);
+        p.height = add(prev.height, delta[H]);
+        p.offsetX = add(prev.offsetX, delta[OX]);
+        p.offsetY = add(prev.offsetY, delta[OY]);
+        p.motionX = add(prev.motionX, delta[MX]);
+        p.motionY = add(prev.motionY, delta[MY]);
+        p.size = prev.size + static_cast<std::uint32_t>(size);
+        p.score = static_cast<std::uint16_t>(prev.score + score);
+        p.confidence = static_cast<std::uint16_t>(prev.confidence + confidence);
+        completeTrajectoryPoint(tag_, bits_, p);
+        return true;
+    }
+
+private:
+    template <typename T>
+    bool take(T& out, std::uint32_t n) {
+        std::uint32_t v = 0;
+        if (!in_.readBits(v, n)) {
+            ok_ = false;
+            return false;
+        }
+        out = static_cast<T>(v);
+        return true;
+    }
+    bool flag(bool& out) {
+        if (!in_.readBool(out)) {
+            ok_ = false;
+            return false;
+        }
+        return true;
+    }
+    std::uint32_t count(std::uint32_t n) {
+        std::uint32_t v = 0;
+        take(v, n);
+        return v;
+    }
+    std::uint32_t chunk(std::uint32_t n) { return ok_ ? count(n) : 0; }
+    // Up to 16 bits into a 16-bit field, sign-extended when asked.
+    std::int16_t coordinate(std::uint32_t n, bool isSigned) {
+        std::uint32_t v = 0;
+        if (!take(v, n)) return 0;
+        if (isSigned && n < 16) {
+            const std::uint32_t sign = 1u << (n - 1);
+            v = (v ^ sign) - sign;
+        }
+        return static_cast<std::int16_t>(v);
+    }
+
+    BitReader& in_;
+    TrajectoryTag tag_;
+    bool ok_ = true;
+    std::uint8_t bits_ = 0;
+    bool motion_ = false;
+    Widths widths_;
+};
+
+void storePoint(TrajectoryTag tag, const TrajectoryCodedPoint& c, C_VCDTrajectoryControlPoint& p) {
+    p.centerX = c.centerX;
+    p.centerY = c.centerY;
+    p.baseX = c.baseX;
+    p.baseY = c.baseY;
+    p.left = c.left;
+    p.top = c.top;
+    p.right = c.right;
+    p.bottom = c.bottom;
+    p.motionX = c.motionX;
+    p.motionY = c.motionY;
+    p.time = c.time;
+    p.skipped = c.skipped;
+    p.flags = c.flags;
+    p.hasMotion = c.hasMotion;
+    p.size = tag == TrajectoryTag::Trajectory ? boxArea(c.left, c.top, c.right, c.bottom) : c.size;
+}
+
+void storePoint(TrajectoryTag, const TrajectoryCodedPoint& c, C_VCDFaceTrajectoryControlPoint& p) {
+    p.centerX = c.centerX;
+    p.centerY = c.centerY;
+    p.left = c.left;
+    p.top = c.top;
+    p.right = c.right;
+    p.bottom = c.bottom;
+    p.time = c.time;
+    p.skipped = c.skipped;
+    p.flags = c.flags;
+    p.score = c.score;
+    p.confidence = c.confidence;
+    p.label = c.label;
+}
+
+template <typename Record>
+bool readPayload(BitReader& reader, Record& record, TrajectoryTag tag, bool legacyFormat) {
+    record.reset();
+    auto* allocator = record.points.allocator;
+    if (allocator == nullptr) return false;
+    auto* item = allocator->allocateItem();
+    if (item == nullptr) return false;
+
+    PayloadReader in(reader, tag);
+    in.readHeader(record);
+    TrajectoryCodedPoint prev;
+    in.readFirstPoint(prev, legacyFormat);
+    if (!in.ok()) {
+        allocator->freeItem(item);
+        return true;
+    }
+    item->value = {};
+    storePoint(tag, prev, item->value);
+    record.points.append(item);
+
+    while (reader.bytesLeft() > 0) {
+        item = allocator->allocateItem();
+        if (item == nullptr) return false;
+        TrajectoryCodedPoint cur;
+        if (!in.readLaterPoint(prev, cur)) {
+            allocator->freeItem(item);
+            break;
+        }
+        item->value = {};
+        storePoint(tag, cur, item->value);
+        record.points.append(item);
+        prev = cur;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool readTrajectory(BitReader& reader, C_VCDTrajectory& record, bool legacyFormat) {
+    return readPayload(reader, record, TrajectoryTag::Trajectory, legacyFormat);
+}
+
+bool readTrajectory2(BitReader& reader, C_VCDTrajectory& record) {
+    return readPayload(reader, record, TrajectoryTag::Trajectory2, false);
+}
+
+bool readFaceTrajectory(BitReader& reader, C_VCDFaceTrajectory& record) {
+    return readPayload(reader, record, TrajectoryTag::FaceTrajectory, false);
+}

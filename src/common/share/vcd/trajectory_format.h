@@ -1,0 +1,91 @@
+#pragma once
+// What the readers and writers of the trajectory tags share: the point bits
+// of the header's flag byte, a point in its coded form, and the completion
+// that derives the centre or the box from what a point codes.
+
+#include <cstdint>
+
+enum class TrajectoryTag : std::uint8_t {
+    Trajectory,      // tag 6
+    Trajectory2,     // tag 66
+    FaceTrajectory,  // tag 65
+};
+
+namespace trajectoryBits {
+inline constexpr std::uint8_t kCenter = 0x01;  // tag 66: centre and base point
+inline constexpr std::uint8_t kCorner = 0x02;  // left, top
+inline constexpr std::uint8_t kMotion = 0x04;  // tags 6 and 66
+inline constexpr std::uint8_t kSize = 0x08;    // width, height
+inline constexpr std::uint8_t kOffset = 0x10;  // centre offset from the middle of the box
+inline constexpr std::uint8_t kFlags = 0x20;   // per-point flags byte
+inline constexpr std::uint8_t kFlag6 = 0x40;
+inline constexpr std::uint8_t kFlag7 = 0x80;
+inline constexpr std::uint8_t kPointBits = 0x3F;
+}  // namespace trajectoryBits
+
+// One point as the payload codes it. Coordinates wrap at 16 bits.
+struct TrajectoryCodedPoint {
+    std::int16_t centerX = 0;
+    std::int16_t centerY = 0;
+    std::int16_t baseX = 0;
+    std::int16_t baseY = 0;
+    std::int16_t left = 0;
+    std::int16_t top = 0;
+    std::int16_t right = 0;
+    std::int16_t bottom = 0;
+    std::int16_t width = 0;
+    std::int16_t height = 0;
+    std::int16_t offsetX = 0;  // tag 66: doubled form
+    std::int16_t offsetY = 0;
+    std::int16_t motionX = 0;
+    std::int16_t motionY = 0;
+    std::uint32_t time = 0;
+    std::uint32_t size = 0;   // tag 66
+    std::uint32_t label = 0;  // tag 65
+    std::uint16_t score = 0;  // tag 65
+    std::uint16_t confidence = 0;
+    std::uint8_t skipped = 0;
+    std::uint8_t flags = 0;
+    std::uint8_t hasMotion = 0;
+};
+
+// Centre from box (corner and offset coded, centre not) or box from centre
+// (centre, size and offset coded, corner not); then right and bottom from the
+// width and height. Tag 6 keeps the camera's rule for odd widths of boxes
+// left of (above) zero.
+inline void completeTrajectoryPoint(TrajectoryTag tag, std::uint8_t pointBits, TrajectoryCodedPoint& p) {
+    using namespace trajectoryBits;
+    const bool center = (pointBits & kCenter) != 0;
+    const bool corner = (pointBits & kCorner) != 0;
+    const bool size = (pointBits & kSize) != 0;
+    const bool offset = (pointBits & kOffset) != 0;
+    const int w = size ? p.width : 0;
+    const int h = size ? p.height : 0;
+    const int ox = offset ? p.offsetX : 0;
+    const int oy = offset ? p.offsetY : 0;
+    if (corner && offset && !center) {
+        const auto right = static_cast<std::int16_t>(p.left + w);
+        const auto bottom = static_cast<std::int16_t>(p.top + h);
+        if (tag == TrajectoryTag::Trajectory2) {
+            p.centerX = static_cast<std::int16_t>((p.left + right + ox) / 2);
+            p.centerY = static_cast<std::int16_t>((p.top + bottom + oy) / 2);
+        } else {
+            p.centerX = static_cast<std::int16_t>((p.left + right) / 2 + ox);
+            p.centerY = static_cast<std::int16_t>((p.top + bottom) / 2 + oy);
+        }
+    } else if (center && size && offset && !corner) {
+        if (tag == TrajectoryTag::Trajectory2) {
+            p.left = static_cast<std::int16_t>(p.centerX - (ox + w) / 2);
+            p.top = static_cast<std::int16_t>(p.centerY - (oy + h) / 2);
+        } else {
+            p.left = static_cast<std::int16_t>(p.centerX - (w >> 1) - ox);
+            p.top = static_cast<std::int16_t>(p.centerY - (h >> 1) - oy);
+            if (tag == TrajectoryTag::Trajectory) {
+                if ((w & 1) != 0 && p.left < 0) p.left = static_cast<std::int16_t>(p.left - 1);
+                if ((h & 1) != 0 && p.top < 0) p.top = static_cast<std::int16_t>(p.top - 1);
+            }
+        }
+    }
+    p.right = static_cast<std::int16_t>(p.left + w);
+    p.bottom = static_cast<std::int16_t>(p.top + h);
+}

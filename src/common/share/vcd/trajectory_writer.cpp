@@ -1,0 +1,468 @@
+#include "common/share/vcd/trajectory_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdlib>
+
+#include "common/share/vcd/trajectory_format.h"
+
+namespace {
+
+using namespace trajectoryBits;
+
+std::uint32_t bitLength(std::uint64_t v) { return static_cast<std::uint32_t>(std::bit_width(v)); }
+
+// 1 + floor(log2(u)), 1 below 2.
+std::uint32_t widthOf(std::uint64_t u) { return u < 2 ? 1 : bitLength(u); }
+
+// Two's-complement width of a 16-bit value, as the or of (v * 2) xor v.
+std::uint32_t signedPattern(std::int16_t v) {
+    return (static_cast<std::uint32_t>(v * 2) ^ static_cast<std::uint32_t>(v)) & 0xFFFF;
+}
+
+std::uint32_t mask(std::uint32_t n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1; }
+
+// Chunk width from a histogram of bit lengths: the smallest length that at
+// least 6/8 of the measured points fit, capped at 7.
+class Histogram {
+public:
+    void add(std::uint32_t length) {
+        ++bins_[std::min<std::uint32_t>(length, 32)];
+        ++measured_;
+        if (length != 0) allZero_ = false;
+    }
+    std::uint32_t choose() const {
+        const std::uint32_t threshold = 6 * measured_ / 8;
+        std::uint32_t sum = 0;
+        for (std::uint32_t length = 0; length <= 32; ++length) {
+            sum += bins_[length];
+            if (sum >= threshold) return std::min<std::uint32_t>(length, 7);
+        }
+        return 7;
+    }
+    // 0 becomes 1 unless every measure was 0.
+    std::uint32_t chooseNonZero() const {
+        const std::uint32_t w = choose();
+        return w == 0 && !allZero_ ? 1 : w;
+    }
+
+private:
+    std::array<std::uint32_t, 33> bins_{};
+    std::uint32_t measured_ = 0;
+    bool allZero_ = true;
+};
+
+std::uint32_t pairMeasure(std::int16_t a, std::int16_t b) {
+    return 1 + bitLength(static_cast<std::uint32_t>(std::max(std::abs(int{a}), std::abs(int{b}))));
+}
+
+std::int16_t diff16(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
+
+// The record's point in coded form for the chosen point bits. In the offset
+// form the offsets are the ones that give the point's box back through the
+// reader's completion, which ok reports.
+TrajectoryCodedPoint codePoint(TrajectoryTag tag, std::uint8_t bits, const TrajectoryCodedPoint& in, bool& ok) {
+    TrajectoryCodedPoint c = in;
+    c.width = diff16(in.right, in.left);
+    c.height = diff16(in.bottom, in.top);
+    c.offsetX = 0;
+    c.offsetY = 0;
+    if ((bits & kOffset) != 0) {
+        auto offset = [&](std::int16_t center, std::int16_t low, std::int16_t size) {
+            if (tag == TrajectoryTag::Trajectory2) return static_cast<std::int16_t>(2 * (center - low) - size);
+            const int half = center - (size >> 1);
+            // The tag 6 reader moves a negative corner of an odd extent down by one.
+            if (tag == TrajectoryTag::Trajectory && (size & 1) != 0 && low < 0)
+                return static_cast<std::int16_t>(half - (low + 1));
+            return static_cast<std::int16_t>(half - low);
+        };
+        c.offsetX = offset(in.centerX, in.left, c.width);
+        c.offsetY = offset(in.centerY, in.top, c.height);
+        TrajectoryCodedPoint check = c;
+        completeTrajectoryPoint(tag, bits, check);
+        if (check.left != in.left || check.top != in.top || check.right != in.right || check.bottom != in.bottom)
+            ok = false;
+    }
+    return c;
+}
+
+TrajectoryCodedPoint fromPoint(const C_VCDTrajectoryControlPoint& p) {
+    TrajectoryCodedPoint c;
+    c.centerX = p.centerX;
+    c.centerY = p.centerY;
+    c.baseX = p.baseX;
+    c.baseY = p.baseY;
+    c.left = p.left;
+    c.top = p.top;
+    c.right = p.right;
+    c.bottom = p.bottom;
+    c.motionX = p.motionX;
+    c.motionY = p.motionY;
+    c.time = p.time;
+    c.size = p.size;
+    c.skipped = p.skipped;
+    c.flags = p.flags;
+    c.hasMotion = p.hasMotion != 0 ? 1 : 0;
+    return c;
+}
+
+TrajectoryCodedPoint fromPoint(const C_VCDFaceTrajectoryControlPoint& p) {
+    TrajectoryCodedPoint c;
+    c.centerX = p.centerX;
+    c.centerY = p.centerY;
+    c.left = p.left;
+    c.top = p.top;
+    c.right = p.right;
+    c.bottom = p.bottom;
+    c.time = p.time;
+    c.label = p.label & 0x7FFFFFFF;
+    c.score = p.score;
+    c.confidence = p.confidence;
+    c.skipped = p.skipped;
+    c.flags = p.flags;
+    return c;
+}
+
+// Walks the record's points in coded form: f(point, previous or null).
+template <typename Record, typename F>
+void forEachCoded(const Record& record, TrajectoryTag tag, std::uint8_t bits, F f) {
+    bool ok = true;
+    TrajectoryCodedPoint prev;
+    bool first = true;
+    for (const auto* item = record.points.head; item != nullptr; item = item->next) {
+        const TrajectoryCodedPoint c = codePoint(tag, bits, fromPoint(item->value), ok);
+        f(c, first ? nullptr : &prev);
+        prev = c;
+        first = false;
+    }
+}
+
+struct Widths {
+    std::uint32_t time = 1;
+    std::uint32_t skip = 0;
+    std::uint32_t initialPosition = 1;
+    std::uint32_t position = 1;
+    std::uint32_t initialSize = 1;
+    std::uint32_t size = 1;
+    std::uint32_t initialOffset = 1;
+    std::uint32_t offset = 0;
+    std::uint32_t motion = 1;
+    std::uint32_t initialMotion = 1;
+    std::uint32_t sizeValue = 1;
+    std::uint32_t initialScore = 1;
+    std::uint32_t score = 1;
+};
+
+std::uint32_t clampWidth(std::uint32_t w) { return std::clamp<std::uint32_t>(w, 1, 8); }
+
+// unsignedFirstPoint: the reader may take the first point's coordinates as
+// unsigned (tags 6 and 65).
+Widths chooseWidths(TrajectoryTag tag, std::uint8_t bits, bool unsignedFirstPoint, const TrajectoryCodedPoint& first,
+                    const auto& walk) {
+    Widths w;
+    // Initial widths from the first point.
+    std::uint32_t u = 0;
+    bool negative = false;  // a coordinate that a reader may read unsigned
+    if ((bits & kCenter) != 0) {
+        u |= signedPattern(first.centerX) | signedPattern(first.centerY);
+        negative = first.centerX < 0 || first.centerY < 0;
+        if (tag == TrajectoryTag::Trajectory2) u |= signedPattern(first.baseX) | signedPattern(first.baseY);
+    }
+    if ((bits & kCorner) != 0) {
+        u |= signedPattern(first.left) | signedPattern(first.top);
+        negative = negative || first.left < 0 || first.top < 0;
+    }
+    w.initialPosition = widthOf(u);
+    if (tag == TrajectoryTag::Trajectory2) {
+        if (first.baseX < 0 || ((bits & kCorner) != 0 && first.left < 0)) ++w.initialPosition;
+    } else if (negative && unsignedFirstPoint) {
+        // Read unsigned (tag 6 centres without the legacy flag, corners,
+        // faces), only the full width gives a negative value back.
+        w.initialPosition = 16;
+    }
+    w.initialPosition = std::min<std::uint32_t>(w.initialPosition, 16);
+    w.initialSize = widthOf(static_cast<std::uint16_t>(first.width) | static_cast<std::uint16_t>(first.height));
+    w.initialOffset = widthOf(signedPattern(first.offsetX) | signedPattern(first.offsetY));
+    if (tag == TrajectoryTag::Trajectory2 && first.offsetX < 0) ++w.initialOffset;
+    w.initialOffset = std::min<std::uint32_t>(w.initialOffset, 16);
+    if (first.hasMotion != 0) {
+        const auto pattern = [](std::int16_t m) {
+            return static_cast<std::uint32_t>(static_cast<std::int16_t>(m >> 1) ^ m) & 0xFFFF;
+        };
+        w.initialMotion = bitLength((pattern(first.motionX) | pattern(first.motionY)) & 0x7FFF) + 1;
+    }
+    w.sizeValue = widthOf(first.size);
+    w.initialScore = widthOf(std::uint32_t{first.score} | first.confidence);
+
+    Histogram time, skipped, center, size, offset, motion, score;
+    walk([&](const TrajectoryCodedPoint& c, const TrajectoryCodedPoint* prev) {
+        if (prev == nullptr) return;
+        time.add(bitLength(static_cast<std::uint32_t>(c.time - prev->time)));
+        skipped.add(bitLength(c.skipped));
+        center.add(pairMeasure(diff16(c.centerX, prev->centerX), diff16(c.centerY, prev->centerY)));
+        size.add(pairMeasure(diff16(c.width, prev->width), diff16(c.height, prev->height)));
+        offset.add(pairMeasure(diff16(c.offsetX, prev->offsetX), diff16(c.offsetY, prev->offsetY)));
+        if (c.hasMotion != 0)
+            motion.add(pairMeasure(diff16(c.motionX, prev->motionX), diff16(c.motionY, prev->motionY)));
+        const auto ds = static_cast<std::uint16_t>(c.score - prev->score);
+        const auto dc = static_cast<std::uint16_t>(c.confidence - prev->confidence);
+        score.add(bitLength(std::max(ds, dc)));
+    });
+    w.time = clampWidth(time.choose());
+    w.skip = skipped.chooseNonZero();
+    w.position = clampWidth(center.choose());
+    w.size = clampWidth(size.choose());
+    w.offset = offset.chooseNonZero();
+    w.motion = clampWidth(motion.choose());
+    w.score = std::max<std::uint32_t>(score.chooseNonZero(), 1);
+    return w;
+}
+
+class PayloadWriter {
+public:
+    explicit PayloadWriter(BitWriter& out) : out_(out) {}
+    bool ok() const { return ok_; }
+
+    void put(std::uint32_t value, std::uint32_t n) {
+        if (ok_ && !out_.putBits(value & mask(n), n)) ok_ = false;
+    }
+    void put(bool value) { put(value ? 1u : 0u, 1); }
+    void putSigned(std::int16_t v, std::uint32_t n) { put(static_cast<std::uint32_t>(v), n); }
+    // n = floor(log2(value)) in nBits, then the value in n + 1 bits.
+    void putScaled(std::uint32_t value, std::uint32_t nBits) {
+        const std::uint32_t n = value < 2 ? 0 : bitLength(value) - 1;
+        put(n, nBits);
+        put(value, n + 1);
+    }
+    void pad() {
+        if (ok_ && !out_.padToByte(true)) ok_ = false;
+    }
+
+private:
+    BitWriter& out_;
+    bool ok_ = true;
+};
+
+enum class LaneKind { Time, Skip, Signed, SizeValue, Score };
+
+struct WriteLane {
+    std::int64_t value;
+    std::uint32_t width;
+    LaneKind kind;
+};
+
+bool takesPart(const WriteLane& lane, std::uint64_t r) {
+    const std::uint64_t at = r * lane.width;
+    switch (lane.kind) {
+    case LaneKind::Time: return at <= 31;
+    case LaneKind::Skip: return lane.width > 0 && at < 8;
+    case LaneKind::Signed:
+    case LaneKind::Score: return at < 16;
+    case LaneKind::SizeValue: return true;
+    }
+    return false;
+}
+
+// One chunk per taking lane and pass, the continuation bit after each pass.
+template <std::size_t N>
+void writePasses(PayloadWriter& out, std::array<WriteLane, N>& lanes, std::size_t count) {
+    for (std::uint64_t r = 0;; ++r) {
+        bool more = false;
+        for (std::size_t i = 0; i < count; ++i) {
+            WriteLane& lane = lanes[i];
+            if (!takesPart(lane, r)) continue;
+            const std::uint32_t w = lane.width;
+            out.put(static_cast<std::uint32_t>(lane.value), w);
+            if (w == 0) continue;
+            bool needed = false;
+            if (lane.kind == LaneKind::Signed) {
+                const std::int64_t rest = lane.value >> (w - 1);
+                needed = rest != 0 && rest != -1;
+            } else if (lane.kind == LaneKind::SizeValue) {
+                needed = (lane.value >> (w - 1)) != 0;
+            } else {
+                needed = (lane.value >> w) != 0;
+            }
+            lane.value >>= w;
+            if (needed && takesPart(lane, r + 1)) more = true;
+        }
+        out.put(more);
+        if (!more || !out.ok()) return;
+    }
+}
+
+template <typename Record>
+bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
+    auto& points = record.points;
+    if (points.count == 0 || points.head == nullptr) return false;
+    if (record.tolerance > 15 || points.count > kMaxTrajectoryPoints) return false;
+    // The first point's time is 0 by definition of the format.
+    if (points.head->value.time != 0) return false;
+
+    bool motion = false;
+    if constexpr (requires { record.motionPrecision; }) {
+        for (const auto* item = points.head; item != nullptr; item = item->next)
+            if (item->value.hasMotion != 0) motion = true;
+        if (motion && record.motionPrecision > 7) return false;
+        // Points without motion get the previous point's, as the reader
+        // gives it them; the first point's is 0.
+        std::int16_t x = 0;
+        std::int16_t y = 0;
+        for (auto* item = points.head; item != nullptr; item = item->next) {
+            auto& p = item->value;
+            if (p.hasMotion == 0) {
+                p.motionX = x;
+                p.motionY = y;
+            }
+            x = p.motionX;
+            y = p.motionY;
+        }
+    }
+
+    // The offset form when it gives every box back, else the corner form.
+    std::uint8_t bits = kCenter | kSize | kOffset | kFlags | (motion ? kMotion : 0);
+    {
+        bool exact = true;
+        for (const auto* item = points.head; item != nullptr && exact; item = item->next)
+            codePoint(tag, bits, fromPoint(item->value), exact);
+        if (!exact) bits = kCenter | kCorner | kSize | kFlags | (motion ? kMotion : 0);
+    }
+    auto walk = [&](auto f) { forEachCoded(record, tag, bits, f); };
+    bool ignored = true;
+    const TrajectoryCodedPoint first = codePoint(tag, bits, fromPoint(points.head->value), ignored);
+    const Widths w = chooseWidths(tag, bits, tag != TrajectoryTag::Trajectory2, first, walk);
+    constexpr std::uint32_t flagsWidth = 8;
+
+    PayloadWriter out(writer);
+    std::uint8_t flagByte = bits;
+    if (record.flag7 != 0) flagByte |= kFlag7;
+    if (record.flag6 != 0) flagByte |= kFlag6;
+    out.put(record.objectId, 32);
+    out.put(record.startTime, 32);
+    out.put(flagByte, 8);
+    out.putScaled(record.timeScale, 5);
+    out.putScaled(record.coordScale, 4);
+    out.put(record.tolerance, 4);
+    if constexpr (requires { record.motionPrecision; }) {
+        if (motion) out.put(record.motionPrecision, 3);
+    }
+    out.put(w.time - 1, 3);
+    out.put(w.skip, 3);
+    if ((bits & (kCenter | kCorner)) != 0) {
+        out.put(w.initialPosition - 1, 4);
+        out.put(w.position - 1, 3);
+    }
+    out.put(w.initialSize - 1, 4);
+    out.put(w.size - 1, 3);
+    if ((bits & kOffset) != 0) {
+        out.put(w.initialOffset - 1, 4);
+        out.put(w.offset, 3);
+    }
+    out.put(flagsWidth - 1, 3);
+    if (tag == TrajectoryTag::Trajectory2) out.put(w.sizeValue - 1, 5);
+    if (tag == TrajectoryTag::FaceTrajectory) {
+        out.put(w.initialScore - 1, 4);
+        out.put(w.score, 4);
+    }
+
+    // First point.
+    const std::uint32_t pw = w.initialPosition;
+    out.putSigned(first.centerX, pw);
+    out.putSigned(first.centerY, pw);
+    if (tag == TrajectoryTag::Trajectory2) {
+        out.putSigned(first.baseX, pw);
+        out.putSigned(first.baseY, pw);
+    }
+    if ((bits & kCorner) != 0) {
+        out.putSigned(first.left, pw);
+        out.putSigned(first.top, pw);
+    }
+    out.putSigned(first.width, w.initialSize);
+    out.putSigned(first.height, w.initialSize);
+    if ((bits & kOffset) != 0) {
+        out.putSigned(first.offsetX, w.initialOffset);
+        out.putSigned(first.offsetY, w.initialOffset);
+    }
+    out.put(first.flags, flagsWidth);
+    if (motion) {
+        out.put(first.hasMotion != 0);
+        if (first.hasMotion != 0) {
+            out.put(w.initialMotion - 1, 4);
+            out.putSigned(first.motionX, w.initialMotion);
+            out.putSigned(first.motionY, w.initialMotion);
+        }
+        out.put(w.motion - 1, 3);
+    }
+    if (tag == TrajectoryTag::Trajectory2) out.put(first.size, w.sizeValue);
+    if (tag == TrajectoryTag::FaceTrajectory) {
+        out.put(first.label, 31);
+        out.put(first.score, w.initialScore);
+        out.put(first.confidence, w.initialScore);
+    }
+
+    // Later points.
+    walk([&](const TrajectoryCodedPoint& c, const TrajectoryCodedPoint* prev) {
+        if (prev == nullptr || !out.ok()) return;
+        if (motion) out.put(c.hasMotion != 0);
+        std::array<WriteLane, 17> lanes{};
+        std::size_t n = 0;
+        auto lane = [&](std::int64_t value, std::uint32_t width, LaneKind kind) {
+            lanes[n++] = WriteLane{value, width, kind};
+        };
+        auto coordinate = [&](std::int16_t a, std::int16_t b, std::uint32_t width) {
+            lane(diff16(a, b), width, LaneKind::Signed);
+        };
+        lane(static_cast<std::uint32_t>(c.time - prev->time), w.time, LaneKind::Time);
+        if (w.skip > 0) lane(c.skipped, w.skip, LaneKind::Skip);
+        coordinate(c.centerX, prev->centerX, w.position);
+        coordinate(c.centerY, prev->centerY, w.position);
+        if (tag == TrajectoryTag::Trajectory2) {
+            coordinate(c.baseX, prev->baseX, w.position);
+            coordinate(c.baseY, prev->baseY, w.position);
+        }
+        if ((bits & kCorner) != 0) {
+            coordinate(c.left, prev->left, w.position);
+            coordinate(c.top, prev->top, w.position);
+        }
+        coordinate(c.width, prev->width, w.size);
+        coordinate(c.height, prev->height, w.size);
+        if ((bits & kOffset) != 0) {
+            coordinate(c.offsetX, prev->offsetX, w.offset);
+            coordinate(c.offsetY, prev->offsetY, w.offset);
+        }
+        if (motion && c.hasMotion != 0) {
+            coordinate(c.motionX, prev->motionX, w.motion);
+            coordinate(c.motionY, prev->motionY, w.motion);
+        }
+        if (tag == TrajectoryTag::Trajectory2)
+            lane(static_cast<std::uint32_t>(c.size - prev->size), w.sizeValue, LaneKind::SizeValue);
+        if (tag == TrajectoryTag::FaceTrajectory) {
+            lane(static_cast<std::uint16_t>(c.score - prev->score), w.score, LaneKind::Score);
+            lane(static_cast<std::uint16_t>(c.confidence - prev->confidence), w.score, LaneKind::Score);
+        }
+        writePasses(out, lanes, n);
+        out.put(c.flags != prev->flags);
+        if (c.flags != prev->flags) out.put(c.flags, flagsWidth);
+        if (tag == TrajectoryTag::FaceTrajectory) {
+            out.put(c.label != prev->label);
+            if (c.label != prev->label) out.put(c.label, 31);
+        }
+    });
+    out.pad();
+    return out.ok();
+}
+
+}  // namespace
+
+bool writeTrajectory(BitWriter& writer, C_VCDTrajectory& record) {
+    return writePayload(writer, record, TrajectoryTag::Trajectory);
+}
+
+bool writeTrajectory2(BitWriter& writer, C_VCDTrajectory& record) {
+    return writePayload(writer, record, TrajectoryTag::Trajectory2);
+}
+
+bool writeFaceTrajectory(BitWriter& writer, C_VCDFaceTrajectory& record) {
+    return writePayload(writer, record, TrajectoryTag::FaceTrajectory);
+}

@@ -238,6 +238,8 @@ public:
     void pad() {
         if (ok_ && !out_.padToByte(true)) ok_ = false;
     }
+    std::uint32_t bitPosition() const { return out_.bitPosition(); }
+    std::uint32_t byteLength() const { return out_.byteLength(); }
 
 private:
     BitWriter& out_;
@@ -335,6 +337,8 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
     constexpr std::uint32_t flagsWidth = 8;
 
     PayloadWriter out(writer);
+    const std::uint32_t payloadStart = writer.bitPosition();
+    std::uint32_t lastPointStart = payloadStart;
     std::uint8_t flagByte = bits;
     if (record.flag7 != 0) flagByte |= kFlag7;
     if (record.flag6 != 0) flagByte |= kFlag6;
@@ -404,6 +408,7 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
     // Later points.
     walk([&](const TrajectoryCodedPoint& c, const TrajectoryCodedPoint* prev) {
         if (prev == nullptr || !out.ok()) return;
+        lastPointStart = out.bitPosition();
         if (motion) out.put(c.hasMotion != 0);
         std::array<WriteLane, 17> lanes{};
         std::size_t n = 0;
@@ -450,6 +455,10 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
         }
     });
     out.pad();
+    // The reader takes another point only while a whole byte is left: a last
+    // point that begins inside the last byte needs a byte of 1-bits behind
+    // it, which the reader drops as a point cut short.
+    if (lastPointStart != payloadStart && (lastPointStart + 7) / 8 >= out.byteLength()) out.put(0xFF, 8);
     return out.ok();
 }
 

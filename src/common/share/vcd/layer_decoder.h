@@ -9,6 +9,7 @@
 #include "common/foundation/bit_writer.h"
 #include "common/share/vcd/layer_tag_records.h"
 #include "common/share/vcd/small_id_list.h"
+#include "common/share/vcd/trajectory.h"
 #include "common/share/vcd/vcd_tags.h"
 
 // The decoder interface. Its owners call it by these operations only.
@@ -56,7 +57,10 @@ public:
     virtual bool decodeBlockTrackingMapPolar(VCDPolarMap& map) const = 0;
     virtual bool decodeEventState(std::uint32_t& state) const = 0;
     virtual bool decodeSyncInfo(std::uint32_t& rtpTime, std::uint32_t& utcHigh, std::uint32_t& utcLow) const = 0;
-    // (decodeTrajectory belongs here, with the trajectory coding.)
+    // Tag 6 into the caller's record, whose allocator supplies the points
+    // (trajectory_coding.h); the legacy format flag decides how the first
+    // centre is read.
+    virtual bool decodeTrajectory(C_VCDTrajectory& trajectory) const = 0;
     virtual bool decodeAlarmChanges(VCDAlarmChanges& changes) const = 0;
     virtual bool decodeDomePositionList(VCDDomePositions& positions) const = 0;
     virtual bool decodeTransparentData(std::uint32_t& value1, std::uint16_t& value2, BitReader& data) const = 0;
@@ -134,6 +138,7 @@ public:
     bool decodeBlockTrackingMapPolar(VCDPolarMap& map) const override;
     bool decodeEventState(std::uint32_t& state) const override;
     bool decodeSyncInfo(std::uint32_t& rtpTime, std::uint32_t& utcHigh, std::uint32_t& utcLow) const override;
+    bool decodeTrajectory(C_VCDTrajectory& trajectory) const override;
     bool decodeAlarmChanges(VCDAlarmChanges& changes) const override;
     bool decodeDomePositionList(VCDDomePositions& positions) const override;
     bool decodeTransparentData(std::uint32_t& value1, std::uint16_t& value2, BitReader& data) const override;
@@ -164,6 +169,9 @@ public:
     bool decodeIlluminationMap(VCDMapHeader& header, std::uint8_t* cells, std::uint32_t capacity) const;
     bool decodeValue32(std::uint32_t& value) const;
     bool decodeGOCStreamId(std::uint32_t& streamId) const;
+    // Tags 65 and 66 (layer_decoder_trajectory.cpp).
+    bool decodeFaceTrajectory(C_VCDFaceTrajectory& trajectory) const;
+    bool decodeTrajectory2(C_VCDTrajectory& trajectory) const;
 
 protected:
     // A reader over the current payload when the current tag has that id.

@@ -1,0 +1,89 @@
+// The trajectory readers on arbitrary payloads. Input: one byte choosing the
+// tag (0: tag 6, 1: tag 6 with the legacy flag, 2: tag 66, 3: tag 65), then
+// the payload, copied into an exactly sized block so that any read past it
+// is caught. Whatever reads back is written again and must read back the
+// same; then the post-read steps run over it.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "common/foundation/bit_reader.h"
+#include "common/foundation/bit_writer.h"
+#include "common/share/vcd/list_allocator.h"
+#include "common/share/vcd/trajectory_coding.h"
+#include "common/share/vcd/trajectory_writer.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+template <typename Record>
+bool samePoints(const Record& a, const Record& b) {
+    const auto* p = a.points.head;
+    const auto* q = b.points.head;
+    for (; p != nullptr && q != nullptr; p = p->next, q = q->next)
+        if (!(p->value == q->value)) return false;
+    return p == nullptr && q == nullptr && a.points.count == b.points.count;
+}
+
+template <typename Record>
+bool sameHeader(const Record& a, const Record& b) {
+    return a.objectId == b.objectId && a.startTime == b.startTime && a.timeScale == b.timeScale &&
+           a.coordScale == b.coordScale && a.tolerance == b.tolerance && a.flag6 == b.flag6 && a.flag7 == b.flag7;
+}
+
+template <typename Record, typename Read, typename Write>
+void roundTrip(const std::uint8_t* data, std::uint32_t size, Record& first, Record& second, Read read, Write write) {
+    BitReader reader(data, size);
+    check(read(reader, first));
+    if (first.points.count == 0) return;
+    const std::uint32_t capacity = 64 + 8 * size + 64 * first.points.count;
+    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[capacity]);
+    BitWriter writer(out.get(), capacity);
+    check(write(writer, first));
+    BitReader again(out.get(), writer.byteLength());
+    check(read(again, second));
+    check(sameHeader(first, second) && samePoints(first, second));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t length) {
+    if (length < 1 || length > 4096) return 0;
+    const std::uint8_t selector = input[0] & 3;
+    const auto size = static_cast<std::uint32_t>(length - 1);
+    std::unique_ptr<std::uint8_t[]> payload(new std::uint8_t[size == 0 ? 1 : size]);
+    if (size != 0) std::memcpy(payload.get(), input + 1, size);
+
+    if (selector == 3) {
+        C_VCDDynamicListAllocator<C_VCDFaceTrajectoryControlPoint> allocator;
+        C_VCDFaceTrajectory first(&allocator), second(&allocator);
+        roundTrip(payload.get(), size, first, second, readFaceTrajectory, writeFaceTrajectory);
+        first.rescaleFaceTime();
+        first.interpolateFace();
+        first.reset();
+        second.reset();
+        return 0;
+    }
+    const bool legacy = selector == 1;
+    C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> allocator;
+    C_VCDTrajectory first(&allocator), second(&allocator);
+    if (selector == 2) {
+        roundTrip(payload.get(), size, first, second, readTrajectory2, writeTrajectory2);
+        first.rescaleTime();
+        first.interpolate();
+    } else {
+        auto read = [legacy](BitReader& r, C_VCDTrajectory& t) { return readTrajectory(r, t, legacy); };
+        roundTrip(payload.get(), size, first, second, read, writeTrajectory);
+        first.rescaleTime();
+        first.interpolateDeltas();
+    }
+    first.setPrecision(4);
+    first.reset();
+    second.reset();
+    return 0;
+}

@@ -1,0 +1,29 @@
+#include "platform/htmlhelp/html_help.h"
+
+#include <cstdint>
+#include <string>
+
+#include "platform/htmlhelp/help_viewers.h"
+#include "platform/win32/base/text_conversion.h"
+
+namespace {
+
+// Odd, so never one of the window tree's handles.
+HWND helpWindow() { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x7FFE0001)); }
+
+}  // namespace
+
+HWND HtmlHelpW(HWND, LPCWSTR file, UINT command, DWORD_PTR) {
+    if (command != HH_DISPLAY_TOPIC || file == nullptr) return nullptr;
+    std::string path = plat::utf16ToUtf8(file);
+    std::string topic;
+    std::size_t separator = path.find("::/");
+    if (separator != std::string::npos) {
+        topic = path.substr(separator + 3);
+        path.resize(separator);
+    }
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    if (path.empty()) return nullptr;
+    return plat::help::showCompiledHelp(path, topic) ? helpWindow() : nullptr;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Compiled help.
+
+#include "platform/win32/base/types.h"
+
+inline constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
+inline constexpr UINT HH_CLOSE_ALL = 0x0012;
+
+// HH_DISPLAY_TOPIC: `file` is "<path>::/<topic>" or "<path>" ('\' or '/'
+// between folders); the compiled-help viewer is asked with (path, topic).
+// Gives a non-null handle (not a window) when help was shown, else null.
+// HH_CLOSE_ALL and every other command give null.
+HWND HtmlHelpW(HWND owner, LPCWSTR file, UINT command, DWORD_PTR data);

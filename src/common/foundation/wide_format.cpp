@@ -1,6 +1,7 @@
 #include "common/foundation/wide_format.h"
 
 #include <langinfo.h>
+#include <locale.h>
 
 #include <cctype>
 #include <climits>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "common/foundation/tracked_memory.h"
+#include "platform/win32/base/locale.h"
 #include "platform/win32/base/text_conversion.h"
 
 namespace {
@@ -424,6 +426,35 @@ int formatWideLegacy(char16_t* buffer, std::size_t units, const char16_t* format
     int n = run(sink, format, args, 0);
     if (n < 0 || sink.count > units) return -1;
     if (sink.count < units) buffer[sink.count] = 0;
+    return n;
+}
+
+int swprintfUserLocale(char16_t* buffer, std::size_t size, const char16_t* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    int n = vswprintfUserLocale(buffer, size, format, args);
+    va_end(args);
+    return n;
+}
+
+int vswprintfUserLocale(char16_t* buffer, std::size_t size, const char16_t* format, std::va_list args) {
+    if (buffer == nullptr || size == 0) return -1;
+    // Only this thread's locale changes, and only for the call.
+    _locale_t user = plat::win32::createNumericLocale("");
+    locale_t previous = nullptr;
+    char radix = 0;
+    if (user != nullptr) {
+        previous = uselocale(user);
+        radix = plat::win32::decimalPointOf(user);
+    }
+    Sink sink{buffer, size - 1};
+    int n = run(sink, format, args, radix);
+    if (user != nullptr) {
+        uselocale(previous);
+        plat::win32::freeNumericLocale(user);
+    }
+    buffer[sink.count < sink.room ? sink.count : sink.room] = 0;
+    if (n < 0 || sink.count > sink.room) return -1;
     return n;
 }
 

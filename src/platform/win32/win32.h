@@ -1,9 +1,12 @@
 #pragma once
 // The Windows base layer in one include: types and helpers, the last-error
-// code and thread ids, UTF-8/UTF-16 conversion and numeric locales. Further
+// code and thread ids, UTF-8/UTF-16 conversion, numeric locales, the message
+// box and file version resources. Further
 // services of the layer add their headers here.
 
 #include "platform/win32/base/last_error.h"
 #include "platform/win32/base/locale.h"
+#include "platform/win32/base/message_box.h"
 #include "platform/win32/base/text_conversion.h"
 #include "platform/win32/base/types.h"
+#include "platform/win32/base/version_info.h"

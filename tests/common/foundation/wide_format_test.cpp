@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/foundation/tracked_memory.h"
+#include "platform/win32/base/locale_testing.h"
 
 namespace {
 
@@ -160,6 +161,32 @@ TEST(WideFormat, LegacyFormRefusesLongerTexts) {
     EXPECT_EQ(legacy(buffer, 3, u"%q"), -1);
     EXPECT_EQ(legacy(buffer, 3, u""), 0);
     EXPECT_EQ(buffer[0], 0);
+}
+
+TEST(WideFormat, UserLocaleDecidesTheDecimalPointForTheCallOnly) {
+    using plat::win32::testing::ScopedNumericLocaleProvider;
+    using plat::win32::testing::tableProvider;
+    char16_t buffer[32];
+    {
+        ScopedNumericLocaleProvider provider(tableProvider({{"", ','}}));
+        EXPECT_EQ(swprintfUserLocale(buffer, 32, u"%.2f|%d|%s", 1234.5, 7, u"a.b"), 13);
+        EXPECT_EQ(std::u16string(buffer), u"1234,50|7|a.b");
+        EXPECT_EQ(swprintfUserLocale(buffer, 32, u"%g", 0.25), 4);
+        EXPECT_EQ(std::u16string(buffer), u"0,25");
+        // The thread's own formatting is untouched afterwards.
+        EXPECT_EQ(wide(u"%.1f", 1.5), u"1.5");
+        // Too long: cut, terminated, and reported.
+        EXPECT_EQ(swprintfUserLocale(buffer, 5, u"%.3f", 3.14159), -1);
+        EXPECT_EQ(std::u16string(buffer), u"3,14");
+        EXPECT_EQ(swprintfUserLocale(buffer, 32, u"%n", nullptr), -1);
+        EXPECT_EQ(swprintfUserLocale(buffer, 0, u"x"), -1);
+    }
+    {
+        // No user locale to be had: the conventions stay as they are.
+        ScopedNumericLocaleProvider provider(tableProvider({}));
+        EXPECT_EQ(swprintfUserLocale(buffer, 32, u"%.1f", 2.5), 3);
+        EXPECT_EQ(std::u16string(buffer), u"2.5");
+    }
 }
 
 TEST(WideFormat, Wcstod16ReadsTheNumberAndGivesItsEnd) {

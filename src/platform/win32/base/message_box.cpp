@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/win32/base/last_error.h"
 #include "platform/win32/base/message_box_testing.h"
 #include "platform/win32/base/text_conversion.h"
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32/base/last_error.h"
+
 namespace {
 
 constexpr DWORD kBlockMagic = 0x47575649;  // "GWVI"

@@ -1,3 +1,4 @@
+#include "platform/win32/base/last_error.h"
 #include "platform/win32/base/version_info.h"
 
 #include <gtest/gtest.h>

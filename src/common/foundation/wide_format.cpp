@@ -128,12 +128,27 @@ bool emitWide(Sink& sink, const Spec& spec, const char16_t* text) {
     return true;
 }
 
+// The bytes of a narrow text that give at least `units` units (or all of
+// it), read sequence by sequence so that a shorter, unterminated array is
+// never read past. Every sequence counts as at most the units it converts
+// to, so the conversion of these bytes is never short.
+std::size_t narrowBytesFor(const char* text, int units) {
+    std::size_t pos = 0;
+    int counted = 0;
+    while (counted < units && text[pos] != 0) {
+        auto lead = static_cast<unsigned char>(text[pos]);
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+        int taken = 1;
+        while (taken < length && (static_cast<unsigned char>(text[pos + taken]) & 0xC0) == 0x80) ++taken;
+        pos += static_cast<std::size_t>(taken);
+        counted += length == 4 && taken == 4 ? 2 : 1;
+    }
+    return pos;
+}
+
 bool emitNarrow(Sink& sink, const Spec& spec, const char* text) {
     if (text == nullptr) return emitWide(sink, spec, nullptr);
-    // Every output unit takes at most three input bytes, so this many bytes
-    // cover the precision without reading past a shorter, unterminated array.
-    std::size_t maxBytes = spec.precision < 0 ? SIZE_MAX : static_cast<std::size_t>(spec.precision) * 3 + 3;
-    std::size_t bytes = strnlen(text, maxBytes);
+    std::size_t bytes = spec.precision < 0 ? std::strlen(text) : narrowBytesFor(text, spec.precision);
     if (bytes > static_cast<std::size_t>(INT_MAX)) return false;
     std::size_t length = 0;
     ScratchUnits scratch;

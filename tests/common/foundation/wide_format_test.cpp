@@ -81,6 +81,10 @@ TEST(WideFormat, WidthAndPrecisionOfStrings) {
     EXPECT_EQ(wide(u"[%.2S]", "\xC3\xA9\xC3\xA9\xC3\xA9"), u"[\u00E9\u00E9]");
     EXPECT_EQ(wide(u"[%.1S]", "\xF0\x9F\x98\x80"), u"[]");
     EXPECT_EQ(wide(u"[%.2S]", "\xF0\x9F\x98\x80z"), u"[\U0001F600]");
+    // Invalid bytes: the cut text is the start of the whole conversion.
+    EXPECT_EQ(wide(u"%S", "\xE0\x80\x80z"), u"\uFFFD\uFFFD\uFFFDz");
+    EXPECT_EQ(wide(u"[%.2S]", "\xE0\x80\x80z"), u"[\uFFFD\uFFFD]");
+    EXPECT_EQ(wide(u"[%.3S]", "\xF4\x90\x80\x80z"), u"[\uFFFD\uFFFD\uFFFD]");
     // With a precision the array need not be terminated.
     const char16_t unterminated[3] = {u'x', u'y', u'z'};
     EXPECT_EQ(wide(u"%.3s", unterminated), u"xyz");

@@ -288,11 +288,13 @@ TEST(TrajectoryReader, FaceLabelsAndScores) {
     EXPECT_EQ(points[2].score, 16003);
 }
 
-// A payload of several points made by our writer.
-std::vector<std::uint8_t> samplePayload(std::vector<Point>& written) {
+// A payload of several points made by our writer (tag 6, 66 or 65).
+std::vector<std::uint8_t> samplePayload(Kind kind) {
     PointAllocator allocator;
+    FacePointAllocator faceAllocator;
     C_VCDTrajectory t(&allocator);
-    t.objectId = 9;
+    C_VCDFaceTrajectory face(&faceAllocator);
+    t.objectId = face.objectId = 9;
     for (int i = 0; i < 12; ++i) {
         Point p;
         p.time = static_cast<std::uint32_t>(i * 3 + (i == 7 ? 200 : 0));
@@ -307,39 +309,66 @@ std::vector<std::uint8_t> samplePayload(std::vector<Point>& written) {
         p.skipped = static_cast<std::uint8_t>(i % 4);
         p.flags = static_cast<std::uint8_t>(i / 5);
         t.points.push_back(p);
+        FacePoint f;
+        f.time = p.time;
+        f.left = p.left, f.top = p.top, f.right = p.right, f.bottom = p.bottom;
+        f.centerX = p.centerX, f.centerY = p.centerY;
+        f.score = static_cast<std::uint16_t>(1000 * i);
+        f.label = static_cast<std::uint32_t>(i / 4);
+        face.points.push_back(f);
     }
     std::vector<std::uint8_t> bytes(512);
     BitWriter w(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-    EXPECT_TRUE(writeTrajectory2(w, t));
+    EXPECT_TRUE(kind == Kind::T6    ? writeTrajectory(w, t)
+                : kind == Kind::T66 ? writeTrajectory2(w, t)
+                                    : writeFaceTrajectory(w, face));
     bytes.resize(w.byteLength());
-    written = pointsOf(t);
     return bytes;
 }
 
-TEST(TrajectoryReader, TruncatedPayloadKeepsOnlyWholePoints) {
-    std::vector<Point> written;
-    const auto bytes = samplePayload(written);
-    const Read full = read66(bytes);
-    ASSERT_TRUE(full.ok);
-    ASSERT_EQ(full.points.size(), written.size());
+// Every prefix of a payload reads as a prefix of its points.
+template <typename ReadAll>
+void checkPrefixes(const std::vector<std::uint8_t>& bytes, ReadAll readAll) {
+    const auto full = readAll(bytes);
+    ASSERT_EQ(full.size(), 12u);
     std::size_t previous = 0;
     for (std::size_t n = 0; n <= bytes.size(); ++n) {
         SCOPED_TRACE(n);
-        const std::vector<std::uint8_t> prefix(bytes.begin(), bytes.begin() + static_cast<long>(n));
-        const Read r = read66(prefix);
-        EXPECT_TRUE(r.ok);
-        // Only points that were read in full: a prefix of the whole read.
-        ASSERT_LE(r.points.size(), full.points.size());
-        for (std::size_t i = 0; i < r.points.size(); ++i) EXPECT_EQ(r.points[i], full.points[i]);
-        EXPECT_GE(r.points.size(), previous);
-        previous = r.points.size();
+        const auto points = readAll(std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(n)));
+        ASSERT_LE(points.size(), full.size());
+        for (std::size_t i = 0; i < points.size(); ++i) EXPECT_EQ(points[i], full[i]);
+        EXPECT_GE(points.size(), previous);
+        previous = points.size();
+        if (n <= 5) {
+            EXPECT_EQ(points.size(), 0u);
+        }
     }
-    EXPECT_EQ(read66({bytes.begin(), bytes.begin() + 5}).points.size(), 0u);
+}
+
+TEST(TrajectoryReader, TruncatedPayloadKeepsOnlyWholePoints) {
+    for (bool legacy : {false, true}) {
+        checkPrefixes(samplePayload(Kind::T6), [&](const std::vector<std::uint8_t>& b) {
+            const Read r = read6(b, legacy);
+            EXPECT_TRUE(r.ok);
+            return r.points;
+        });
+    }
+    checkPrefixes(samplePayload(Kind::T66), [](const std::vector<std::uint8_t>& b) {
+        const Read r = read66(b);
+        EXPECT_TRUE(r.ok);
+        return r.points;
+    });
+    checkPrefixes(samplePayload(Kind::T65), [](const std::vector<std::uint8_t>& b) {
+        FacePointAllocator allocator;
+        C_VCDFaceTrajectory t(&allocator);
+        BitReader r = readerOver(b);
+        EXPECT_TRUE(readFaceTrajectory(r, t));
+        return pointsOf(t);
+    });
 }
 
 TEST(TrajectoryReader, ExhaustedAllocatorFails) {
-    std::vector<Point> written;
-    const auto bytes = samplePayload(written);
+    const auto bytes = samplePayload(Kind::T66);
     for (long budget : {0L, 1L, 5L}) {
         SCOPED_TRACE(budget);
         PointAllocator allocator(budget);

@@ -1,0 +1,39 @@
+#pragma once
+// The writer's side of the tag header: the header word and the spreading of
+// a payload into fragments, each preceded by a gap for its header. The
+// object encoder cuts its sub-tags the same way with 2-byte headers.
+
+#include <cstdint>
+
+#include "common/foundation/bit_writer.h"
+#include "common/share/vcd/vcd_tags.h"
+
+// Reassembly buffer of every reader of the stream, and the RTP payload room
+// of one packet.
+inline constexpr std::uint32_t VCD_READER_BUFFER_SIZE = 4000;
+inline constexpr std::uint32_t VCD_RTP_HEADER_SIZE = 12;
+inline constexpr std::uint32_t VCD_RTP_MAX_PAYLOAD = 1424;
+
+// Largest fragment our writers emit. A reader appends whole packets, so a
+// fragment must fit its buffer together with its header and one packet of
+// the bytes behind it; a larger one would be lost, and the rest of it parsed
+// as tag headers.
+inline constexpr std::uint32_t VCD_MAX_WRITER_FRAGMENT =
+    VCD_READER_BUFFER_SIZE - VCD_TAG_HEADER_SIZE - VCD_RTP_MAX_PAYLOAD;
+static_assert(VCD_MAX_WRITER_FRAGMENT <= VCD_TAG_MAX_LENGTH);
+
+// The 32-bit header word. False, writing nothing, for a length above 4095,
+// an id above 0x3FFF or a layer above 15 (they would be cut and shift every
+// later tag), or when fewer than 4 bytes are left.
+bool writeVCDTagHeader(BitWriter& writer, std::uint16_t id, std::uint8_t layer, std::uint16_t length,
+                       bool continuation, bool more);
+
+// Copies n bytes from source to destination in chunks of chunk bytes with
+// gap bytes left free after every chunk but the last. Source and destination
+// may overlap in either direction. Gives the number of bytes not placed: 0
+// on success, n when chunk is 0 or a pointer is null.
+std::uint32_t insertFragmentGaps(const void* source, std::uint32_t n, void* destination, std::uint32_t chunk,
+                                 std::uint32_t gap);
+
+// n plus a gap after every chunk but the last; 0 for n = 0 or chunk = 0.
+std::uint64_t fragmentedSize(std::uint32_t n, std::uint32_t chunk, std::uint32_t gap);

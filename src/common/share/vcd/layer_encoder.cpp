@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/foundation/tracked_memory.h"
+#include "common/share/vcd/fragment_gaps.h"
 #include "common/share/vcd/layer_tag_writers.h"
 #include "common/share/vcd/tag_header_writer.h"
 #include "common/share/vcd/vcd_tags.h"
@@ -46,11 +47,10 @@ bool C_VCDLayerEncoder::putTagFrom(std::uint16_t id, const BitWriter& w) {
 bool C_VCDLayerEncoder::putTag(std::uint16_t id, const void* data, std::uint32_t length) {
     if (length == 0) return true;
     if (id > VCD_TAG_MAX_ID || data == nullptr || !out_.isByteAligned()) return false;
-    const std::uint64_t room = fragmentedSize(length, VCD_MAX_WRITER_FRAGMENT, VCD_TAG_HEADER_SIZE) +
-                               VCD_TAG_HEADER_SIZE;
-    if (out_.bytesLeft() < room) return false;
-    if (insertFragmentGaps(data, length, out_.current() + VCD_TAG_HEADER_SIZE, VCD_MAX_WRITER_FRAGMENT,
-                           VCD_TAG_HEADER_SIZE) != 0) {
+    const std::uint64_t fragments = (std::uint64_t{length} - 1) / VCD_MAX_WRITER_FRAGMENT + 1;
+    if (out_.bytesLeft() < length + VCD_TAG_HEADER_SIZE * fragments) return false;
+    if (insertFragmentGaps(static_cast<const std::uint8_t*>(data), length, out_.current() + VCD_TAG_HEADER_SIZE,
+                           VCD_MAX_WRITER_FRAGMENT, VCD_TAG_HEADER_SIZE) != 0) {
         return false;
     }
     std::uint32_t remaining = length;

@@ -1,7 +1,6 @@
 #pragma once
-// The writer's side of the tag header: the header word and the spreading of
-// a payload into fragments, each preceded by a gap for its header. The
-// object encoder cuts its sub-tags the same way with 2-byte headers.
+// The writer's side of the tag header: the header word and the largest
+// fragment a writer may emit.
 
 #include <cstdint>
 
@@ -27,13 +26,3 @@ static_assert(VCD_MAX_WRITER_FRAGMENT <= VCD_TAG_MAX_LENGTH);
 // later tag), or when fewer than 4 bytes are left.
 bool writeVCDTagHeader(BitWriter& writer, std::uint16_t id, std::uint8_t layer, std::uint16_t length,
                        bool continuation, bool more);
-
-// Copies n bytes from source to destination in chunks of chunk bytes with
-// gap bytes left free after every chunk but the last. Source and destination
-// may overlap in either direction. Gives the number of bytes not placed: 0
-// on success, n when chunk is 0 or a pointer is null.
-std::uint32_t insertFragmentGaps(const void* source, std::uint32_t n, void* destination, std::uint32_t chunk,
-                                 std::uint32_t gap);
-
-// n plus a gap after every chunk but the last; 0 for n = 0 or chunk = 0.
-std::uint64_t fragmentedSize(std::uint32_t n, std::uint32_t chunk, std::uint32_t gap);

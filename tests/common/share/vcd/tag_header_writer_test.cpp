@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <numeric>
 #include <vector>
 
 namespace {
@@ -57,74 +55,6 @@ TEST(WriteVCDTagHeader, RefusesFieldsThatWouldBeCut) {
         EXPECT_EQ(w.bytePosition(), 0u);
         EXPECT_EQ(out, Bytes(4, 0xAA));
     }
-}
-
-// What insertFragmentGaps must produce, built without overlap.
-Bytes spread(const Bytes& source, std::uint32_t chunk, std::uint32_t gap) {
-    Bytes out;
-    for (std::size_t i = 0; i < source.size(); i += chunk) {
-        if (i != 0) out.insert(out.end(), gap, 0xEE);
-        const std::size_t n = std::min<std::size_t>(chunk, source.size() - i);
-        out.insert(out.end(), source.begin() + i, source.begin() + i + n);
-    }
-    return out;
-}
-
-TEST(InsertFragmentGaps, SpreadsOverlappingRangesInBothDirections) {
-    struct Case {
-        std::uint32_t source;  // offsets in one buffer
-        std::uint32_t destination;
-        std::uint32_t n;
-        std::uint32_t chunk;
-        std::uint32_t gap;
-    };
-    const Case cases[] = {
-        {20, 20, 30, 7, 4},   // in place: the first chunk stays
-        {20, 21, 30, 7, 4},   // one byte up
-        {20, 40, 30, 7, 4},   // up, partly overlapping
-        {20, 19, 30, 7, 4},   // one byte down: later chunks still move up
-        {20, 8, 30, 7, 4},    // down by more than all gaps
-        {20, 10, 30, 7, 4},   // down, the gaps overtake the shift
-        {0, 100, 30, 7, 4},   // apart
-        {20, 22, 28, 7, 2},   // whole chunks only
-        {20, 20, 5, 7, 4},    // shorter than a chunk
-        {20, 24, 130, 63, 2}, // sub-tag pieces
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.source << " -> " << c.destination << " n " << c.n);
-        Bytes buffer(256, 0xEE);
-        Bytes source(c.n);
-        std::iota(source.begin(), source.end(), std::uint8_t{1});
-        std::memcpy(buffer.data() + c.source, source.data(), c.n);
-        ASSERT_EQ(insertFragmentGaps(buffer.data() + c.source, c.n, buffer.data() + c.destination, c.chunk, c.gap),
-                  0u);
-        const Bytes expected = spread(source, c.chunk, c.gap);
-        // Only the chunks are compared: the gaps keep whatever lay there.
-        for (std::size_t i = 0; i < expected.size(); ++i) {
-            if (i % (c.chunk + c.gap) >= c.chunk) continue;
-            ASSERT_EQ(buffer[c.destination + i], expected[i]) << "at " << i;
-        }
-    }
-}
-
-TEST(InsertFragmentGaps, ReportsWhatCannotBePlaced) {
-    std::uint8_t a[8] = {};
-    std::uint8_t b[16] = {};
-    EXPECT_EQ(insertFragmentGaps(a, 0, b, 0, 4), 0u);
-    EXPECT_EQ(insertFragmentGaps(a, 8, b, 0, 4), 8u);
-    EXPECT_EQ(insertFragmentGaps(nullptr, 8, b, 4, 4), 8u);
-    EXPECT_EQ(insertFragmentGaps(a, 8, nullptr, 4, 4), 8u);
-}
-
-TEST(FragmentedSize, CountsOneGapBetweenChunks) {
-    EXPECT_EQ(fragmentedSize(0, 4095, 4), 0u);
-    EXPECT_EQ(fragmentedSize(1, 4095, 4), 1u);
-    EXPECT_EQ(fragmentedSize(4095, 4095, 4), 4095u);
-    EXPECT_EQ(fragmentedSize(4096, 4095, 4), 4100u);
-    EXPECT_EQ(fragmentedSize(130, 63, 2), 134u);
-    EXPECT_EQ(fragmentedSize(10, 0, 4), 0u);
-    // No wrap in 32 bits.
-    EXPECT_EQ(fragmentedSize(0xFFFFFFFFu, 1, 4), 0xFFFFFFFFull + 4 * (0xFFFFFFFFull - 1));
 }
 
 TEST(WriterFragment, FitsTheReaderBufferWithItsHeaderAndOnePacket) {

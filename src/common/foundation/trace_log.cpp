@@ -1,9 +1,9 @@
 #include "common/foundation/trace_log.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "common/foundation/registry_settings.h"
+#include "common/foundation/time64.h"
 
 namespace {
 
@@ -36,13 +36,12 @@ void openLog(TraceLogState& s) {
         std::fclose(s.log);
         s.log = nullptr;
     }
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    CalendarTime local{};
+    if (!currentLocalTime(local)) return;
+    // The folder holds at most 1023 characters, so the name always fits.
     char name[2048];
-    std::snprintf(name, sizeof name, "%s/rule-%04d-%02d-%02d-%02d-%02d-%02d.log", s.folder.c_str(),
-                  local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                  local.tm_sec);
+    std::snprintf(name, sizeof name, "%s/rule-%04d-%02d-%02d-%02d-%02d-%02d.log", s.folder.c_str(), local.year,
+                  local.month, local.day, local.hour, local.minute, local.second);
     // Appending, so two processes started in the same second keep both logs.
     s.log = std::fopen(name, "a");
     if (s.log != nullptr) s.path = name;

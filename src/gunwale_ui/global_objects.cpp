@@ -2,6 +2,7 @@
 
 #include "common/SceneDescription/qx_memory_allocator.h"
 #include "common/foundation/install_folder.h"
+#include "common/foundation/registry_settings.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/rule_engine/rule_engine_lock.h"
 #include "common/share/vcd/huffman_code.h"
@@ -34,9 +35,17 @@ bool buildHuffmanCodes() {
     return !std::exchange(built, true);
 }
 
+// The registry roots are a constant table; building it here only fixes when.
+bool buildRegistryRoots() {
+    static bool built = false;
+    (void)registryRoots();
+    return !std::exchange(built, true);
+}
+
 // Construction order at load; unload goes backwards.
 constexpr Entry entries[] = {
     {"install folder", [] { return installFolderObject().build(); }, [] { return installFolderObject().destroy(); }},
+    {"registry roots", buildRegistryRoots, nullptr},
     {"style lock", [] { return styleLockObject().build(); }, [] { return styleLockObject().destroy(); }},
     {"QX base lock", buildAllocatorLock, [] { return QXBA::qxAllocatorLockObject().destroy(); }},
     {"QX base allocator", [] { return QXBA::qxDefaultAllocatorObject().build(); },

@@ -24,6 +24,7 @@ struct Owner {
 const std::vector<Owner>& owners() {
     static const std::vector<Owner> list = {
         {"install folder", [] { return installFolderObject().built(); }},
+        {"registry roots", {}},
         {"style lock", [] { return styleLockObject().built(); }},
         {"QX base lock", [] { return QXBA::qxAllocatorLockObject().built(); }},
         {"QX base allocator", [] { return QXBA::qxDefaultAllocatorObject().built(); }},
@@ -116,7 +117,10 @@ TEST_F(GlobalObjects, BuildingAndDestroyingTwiceIsSafe) {
 
     // Loaded again: fresh objects.
     EXPECT_TRUE(buildGlobalObjects());
-    EXPECT_EQ(events.size(), owners().size() - 1);  // the Huffman codes stay built
+    // Objects that live until the process ends stay built.
+    std::size_t endable = 0;
+    for (const Owner& o : owners()) endable += o.built ? 1 : 0;
+    EXPECT_EQ(events.size(), endable);
     EXPECT_TRUE(installFolder().empty());
 }
 

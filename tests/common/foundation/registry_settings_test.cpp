@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/win32/base/testing.h"
+#include "platform/win32/base/registry_testing.h"
 
 namespace {
 

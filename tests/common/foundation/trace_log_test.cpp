@@ -15,7 +15,7 @@
 #include <string>
 
 #include "common/foundation/registry_settings.h"
-#include "platform/win32/base/testing.h"
+#include "platform/win32/base/registry_testing.h"
 #include "support/temporary_folder.h"
 
 namespace {

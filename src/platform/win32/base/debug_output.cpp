@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/win32/base/testing.h"
+#include "platform/win32/base/debug_output_testing.h"
 #include "platform/win32/base/text_conversion.h"
 
 namespace plat::win32 {

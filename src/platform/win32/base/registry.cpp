@@ -5,7 +5,7 @@
 #include <new>
 #include <set>
 
-#include "platform/win32/base/testing.h"
+#include "platform/win32/base/registry_testing.h"
 
 namespace plat::win32 {
 namespace {

@@ -4,7 +4,7 @@
 // $XDG_CONFIG_HOME/gunwale/registry.reg (default ~/.config/gunwale/...),
 // HKEY_LOCAL_MACHINE from /etc/gunwale/registry.reg, or every root from the
 // one file that GUNWALE_REGISTRY names. Tests fill the store directly
-// (platform/win32/base/testing.h).
+// (platform/win32/base/registry_testing.h).
 
 #include <cstdint>
 #include <map>

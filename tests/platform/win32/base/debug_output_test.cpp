@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/base/testing.h"
+#include "platform/win32/base/debug_output_testing.h"
 
 using plat::win32::testing::DebugCapture;
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/win32/base/testing.h"
+#include "platform/win32/base/registry_testing.h"
 #include "support/temporary_folder.h"
 
 using plat::win32::RegFileReport;

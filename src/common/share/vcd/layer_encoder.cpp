@@ -7,6 +7,7 @@
 #include "common/share/vcd/fragment_gaps.h"
 #include "common/share/vcd/layer_tag_writers.h"
 #include "common/share/vcd/tag_header_writer.h"
+#include "common/share/vcd/trajectory_writer.h"
 #include "common/share/vcd/vcd_tags.h"
 
 namespace {
@@ -63,6 +64,30 @@ bool C_VCDLayerEncoder::putTag(std::uint16_t id, const void* data, std::uint32_t
         first = false;
     }
     return true;
+}
+
+bool C_VCDLayerEncoder::putObject(const C_VCDObjectEncoderIfc& object) {
+    return putTagFrom(VCD_ObjectPropTag, object.getWriter());
+}
+
+bool C_VCDLayerEncoder::putFaceObject(const C_VCDObjectEncoderIfc& object) {
+    return putTagFrom(VCD_FaceObjectPropertiesTag, object.getWriter());
+}
+
+bool C_VCDLayerEncoder::putObjectExtension(const VCDObjectExtension& extension) {
+    return putPayload(VCD_ObjectExtensionTag, [&](BitWriter& w) { return writeObjectExtension(w, extension); });
+}
+
+bool C_VCDLayerEncoder::putTrajectory(C_VCDTrajectory& trajectory) {
+    return putPayload(VCD_TrajectoryTag, [&](BitWriter& w) { return writeTrajectory(w, trajectory); });
+}
+
+bool C_VCDLayerEncoder::putTrajectory2(C_VCDTrajectory& trajectory) {
+    return putPayload(VCD_Trajectory2Tag, [&](BitWriter& w) { return writeTrajectory2(w, trajectory); });
+}
+
+bool C_VCDLayerEncoder::putFaceTrajectory(C_VCDFaceTrajectory& trajectory) {
+    return putPayload(VCD_FaceTrajectoryTag, [&](BitWriter& w) { return writeFaceTrajectory(w, trajectory); });
 }
 
 bool C_VCDLayerEncoder::putLayerInfo(std::uint16_t packetCounter, std::uint32_t value1, std::uint32_t value2) {

@@ -8,7 +8,10 @@
 
 #include "common/foundation/bit_writer.h"
 #include "common/share/vcd/layer_tag_records.h"
+#include "common/share/vcd/layer_tag_writers.h"
+#include "common/share/vcd/object_encoder.h"
 #include "common/share/vcd/packet_encoder.h"
+#include "common/share/vcd/trajectory.h"
 
 // The writer interface. Every tag operation is false here; slots 1 to 6 and
 // getWriter are the derived classes'.
@@ -26,6 +29,7 @@ public:
     // One tag; an empty payload writes nothing and succeeds.
     virtual bool putTag(std::uint16_t id, const void* data, std::uint32_t length) = 0;
 
+    virtual bool putObject(const C_VCDObjectEncoderIfc&) { return false; }
     virtual bool putLayerInfo(std::uint16_t, std::uint32_t, std::uint32_t) { return false; }
     virtual bool putLayerInfoTimes(std::uint16_t, const VCDTimeWords&, const VCDTimeWords&) { return false; }
     virtual bool putFrameInfo(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t) { return false; }
@@ -33,6 +37,7 @@ public:
     virtual bool putMotionMap(const VCDMotionMap&) { return false; }
     virtual bool putBlockTrackingMap(const VCDBlockTrackingMap&) { return false; }
     virtual bool putEventState(std::uint32_t) { return false; }
+    virtual bool putTrajectory(C_VCDTrajectory&) { return false; }
     virtual bool putAlarmChanges(const VCDAlarmChanges&) { return false; }
     virtual bool putDomePositionList(const VCDDomePositions&) { return false; }
     virtual bool putTransparentData(std::uint32_t, std::uint16_t, const void*, std::uint16_t) { return false; }
@@ -60,6 +65,9 @@ public:
     // does not fit.
     bool putTag(std::uint16_t id, const void* data, std::uint32_t length) override;
 
+    // Tag 4: the bytes the object encoder wrote (built in place over
+    // beginTagPayload, or anywhere else).
+    bool putObject(const C_VCDObjectEncoderIfc& object) override;
     bool putLayerInfo(std::uint16_t packetCounter, std::uint32_t value1, std::uint32_t value2) override;
     bool putLayerInfoTimes(std::uint16_t packetCounter, const VCDTimeWords& startTime,
                            const VCDTimeWords& endTime) override;
@@ -71,6 +79,10 @@ public:
     bool putBlockTrackingMap(const VCDBlockTrackingMap& map) override;
     // 0 puts no tag.
     bool putEventState(std::uint32_t states) override;
+    // Tag 6; the tag is put only when the whole trajectory was written. The
+    // writer gives points without motion the previous point's motion in the
+    // record itself.
+    bool putTrajectory(C_VCDTrajectory& trajectory) override;
     bool putAlarmChanges(const VCDAlarmChanges& changes) override;
     bool putDomePositionList(const VCDDomePositions& positions) override;
     bool putTransparentData(std::uint32_t value1, std::uint16_t value2, const void* data,
@@ -95,6 +107,13 @@ public:
     bool putCrowdDensity(const VCDCrowdDensity& crowd);
     bool putDomeInfo(const VCDDomeInfo& info);
     bool putBlockTrackingMapPolar(const VCDPolarMap& map);
+    // Tags 66 and 65.
+    bool putTrajectory2(C_VCDTrajectory& trajectory);
+    bool putFaceTrajectory(C_VCDFaceTrajectory& trajectory);
+    // Tag 62.
+    bool putFaceObject(const C_VCDObjectEncoderIfc& object);
+    // Tag 15; false when the box cannot be written as a shape.
+    bool putObjectExtension(const VCDObjectExtension& extension);
 
     // Puts the bytes written to w.
     bool putTagFrom(std::uint16_t id, const BitWriter& w);

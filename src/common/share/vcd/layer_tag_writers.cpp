@@ -2,6 +2,9 @@
 
 #include <bit>
 
+#include "common/share/vcd/object_encoder.h"
+#include "common/share/vcd/object_records.h"
+
 namespace {
 
 // The single bits of value, bit 0 first.
@@ -232,6 +235,52 @@ bool encodeBlockTrackingMapPolar(BitWriter& writer, const VCDPolarMap& map) {
         }
     }
     return writer.padToByte(false);
+}
+
+namespace {
+
+// The current polygon shape of a rectangle, written by an object encoder
+// over the rest of writer.
+bool writeRectangleShape(BitWriter& writer, std::int32_t left, std::int32_t top, std::int32_t right,
+                         std::int32_t bottom) {
+    VCDObjectProperties shape;
+    initVCDObjectProperties(shape);
+    if (!shape.begin(left, top) || !shape.addPoint(right, top) || !shape.addPoint(right, bottom) ||
+        !shape.addPoint(left, bottom) || !shape.close()) {
+        return false;
+    }
+    BitWriter rest = writer;
+    rest.rebase();
+    C_VCDObjectEncoder encoder(rest);
+    if (!encoder.putCurrentShape(shape)) return false;
+    return writer.skipBytes(encoder.getWriter().byteLength());
+}
+
+bool writeClass(BitWriter& writer, std::uint8_t certainty, std::uint8_t objectClass) {
+    BitWriter rest = writer;
+    rest.rebase();
+    C_VCDObjectEncoder encoder(rest);
+    const std::uint8_t bytes[2] = {certainty, objectClass};
+    return encoder.putSubTag(VCD_ObjectClassTag, bytes, 2) && writer.skipBytes(encoder.getWriter().byteLength());
+}
+
+}  // namespace
+
+bool writeObjectExtension(BitWriter& writer, const VCDObjectExtension& extension) {
+    if (!writer.putU32(extension.objectId) || !writer.putU8(extension.extensionKind) || !writer.putU8(0)) {
+        return false;
+    }
+    return writeClass(writer, extension.certainty, extension.objectClass) &&
+           writeRectangleShape(writer, extension.left, extension.top, extension.right, extension.bottom);
+}
+
+bool writeSampleObject(BitWriter& writer) {
+    BitWriter rest = writer;
+    rest.rebase();
+    C_VCDObjectEncoder encoder(rest);
+    if (!encoder.beginObject(1, 0, 0)) return false;
+    if (!writer.skipBytes(encoder.getWriter().byteLength())) return false;
+    return writeClass(writer, 50, 2) && writeRectangleShape(writer, 40, 40, 80, 60);
 }
 
 bool beginCountedEntryList(VCDCountedEntryList& list, BitWriter& writer, std::uint32_t a, std::uint32_t b) {

@@ -67,6 +67,26 @@ bool writeBlockTrackingMap(BitWriter& writer, const VCDBlockTrackingMap& map);
 // active bit and, for an active cell, its alarm bit, magnitude and angle.
 bool encodeBlockTrackingMapPolar(BitWriter& writer, const VCDPolarMap& map);
 
+// Tag 15, an object extension: a class and a box. The class sub-tag carries
+// the certainty before the class; the box goes out as the current polygon
+// shape of its rectangle (corners inclusive).
+struct VCDObjectExtension {
+    std::uint32_t objectId;
+    std::uint8_t extensionKind;
+    std::uint8_t objectClass;
+    std::uint8_t right;
+    std::uint8_t left;
+    std::uint8_t bottom;
+    std::uint8_t top;
+    std::uint8_t certainty;
+};
+// False when the box has no area (it cannot be written as a shape).
+bool writeObjectExtension(BitWriter& writer, const VCDObjectExtension& extension);
+
+// A fixed object record: id 1, flags 0, class 2 with certainty 50, and the
+// rectangle (40, 40) to (80, 60) as its current polygon shape.
+bool writeSampleObject(BitWriter& writer);
+
 // A list carried inside some payloads (read by C_VCDTagListReader): u32 A,
 // u32 B, a 4-bit entry count, then per entry u32, u32, byte, byte.
 struct VCDCountedEntryList {

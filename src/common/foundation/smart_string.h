@@ -18,6 +18,7 @@
 
 #include "common/foundation/smart_string_core.h"
 #include "common/foundation/tracked_memory.h"
+#include "platform/win32/base/locale.h"
 
 class smart_string : public SmartStringCore<char, 13> {
 public:
@@ -57,6 +58,100 @@ public:
     // This string becomes this + right; a failed concatenation leaves it as
     // it was. Returns a copy of the new value.
     smart_string operator+=(const smart_string& right);
+
+    // ---- Conversions from text --------------------------------------------
+    bool toBool() const;
+    // strtol base 10, saturated to 32 bits.
+    std::int32_t toInt() const;
+    // strtoul with base 0 (or the given base) on a 32-bit unsigned long.
+    std::uint32_t toULong() const;
+    std::uint32_t toULong(int base) const;
+    std::uint64_t toUInt64() const;
+    // strtod; with a locale handle, the locale-bound form.
+    double toDouble(_locale_t locale = nullptr) const;
+    float toFloat(_locale_t locale = nullptr) const;
+    bool isDigits() const;
+    bool isNumber() const;
+
+    // ---- Conversions to text ----------------------------------------------
+    static smart_string fromInt(std::int32_t value);
+    // 2 x bytes upper-case hexadecimal digits (bytes 1 to 4).
+    static smart_string fromHex(std::uint32_t value, std::uint32_t bytes);
+    // Fixed point with `decimals` decimals; the decimal mark printed is
+    // `separator` whatever the C library prints; leading blanks dropped.
+    static smart_string fromFloat(float x, int decimals, char separator);
+    static smart_string fromFloatFormat(float x, const char* format, char separator);
+    // ',' printed by the format becomes '.'; leading blanks dropped.
+    static smart_string fromDouble(double x, const char* format);
+
+    // ---- Appending ----------------------------------------------------------
+    // printf-style; false on a format error or when the string cannot grow
+    // (text unchanged). The arguments must not point into this string.
+    bool appendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    bool appendFormatV(const char* format, std::va_list args);
+    // UTF-16 appended as UTF-8, each unit on its own (1 to 3 bytes). Reads
+    // up to a zero unit, at most count units (count 0: 65535).
+    bool appendUtf16(const char16_t* text);
+    bool appendUtf16(const char16_t* text, std::uint32_t count);
+
+    // ---- Search and comparison (positions; "not found" is the length) ------
+    // find (character or smart_string needle), findClosing, findFirstOf,
+    // findFirstNotOf, compare and clearText are the core's.
+    using SmartStringCore::find;
+    using SmartStringCore::findFirstNotOf;
+    using SmartStringCore::findFirstOf;
+    std::uint32_t find(const char* needle, std::uint32_t from = 0) const;
+    std::uint32_t rfind(char c, std::uint32_t from = maxLength) const;
+    std::uint32_t rfind(const smart_string& needle, std::uint32_t from = maxLength) const;
+    std::uint32_t rfind(const char* needle, std::uint32_t from = maxLength) const;
+    std::uint32_t findFirstOf(const char* set, std::uint32_t from = 0) const;
+    std::uint32_t findFirstNotOf(const char* set, std::uint32_t from = 0) const;
+    std::uint32_t count(char c, std::uint32_t from, std::uint32_t to) const;
+    bool endsWith(const smart_string& suffix) const;
+    bool endsWith(const char* suffix) const;
+    // Searches [start, end) (end 0: to the length) for the pattern; on a
+    // match sets start and end (0 for an empty match). The language ('^',
+    // '\\', '.', '$', sets, '?', '*', '+') is described at its definition.
+    bool matchPattern(const char* pattern, std::uint32_t& start, std::uint32_t& end) const;
+    // Copies the text and its terminator; false (nothing copied) unless
+    // length < size.
+    bool copyTo(char* buffer, std::uint32_t size) const;
+
+    // ---- Substrings and edits ---------------------------------------------
+    // Results cut from this text live in its manager when it is Managed.
+    smart_string substr(std::uint32_t from, std::uint32_t to) const;
+    smart_string substrFrom(std::uint32_t from) const;
+    smart_string afterLast(const smart_string& needle) const;
+    smart_string afterLast(const char* needle) const;
+    // The text before the first occurrence of the needle; the whole text
+    // when there is none.
+    smart_string before(const smart_string& needle) const;
+    smart_string before(const char* needle) const;
+    // text[0, from) + replacement + text[to, length); false and no change
+    // when the range is invalid or the result cannot be made.
+    bool replace(std::uint32_t from, std::uint32_t to, const smart_string& replacement);
+    // A copy with every occurrence of `what` replaced by `with`, located from
+    // the end backwards; occurrences never overlap each other or replaced
+    // text.
+    smart_string replaceAll(const smart_string& what, const smart_string& with) const;
+    smart_string toLower() const;
+    smart_string toUpper() const;
+    // & < > " ' become entities; C0 controls other than TAB, LF and CR are
+    // dropped; bytes from 0x80 on are kept (the text is UTF-8).
+    smart_string xmlEscape() const;
+    // The entities of xmlEscape (and "&sect;") decoded once, left to right.
+    smart_string xmlUnescape() const;
+
+private:
+    static smart_string formatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    static smart_string formattedV(const char* format, std::va_list args);
+    void dropLeadingBlanks();
+    void replaceChars(const char* from, char to);
 };
 
 static_assert(sizeof(smart_string) == 16);
+
+// UTF-8 to UTF-16, one unit per sequence (the low 16 bits of its value, no
+// surrogate pairs). Stores at most capacity - 1 units and always terminates
+// the output. Returns the number of units stored.
+std::uint32_t utf8ToUtf16(const char* text, char16_t* out, std::uint32_t capacity);

@@ -1,0 +1,155 @@
+// Object records decoded per second: frames of 8 and 32 objects, each with
+// a current and a first polygon shape, colour and HSV histograms, motion and
+// class, read the way the world state reads them. Also the compressed maps
+// per second at three densities.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "common/share/vcd/map_coder.h"
+#include "common/share/vcd/object_decoder.h"
+#include "common/share/vcd/object_encoder.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+VCDObjectProperties shapeOf(std::mt19937& rng, int corners) {
+    VCDObjectProperties p;
+    initVCDObjectProperties(p);
+    const int cx = 2000 + static_cast<int>(rng() % 20000), cy = 2000 + static_cast<int>(rng() % 20000);
+    for (int i = 0; i < corners; ++i) {
+        const double a = 2 * 3.141592653589793 * i / corners;
+        const double r = 300 + rng() % 700;
+        const int x = cx + static_cast<int>(r * std::cos(a)), y = cy + static_cast<int>(r * std::sin(a));
+        if (i == 0) p.begin(x, y);
+        else p.addPoint(x, y);
+    }
+    p.close();
+    return p;
+}
+
+Bytes objectRecord(std::mt19937& rng, std::uint32_t id) {
+    Bytes buffer(4000);
+    C_VCDObjectEncoder enc(BitWriter(buffer.data(), 4000));
+    enc.beginObject(id, 0, 0);
+    enc.putObjectMotion(static_cast<std::uint16_t>(rng() % 64), static_cast<std::uint16_t>(rng() % 64));
+    const VCDObjectProperties current = shapeOf(rng, 60);
+    const VCDObjectProperties first = shapeOf(rng, 20);
+    enc.putCurrentShape(current);
+    enc.putFirstShape(first, 1234);
+    std::uint8_t colour[128], grey[16], hsv[192];
+    for (auto& v : colour) v = static_cast<std::uint8_t>(rng() % 24);
+    for (auto& v : grey) v = static_cast<std::uint8_t>(rng() % 64);
+    for (auto& v : hsv) v = static_cast<std::uint8_t>(rng() % 16);
+    BitWriter w = enc.beginSubTagPayload();
+    encodeColorHistogram(w, colour, grey);
+    enc.putSubTagFrom(VCD_ObjectColorHistogramTag, w);
+    w = enc.beginSubTagPayload();
+    encodeHSVHistogram(w, hsv);
+    enc.putSubTagFrom(VCD_ObjectHSVHistogramTag, w);
+    const std::uint8_t cls[] = {6, 2, 80, 1};
+    BitWriter out = enc.getWriter();
+    out.putBytes(cls, 4);
+    buffer.resize(out.byteLength());
+    return buffer;
+}
+
+void BM_ObjectsPerFrame(benchmark::State& state) {
+    std::mt19937 rng(1);
+    std::vector<Bytes> frame;
+    for (int i = 0; i < state.range(0); ++i) frame.push_back(objectRecord(rng, static_cast<std::uint32_t>(i + 1)));
+    auto shape = std::make_unique<VCDObjectProperties>();
+    std::uint8_t colour[128], grey[16], hsv[192];
+    std::int16_t dx, dy;
+    std::uint32_t duration, when;
+    std::uint8_t certainty, cls;
+    std::int64_t objects = 0;
+    for (auto _ : state) {
+        for (const Bytes& record : frame) {
+            C_VCDObjectDecoder d;
+            d.decode(record.data(), static_cast<std::uint32_t>(record.size()));
+            while (d.hasSubTag()) {
+                switch (d.getSubTagId()) {
+                    case VCD_ObjectMotionTag: d.decodeObjectMotion(dx, dy, duration); break;
+                    case VCD_ObjectCurrentPolygonShapeTag: d.decodeObjectCurrentShape(*shape); break;
+                    case VCD_ObjectFirstPolygonShapeTag: d.decodeObjectFirstShape(*shape, when); break;
+                    case VCD_ObjectColorHistogramTag: d.decodeObjectColorHistogram(colour, grey); break;
+                    case VCD_ObjectHSVHistogramTag: d.decodeObjectHSVHistogram(hsv); break;
+                    case VCD_ObjectClassTag: d.decodeObjectClass(certainty, cls); break;
+                    default: break;
+                }
+                d.nextSubTag();
+            }
+            benchmark::DoNotOptimize(shape->area);
+            benchmark::DoNotOptimize(hsv[0]);
+        }
+        objects += state.range(0);
+    }
+    state.SetItemsProcessed(objects);
+    state.counters["objects/s"] = benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ObjectsPerFrame)->Arg(8)->Arg(32);
+
+void BM_PolarMapDecode(benchmark::State& state) {
+    std::mt19937 rng(2);
+    auto map = std::make_unique<VCDPolarMap>();
+    std::memset(map.get(), 0, sizeof *map);
+    map->width = 128;
+    map->height = 72;
+    std::bernoulli_distribution set(static_cast<double>(state.range(0)) / 100.0);
+    for (std::uint32_t r = 0; r < 72; ++r)
+        for (std::uint32_t c = 0; c < 128; ++c)
+            if (set(rng)) map->cells[r][c] = static_cast<std::uint8_t>(0x80 | (1 + rng() % 3) << 5 | ((r / 8 + rng() % 3) & 31));
+    auto coder = std::make_unique<C_VCDBlockTrackingMapPolarCoder>();
+    Bytes buffer(60000);
+    BitWriter w(buffer.data(), 60000);
+    coder->prepare(*map);
+    coder->encode(w, *map);
+    auto out = std::make_unique<VCDPolarMap>();
+    std::int64_t maps = 0;
+    for (auto _ : state) {
+        BitReader r(buffer.data(), w.byteLength());
+        out->width = 128;
+        out->height = 72;
+        benchmark::DoNotOptimize(coder->decode(r, *out));
+        ++maps;
+    }
+    state.counters["maps/s"] = benchmark::Counter(static_cast<double>(maps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PolarMapDecode)->Arg(5)->Arg(30)->Arg(90);
+
+void BM_MotionMapDecode(benchmark::State& state) {
+    std::mt19937 rng(3);
+    auto map = std::make_unique<VCDMotionMap>();
+    std::memset(map.get(), 0, sizeof *map);
+    map->width = 128;
+    map->height = 128;
+    std::bernoulli_distribution set(static_cast<double>(state.range(0)) / 100.0);
+    for (auto& row : map->cells)
+        for (auto& cell : row) cell = set(rng) ? 1 : 0;
+    auto coder = std::make_unique<C_VCDMotionMapCoder>();
+    Bytes buffer(60000);
+    BitWriter w(buffer.data(), 60000);
+    coder->prepare(*map);
+    coder->encode(w, *map);
+    auto out = std::make_unique<VCDMotionMap>();
+    std::int64_t maps = 0;
+    for (auto _ : state) {
+        BitReader r(buffer.data(), w.byteLength());
+        out->width = 128;
+        out->height = 128;
+        benchmark::DoNotOptimize(coder->decode(r, *out));
+        ++maps;
+    }
+    state.counters["maps/s"] = benchmark::Counter(static_cast<double>(maps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MotionMapDecode)->Arg(5)->Arg(30)->Arg(90);
+
+}  // namespace

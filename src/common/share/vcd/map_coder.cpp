@@ -167,7 +167,8 @@ bool C_VCDMotionMapCoder::collectRuns(const VCDMotionMap& map, bool& firstValue)
     runCount = 0;
     activeCount = 0;
     const std::uint32_t total = std::uint32_t{width} * height;
-    if (total == 0) return false;
+    firstValue = false;
+    if (total == 0) return true;  // a map without cells codes as an empty one
     firstValue = map.cells[0][0] != 0;
     bool value = firstValue;
     std::uint32_t length = 0;

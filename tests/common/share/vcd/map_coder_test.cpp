@@ -63,7 +63,7 @@ void fillPolar(VCDPolarMap& m, std::mt19937& rng, double density) {
 struct Size {
     std::uint32_t w, h;
 };
-const Size kSizes[] = {{1, 1}, {20, 16}, {33, 26}, {128, 72}, {128, 128}, {7, 128}};
+const Size kSizes[] = {{0, 0}, {1, 1}, {20, 16}, {33, 26}, {128, 72}, {128, 128}, {7, 128}};
 const double kDensities[] = {0.0, 0.05, 0.3, 0.9, 1.0};
 
 TEST(MotionMapCoder, SeededRandomMapsRoundTripThroughTheTag) {

@@ -21,7 +21,7 @@ protected:
 
 // Re-entrant: the owner may lock again and releases the mutex with as many
 // unlocks as locks.
-class Mutex : public MutexI {
+class Mutex final : public MutexI {
 public:
     Mutex() = default;
     ~Mutex() = default;

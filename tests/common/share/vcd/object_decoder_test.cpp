@@ -329,6 +329,42 @@ TEST(ObjectDecoder, DecodingTwiceGivesTheSameRecordAndLeavesTheBytesAlone) {
     EXPECT_TRUE(walk(first) == a);
 }
 
+TEST(ObjectDecoder, ExtensionAndFaceRecordsCarryEverySubTagToo) {
+    // The sub-tags of the full object record behind the other two headers.
+    const Bytes object = fullObjectRecord();
+    const Bytes subTags(object.begin() + 9, object.end());
+    C_VCDObjectDecoder plain;
+    ASSERT_TRUE(plain.decode(object.data(), static_cast<std::uint32_t>(object.size())));
+    const Walk reference = walk(plain);
+
+    Bytes extension = ObjectRecordBuilder().u32(0x0A0B0C0D).u8(4).u8(0x81).bytes;
+    extension.insert(extension.end(), subTags.begin(), subTags.end());
+    Bytes face = ObjectRecordBuilder().u32(0x0E).u8(0x40).u16(1).u16(2).u16(3).u16(4).u16(5).u16(6).u16(7).u32(8).bytes;
+    face.insert(face.end(), subTags.begin(), subTags.end());
+
+    C_VCDObjectExtensionDecoder x;
+    C_VCDFaceObjectDecoder f;
+    struct Case {
+        const char* name;
+        C_VCDObjectDecoder& decoder;
+        Bytes bytes;
+    };
+    Case cases[] = {{"extension", x, extension}, {"face", f, face}};
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes original = c.bytes;
+        ASSERT_TRUE(c.decoder.decode(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size())));
+        const Walk first = walk(c.decoder);
+        EXPECT_TRUE(first == reference);
+        ASSERT_TRUE(c.decoder.decode(c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size())));
+        EXPECT_TRUE(walk(c.decoder) == first);
+        EXPECT_EQ(c.bytes, original);
+    }
+    EXPECT_EQ(x.getObjectId(), 0x0A0B0C0Du);
+    EXPECT_EQ(x.getExtensionKind(), 4);
+    EXPECT_EQ(f.getFaceExtra(), 8u);
+}
+
 TEST(ObjectDecoder, Headers) {
     struct Case {
         const char* name;

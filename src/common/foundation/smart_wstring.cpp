@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "common/foundation/smart_string.h"
 #include "common/foundation/wide_format.h"
 #include "platform/win32/base/text_conversion.h"
 
@@ -123,6 +124,11 @@ smart_wstring smart_wstring::fromUInt(std::uint32_t value) {
     char16_t digits[16];
     int n = formatWidePrintf(digits, 16, u"%u", value);
     return fromText(digits, n > 0 ? static_cast<std::uint32_t>(n) : 0);
+}
+
+smart_wstring smart_wstring::fromFloat(float x, int decimals, char separator) {
+    smart_string narrow = smart_string::fromFloat(x, decimals, separator);
+    return fromUtf8(narrow.c_str(), narrow.length() + 1);
 }
 
 bool smart_wstring::appendFormat(const char16_t* format, ...) {

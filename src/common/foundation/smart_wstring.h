@@ -38,6 +38,9 @@ public:
     static smart_wstring fromText(const char16_t* text, std::uint32_t n);
     static smart_wstring fromInt(std::int32_t value);    // "%d"
     static smart_wstring fromUInt(std::uint32_t value);  // "%u"
+    // smart_string::fromFloat (fixed point with `decimals` decimals, every
+    // ',' and '.' replaced by the separator, leading blanks dropped) in UTF-16.
+    static smart_wstring fromFloat(float x, int decimals, char separator);
 
     // Appends the formatted text (the 16-bit printf, wide_format.h) into the
     // spare room of the storage, never growing: false when the room is below

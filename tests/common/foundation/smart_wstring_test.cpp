@@ -249,6 +249,22 @@ TEST_F(SmartWstring, NumbersToText) {
     EXPECT_EQ(text(smart_wstring::fromInt(0)), u"0");
     EXPECT_EQ(text(smart_wstring::fromUInt(4294967295u)), u"4294967295");
     EXPECT_EQ(smart_wstring::fromInt(12).mode(), smart_wstring::Inline);
+    struct Case {
+        float x;
+        int decimals;
+        char separator;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {1234.5f, 2, ',', u"1234,50"},
+        {1234.5f, 2, '.', u"1234.50"},
+        {-0.25f, 1, ',', u"-0,2"},
+        {3.0f, 0, ',', u"3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(text(smart_wstring::fromFloat(c.x, c.decimals, c.separator)), c.expected);
+    }
 }
 
 TEST_F(SmartWstring, AppendFormatWritesOnlyIntoFreeRoom) {

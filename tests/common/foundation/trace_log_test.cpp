@@ -34,6 +34,14 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
+// The log is named from the precise real-time clock; std::time may read a
+// coarser clock that lags it by a tick, across a second boundary.
+std::time_t preciseNow() {
+    std::timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
 std::string localStamp(std::time_t when) {
     std::tm tm{};
     localtime_r(&when, &tm);
@@ -75,9 +83,9 @@ TEST_F(TraceLogTest, OpensInTheFolderNamedWithTheLocalStartTime) {
 
     store().setDword(HKEY_LOCAL_MACHINE, kRoot2, "KivLogLevel", kTraceBit);
     store().setString(HKEY_CURRENT_USER, kRoot1, "KivLogPath", folder_.path());
-    std::string before = localStamp(std::time(nullptr));
+    std::string before = localStamp(preciseNow());
     EXPECT_TRUE(traceLogEnabled());
-    std::string after = localStamp(std::time(nullptr));
+    std::string after = localStamp(preciseNow());
 
     std::string path = traceLogTest::path();
     std::smatch match;
@@ -103,7 +111,7 @@ TEST_F(TraceLogTest, AppendsToALogOfTheSameSecond) {
     store().setDword(HKEY_CURRENT_USER, kRoot1, "KivLogLevel", kTraceBit);
     store().setString(HKEY_CURRENT_USER, kRoot1, "KivLogPath", folder_.path());
     // Another process's log for each second the opening may fall in.
-    std::time_t now = std::time(nullptr);
+    std::time_t now = preciseNow();
     for (int s = 0; s < 5; ++s) folder_.write("rule-" + localStamp(now + s) + ".log", "earlier\n");
     ASSERT_TRUE(traceLogEnabled());
     std::string path = traceLogTest::path();

@@ -9,7 +9,7 @@ namespace {
 constexpr const char* source = "src/common/foundation/counting_semaphore";
 }
 
-CountingSemaphore::CountingSemaphore(std::int32_t initialCount) : semaphore_(initialCount), units_(initialCount) {}
+CountingSemaphore::CountingSemaphore(std::int32_t initialCount) : count_(initialCount) {}
 
 CountingSemaphore* CountingSemaphore::create(std::int32_t initialCount) {
     if (initialCount < 0) return nullptr;
@@ -25,28 +25,32 @@ void CountingSemaphore::destroy(CountingSemaphore* semaphore) {
 }
 
 void CountingSemaphore::acquire() {
-    semaphore_.acquire();
-    units_.fetch_sub(1);
+    std::unique_lock lock(mutex_);
+    available_.wait(lock, [this] { return count_ > 0; });
+    --count_;
 }
 
 bool CountingSemaphore::tryAcquire() {
-    if (!semaphore_.try_acquire()) return false;
-    units_.fetch_sub(1);
+    std::lock_guard lock(mutex_);
+    if (count_ == 0) return false;
+    --count_;
     return true;
 }
 
 bool CountingSemaphore::tryAcquireFor(std::uint32_t milliseconds) {
-    if (milliseconds == 0) return tryAcquire();
-    if (!semaphore_.try_acquire_for(std::chrono::milliseconds(milliseconds))) return false;
-    units_.fetch_sub(1);
+    std::unique_lock lock(mutex_);
+    if (!available_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return count_ > 0; }))
+        return false;
+    --count_;
     return true;
 }
 
 bool CountingSemaphore::release() {
-    std::int64_t units = units_.load();
-    do {
-        if (units >= maxCount) return false;
-    } while (!units_.compare_exchange_weak(units, units + 1));
-    semaphore_.release();
+    {
+        std::lock_guard lock(mutex_);
+        if (count_ >= maxCount) return false;
+        ++count_;
+    }
+    available_.notify_one();
     return true;
 }

@@ -2,9 +2,9 @@
 // A counting semaphore with a maximum count of 0x7FFFFFFF, made on the
 // tracked heap by a factory that reports a failed creation with null.
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <semaphore>
+#include <mutex>
 
 class CountingSemaphore {
 public:
@@ -29,9 +29,10 @@ private:
     explicit CountingSemaphore(std::int32_t initialCount);
     ~CountingSemaphore() = default;
 
-    std::counting_semaphore<maxCount> semaphore_;
-    // Released minus acquired units. It rises before a release reaches the
-    // semaphore and falls after an acquire, so it never lies below the
-    // semaphore's own counter and bounds it by maxCount.
-    std::atomic<std::int64_t> units_;
+    // A mutex and condition variable rather than std::counting_semaphore,
+    // whose implementation in the toolchain's library can miss a wake-up
+    // under contention and leave a waiter asleep for good.
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::int32_t count_;
 };

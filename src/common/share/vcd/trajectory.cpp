@@ -3,13 +3,12 @@
 #include <cmath>
 
 #include "common/foundation/trace_log.h"
+#include "common/share/vcd/trajectory_points.h"
 
 namespace {
 
-template <typename Point, typename F>
-void forEachPoint(List<Point>& points, F f) {
-    for (auto* item = points.head; item != nullptr; item = item->next) f(item->value);
-}
+using trajectoryPoints::accumulateMotion;
+using trajectoryPoints::differenceMotion;
 
 // Reduces a non-negative time modulo 2^32, the wrap of the stream clock.
 std::uint32_t wrapTime(double t) {
@@ -21,13 +20,13 @@ std::uint32_t wrapTime(double t) {
 template <typename Point>
 void rescalePointTimes(C_VCDTrajectoryRecord<Point>& record) {
     const float scale = static_cast<float>(record.timeScale);
-    forEachPoint(record.points, [&](Point& p) {
+    trajectoryPoints::forEach(record.points, [&](Point& p) {
         const float product = static_cast<float>(p.time) * scale;
         p.time = wrapTime(std::floor(static_cast<double>(product) + 0.5));
     });
     record.timeScale = 1;
     const std::uint32_t start = record.startTime;
-    forEachPoint(record.points, [&](Point& p) { p.time += start; });
+    trajectoryPoints::forEach(record.points, [&](Point& p) { p.time += start; });
     record.startTime = 0;
 }
 
@@ -97,30 +96,7 @@ bool restoreDroppedPoints(List<Point>& points, Prepare prepare, Fill fill) {
     return true;
 }
 
-// Motion is interpolated as an accumulated displacement.
-void accumulateMotion(List<C_VCDTrajectoryControlPoint>& points) {
-    std::int16_t sumX = 0;
-    std::int16_t sumY = 0;
-    forEachPoint(points, [&](C_VCDTrajectoryControlPoint& p) {
-        sumX = static_cast<std::int16_t>(sumX + p.motionX);
-        sumY = static_cast<std::int16_t>(sumY + p.motionY);
-        p.motionX = sumX;
-        p.motionY = sumY;
-    });
-}
 
-void differenceMotion(List<C_VCDTrajectoryControlPoint>& points) {
-    std::int16_t lastX = 0;
-    std::int16_t lastY = 0;
-    forEachPoint(points, [&](C_VCDTrajectoryControlPoint& p) {
-        const std::int16_t x = p.motionX;
-        const std::int16_t y = p.motionY;
-        p.motionX = static_cast<std::int16_t>(x - lastX);
-        p.motionY = static_cast<std::int16_t>(y - lastY);
-        lastX = x;
-        lastY = y;
-    });
-}
 
 void baseFromBox(C_VCDTrajectoryControlPoint& p) {
     p.baseX = static_cast<std::int16_t>((p.left + p.right) / 2);
@@ -162,7 +138,7 @@ void C_VCDTrajectory::setPrecision(std::uint8_t p) {
     const std::uint8_t old = motionPrecision;
     if (p > old) {
         const unsigned shift = p - old;
-        forEachPoint(points, [&](C_VCDTrajectoryControlPoint& c) {
+        trajectoryPoints::forEach(points, [&](C_VCDTrajectoryControlPoint& c) {
             c.motionX = shift >= 16 ? 0 : static_cast<std::int16_t>(static_cast<std::uint16_t>(c.motionX) << shift);
             c.motionY = shift >= 16 ? 0 : static_cast<std::int16_t>(static_cast<std::uint16_t>(c.motionY) << shift);
         });
@@ -179,7 +155,7 @@ void C_VCDTrajectory::setPrecision(std::uint8_t p) {
             carry = sum & mask;
             v = static_cast<std::int16_t>(sum >> k);
         };
-        forEachPoint(points, [&](C_VCDTrajectoryControlPoint& c) {
+        trajectoryPoints::forEach(points, [&](C_VCDTrajectoryControlPoint& c) {
             reduce(c.motionX, carryX);
             reduce(c.motionY, carryY);
         });

@@ -7,13 +7,10 @@
 
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/trajectory.h"
+#include "common/share/vcd/trajectory_points.h"
 
 namespace {
 
-template <typename Point, typename F>
-void forEachPoint(List<Point>& points, F f) {
-    for (auto* item = points.head; item != nullptr; item = item->next) f(item->value);
-}
 
 template <typename Point, typename F>
 bool allPoints(const List<Point>& points, F f) {
@@ -32,7 +29,7 @@ bool changePointTimeScale(C_VCDTrajectoryRecord<Point>& record, std::uint32_t u)
         return std::floor(static_cast<double>(q) + 0.5);
     };
     if (!allPoints(record.points, [&](const Point& p) { return converted(p.time) <= 4294967295.0; })) return false;
-    forEachPoint(record.points, [&](Point& p) { p.time = static_cast<std::uint32_t>(converted(p.time)); });
+    trajectoryPoints::forEach(record.points, [&](Point& p) { p.time = static_cast<std::uint32_t>(converted(p.time)); });
     record.timeScale = u;
     return true;
 }
@@ -54,7 +51,7 @@ bool rescalePointSpace(C_VCDTrajectoryRecord<Point>& record, std::uint16_t u, st
                    fits(p.bottom);
         }))
         return false;
-    forEachPoint(record.points, [&](Point& p) {
+    trajectoryPoints::forEach(record.points, [&](Point& p) {
         for (std::int16_t* c : {&p.centerX, &p.centerY, &p.left, &p.top, &p.right, &p.bottom})
             *c = static_cast<std::int16_t>(scaled(*c));
     });
@@ -72,7 +69,7 @@ bool normalisePointStart(C_VCDTrajectoryRecord<Point>& record) {
     if (start > 0xFFFFFFFFu) return false;
     if (!allPoints(record.points, [&](const Point& p) { return p.time >= f; })) return false;
     record.startTime = static_cast<std::uint32_t>(start);
-    forEachPoint(record.points, [&](Point& p) { p.time -= f; });
+    trajectoryPoints::forEach(record.points, [&](Point& p) { p.time -= f; });
     return true;
 }
 
@@ -263,7 +260,7 @@ constexpr double kI16Max = std::numeric_limits<std::int16_t>::max();
 void fillPointMotion(List<C_VCDTrajectoryControlPoint>& points) {
     std::int16_t x = 0;
     std::int16_t y = 0;
-    forEachPoint(points, [&](C_VCDTrajectoryControlPoint& p) {
+    trajectoryPoints::forEach(points, [&](C_VCDTrajectoryControlPoint& p) {
         if (p.hasMotion != 0) {
             x = p.motionX;
             y = p.motionY;
@@ -274,37 +271,15 @@ void fillPointMotion(List<C_VCDTrajectoryControlPoint>& points) {
     });
 }
 
-void pointMotionToDeltas(List<C_VCDTrajectoryControlPoint>& points) {
-    std::int16_t lastX = 0;
-    std::int16_t lastY = 0;
-    forEachPoint(points, [&](C_VCDTrajectoryControlPoint& p) {
-        const std::int16_t x = p.motionX;
-        const std::int16_t y = p.motionY;
-        p.motionX = static_cast<std::int16_t>(x - lastX);
-        p.motionY = static_cast<std::int16_t>(y - lastY);
-        lastX = x;
-        lastY = y;
-    });
-}
 
-void pointMotionFromDeltas(List<C_VCDTrajectoryControlPoint>& points) {
-    std::int16_t x = 0;
-    std::int16_t y = 0;
-    forEachPoint(points, [&](C_VCDTrajectoryControlPoint& p) {
-        x = static_cast<std::int16_t>(x + p.motionX);
-        y = static_cast<std::int16_t>(y + p.motionY);
-        p.motionX = x;
-        p.motionY = y;
-    });
-}
 
 struct MotionPointTraits {
     using Point = C_VCDTrajectoryControlPoint;
     static void prepare(List<Point>& points) {
         fillPointMotion(points);
-        pointMotionFromDeltas(points);
+        trajectoryPoints::accumulateMotion(points);
     }
-    static void finish(List<Point>& points) { pointMotionToDeltas(points); }
+    static void finish(List<Point>& points) { trajectoryPoints::differenceMotion(points); }
     static bool sameAttributes(const Point& a, const Point& b) {
         return a.flags == b.flags && a.hasMotion == b.hasMotion;
     }
@@ -393,8 +368,8 @@ std::uint32_t C_VCDTrajectory::findTimeScale(std::uint32_t a) const { return fin
 std::uint32_t C_VCDFaceTrajectory::findFaceTimeScale(std::uint32_t a) const { return findPointTimeScale(points, a); }
 
 void C_VCDTrajectory::fillMotion() { fillPointMotion(points); }
-void C_VCDTrajectory::motionToDeltas() { pointMotionToDeltas(points); }
-void C_VCDTrajectory::motionFromDeltas() { pointMotionFromDeltas(points); }
+void C_VCDTrajectory::motionToDeltas() { trajectoryPoints::differenceMotion(points); }
+void C_VCDTrajectory::motionFromDeltas() { trajectoryPoints::accumulateMotion(points); }
 
 // Motion vectors of another precision would be mixed in unconverted.
 bool C_VCDTrajectory::append(const C_VCDTrajectory& other) {

@@ -6,6 +6,7 @@
 #include "common/foundation/trace_log.h"
 #include "common/share/rule_engine/rule_engine_lock.h"
 #include "common/share/vcd/huffman_code.h"
+#include "common/share/vcd/stream_dump_names.h"
 #include "common/ui/style_lock.h"
 
 #include <iterator>
@@ -44,6 +45,8 @@ bool buildRegistryRoots() {
 
 // Construction order at load; unload goes backwards.
 constexpr Entry entries[] = {
+    {"stream dump tables", [] { return streamDumpNamesObject().build(); },
+     [] { return streamDumpNamesObject().destroy(); }},
     {"install folder", [] { return installFolderObject().build(); }, [] { return installFolderObject().destroy(); }},
     {"registry roots", buildRegistryRoots, nullptr},
     {"style lock", [] { return styleLockObject().build(); }, [] { return styleLockObject().destroy(); }},

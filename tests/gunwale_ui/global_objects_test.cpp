@@ -5,6 +5,7 @@
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/rule_engine/rule_engine_lock.h"
+#include "common/share/vcd/stream_dump_names.h"
 #include "common/ui/style_lock.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ struct Owner {
 
 const std::vector<Owner>& owners() {
     static const std::vector<Owner> list = {
+        {"stream dump tables", [] { return streamDumpNamesObject().built(); }},
         {"install folder", [] { return installFolderObject().built(); }},
         {"registry roots", {}},
         {"style lock", [] { return styleLockObject().built(); }},

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "commands.h"
 #include "gunwale_version.h"
 
 namespace {
@@ -12,7 +13,10 @@ void usage(std::FILE* out) {
                  "usage: gunwale <command> [arguments]\n"
                  "       gunwale --help | --version\n"
                  "\n"
-                 "commands: (none yet)\n");
+                 "commands:\n"
+                 "  dump     the stream dump of the metadata packets of a capture\n"
+                 "\n"
+                 "gunwale <command> --help describes a command.\n");
 }
 
 int run(int argc, char** argv) {
@@ -28,6 +32,7 @@ int run(int argc, char** argv) {
         std::printf("gunwale %s\n", GUNWALE_VERSION_STRING);
         return 0;
     }
+    if (std::strcmp(argv[1], "dump") == 0) return runDump(argc - 2, argv + 2);
     std::fprintf(stderr, "gunwale: unknown command '%s'\n", argv[1]);
     usage(stderr);
     return 2;

@@ -1,0 +1,604 @@
+// The text account of hand-built packets, section by section.
+#include "common/share/vcd/stream_dump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iomanip>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/foundation/trace_log.h"
+#include "common/foundation/tracked_memory.h"
+#include "common/share/vcd/layer_tag_writers.h"
+#include "common/share/vcd/map_coder.h"
+#include "common/share/vcd/object_encoder.h"
+#include "common/share/vcd/packet_printer.h"
+#include "common/share/vcd/stream_dump_names.h"
+#include "common/share/vcd/trajectory_writer.h"
+#include "support/temporary_folder.h"
+#include "support/vcd_packet_builder.h"
+
+namespace {
+
+using vcdtest::Bytes;
+using vcdtest::concat;
+using vcdtest::PacketBuilder;
+using vcdtest::RtpHeader;
+
+const std::string kPacketLine = std::string(60, '-') + "\n";
+
+// The header line of a packet built by packet().
+std::string header(std::uint16_t sequence, std::uint32_t timestamp = 0, bool marker = false) {
+    return kPacketLine + "ssrc 0x11223344, seq " + std::to_string(sequence) + (marker ? " M" : "") +
+           " ts: " + std::to_string(timestamp) + "\n";
+}
+
+std::string field(const std::string& name) { return name + std::string(name.size() < 25 ? 25 - name.size() : 0, ' '); }
+
+// The tag line and hex dump of a tag.
+std::string tagLines(std::uint16_t id, const char* name, const Bytes& payload, std::uint8_t layer = 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, " Layer%u Tag 0x%x", unsigned{layer}, unsigned{id});
+    std::string out = text;
+    if (name != nullptr) out += " " + field(name);
+    std::snprintf(text, sizeof text, " size: %zx Bytes\n ", payload.size());
+    out += text;
+    for (std::uint8_t b : payload) {
+        std::snprintf(text, sizeof text, "%02x ", unsigned{b});
+        out += text;
+    }
+    return out + "\n";
+}
+
+struct Packet {
+    RtpHeader rtp;
+    PacketBuilder tags;
+};
+
+Bytes packet(std::uint16_t sequence, const PacketBuilder& tags, std::uint32_t timestamp = 0, bool marker = false) {
+    RtpHeader h;
+    h.sequence = sequence;
+    h.timestamp = timestamp;
+    h.marker = marker;
+    PacketBuilder p(h);
+    p.raw(tags.bytes());
+    return p.bytes();
+}
+
+std::string dump(const std::vector<Bytes>& packets, std::int32_t verbosity = -1) {
+    std::ostringstream out;
+    std::uint8_t buffer[4000];
+    C_VCDLayerDecoder_RTP decoder(BitWriter(buffer, sizeof buffer));
+    VCDPacketPrinter printer(out, verbosity);
+    for (const Bytes& p : packets) {
+        decoder.decodePacket(p.data(), static_cast<std::uint32_t>(p.size()));
+        printer.printPacket(decoder, p.data(), static_cast<std::uint32_t>(p.size()));
+    }
+    return out.str();
+}
+
+Bytes u16s(std::initializer_list<std::uint16_t> values) {
+    Bytes out;
+    for (std::uint16_t v : values) vcdtest::appendU16(out, v);
+    return out;
+}
+Bytes u32s(std::initializer_list<std::uint32_t> values) {
+    Bytes out;
+    for (std::uint32_t v : values) vcdtest::appendU32(out, v);
+    return out;
+}
+Bytes writtenBy(const std::function<bool(BitWriter&)>& write) {
+    Bytes out(8192);
+    BitWriter w(out.data(), static_cast<std::uint32_t>(out.size()));
+    EXPECT_TRUE(write(w));
+    out.resize(w.byteLength());
+    return out;
+}
+
+const Bytes kFrameInfo = u16s({0, 704, 576});
+const std::string kFrameInfoLines = tagLines(1, "FrameInfo", kFrameInfo) + " 704x576 skip: 0\n";
+
+TEST(StreamDump, PacketLineAndSmallPacket) {
+    EXPECT_EQ(dump({packet(5, PacketBuilder(), 900, true)}),
+              "------------------------------------------------------------\n"
+              "ssrc 0x11223344, seq 5 M ts: 900\n"
+              "small packet\n");
+}
+
+TEST(StreamDump, TagLineKeepsTheSizeInHexadecimal) {
+    const Bytes payload(26, 0xAB);
+    EXPECT_EQ(dump({packet(1, PacketBuilder().tag(8, payload))}),
+              header(1) +
+                  " Layer0 Tag 0x8 TransparentData           size: 1a Bytes\n"
+                  " ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab \n");
+}
+
+TEST(StreamDump, FrameStateAcrossPackets) {
+    const Bytes sync = u32s({90000, 1, 0xCF7C5800});  // one day after the epoch
+    const std::string syncLines = tagLines(7, "SyncInfo", sync) +
+                                  " rtpTime: 90000 utcTime:  0x1cf7c5800\n"
+                                  " 2000.01.02T00:00:00.000\n"
+                                  " timestamp: 2000.01.02T00:00:01.000\n";
+    EXPECT_EQ(dump({packet(1, PacketBuilder().tag(1, kFrameInfo), 180000),
+                    packet(2, PacketBuilder().tag(1, kFrameInfo), 180000),
+                    packet(3, PacketBuilder().tag(7, sync), 180000, true),
+                    packet(4, PacketBuilder().tag(7, sync), 180000, true)}),
+              header(1, 180000) + kFrameInfoLines +                                  //
+                  header(2, 180000) + kFrameInfoLines + "Error: Frame not closed!\n" +  //
+                  header(3, 180000, true) + syncLines +                              //
+                  header(4, 180000, true) + tagLines(7, "SyncInfo", sync) + "Error: Frame not opened!\n" +
+                  syncLines.substr(tagLines(7, "SyncInfo", sync).size()));
+}
+
+TEST(StreamDump, FrameInfoOnAnotherLayerOpensNoFrame) {
+    const Bytes sync = u32s({0, 0, 0});
+    const std::string out = dump({packet(1, PacketBuilder().tag(1, kFrameInfo, 2).tag(7, sync, 2))});
+    EXPECT_NE(out.find("Error: Frame not opened!\n"), std::string::npos) << out;
+}
+
+TEST(StreamDump, LayerTagValues) {
+    struct Case {
+        const char* what;
+        std::uint16_t id;
+        Bytes payload;
+        std::string lines;  // after the tag line and hex dump
+    };
+    std::uint8_t digest[16];
+    for (int i = 0; i < 16; ++i) digest[i] = static_cast<std::uint8_t>(0xA0 + i);
+    const Bytes withDigest = writtenBy([&](BitWriter& w) { return writeConfigInfo(w, 0, digest); });
+    const Bytes withOtherDigest = writtenBy([&](BitWriter& w) { return writeConfigInfo(w, 3, digest); });
+    const std::string digestText = " : a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af \n";
+    const Case cases[] = {
+        {"layer info, 8-byte form", 0, concat({u16s({7}), u32s({1000, 100})}),
+         " packetCounter: 7 startTime: 0xffc0000000000384 endTime: 0xffc00000000003e8\n"},
+        {"layer info, 16-byte form", 0, concat({u16s({7}), u32s({1, 2, 3, 4})}),
+         " packetCounter: 7 startTime: 0x100000002 endTime: 0x300000004\n"},
+        {"alarm flags", 2, {0x80, 0x00}, " AlarmFlags                not analyzed\n"},
+        {"motion map", 3, {0x00, 0x00}, ""},
+        {"event state bits 0 and 31", 5, {0x80, 0x00, 0x00, 0x01}, "Alarm triggered: 1 32\n"},
+        {"event state 0", 5, {0x00}, ""},
+        {"object state", 32, concat({u32s({12}), {0x80, 0x01}}), " object id: 12 triggers task(s):  1 16\n"},
+        {"counters", 38, {2, 5, 0, 0, 0, 9, 6, 0, 0, 1, 0}, " Counter: 5: 9\n Counter: 6: 256\n"},
+        {"config info with digest", 48, withDigest, "Id:0" + digestText},
+        {"config hash, rule engine script", 60, withDigest, "Id: RuleEngineScript" + digestText},
+        {"config hash, other", 60, withOtherDigest, "Id: Other" + digestText},
+        {"dome info", 58, concat({{0x80}, u16s({27000, 5, 6}), {0}}), "Pan: 9000 Tilt: 5 Zoom: 6\n"},
+        {"deleted objects", 63, concat({u32s({4, 5}), {1, 2}}), " Delete OIds: 4 5\n"},
+        {"stream id", 4097, u32s({77}), " stream id: 77\n"},
+        {"no alarm areas", 73, {0}, "\tno alarm areas\n"},
+        {"bounding boxes", 74, concat({{2}, u16s({1, 2, 3, 4, 10, 20, 5, 5})}),
+         "\t2 bounding boxes: (1, 2 - 4, 6) (10, 20 - 15, 25) \n"},
+        {"alarm event", 50,
+         concat({u32s({900}), u16s({0x2003}), {0xB0, 0x00}, u16s({'M', 'O', 'B', 0x00E9})}),
+         "  timestamp:900 id: 3 MOB\xC3\xA9 State True more info available\n"},
+        {"alarm event, deleted", 50, concat({u32s({1}), u16s({4}), {0x40, 0x00}}), "  timestamp:1 id: 4  Event deleted\n"},
+        {"polar map rows", 52,
+         writtenBy([](BitWriter& w) {
+             auto map = std::make_unique<VCDPolarMap>();
+             std::memset(map.get(), 0, sizeof *map);
+             map->width = 3;
+             map->height = 2;
+             map->magnitudeBits = 2;
+             map->angleBits = 5;
+             map->cells[0][1] = 0xA0;
+             map->cells[1][0] = 0x9F;  // active, magnitude 0
+             map->cells[1][2] = 0xC1;
+             return encodeBlockTrackingMapPolar(w, *map);
+         }),
+         "010\n001\n"},
+        {"unnamed tag", 0x99, {0x00}, " Tag 0x99 not analyzed\n"},
+        {"named tag without reader", 61, {1, 2}, " TextDisplay               not analyzed\n"},
+        {"sync info under its second id", 75, u32s({1, 2, 3}), " Tag 0x4b not analyzed\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const char* name = streamDumpNames().layerTagName(c.id);
+        EXPECT_EQ(dump({packet(1, PacketBuilder().tag(c.id, c.payload))}),
+                  header(1) + tagLines(c.id, name, c.payload) + c.lines);
+    }
+}
+
+TEST(StreamDump, ConfigInfoWithoutDigestLeavesTheLineOpen) {
+    const Bytes info = {9};
+    EXPECT_EQ(dump({packet(1, PacketBuilder().tag(48, info).tag(2, {0, 0}))}),
+              header(1) + tagLines(48, "ConfigInfo", info) + "Id:9" + tagLines(2, "AlarmFlags", {0, 0}) +
+                  " AlarmFlags                not analyzed\n");
+}
+
+TEST(StreamDump, IncorrectTags) {
+    struct Case {
+        std::uint16_t id;
+        Bytes payload;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, {1, 2, 3}, "Incorrect Tag VCD_LayerInfoTag \n"},
+        {1, {0, 1}, "Incorrect Tag VCD_FrameInfoTag \n"},
+        {38, {40}, "Incorrect Tag VCD_CounterTag \n"},
+        {32, {0, 1}, "Incorrect Tag VCD_ObjectStateTag \n"},
+        {48, {1, 2}, "Incorrect Tag VCD_ConfigInfoTag \n"},
+        {60, {1, 2, 3}, "Incorrect Tag VCD_ConfigHashTag \n"},
+        {50, {0, 0, 0}, "Incorrect Tag VCD_AlarmEventTag \n"},
+        {52, {0x00}, "Incorrect Tag VCD_BlockTrackingMapPolarTag \n"},
+        {58, {0x80, 0}, "Incorrect Tag VCD_DomeInfoTag \n"},
+        {73, {3, 0, 0}, "Incorrect Tag VCD_FlameDetectionInfo2Tag \n"},
+        {74, {1}, "Incorrect Tag VCD_SmokeDetectionInfo2Tag \n"},
+        {4097, {0, 0}, "Incorrect Tag VCD_GOCStreamIdTag \n"},
+        {4, {0, 0, 0, 1}, "Incorrect Tag VCD_ObjectPropTag \n"},
+        {7, {0, 0, 0, 1}, "Error: Frame not opened!\nError: Incorrect Tag VCD_SyncInfoTag \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const char* name = streamDumpNames().layerTagName(c.id);
+        EXPECT_EQ(dump({packet(1, PacketBuilder().tag(c.id, c.payload))}),
+                  header(1) + tagLines(c.id, name, c.payload) + c.line);
+    }
+}
+
+TEST(StreamDump, TrajectoryWithoutPointsIsIncorrect) {
+    // Trajectory readers fail only when no point can be had.
+    const Bytes payload = u32s({1, 2});
+    for (const std::uint16_t id : {VCD_TrajectoryTag, VCD_Trajectory2Tag}) {
+        TrackedAllocFailure failure;
+        const std::string out = dump({packet(1, PacketBuilder().tag(id, payload))});
+        EXPECT_NE(out.find(id == VCD_TrajectoryTag ? "\nIncorrect Tag VCD_TrajectoryTag \n"
+                                                   : "\nIncorrect Tag VCD_Trajectory2Tag \n"),
+                  std::string::npos)
+            << out;
+    }
+}
+
+TEST(StreamDump, StreamErrorsAndContinuedTags) {
+    const Bytes first(10, 1), rest(6, 2);
+    const std::string out = dump({
+        packet(1, PacketBuilder().fragment(8, first, 0, false, true)),
+        packet(2, PacketBuilder().fragment(9, rest, 0, true, false).tag(2, {0, 0})),
+    });
+    EXPECT_EQ(out, header(1) + "Continued Tag: 0x8 size: a Bytes\n" +  //
+                       header(2) + "VCD Stream Error: 0x2: CONTINUATION_ERROR\n" +
+                       tagLines(2, "AlarmFlags", {0, 0}) + " AlarmFlags                not analyzed\n");
+}
+
+// ---- objects ----
+
+Bytes object(const std::function<bool(C_VCDObjectEncoder&)>& build) {
+    return writtenBy([&](BitWriter& w) {
+        C_VCDObjectEncoder encoder(w);
+        if (!build(encoder)) return false;
+        return w.skipBytes(encoder.getWriter().byteLength());
+    });
+}
+
+std::string subTagLine(const std::string& name, std::size_t size) {
+    return "  " + field(name) + " size: " + std::to_string(size) + " bytes\n";
+}
+
+TEST(StreamDump, ObjectHeaderFlagsAndMissingShape) {
+    const Bytes record = object([](C_VCDObjectEncoder& e) { return e.beginObject(42, 0xFF, 7); });
+    // 900 ticks: 10 ms.
+    EXPECT_EQ(dump({packet(1, PacketBuilder().tag(4, record), 900)}),
+              header(1, 900) + tagLines(4, "ObjectProp", record) +
+                  " Object id: 42\n"
+                  "  Object flags:  Post Alarm  Alarm  Idle  Removed  SplitOff  StartTrack  DomeTracking "
+                  " LostDomeTracking \n"
+                  "Object 10 without current shape.\n");
+}
+
+TEST(StreamDump, ObjectSubTags) {
+    VCDObjectProperties shape;
+    initVCDObjectProperties(shape);
+    shape.begin(40, 40);
+    shape.addPoint(80, 40);
+    shape.addPoint(80, 60);
+    shape.addPoint(40, 60);
+    shape.close();
+    const Bytes record = object([&](C_VCDObjectEncoder& e) {
+        const std::uint8_t motion[6] = {0, 32, 0xFF, 0xF0, 0, 3};  // (2, -1) px over 1800 ticks
+        const std::uint8_t classBytes[2] = {80, 1};
+        const std::uint8_t velocity[2] = {0, 128};
+        const std::uint8_t size[6] = {0x01, 0xF4, 0, 50, 0, 180};
+        const std::uint8_t detector[9] = {0, 0, 0, 0x1F, 2, 0, 0, 0, 0x64};
+        const std::uint8_t unknown[1] = {5};
+        return e.beginObject(9, 0x40, 0) && e.putSubTag(0, motion, 6) && e.putObjectStatistics(10, 3) &&
+               e.putSubTag(6, classBytes, 2) && e.putCurrentShape(shape) && e.putSubTag(22, velocity, 2) &&
+               e.putSubTag(23, size, 6) && e.putSubTag(26, detector, 9) && e.putObjectSplitInfo(3) &&
+               e.putSubTag(11, unknown, 1) && e.putSubTag(27, unknown, 1);
+    });
+    BitReader r(record.data(), static_cast<std::uint32_t>(record.size()));
+    EXPECT_EQ(dump({packet(1, PacketBuilder().tag(4, record))}),
+              header(1) + tagLines(4, "ObjectProp", record) + " Object id: 9\n  Object flags:  Alarm \n" +
+                  subTagLine("ObjectMotion", 6) + "   (2,-1) 1800\n   speed px/s 111.803\n" +
+                  subTagLine("ObjectStatistics", 4) + "    textureDeviation: 2.5 signalDeviation: 0.75\n" +
+                  subTagLine("ObjectClass", 2) + "    class: Person (1) certainty: 80\n" +
+                  subTagLine("ObjectCurrentPolygonShape", 22) +
+                  "    BoundingBox=(40,40;80,60)Center: (60,50)Base: (60,60)Start: (40,40)\n" +
+                  subTagLine("ObjectMetricMotion", 2) + "MetricMotion: 2 m/s  -> 7.2 km/h\n" +
+                  subTagLine("ObjectMetricSize", 6) + "MetricSize: 5 qm\nMetricWidth: 0.5 m\nMetricHeight: 1.8 m\n" +
+                  subTagLine("ObjectDetectorInfo", 9) + "    id: 0x1f type: 0x2 certainty: 0x64\n" +
+                  subTagLine("ObjectSplitInfo", 4) + "  " + field("  ObjectTag[0x") + "b] size: 1 bytes\n" +
+                  "Object Tag 0xB not analyzed\n" + subTagLine("ObjectHadAlarm", 1) +
+                  "Object Tag 0x1B not analyzed\n");
+}
+
+TEST(StreamDump, MotionWithoutDurationHasNoSpeed) {
+    const Bytes record = object([](C_VCDObjectEncoder& e) { return e.beginObject(1, 0, 0) && e.putObjectMotion(8, 0); });
+    const std::string out = dump({packet(1, PacketBuilder().tag(4, record))});
+    EXPECT_NE(out.find("   (0.5,0) 0\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("speed"), std::string::npos) << out;
+}
+
+TEST(StreamDump, IncorrectSubTags) {
+    struct Case {
+        std::uint8_t id;
+        Bytes payload;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0, {1}, "Incorrect Tag VCD_ObjectMotionTag \n"},
+        {1, {1}, "Incorrect Tag VCD_ObjectStatisticsTag \n"},
+        {4, {1}, "Incorrect Tag VCD_ObjectCurrentShapeTag \n"},
+        {5, {1}, "Incorrect Tag VCD_ObjectFirstShapeTag \n"},
+        {6, {1}, "Incorrect Tag VCD_ObjectClassTag \n"},
+        {9, {1}, "Incorrect Tag VCD_ObjectGlobalPosition \n"},
+        {18, {1}, "Incorrect Tag VCD_ObjectCurrentPolygonShapeTag \n"},
+        {22, {1}, "Incorrect Tag VCD_ObjectVelocityTag \n"},
+        {23, {1}, "Incorrect Tag VCD_ObjectViewedAreaTag \n"},
+        {25, {1}, "Incorrect Tag VCD_ObjectPathTag \n"},
+        {26, {1}, "Incorrect Tag VCD_ObjectDetectorInfoTag \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const Bytes record = object([&](C_VCDObjectEncoder& e) {
+            return e.beginObject(1, 0, 0) && e.putSubTag(c.id, c.payload.data(), 1);
+        });
+        const std::string out = dump({packet(1, PacketBuilder().tag(4, record))});
+        EXPECT_NE(out.find(subTagLine(streamDumpNames().objectSubTagName(c.id), 1) + c.line), std::string::npos)
+            << out;
+    }
+}
+
+TEST(StreamDump, FirstShapeAndPathUseTheSyncInformationOfThePacket) {
+    // Sub-tag 5: the time, then a box shape with 4-bit fields and no codes.
+    const Bytes firstShape = vcdtest::BitPacker()
+                                 .u32(90000)
+                                 .bits(0, 2)
+                                 .bits(0, 2)
+                                 .bits(1, 4)
+                                 .bits(1, 4)
+                                 .bits(2, 4)
+                                 .bits(2, 4)
+                                 .bits(1, 4)
+                                 .bits(1, 4)
+                                 .bits(0, 4)
+                                 .bits(0, 4)
+                                 .bits(4, 8)
+                                 .bits(0, 8)
+                                 .take();
+    // Sub-tag 25: the time, 4-bit first point (2, 3), one 2-bit delta (-1, -1).
+    const Bytes path =
+        vcdtest::BitPacker().u32(90000).bits(0, 2).bits(1, 4).bits(0, 2).bits(2, 4).bits(3, 4).u16(1).bits(3, 2).bits(3, 2).take();
+    const Bytes record = object([&](C_VCDObjectEncoder& e) {
+        return e.beginObject(1, 0, 0) && e.putSubTag(5, firstShape.data(), static_cast<std::uint32_t>(firstShape.size())) &&
+               e.putSubTag(25, path.data(), static_cast<std::uint32_t>(path.size()));
+    });
+    const Bytes sync = u32s({0, 0, 90 * 1000});  // RTP 0 is one second after the epoch
+    const std::string withSync = dump({packet(1, PacketBuilder().tag(4, record).tag(7, sync))});
+    EXPECT_NE(withSync.find(subTagLine("ObjectFirstShape", 11) + " firstOccurrence: 90000 0x2bf20\n 2000.01.01T00:00:02.000\n"),
+              std::string::npos)
+        << withSync;
+    EXPECT_NE(withSync.find(subTagLine("ObjectPath", 9) + " timestampStart: 90000 0x2bf20\n 2000.01.01T00:00:02.000\n2,3 1,2 \n"),
+              std::string::npos)
+        << withSync;
+    // A box shape is no current shape.
+    EXPECT_NE(withSync.find("Object 0 without current shape.\n"), std::string::npos) << withSync;
+    const std::string without = dump({packet(1, PacketBuilder().tag(4, record))});
+    EXPECT_NE(without.find(" firstOccurrence: 90000\n" + subTagLine("ObjectPath", 9) + " timestampStart: 90000\n2,3 1,2 \n"),
+              std::string::npos)
+        << without;
+    // A sync tag earlier in the packet serves as well.
+    const std::string before = dump({packet(1, PacketBuilder().tag(7, sync).tag(4, record))});
+    EXPECT_NE(before.find(" firstOccurrence: 90000 0x2bf20\n"), std::string::npos) << before;
+}
+
+// ---- trajectories and maps ----
+
+TEST(StreamDump, TrajectoryPointsAfterThePostReadSteps) {
+    C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> allocator;
+    C_VCDTrajectory trajectory(&allocator);
+    trajectory.objectId = 5;
+    trajectory.startTime = 1000;
+    C_VCDTrajectoryControlPoint p{};
+    p.left = 10;
+    p.top = 20;
+    p.right = 14;
+    p.bottom = 30;
+    p.centerX = 12;
+    p.centerY = 25;
+    p.hasMotion = 1;
+    p.motionX = 16;
+    p.motionY = -16;
+    p.flags = 0x21;
+    trajectory.points.push_back(p);
+    p.time = 4;
+    p.skipped = 1;
+    p.left = 20;
+    p.right = 24;
+    p.centerX = 22;
+    p.hasMotion = 0;
+    trajectory.points.push_back(p);
+    const Bytes payload = writtenBy([&](BitWriter& w) { return writeTrajectory(w, trajectory); });
+    trajectory.reset();
+    const std::string out = dump({packet(1, PacketBuilder().tag(6, payload))});
+    EXPECT_EQ(out, header(1) + tagLines(6, "Trajectory", payload) +
+                       "  Object id: 5\n"
+                       "    ts: 1000 BoundingBox = (10, 20; 14, 30) Center: (12,25) Base: (12,20) Motion: (16,-16) "
+                       "Size: 40 Splits: 0 Flags: 0x21 oid: 5\n"
+                       "    ts: 1002 BoundingBox = (15, 20; 19, 30) Center: (17,25) Base: (17,20) Size: 40 Splits: 0 "
+                       "Flags: 0x21 oid: 5\n"
+                       "    ts: 1004 BoundingBox = (20, 20; 24, 30) Center: (22,25) Base: (22,20) Size: 40 Splits: 0 "
+                       "Flags: 0x21 oid: 5\n");
+}
+
+TEST(StreamDump, CompressedMaps) {
+    auto polar = std::make_unique<VCDPolarMap>();
+    std::memset(polar.get(), 0, sizeof *polar);
+    polar->width = 4;
+    polar->height = 2;
+    polar->magnitudeBits = 2;
+    polar->angleBits = 5;
+    polar->cells[1][2] = 0x80 | (1 << 5) | 3;
+    auto empty = std::make_unique<VCDPolarMap>();
+    std::memcpy(empty.get(), polar.get(), sizeof *polar);
+    empty->cells[1][2] = 0;
+    auto coder = std::make_unique<C_VCDBlockTrackingMapPolarCoder>();
+    const Bytes polarTag = writtenBy([&](BitWriter& w) {
+        return coder->prepare(*polar) >= 0 && coder->encodeHeader(w) && w.putU32(0x1A) && coder->encode(w, *polar) &&
+               coder->prepare(*empty) >= 0 && w.putU32(0x2B) && coder->encode(w, *empty);
+    });
+    const std::string polarOut = dump({packet(1, PacketBuilder().tag(53, polarTag))});
+    EXPECT_EQ(polarOut, header(1) + tagLines(53, "CompressedBlockTrackingMapPolar", polarTag) +
+                            "0000\n0010\n\t1a 4x2 flow  2000.01.01T00:00:00.000\n"
+                            "0000\n0000\n\t2b 4x2 empty  2000.01.01T00:00:00.000\n");
+
+    auto motion = std::make_unique<VCDMotionMap>();
+    std::memset(motion.get(), 0, sizeof *motion);
+    motion->width = 3;
+    motion->height = 2;
+    motion->cells[0][0] = 1;
+    auto motionCoder = std::make_unique<C_VCDMotionMapCoder>();
+    const Bytes motionTag = writtenBy([&](BitWriter& w) {
+        return motionCoder->prepare(*motion) >= 0 && motionCoder->encodeHeader(w) && w.putU32(0x5A) &&
+               motionCoder->encode(w, *motion);
+    });
+    Bytes corrupt = motionTag;
+    corrupt.push_back(0);  // a time cut short
+    EXPECT_EQ(dump({packet(1, PacketBuilder().tag(55, corrupt))}),
+              header(1) + tagLines(55, "CompressedMotionMap", corrupt) +
+                  "100\n000\n\t5a 3x2 motion  2000.01.01T00:00:00.001\n\tpacket corrupt: 1\n");
+
+    Bytes broken = motionTag;
+    broken.resize(broken.size() - 1);
+    const std::string brokenOut = dump({packet(1, PacketBuilder().tag(55, broken))});
+    EXPECT_NE(brokenOut.find("error in decoding motion map\n"), std::string::npos) << brokenOut;
+
+    // A map wider than 128 is not dumped; the coder logs it.
+    const Bytes wide = vcdtest::BitPacker().bits(2, 2).bits(200, 12).bits(2, 12).bits(0, 48).take();
+    traceLogTest::capture();
+    EXPECT_EQ(dump({packet(1, PacketBuilder().tag(55, wide))}),
+              header(1) + tagLines(55, "CompressedMotionMap", wide));
+    EXPECT_NE(traceLogTest::captured().find("CAnnot instantiate C_VCDMotionMapCoder(200,2,...)\n"), std::string::npos);
+    traceLogTest::reset();
+}
+
+// ---- verbosity ----
+
+TEST(StreamDump, VerbositySelectsSectionsAndLayers) {
+    const Bytes tags = PacketBuilder().tag(1, kFrameInfo).tag(1, kFrameInfo, 3).bytes();
+    const auto p = packet(1, PacketBuilder().raw(tags));
+    EXPECT_EQ(dump({p}, 0), "");
+    // Tag lines without hex dumps, layer 0 only.
+    EXPECT_EQ(dump({p}, 0x804), " Layer0 Tag 0x1 " + field("FrameInfo") + " size: 6 Bytes\n 704x576 skip: 0\n");
+    // Layer 3 alone, with the packet line.
+    EXPECT_EQ(dump({p}, 0x00080a04),
+              header(1) + " Layer3 Tag 0x1 " + field("FrameInfo") + " size: 6 Bytes\n 704x576 skip: 0\n");
+    EXPECT_EQ(dump({p}, 0x00090a04),
+              header(1) + " Layer0 Tag 0x1 " + field("FrameInfo") + " size: 6 Bytes\n 704x576 skip: 0\n" +
+                  " Layer3 Tag 0x1 " + field("FrameInfo") + " size: 6 Bytes\n 704x576 skip: 0\n");
+}
+
+TEST(StreamDump, HexDumpRestoresTheStream) {
+    std::ostringstream out;
+    const std::uint8_t bytes[] = {0x00, 0x0F, 0xA5};
+    hexDump(out, bytes, 3);
+    out << std::setw(3) << 12;
+    EXPECT_EQ(out.str(), "00 0f a5  12");
+}
+
+TEST(StreamDump, NameTablesAreBuiltEmptyAndFilledByThePrinter) {
+    streamDumpNamesObject().destroy();
+    ASSERT_TRUE(streamDumpNamesObject().build());
+    EXPECT_TRUE(streamDumpNamesObject().get().layerTags.empty());
+    std::ostringstream out;
+    VCDPacketPrinter printer(out, -1);
+    EXPECT_EQ(streamDumpNamesObject().get().layerTags.size(), 50u);
+}
+
+TEST(StreamDump, NameTables) {
+    const VCDStreamDumpNames& names = streamDumpNames();
+    EXPECT_EQ(names.layerTags.size(), 50u);
+    EXPECT_EQ(names.objectSubTags.size(), 24u);
+    EXPECT_EQ(names.objectClasses.size(), 10u);
+    EXPECT_STREQ(names.layerTagName(4100), "ConcurrentAssignmentTable");
+    EXPECT_EQ(names.layerTagName(75), nullptr);
+    EXPECT_STREQ(names.objectSubTagName(20), "ObjectFirstPolygonShape");
+    EXPECT_STREQ(names.objectClassName(7), "Small Object");
+    EXPECT_EQ(names.objectClassName(10), nullptr);
+}
+
+// ---- the dump object ----
+
+TEST(StreamDumpObject, WritesNothingWithoutALogAndAppendsToItsFile) {
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.path() + "/vcd-mob-20240101T000000.log";
+    C_VCDStreamDump dump;
+    const Bytes small = packet(1, PacketBuilder());
+    dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size()));
+    ASSERT_TRUE(dump.openLog(smart_string::fromText(path.data(), static_cast<std::uint32_t>(path.size()))));
+    EXPECT_STREQ(dump.logName().c_str(), path.c_str());
+    dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size()));
+    // Flushed after every packet.
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), header(1) + "small packet\n");
+    dump.reset();
+    C_VCDStreamDump again;
+    ASSERT_TRUE(again.openLog(smart_string::fromText(path.data(), static_cast<std::uint32_t>(path.size()))));
+    again.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size()));
+    again.reset();
+    std::ifstream in2(path);
+    std::stringstream text2;
+    text2 << in2.rdbuf();
+    EXPECT_EQ(text2.str(), header(1) + "small packet\n" + header(1) + "small packet\n");
+    EXPECT_FALSE(again.openLog(smart_string::borrow("/nonexistent/folder/dump.log")));
+    EXPECT_FALSE(again.isOpen());
+}
+
+TEST(StreamDumpObject, FormatIdReachesItsDecoder) {
+    // A tag 6 whose first centre is 0x1F in 5 bits: -1 in the legacy
+    // format, 31 in the current one.
+    const Bytes payload = vcdtest::BitPacker()
+                              .u32(7)
+                              .u32(0)
+                              .u8(0x01)
+                              .bits(0, 5)
+                              .bits(1, 1)
+                              .bits(0, 4)
+                              .bits(1, 1)
+                              .bits(1, 4)
+                              .bits(0, 3)
+                              .bits(0, 3)
+                              .bits(4, 4)
+                              .bits(0, 3)
+                              .bits(0x1F, 5)
+                              .bits(0x1F, 5)
+                              .take();
+    const Bytes p1 = packet(1, PacketBuilder().tag(6, payload));
+    std::ostringstream legacy, current;
+    C_VCDStreamDump a, b;
+    a.openLog(legacy);
+    b.openLog(current);
+    b.setFormatId(0x70003);
+    a.dumpPacket(p1.data(), static_cast<std::uint32_t>(p1.size()));
+    b.dumpPacket(p1.data(), static_cast<std::uint32_t>(p1.size()));
+    EXPECT_NE(legacy.str().find("Center: (-1,-1)"), std::string::npos) << legacy.str();
+    EXPECT_NE(current.str().find("Center: (31,31)"), std::string::npos) << current.str();
+}
+
+}  // namespace

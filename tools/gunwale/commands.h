@@ -1,0 +1,8 @@
+#pragma once
+// The subcommands of gunwale. Each takes the arguments after its name and
+// returns the exit status: 0 done, 1 bad input, 2 bad arguments.
+
+#include <cstdio>
+
+int runDump(int argc, char** argv);
+void dumpUsage(std::FILE* out);

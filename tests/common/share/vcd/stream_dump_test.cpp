@@ -488,7 +488,7 @@ TEST(StreamDump, CompressedMaps) {
     EXPECT_NE(brokenOut.find("error in decoding motion map\n"), std::string::npos) << brokenOut;
 
     // A map wider than 128 is not dumped; the coder logs it.
-    const Bytes wide = vcdtest::BitPacker().bits(2, 2).bits(200, 12).bits(2, 12).bits(0, 48).take();
+    const Bytes wide = vcdtest::BitPacker().bits(2, 2).bits(200, 12).bits(2, 12).bits(0, 24).bits(0, 24).take();
     traceLogTest::capture();
     EXPECT_EQ(dump({packet(1, PacketBuilder().tag(55, wide))}),
               header(1) + tagLines(55, "CompressedMotionMap", wide));

@@ -120,7 +120,11 @@ TEST(SampleRecording, IsExactlyWhatItsGeneratorMakes) {
     const std::string made = folder / "mob-scene.pcap";
     const auto run = testsupport::runProgram(kGenerator, {"--seconds", "30", "--seed", "20240601", made}, folder.path());
     ASSERT_EQ(run.exitCode, 0) << run.standardError;
-    EXPECT_TRUE(testsupport::readFile(made) == testsupport::readFile(kRecording));
+    // A change of an encoder's choices changes the recording: remake it with
+    // data/samples/make_mob_scene.sh and the golden dump with
+    // tests/tools/data/make_mob_scene_golden.sh.
+    EXPECT_TRUE(testsupport::readFile(made) == testsupport::readFile(kRecording))
+        << "remake with data/samples/make_mob_scene.sh";
 }
 
 TEST(SampleRecording, FirstTwoSecondsDumpAsTheGoldenText) {

@@ -241,6 +241,13 @@ bool smart_wstring::readFrom(BitReader& reader) {
 
 smart_wstring smart_wstring::operator+(const smart_wstring& right) const {
     smart_wstring sum;
+    // A sum never lives in an arena: with one side empty, a Managed other
+    // side is copied into storage of the sum's own rather than shared.
+    const smart_wstring* only = empty() ? &right : right.empty() ? this : nullptr;
+    if (only != nullptr && only->mode() == Managed) {
+        sum.assignText(only->c_str(), only->length(), nullptr);
+        return sum;
+    }
     sum.assignConcatenation(*this, right, nullptr);
     return sum;
 }

@@ -76,8 +76,8 @@ public:
     bool readFrom(BitReader& reader);
 
     // This text followed by the right one, Inline or Heap whatever the
-    // operands are (an empty side gives a copy of the other). Empty on
-    // failure.
+    // operands are (an empty side gives a copy of the other, sharing its
+    // Heap block; a Managed one is copied). Empty on failure.
     smart_wstring operator+(const smart_wstring& right) const;
     // This string becomes this + right; a failed concatenation leaves it as
     // it was. Returns a copy of the new value.

@@ -192,6 +192,17 @@ TEST_F(SmartWstring, ConcatenationIsNeverManaged) {
     smart_wstring copy = smart_wstring() + heap;
     EXPECT_EQ(copy.c_str(), heap.c_str());
     EXPECT_EQ((heap + smart_wstring()).c_str(), heap.c_str());
+    // ... except a Managed one: the sum gets its own storage, whichever side
+    // is empty, and the arena is not asked again.
+    for (bool managedLeft : {true, false}) {
+        SCOPED_TRACE(managedLeft);
+        smart_wstring alone = managedLeft ? managed + smart_wstring() : smart_wstring() + managed;
+        EXPECT_EQ(alone.mode(), smart_wstring::Heap);
+        EXPECT_NE(alone.c_str(), managed.c_str());
+        EXPECT_EQ(text(alone), u"managed");
+        EXPECT_EQ(managed.useCount(), 1u);
+    }
+    EXPECT_EQ(manager.sizes.size(), 1u);
 
     smart_wstring grown = wide(u"x");
     smart_wstring result = grown += wide(u"yz");

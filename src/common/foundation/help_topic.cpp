@@ -1,5 +1,7 @@
 #include "common/foundation/help_topic.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 
 #include "common/foundation/path_builder.h"
@@ -11,8 +13,11 @@ bool exists(const PathBuilder& path) {
     if (!path.ok()) return false;
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (file == nullptr) return false;
+    // A folder opens for reading here too, but is no help file.
+    struct stat info;
+    bool regular = fstat(fileno(file), &info) == 0 && !S_ISDIR(info.st_mode);
     std::fclose(file);
-    return true;
+    return regular;
 }
 
 bool isCodeCharacter(char c) {

@@ -63,6 +63,15 @@ TEST(HelpTopic, FirstPlaceThatExistsWins) {
     }
 }
 
+TEST(HelpTopic, FoldersAtThePlacesAreNoHelpFiles) {
+    testsupport::TemporaryFolder install;
+    for (int p = 0; p < 3; ++p) install.makeFolder(kPlaces[p]);
+    install.write(kPlaces[3], "chm");
+    HelpTopic topic = resolved(install, "de");
+    EXPECT_EQ(narrow(topic.file), install / kPlaces[3]);
+    EXPECT_FALSE(topic.external);
+}
+
 TEST(HelpTopic, LanguageCodesThatCannotBeUsedFallBackToEnglish) {
     struct Case {
         const char* language;

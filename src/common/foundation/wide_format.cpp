@@ -55,35 +55,24 @@ struct Spec {
 };
 
 // Heap only for texts longer than the stack buffer.
-class ScratchBytes {
+template <typename T>
+class Scratch {
 public:
-    ~ScratchBytes() { trackedFree(kSource, __LINE__, heap_); }
-    char* get(std::size_t n) {
-        if (n <= sizeof small_) return small_;
-        trackedFree(kSource, __LINE__, heap_);
-        heap_ = static_cast<char*>(trackedAlloc(kSource, __LINE__, n, 8));
-        return heap_;
-    }
-
-private:
-    char small_[256];
-    char* heap_ = nullptr;
-};
-
-class ScratchUnits {
-public:
-    ~ScratchUnits() { trackedFree(kSource, __LINE__, heap_); }
-    char16_t* get(std::size_t n) {
+    ~Scratch() { trackedFree(kSource, __LINE__, heap_); }
+    T* get(std::size_t n) {
         if (n <= sizeof small_ / sizeof small_[0]) return small_;
         trackedFree(kSource, __LINE__, heap_);
-        heap_ = static_cast<char16_t*>(trackedAlloc(kSource, __LINE__, n * sizeof(char16_t), 8));
+        heap_ = static_cast<T*>(trackedAlloc(kSource, __LINE__, n * sizeof(T), 8));
         return heap_;
     }
 
 private:
-    char16_t small_[256];
-    char16_t* heap_ = nullptr;
+    T small_[256];
+    T* heap_ = nullptr;
 };
+
+using ScratchBytes = Scratch<char>;
+using ScratchUnits = Scratch<char16_t>;
 
 bool readNumber(const char16_t*& p, int& out) {
     long long value = 0;

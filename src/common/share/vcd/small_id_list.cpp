@@ -8,7 +8,7 @@ namespace {
 constexpr const char* kSource = "src/common/share/vcd/small_id_list";
 }
 
-SmallIdList::SmallIdList() : count_(0), inline_{}, overflow_(nullptr) {}
+SmallIdList::SmallIdList() : count_(0), inline_{}, overflow_(nullptr), overflowCapacity_(0) {}
 
 SmallIdList::~SmallIdList() { releaseOverflow(); }
 
@@ -19,10 +19,12 @@ SmallIdList& SmallIdList::operator=(const SmallIdList& other) {
     return *this;
 }
 
-SmallIdList::SmallIdList(SmallIdList&& other) noexcept : count_(other.count_), overflow_(other.overflow_) {
+SmallIdList::SmallIdList(SmallIdList&& other) noexcept
+    : count_(other.count_), overflow_(other.overflow_), overflowCapacity_(other.overflowCapacity_) {
     std::memcpy(inline_, other.inline_, sizeof(inline_));
     other.count_ = 0;
     other.overflow_ = nullptr;
+    other.overflowCapacity_ = 0;
 }
 
 SmallIdList& SmallIdList::operator=(SmallIdList&& other) noexcept {
@@ -31,8 +33,10 @@ SmallIdList& SmallIdList::operator=(SmallIdList&& other) noexcept {
         count_ = other.count_;
         std::memcpy(inline_, other.inline_, sizeof(inline_));
         overflow_ = other.overflow_;
+        overflowCapacity_ = other.overflowCapacity_;
         other.count_ = 0;
         other.overflow_ = nullptr;
+        other.overflowCapacity_ = 0;
     }
     return *this;
 }
@@ -42,20 +46,26 @@ void SmallIdList::releaseOverflow() {
         trackedFree(kSource, __LINE__, overflow_);
         overflow_ = nullptr;
     }
+    overflowCapacity_ = 0;
 }
 
 bool SmallIdList::resize(std::uint32_t count) {
     if (count > kMaxCount) return false;
-    releaseOverflow();
-    if (count > kInlineCount) {
+    if (count <= kInlineCount) {
+        releaseOverflow();
+    } else {
         const std::uint32_t extra = count - kInlineCount;
-        void* block = trackedAlloc(kSource, __LINE__, extra * sizeof(VCDBox), 8);
-        if (block == nullptr) {
-            count_ = 0;
-            return false;
+        if (extra > overflowCapacity_) {
+            releaseOverflow();
+            void* block = trackedAlloc(kSource, __LINE__, extra * sizeof(VCDBox), 8);
+            if (block == nullptr) {
+                count_ = 0;
+                return false;
+            }
+            overflow_ = static_cast<VCDBox*>(block);
+            overflowCapacity_ = static_cast<std::uint8_t>(extra);
         }
-        std::memset(block, 0, extra * sizeof(VCDBox));
-        overflow_ = static_cast<VCDBox*>(block);
+        std::memset(overflow_, 0, extra * sizeof(VCDBox));
     }
     count_ = static_cast<std::uint8_t>(count);
     return true;

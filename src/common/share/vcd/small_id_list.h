@@ -26,9 +26,11 @@ public:
     SmallIdList(SmallIdList&& other) noexcept;
     SmallIdList& operator=(SmallIdList&& other) noexcept;
 
-    // Sets the count, releasing any overflow block and allocating a zeroed one
-    // for the entries beyond 16. False, with count 0, when that allocation
-    // fails; false and unchanged for a count above 255.
+    // Sets the count; the entries beyond 16 live in an overflow block and
+    // start zeroed. A count of 16 or less releases the block. A block large
+    // enough for the new count is kept, so that readers refilling the list
+    // with each tag do not allocate every time. False, with count 0, when a
+    // block cannot be allocated; false and unchanged for a count above 255.
     bool resize(std::uint32_t count);
     // Copies source into target, overflow included; false (target empty)
     // when the overflow block cannot be allocated.
@@ -48,6 +50,7 @@ private:
     std::uint8_t count_;
     VCDBox inline_[kInlineCount];
     VCDBox* overflow_;
+    std::uint8_t overflowCapacity_;  // entries the overflow block holds
 };
 
 // The name the metadata readers use.

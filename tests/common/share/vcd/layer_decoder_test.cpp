@@ -542,6 +542,31 @@ TEST(LayerDecoderPacketCost, NoAllocationPerPacket) {
     EXPECT_EQ(trackedAllocHook::counts().allocations, 0u);
 }
 
+// Detection boxes beyond the 16 held inline take a block once; later tags
+// refill it.
+TEST(LayerDecoderPacketCost, BoxTagsReuseTheirBlock) {
+    std::uint8_t buffer[4000];
+    BitWriter w;
+    w.init(buffer, sizeof buffer);
+    C_VCDLayerDecoder_RTP d(w);
+    C_VCDBoxList boxes;
+    trackedAllocHook::reset();
+    RtpHeader h;
+    for (int i = 0; i < 20; ++i) {
+        h.sequence = static_cast<std::uint16_t>(i);
+        const std::uint8_t count = static_cast<std::uint8_t>(30 - i % 10);
+        Bytes payload{count};
+        for (std::uint8_t b = 0; b < count; ++b) payload.insert(payload.end(), {0, b, 0, 1, 0, 2, 0, 3});
+        const Bytes p = PacketBuilder(h).tag(VCD_FlameDetectionInfo2Tag, payload).bytes();
+        d.decodePacket(p.data(), static_cast<std::uint32_t>(p.size()));
+        ASSERT_TRUE(d.decodeFlameDetectionInfo(boxes));
+        ASSERT_EQ(boxes.count(), count);
+        EXPECT_EQ(boxes[count - 1u].x0, count - 1u);
+    }
+    EXPECT_EQ(trackedAllocHook::counts().allocations, 1u);
+    trackedAllocHook::reset();
+}
+
 TEST(TagListReader, HeaderAndEntries) {
     const Bytes small = {0, 0, 0, 1, 0, 0, 0, 2};
     C_VCDTagListReader empty(BitReader(small.data(), 8));

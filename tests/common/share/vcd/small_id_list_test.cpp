@@ -47,6 +47,39 @@ TEST_F(SmallIdListTest, OverflowBlockOnlyBeyondSixteen) {
     EXPECT_EQ(list.count(), 255u);
 }
 
+// A reader refills the same list with every tag: a block that is large
+// enough is kept, its entries zeroed again.
+TEST_F(SmallIdListTest, RefillingKeepsALargeEnoughBlock) {
+    SmallIdList list;
+    fill(list, 40);
+    ASSERT_TRUE(list.resize(20));
+    for (std::uint32_t i = 16; i < 20; ++i) EXPECT_EQ(list[i].x0 | list[i].y0 | list[i].x1 | list[i].y1, 0);
+    fill(list, 40);
+    EXPECT_EQ(trackedAllocHook::counts().allocations, 1u);
+    EXPECT_EQ(trackedAllocHook::counts().frees, 0u);
+    // A larger count needs a larger block.
+    fill(list, 41);
+    EXPECT_EQ(trackedAllocHook::counts().allocations, 2u);
+    EXPECT_EQ(trackedAllocHook::counts().frees, 1u);
+    // The block moves with the list.
+    SmallIdList moved(std::move(list));
+    fill(moved, 30);
+    SmallIdList assigned;
+    assigned = std::move(moved);
+    fill(assigned, 41);
+    EXPECT_EQ(trackedAllocHook::counts().allocations, 2u);
+    ASSERT_TRUE(assigned.resize(16));
+    EXPECT_EQ(trackedAllocHook::counts().frees, 2u);
+    // A copy into a list whose block is large enough allocates nothing.
+    SmallIdList source;
+    fill(source, 30);
+    SmallIdList target;
+    fill(target, 40);
+    target = source;
+    expectFilled(target, 30);
+    EXPECT_EQ(trackedAllocHook::counts().allocations, 4u);
+}
+
 TEST_F(SmallIdListTest, AllocationFailureLeavesAnEmptyList) {
     SmallIdList list;
     fill(list, 5);

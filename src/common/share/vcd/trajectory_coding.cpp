@@ -8,23 +8,7 @@ namespace {
 
 using namespace trajectoryBits;
 
-// Widths as the header gives them; counts that cannot be read stay 0, which
-// is width 1 in the n+1 form.
-struct Widths {
-    std::uint32_t time = 1;
-    std::uint32_t skip = 0;
-    std::uint32_t initialPosition = 1;
-    std::uint32_t position = 1;
-    std::uint32_t initialSize = 1;
-    std::uint32_t size = 1;
-    std::uint32_t initialOffset = 1;
-    std::uint32_t offset = 0;
-    std::uint32_t flags = 1;
-    std::uint32_t sizeValue = 1;  // tag 66
-    std::uint32_t initialScore = 1;  // tag 65
-    std::uint32_t score = 0;
-    std::uint32_t motion = 1;
-};
+using Widths = TrajectoryWidths;
 
 // The 16-bit signed fields of a later point in pass order.
 enum Lane { CX, CY, BX, BY, L, T, W, H, OX, OY, MX, MY, kLanes };

@@ -23,6 +23,26 @@ inline constexpr std::uint8_t kFlag7 = 0x80;
 inline constexpr std::uint8_t kPointBits = 0x3F;
 }  // namespace trajectoryBits
 
+// Chunk and field widths of the payload header. The defaults are what a
+// reader takes for counts that cannot be read: 0, which is width 1 in the
+// n+1 form and 0 in the direct form.
+struct TrajectoryWidths {
+    std::uint32_t time = 1;
+    std::uint32_t skip = 0;
+    std::uint32_t initialPosition = 1;
+    std::uint32_t position = 1;
+    std::uint32_t initialSize = 1;
+    std::uint32_t size = 1;
+    std::uint32_t initialOffset = 1;
+    std::uint32_t offset = 0;
+    std::uint32_t flags = 1;
+    std::uint32_t initialMotion = 1;
+    std::uint32_t motion = 1;
+    std::uint32_t sizeValue = 1;     // tag 66
+    std::uint32_t initialScore = 1;  // tag 65
+    std::uint32_t score = 0;
+};
+
 // One point as the payload codes it. Coordinates wrap at 16 bits.
 struct TrajectoryCodedPoint {
     std::int16_t centerX = 0;

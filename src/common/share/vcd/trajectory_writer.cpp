@@ -138,21 +138,7 @@ void forEachCoded(const Record& record, TrajectoryTag tag, std::uint8_t bits, F 
     }
 }
 
-struct Widths {
-    std::uint32_t time = 1;
-    std::uint32_t skip = 0;
-    std::uint32_t initialPosition = 1;
-    std::uint32_t position = 1;
-    std::uint32_t initialSize = 1;
-    std::uint32_t size = 1;
-    std::uint32_t initialOffset = 1;
-    std::uint32_t offset = 0;
-    std::uint32_t motion = 1;
-    std::uint32_t initialMotion = 1;
-    std::uint32_t sizeValue = 1;
-    std::uint32_t initialScore = 1;
-    std::uint32_t score = 1;
-};
+using Widths = TrajectoryWidths;
 
 std::uint32_t clampWidth(std::uint32_t w) { return std::clamp<std::uint32_t>(w, 1, 8); }
 

@@ -59,6 +59,13 @@ std::uint32_t pairMeasure(std::int16_t a, std::int16_t b) {
 
 std::int16_t diff16(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
 
+// The centre's offset from the middle of the box in the single form: the
+// offset chunk width is chosen on it for every tag, tag 66 coding the
+// doubled form included.
+std::int16_t singleOffset(std::int16_t center, std::int16_t low, std::int16_t high) {
+    return static_cast<std::int16_t>(center - (low + high) / 2);
+}
+
 // The record's point in coded form for the chosen point bits. In the offset
 // form the offsets are the ones that give the point's box back through the
 // reader's completion, which ok reports.
@@ -188,7 +195,9 @@ Widths chooseWidths(TrajectoryTag tag, std::uint8_t bits, bool unsignedFirstPoin
         skipped.add(bitLength(c.skipped));
         center.add(pairMeasure(diff16(c.centerX, prev->centerX), diff16(c.centerY, prev->centerY)));
         size.add(pairMeasure(diff16(c.width, prev->width), diff16(c.height, prev->height)));
-        offset.add(pairMeasure(diff16(c.offsetX, prev->offsetX), diff16(c.offsetY, prev->offsetY)));
+        offset.add(pairMeasure(
+            diff16(singleOffset(c.centerX, c.left, c.right), singleOffset(prev->centerX, prev->left, prev->right)),
+            diff16(singleOffset(c.centerY, c.top, c.bottom), singleOffset(prev->centerY, prev->top, prev->bottom))));
         if (c.hasMotion != 0)
             motion.add(pairMeasure(diff16(c.motionX, prev->motionX), diff16(c.motionY, prev->motionY)));
         const auto ds = static_cast<std::uint16_t>(c.score - prev->score);

@@ -164,6 +164,35 @@ TEST(TrajectoryWriter, PointBitsAndTimeWidth) {
     }
 }
 
+// The offset chunk width is chosen on the single form of the offset, also
+// for tag 66, which codes the doubled form (in more passes where needed).
+TEST(TrajectoryWriter, OffsetWidthIsChosenOnTheSingleForm) {
+    for (Kind kind : {Kind::T6, Kind::T66}) {
+        SCOPED_TRACE(kind == Kind::T6 ? "tag 6" : "tag 66");
+        PointAllocator allocator;
+        C_VCDTrajectory t(&allocator);
+        // The centre steps between the middle of the box and one right of it.
+        for (int i = 0; i < 9; ++i) {
+            Point p = boxPoint(static_cast<std::uint32_t>(i), 10, 10, 20, 20, static_cast<std::int16_t>(15 + i % 2), 15);
+            p.baseX = p.centerX;
+            p.baseY = 20;
+            t.points.push_back(p);
+        }
+        const auto written = pointsOf(t);
+        Bytes out;
+        ASSERT_TRUE(write(kind, t, out));
+        ASSERT_EQ(out[8], 0x39);
+        EXPECT_EQ(headerBits(out, 111, 3), 2u);
+        C_VCDTrajectory back(&allocator);
+        BitReader r = readerOver(out);
+        ASSERT_TRUE(kind == Kind::T6 ? readTrajectory(r, back, false) : readTrajectory2(r, back));
+        auto expected = written;
+        if (kind == Kind::T6)
+            for (auto& p : expected) p.baseX = p.baseY = 0;
+        EXPECT_EQ(pointsOf(back), expected);
+    }
+}
+
 TEST(TrajectoryWriter, FullBufferFails) {
     PointAllocator allocator;
     C_VCDTrajectory t(&allocator);

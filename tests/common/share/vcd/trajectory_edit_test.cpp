@@ -49,14 +49,7 @@ TEST(TrajectoryEdit, FindTimeScale) {
         FacePointAllocator faceAllocator;
         C_VCDTrajectory t(&allocator);
         C_VCDFaceTrajectory face(&faceAllocator);
-        for (auto time : c.times) {
-            Point p;
-            p.time = time;
-            t.points.push_back(p);
-            FacePoint f;
-            f.time = time;
-            face.points.push_back(f);
-        }
+        pushTimes(t, face, c.times);
         EXPECT_EQ(t.findTimeScale(c.a), c.expected);
         EXPECT_EQ(face.findFaceTimeScale(c.a), c.expected);
     }

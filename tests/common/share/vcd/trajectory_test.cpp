@@ -83,14 +83,7 @@ TEST(TrajectoryRescaleTime, TimesBecomeAbsolute) {
         C_VCDTrajectory t(&allocator);
         t.timeScale = face.timeScale = c.timeScale;
         t.startTime = face.startTime = c.startTime;
-        for (auto time : c.times) {
-            Point p;
-            p.time = time;
-            t.points.push_back(p);
-            FacePoint f;
-            f.time = time;
-            face.points.push_back(f);
-        }
+        pushTimes(t, face, c.times);
         t.rescaleTime();
         face.rescaleFaceTime();
         EXPECT_EQ(t.timeScale, 1u);

@@ -79,6 +79,19 @@ void setPoints(Record& record, const std::vector<typename Record::PointType>& po
     for (const auto& p : points) record.points.push_back(p);
 }
 
+// Appends a point at each of the times to both forms, all else zero.
+template <typename Times>
+void pushTimes(C_VCDTrajectory& trajectory, C_VCDFaceTrajectory& face, const Times& times) {
+    for (auto time : times) {
+        C_VCDTrajectoryControlPoint p;
+        p.time = time;
+        trajectory.points.push_back(p);
+        C_VCDFaceTrajectoryControlPoint f;
+        f.time = time;
+        face.points.push_back(f);
+    }
+}
+
 inline BitReader readerOver(const std::vector<std::uint8_t>& bytes) {
     return BitReader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }

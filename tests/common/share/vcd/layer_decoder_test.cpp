@@ -492,6 +492,26 @@ TEST_F(LayerDecoderTest, FindTagRestartsABrokenJoin) {
     EXPECT_FALSE(decoder_.findTag(7, tiny, found));
 }
 
+// Before a buffer is attached every payload is refused as too large.
+TEST(LayerDecoderFactory, DecoderWithoutBufferHoldsNothing) {
+    C_VCDLayerDecoder_RTP d;
+    EXPECT_EQ(d.bufferCapacity(), 0u);
+    for (const Bytes& payload : {Bytes{}, PacketBuilder().tag(1, {0, 1, 0, 2, 0, 3}).bytes(), Bytes{0, 1}}) {
+        const Bytes p = PacketBuilder(RtpHeader{}).raw(payload).bytes();
+        EXPECT_FALSE(d.decodePacket(p.data(), static_cast<std::uint32_t>(p.size())));
+        EXPECT_FALSE(d.hasTag());
+        EXPECT_EQ(d.getTagLength(), 0u);
+        EXPECT_EQ(d.getErrorFlags(), payload.empty() ? 0u : static_cast<std::uint32_t>(BUFFER_LIMIT_REACHED));
+    }
+    std::uint16_t id;
+    std::uint32_t length;
+    std::uint8_t layer;
+    EXPECT_FALSE(d.peekTagHeader(id, length, layer));
+    BitReader r;
+    d.getTagReader(r);
+    EXPECT_EQ(r.size(), 0u);
+}
+
 TEST(LayerDecoderFormat, LegacyFlagFollowsTheFormatId) {
     C_VCDLayerDecoder_RTP d;
     EXPECT_TRUE(d.isLegacyFormat());

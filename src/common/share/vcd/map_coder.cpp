@@ -294,6 +294,9 @@ void C_VCDBlockTrackingMapPolarCoder::predict(const VCDPolarMap& map, std::uint3
 
 bool decodePolarMapRuns(BitReader& r, C_VCDBlockTrackingMapPolarCoder& coder, VCDPolarMap& map) {
     coder.activeCount = 0;
+    // The coder's size may have been set by its owner rather than by
+    // decodeHeader; the cells beyond 128 x 128 are not there.
+    if (!fitsCoder(coder.width, coder.height)) return false;
     std::uint32_t l;
     if (!r.readBits(l, 3)) return false;
     map.extent1 = coder.extent1;

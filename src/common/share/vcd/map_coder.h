@@ -97,7 +97,8 @@ private:
 
 // The run part of a polar map alone: the active flags into map (bit 7 of
 // each cell), activeCount into the coder. An empty map only takes the
-// coder's header.
+// coder's header. False, with nothing read, for a coder wider or taller
+// than 128.
 bool decodePolarMapRuns(BitReader& reader, C_VCDBlockTrackingMapPolarCoder& coder, VCDPolarMap& map);
 
 // Maps a block mask onto another grid. Both start with the six grid bytes

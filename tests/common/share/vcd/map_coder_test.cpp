@@ -391,6 +391,25 @@ TEST(PolarMapCoder, Failures) {
     EXPECT_EQ(c->activeCount, 16u);
     EXPECT_EQ(runs->cells[3][3], 0x80);
 
+    // A coder sized by hand beyond the map's rows reads nothing: these runs
+    // (16384 active, 1 inactive, 9215 active) would cover 200 rows.
+    {
+        auto big = std::make_unique<C_VCDBlockTrackingMapPolarCoder>();
+        big->width = 128;
+        big->height = 200;
+        Bytes runs200 = vcdtest::BitPacker()
+                            .bits(7, 3).bits(1, 1)
+                            .bits(0xFF, 8).bits(1, 1).bits(0x3F, 8).bits(0, 1)
+                            .bits(0x00, 8).bits(0, 1)
+                            .bits(0xFE, 8).bits(1, 1).bits(0x23, 8).bits(0, 1)
+                            .take();
+        auto target = polarMap(128, 200);
+        BitReader ra(runs200.data(), static_cast<std::uint32_t>(runs200.size()));
+        EXPECT_FALSE(decodePolarMapRuns(ra, *big, *target));
+        EXPECT_EQ(ra.bitPosition(), 0u);
+        EXPECT_EQ(target->cells[0][0], 0);
+    }
+
     Bytes none{0x00};
     BitReader rn(none.data(), 1);
     auto quiet = polarMap(4, 4);

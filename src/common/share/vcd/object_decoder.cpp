@@ -179,6 +179,28 @@ bool decodeHSVHistogram(BitReader& r, std::uint8_t (&values)[192]) {
 
 C_VCDObjectDecoder::C_VCDObjectDecoder() { recordReader.clear(); }
 
+C_VCDObjectDecoder::C_VCDObjectDecoder(const C_VCDObjectDecoder& other) : C_VCDObjectDecoderIfc(other) {
+    *this = other;
+}
+
+C_VCDObjectDecoder& C_VCDObjectDecoder::operator=(const C_VCDObjectDecoder& other) {
+    if (this == &other) return *this;
+    objectId = other.objectId;
+    objectFlags = other.objectFlags;
+    extraId = other.extraId;
+    subTagId = other.subTagId;
+    subTagAvailable = other.subTagAvailable;
+    errorFlags = other.errorFlags;
+    recordReader = other.recordReader;
+    subTagLength = other.subTagLength;
+    subTagData = other.subTagData;
+    if (other.subTagData == other.joined) {
+        std::memcpy(joined, other.joined, other.subTagLength);
+        subTagData = joined;
+    }
+    return *this;
+}
+
 bool C_VCDObjectDecoder::decode(const std::uint8_t* data, std::uint32_t length) {
     return decode(BitReader(data, length));
 }

@@ -88,6 +88,10 @@ public:
     static constexpr std::uint32_t maxJoinedSubTag = 4096;
 
     C_VCDObjectDecoder();
+    // A copy holds its own joined sub-tag, never a pointer into the
+    // original's buffer.
+    C_VCDObjectDecoder(const C_VCDObjectDecoder& other);
+    C_VCDObjectDecoder& operator=(const C_VCDObjectDecoder& other);
 
     bool decode(const std::uint8_t* data, std::uint32_t length) override;
     bool decode(const BitReader& reader) override;

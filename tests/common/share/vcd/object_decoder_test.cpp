@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <string>
 
@@ -478,6 +479,23 @@ TEST(ObjectDecoder, Fragments) {
         EXPECT_EQ(Bytes(sub.data(), sub.data() + sub.size()), hundred);
         ASSERT_TRUE(d.nextSubTag());
         EXPECT_EQ(d.getSubTagId(), 6);
+    }
+    {
+        SCOPED_TRACE("a copy keeps the joined payload after the original is gone");
+        Bytes r = ObjectRecordBuilder().u32(1).u8(2).u8(0).subTag(10, hundred).bytes;  // extension header
+        auto original = std::make_unique<C_VCDObjectExtensionDecoder>();
+        ASSERT_TRUE(original->decode(r.data(), static_cast<std::uint32_t>(r.size())));
+        C_VCDObjectExtensionDecoder copy(*original);
+        C_VCDObjectDecoder assigned;
+        assigned = *original;
+        original.reset();
+        EXPECT_EQ(copy.getExtensionKind(), 2);
+        const C_VCDObjectDecoder* copies[] = {&copy, &assigned};
+        for (const C_VCDObjectDecoder* d : copies) {
+            BitReader sub;
+            ASSERT_TRUE(d->getSubTagReader(sub));
+            EXPECT_EQ(Bytes(sub.data(), sub.data() + sub.size()), hundred);
+        }
     }
     {
         SCOPED_TRACE("many small fragments");

@@ -52,6 +52,10 @@ def main():
         ("rectangle", [(40, 40), (80, 40), (80, 60), (40, 60)]),
         ("rectangle-clockwise", [(40, 40), (40, 60), (80, 60), (80, 40)]),
         ("triangle-odd-area", [(0, 0), (7, 0), (0, 3)]),
+        # Doubled area 3: a centroid from the truncated half area would lie
+        # far outside the box.
+        ("small-odd-area-far-out", [(30000, 30000), (30001, 30000), (30000, 30003)]),
+        ("small-odd-area-negative", [(-20000, -20000), (-20000, -20003), (-19999, -20000)]),
         ("collinear", [(0, 0), (5, 5), (10, 10)]),
         ("negative-corner", [(-300, -20), (10, -20), (10, 10), (-300, 10)]),
         ("full-frame-units", [(0, 0), (32768, 0), (32768, 32768), (0, 32768)]),

@@ -104,6 +104,63 @@ bool fitsCoder(std::uint32_t width, std::uint32_t height) {
     return width <= VCD_MAP_MAX_SIDE && height <= VCD_MAP_MAX_SIDE;
 }
 
+// The six header values, in the order of the tag.
+void setHeaderValues(VCDMapCoderRuns& c, const std::uint16_t (&v)[6]) {
+    c.width = v[0];
+    c.height = v[1];
+    c.extent1 = v[2];
+    c.extent2 = v[3];
+    c.extent3 = v[4];
+    c.extent4 = v[5];
+}
+
+bool writeCoderHeader(BitWriter& w, const VCDMapCoderRuns& c) {
+    const std::uint16_t v[6] = {c.width, c.height, c.extent1, c.extent2, c.extent3, c.extent4};
+    return writeHeaderValues(w, v);
+}
+
+// Takes a map's size and extents into the coder; false for a map larger than
+// 128 x 128 or an extent beyond the 16-bit header field.
+template <typename Map>
+bool takeMapHeader(VCDMapCoderRuns& c, const Map& map) {
+    if (!fitsCoder(map.width, map.height) || map.extent1 > 0xFFFF || map.extent2 > 0xFFFF ||
+        map.extent3 > 0xFFFF || map.extent4 > 0xFFFF) {
+        return false;
+    }
+    const std::uint16_t v[6] = {static_cast<std::uint16_t>(map.width),   static_cast<std::uint16_t>(map.height),
+                                static_cast<std::uint16_t>(map.extent1), static_cast<std::uint16_t>(map.extent2),
+                                static_cast<std::uint16_t>(map.extent3), static_cast<std::uint16_t>(map.extent4)};
+    setHeaderValues(c, v);
+    return true;
+}
+
+// The runs (lengths minus 1) of set and unset cells in row-major order over
+// the coder's width x height, the count of set cells, and the value of the
+// first run. A map without cells has no runs.
+template <typename IsSet>
+void collectRuns(VCDMapCoderRuns& c, IsSet isSet, bool& firstValue) {
+    c.runCount = 0;
+    c.activeCount = 0;
+    firstValue = false;
+    const std::uint32_t width = c.width;
+    const std::uint32_t total = width * c.height;
+    if (total == 0) return;
+    firstValue = isSet(0, 0);
+    bool value = firstValue;
+    std::uint32_t length = 0;
+    for (std::uint32_t i = 0; i < total; ++i) {
+        const bool set = isSet(i / width, i % width);
+        if (set) ++c.activeCount;
+        if (set != value) {
+            c.runs[c.runCount++] = static_cast<std::uint16_t>(length - 1);
+            value = set;
+            length = 0;
+        }
+        ++length;
+    }
+    c.runs[c.runCount++] = static_cast<std::uint16_t>(length - 1);
+}
+
 }  // namespace
 
 // --- motion maps ------------------------------------------------------------
@@ -116,18 +173,12 @@ bool C_VCDMotionMapCoder::decodeHeader(BitReader& r) {
         if (traceLogEnabled()) traceLogPrintf("CAnnot instantiate C_VCDMotionMapCoder(%u,%u,...)\n", v[0], v[1]);
         return false;
     }
-    width = v[0];
-    height = v[1];
-    extent1 = v[2];
-    extent2 = v[3];
-    extent3 = v[4];
-    extent4 = v[5];
+    setHeaderValues(*this, v);
     return true;
 }
 
 bool C_VCDMotionMapCoder::encodeHeader(BitWriter& w) const {
-    const std::uint16_t v[6] = {width, height, extent1, extent2, extent3, extent4};
-    return writeHeaderValues(w, v) && w.padToByte(false);
+    return writeCoderHeader(w, *this) && w.padToByte(false);
 }
 
 bool C_VCDMotionMapCoder::decode(BitReader& r, VCDMotionMap& map) {
@@ -163,42 +214,18 @@ bool C_VCDMotionMapCoder::decode(BitReader& r, VCDMotionMap& map) {
     return true;
 }
 
-bool C_VCDMotionMapCoder::collectRuns(const VCDMotionMap& map, bool& firstValue) {
-    runCount = 0;
-    activeCount = 0;
-    const std::uint32_t total = std::uint32_t{width} * height;
-    firstValue = false;
-    if (total == 0) return true;  // a map without cells codes as an empty one
-    firstValue = map.cells[0][0] != 0;
-    bool value = firstValue;
-    std::uint32_t length = 0;
-    for (std::uint32_t i = 0; i < total; ++i) {
-        const bool set = map.cells[i / width][i % width] != 0;
-        if (set) ++activeCount;
-        if (set != value) {
-            runs[runCount++] = static_cast<std::uint16_t>(length - 1);
-            value = set;
-            length = 0;
-        }
-        ++length;
-    }
-    runs[runCount++] = static_cast<std::uint16_t>(length - 1);
-    return true;
+namespace {
+
+auto motionCellSet(const VCDMotionMap& map) {
+    return [&map](std::uint32_t row, std::uint32_t column) { return map.cells[row][column] != 0; };
 }
 
+}  // namespace
+
 std::int32_t C_VCDMotionMapCoder::prepare(const VCDMotionMap& map) {
-    if (!fitsCoder(map.width, map.height) || map.extent1 > 0xFFFF || map.extent2 > 0xFFFF ||
-        map.extent3 > 0xFFFF || map.extent4 > 0xFFFF) {
-        return -1;
-    }
-    width = static_cast<std::uint16_t>(map.width);
-    height = static_cast<std::uint16_t>(map.height);
-    extent1 = static_cast<std::uint16_t>(map.extent1);
-    extent2 = static_cast<std::uint16_t>(map.extent2);
-    extent3 = static_cast<std::uint16_t>(map.extent3);
-    extent4 = static_cast<std::uint16_t>(map.extent4);
+    if (!takeMapHeader(*this, map)) return -1;
     bool first;
-    if (!collectRuns(map, first)) return -1;
+    collectRuns(*this, motionCellSet(map), first);
     if (activeCount == 0) {
         groupBitsA = groupBitsB = 0;
         costA = costB = 0;
@@ -212,7 +239,7 @@ std::int32_t C_VCDMotionMapCoder::prepare(const VCDMotionMap& map) {
 bool C_VCDMotionMapCoder::encode(BitWriter& w, const VCDMotionMap& map) {
     if (map.width != width || map.height != height || !fitsCoder(width, height)) return false;
     bool first;
-    if (!collectRuns(map, first)) return false;
+    collectRuns(*this, motionCellSet(map), first);
     if (activeCount == 0) return w.putBits(0, 3) && w.padToByte(false);
     std::uint32_t unused;
     groupBitsA = static_cast<std::uint8_t>(cheapestWidth(runs, runCount, 0, 2, 1, 7, unused));
@@ -237,12 +264,7 @@ bool C_VCDBlockTrackingMapPolarCoder::decodeHeader(BitReader& r) {
         }
         return false;
     }
-    width = v[0];
-    height = v[1];
-    extent1 = v[2];
-    extent2 = v[3];
-    extent3 = v[4];
-    extent4 = v[5];
+    setHeaderValues(*this, v);
     magnitudeBits = static_cast<std::uint8_t>(m);
     angleBits = static_cast<std::uint8_t>(a);
     polarValue = static_cast<std::uint16_t>(value);
@@ -250,8 +272,7 @@ bool C_VCDBlockTrackingMapPolarCoder::decodeHeader(BitReader& r) {
 }
 
 bool C_VCDBlockTrackingMapPolarCoder::encodeHeader(BitWriter& w) const {
-    const std::uint16_t v[6] = {width, height, extent1, extent2, extent3, extent4};
-    return writeHeaderValues(w, v) && w.putBits(magnitudeBits & 0xFu, 4) && w.putBits(angleBits & 0xFu, 4) &&
+    return writeCoderHeader(w, *this) && w.putBits(magnitudeBits & 0xFu, 4) && w.putBits(angleBits & 0xFu, 4) &&
            w.putBits(polarValue & 0x3FFFu, 14) && w.padToByte(false);
 }
 
@@ -361,43 +382,15 @@ bool C_VCDBlockTrackingMapPolarCoder::decode(BitReader& r, VCDPolarMap& map) {
 }
 
 std::int32_t C_VCDBlockTrackingMapPolarCoder::prepare(const VCDPolarMap& map) {
-    if (!fitsCoder(map.width, map.height) || map.extent1 > 0xFFFF || map.extent2 > 0xFFFF ||
-        map.extent3 > 0xFFFF || map.extent4 > 0xFFFF) {
-        return -1;
-    }
-    width = static_cast<std::uint16_t>(map.width);
-    height = static_cast<std::uint16_t>(map.height);
-    extent1 = static_cast<std::uint16_t>(map.extent1);
-    extent2 = static_cast<std::uint16_t>(map.extent2);
-    extent3 = static_cast<std::uint16_t>(map.extent3);
-    extent4 = static_cast<std::uint16_t>(map.extent4);
+    if (!takeMapHeader(*this, map)) return -1;
     magnitudeBits = map.magnitudeBits;
     angleBits = map.angleBits;
     polarValue = map.polarValue;
 
     // Runs of the active flag.
-    runCount = 0;
-    activeCount = 0;
-    const std::uint32_t total = std::uint32_t{width} * height;
-    if (total == 0) {
-        runBits = 0;
-        return 1;
-    }
-    auto active = [&](std::uint32_t i) { return magnitudeOf(map.cells[i / width][i % width]) != 0; };
-    firstActive = active(0);
-    bool value = firstActive;
-    std::uint32_t length = 0;
-    for (std::uint32_t i = 0; i < total; ++i) {
-        const bool a = active(i);
-        if (a) ++activeCount;
-        if (a != value) {
-            runs[runCount++] = static_cast<std::uint16_t>(length - 1);
-            value = a;
-            length = 0;
-        }
-        ++length;
-    }
-    runs[runCount++] = static_cast<std::uint16_t>(length - 1);
+    collectRuns(
+        *this, [&map](std::uint32_t row, std::uint32_t column) { return magnitudeOf(map.cells[row][column]) != 0; },
+        firstActive);
     if (activeCount == 0) {
         runBits = 0;
         runCost = 0;

@@ -15,7 +15,21 @@
 
 inline constexpr std::uint32_t VCD_MAP_MAX_CELLS = VCD_MAP_MAX_SIDE * VCD_MAP_MAX_SIDE;
 
-class C_VCDMotionMapCoder {
+// What both coders keep of a map: the tag header's size and extents, and
+// the runs of set (active) and unset cells in row-major order.
+struct VCDMapCoderRuns {
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+    std::uint16_t extent3 = 0;
+    std::uint16_t extent4 = 0;
+    std::uint16_t extent1 = 0;
+    std::uint16_t extent2 = 0;
+    std::uint16_t runs[VCD_MAP_MAX_CELLS] = {};  // run lengths minus 1
+    std::uint32_t activeCount = 0;               // cells set
+    std::uint16_t runCount = 0;
+};
+
+class C_VCDMotionMapCoder : public VCDMapCoderRuns {
 public:
     virtual ~C_VCDMotionMapCoder() = default;
 
@@ -31,25 +45,15 @@ public:
     // Writes one map with the coder's header (set by prepare or decodeHeader).
     bool encode(BitWriter& writer, const VCDMotionMap& map);
 
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
-    std::uint16_t extent3 = 0;
-    std::uint16_t extent4 = 0;
-    std::uint16_t extent1 = 0;
-    std::uint16_t extent2 = 0;
-    std::uint16_t runs[VCD_MAP_MAX_CELLS] = {};  // run lengths minus 1
-    std::uint32_t activeCount = 0;
-    std::uint16_t runCount = 0;
     std::uint8_t groupBitsA = 0;
     std::uint8_t groupBitsB = 0;
 
 private:
-    bool collectRuns(const VCDMotionMap& map, bool& firstValue);
     std::uint32_t costA = 0;
     std::uint32_t costB = 0;
 };
 
-class C_VCDBlockTrackingMapPolarCoder {
+class C_VCDBlockTrackingMapPolarCoder : public VCDMapCoderRuns {
 public:
     virtual ~C_VCDBlockTrackingMapPolarCoder() = default;
 
@@ -71,17 +75,8 @@ public:
     static void predict(const VCDPolarMap& map, std::uint32_t row, std::uint32_t column, std::uint8_t defaultAngle,
                         std::uint8_t defaultMagnitude, std::uint8_t& angle, std::uint8_t& magnitude);
 
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
-    std::uint16_t extent3 = 0;
-    std::uint16_t extent4 = 0;
-    std::uint16_t extent1 = 0;
-    std::uint16_t extent2 = 0;
-    std::uint16_t runs[VCD_MAP_MAX_CELLS] = {};
     std::uint8_t angleResiduals[VCD_MAP_MAX_CELLS] = {};
     std::uint8_t magnitudeResiduals[VCD_MAP_MAX_CELLS] = {};
-    std::uint32_t activeCount = 0;
-    std::uint16_t runCount = 0;
     std::uint8_t runBits = 0;
     std::uint8_t defaultAngle = 0;
     std::uint8_t defaultMagnitude = 0;

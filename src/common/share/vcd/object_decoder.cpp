@@ -357,31 +357,28 @@ bool C_VCDObjectDecoder::decodeObjectSplitInfo(std::uint32_t* partner) {
     return true;
 }
 
-bool C_VCDObjectDecoder::decodeObjectCurrentShape(VCDObjectProperties& shape) {
+bool C_VCDObjectDecoder::decodeShape(std::uint8_t boxId, std::uint8_t polygonId, std::uint32_t* firstOccurrence,
+                                     VCDObjectProperties& shape, bool headerOnly) const {
     BitReader r;
-    if (!subTag(VCD_ObjectCurrentShapeTag, VCD_ObjectCurrentPolygonShapeTag, r)) return false;
-    return subTagId == VCD_ObjectCurrentShapeTag ? decodeBoxShape(r, shape, false)
-                                                 : decodePolygonShape(r, shape, false);
+    if (!subTag(boxId, polygonId, r)) return false;
+    if (firstOccurrence != nullptr && !r.readU32(*firstOccurrence)) return false;
+    return subTagId == boxId ? decodeBoxShape(r, shape, headerOnly) : decodePolygonShape(r, shape, headerOnly);
+}
+
+bool C_VCDObjectDecoder::decodeObjectCurrentShape(VCDObjectProperties& shape) {
+    return decodeShape(VCD_ObjectCurrentShapeTag, VCD_ObjectCurrentPolygonShapeTag, nullptr, shape, false);
 }
 
 bool C_VCDObjectDecoder::decodeObjectCurrentShapeHeader(VCDObjectProperties& shape) {
-    BitReader r;
-    if (!subTag(VCD_ObjectCurrentShapeTag, VCD_ObjectCurrentPolygonShapeTag, r)) return false;
-    return subTagId == VCD_ObjectCurrentShapeTag ? decodeBoxShape(r, shape, true) : decodePolygonShape(r, shape, true);
+    return decodeShape(VCD_ObjectCurrentShapeTag, VCD_ObjectCurrentPolygonShapeTag, nullptr, shape, true);
 }
 
 bool C_VCDObjectDecoder::decodeObjectFirstShape(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) {
-    BitReader r;
-    if (!subTag(VCD_ObjectFirstShapeTag, VCD_ObjectFirstPolygonShapeTag, r) || !r.readU32(firstOccurrence))
-        return false;
-    return subTagId == VCD_ObjectFirstShapeTag ? decodeBoxShape(r, shape, false) : decodePolygonShape(r, shape, false);
+    return decodeShape(VCD_ObjectFirstShapeTag, VCD_ObjectFirstPolygonShapeTag, &firstOccurrence, shape, false);
 }
 
 bool C_VCDObjectDecoder::decodeObjectFirstShapeHeader(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) {
-    BitReader r;
-    if (!subTag(VCD_ObjectFirstShapeTag, VCD_ObjectFirstPolygonShapeTag, r) || !r.readU32(firstOccurrence))
-        return false;
-    return subTagId == VCD_ObjectFirstShapeTag ? decodeBoxShape(r, shape, true) : decodePolygonShape(r, shape, true);
+    return decodeShape(VCD_ObjectFirstShapeTag, VCD_ObjectFirstPolygonShapeTag, &firstOccurrence, shape, true);
 }
 
 bool C_VCDObjectDecoder::decodeObjectColorHistogram(std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) {

@@ -139,6 +139,10 @@ protected:
     // The reader over the current sub-tag when its id is one of the two.
     bool subTag(std::uint8_t id, BitReader& out) const;
     bool subTag(std::uint8_t id1, std::uint8_t id2, BitReader& out) const;
+    // A box (boxId) or polygon (polygonId) shape, after the u32 when
+    // firstOccurrence is given.
+    bool decodeShape(std::uint8_t boxId, std::uint8_t polygonId, std::uint32_t* firstOccurrence,
+                     VCDObjectProperties& shape, bool headerOnly) const;
 
     std::uint32_t objectId = 0;
     std::uint8_t objectFlags = 0;

@@ -657,6 +657,49 @@ TEST(ObjectDecoder, BoxCodeLimits) {
     EXPECT_FALSE(d.decodeObjectCurrentShapeHeader(shape));
 }
 
+TEST(ObjectDecoder, ShapeAreasBeyondTheSigned32BitFieldAreRefused) {
+    // 16-bit relative fields (B = 3) give a 32-bit area field; the record's
+    // area is a signed 32-bit value and is refused rather than wrapped.
+    auto box = [](std::uint32_t area) {
+        vcdtest::BitPacker b;
+        b.bits(0, 2).bits(3, 2).bits(1, 4).bits(1, 4);
+        for (int i = 0; i < 6; ++i) b.bits(2, 16);
+        return b.bits(area, 32).bits(0, 32).take();
+    };
+    auto polygon = [](std::uint32_t areaMinusOne) {
+        vcdtest::BitPacker b;
+        b.bits(0, 2).bits(3, 2).bits(1, 4).bits(1, 4);
+        for (int i = 0; i < 4; ++i) b.bits(2, 16);
+        b.bits(2, 4).bits(2, 4).bits(0, 16).bits(0, 16);
+        return b.bits(areaMinusOne, 32).bits(0, 16).bits(0, 4).take();
+    };
+    struct Case {
+        const char* name;
+        std::uint8_t id;
+        Bytes payload;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"box area 2^31 - 1", VCD_ObjectCurrentShapeTag, box(0x7FFFFFFF), true},
+        {"box area 2^31", VCD_ObjectCurrentShapeTag, box(0x80000000), false},
+        {"polygon area 2^31 - 1", VCD_ObjectCurrentPolygonShapeTag, polygon(0x7FFFFFFE), true},
+        {"polygon area 2^31", VCD_ObjectCurrentPolygonShapeTag, polygon(0x7FFFFFFF), false},
+        {"polygon area 2^32", VCD_ObjectCurrentPolygonShapeTag, polygon(0xFFFFFFFF), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes r = single(c.id, c.payload);
+        C_VCDObjectDecoder d;
+        ASSERT_TRUE(decodeSingle(d, r));
+        VCDObjectProperties shape;
+        initVCDObjectProperties(shape);
+        EXPECT_EQ(d.decodeObjectCurrentShape(shape), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(shape.area, INT32_MAX);
+        }
+    }
+}
+
 TEST(ObjectDecoder, PathKeepsAtMostFiftyPoints) {
     for (std::uint32_t k : {59u, 0xFFFFu}) {
         SCOPED_TRACE(k);

@@ -111,8 +111,7 @@ int traceLogSprintf(char* buffer, std::size_t capacity, const char* format, ...)
         traceLogVprintf(format, args);
         result = 1;
     } else {
-        formatToBufferV(buffer, capacity, format, args);
-        result = 0;
+        result = formatToBufferV(buffer, capacity, format, args);
     }
     va_end(args);
     return result;

@@ -17,7 +17,9 @@ bool traceLogPrintf(const char* format, ...) GUNWALE_PRINTF(1, 2);
 bool traceLogVprintf(const char* format, std::va_list args);
 bool traceLogPuts(const char* text);
 // Writes to the log and gives 1 when it is open; else formats into buffer
-// (at most capacity - 1 characters and a zero) and gives 0.
+// (at most capacity - 1 characters and a zero) and gives the number of
+// characters placed there, -1 on a format error. Dumps chain their lines
+// with it, each at the position the previous results add up to.
 int traceLogSprintf(char* buffer, std::size_t capacity, const char* format, ...) GUNWALE_PRINTF(3, 4);
 
 // At most size - 1 characters and a zero; the number of characters placed,

@@ -238,7 +238,7 @@ TEST(TraceLogFormatting, NoTraceOutputWritesNothing) {
 TEST_F(TraceLogTest, SprintfGoesToTheLogWhenOpenElseToTheBuffer) {
     char buffer[8] = "old";
     EXPECT_FALSE(traceLogEnabled());
-    EXPECT_EQ(traceLogSprintf(buffer, sizeof buffer, "n=%d and more", 12), 0);
+    EXPECT_EQ(traceLogSprintf(buffer, sizeof buffer, "n=%d and more", 12), 7);
     EXPECT_STREQ(buffer, "n=12 an");
 
     traceLogTest::reset();
@@ -247,4 +247,33 @@ TEST_F(TraceLogTest, SprintfGoesToTheLogWhenOpenElseToTheBuffer) {
     EXPECT_EQ(traceLogSprintf(buffer, sizeof buffer, "n=%d\n", 12), 1);
     EXPECT_STREQ(buffer, "old");
     EXPECT_EQ(traceLogTest::captured(), "n=12\n");
+}
+
+// A dump writes line after line at the position the results add up to; with
+// the log closed the lines must follow each other in the buffer, cut at its
+// end, and the total never passes the room.
+TEST_F(TraceLogTest, SprintfResultsChainLinesIntoTheBuffer) {
+    struct Case {
+        const char* label;
+        std::size_t capacity;
+        const char* text;
+        int total;
+    };
+    const Case cases[] = {
+        {"all lines fit", 32, "a=1\nbb=22\nccc=333\n", 18},
+        {"last line cut", 16, "a=1\nbb=22\nccc=3", 15},
+        {"full after the second line", 11, "a=1\nbb=22\n", 10},
+    };
+    EXPECT_FALSE(traceLogEnabled());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        char buffer[32];
+        std::memset(buffer, 'x', sizeof buffer);
+        int at = 0;
+        at += traceLogSprintf(buffer + at, c.capacity - at, "a=%d\n", 1);
+        at += traceLogSprintf(buffer + at, c.capacity - at, "bb=%d\n", 22);
+        at += traceLogSprintf(buffer + at, c.capacity - at, "ccc=%d\n", 333);
+        EXPECT_EQ(at, c.total);
+        EXPECT_STREQ(buffer, c.text);
+    }
 }

@@ -12,55 +12,23 @@
 // others also count a partly read byte as used (bytesLeft).
 
 #include "common/foundation/big_endian.h"
+#include "common/foundation/bit_cursor.h"
 #include "common/foundation/scale_rounded.h"
 
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 
-class BitReader {
+class BitReader : public BitCursor<const std::uint8_t> {
 public:
     BitReader() = default;
     BitReader(const void* data, std::uint32_t size) { init(data, size); }
 
-    void init(const void* data, std::uint32_t size) {
-        size_ = size;
-        bytePos_ = 0;
-        bitPos_ = 0;
-        data_ = static_cast<const std::uint8_t*>(data);
-    }
+    void init(const void* data, std::uint32_t size) { reset(static_cast<const std::uint8_t*>(data), size); }
     void clear() { *this = BitReader(); }
     // The caller keeps bytePos within the new size.
     void setSize(std::uint32_t size) { size_ = size; }
-    void rewind() {
-        bytePos_ = 0;
-        bitPos_ = 0;
-    }
-    // Makes the current byte the first one; gives the number of bytes dropped.
-    std::uint32_t rebase() {
-        const std::uint32_t dropped = bytePos_;
-        data_ += dropped;
-        size_ = dropped < size_ ? size_ - dropped : 0;
-        bytePos_ = 0;
-        return dropped;
-    }
-
-    const std::uint8_t* data() const { return data_; }
-    const std::uint8_t* current() const { return data_ + bytePos_; }
     std::uint32_t size() const { return size_; }
-
-    // The counts never wrap: a cursor at (or put past) the end has 0 left.
-    std::uint32_t bitsLeft() const {
-        const std::uint64_t left = bitsRemaining();
-        return left > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(left);
-    }
-    std::uint32_t bytesLeft() const {
-        const std::uint64_t used = std::uint64_t{bytePos_} + (bitPos_ != 0 ? 1 : 0);
-        return used < size_ ? static_cast<std::uint32_t>(size_ - used) : 0;
-    }
-    std::uint32_t bitPosition() const { return bytePos_ * 8 + bitPos_; }
-    std::uint32_t bytePosition() const { return bytePos_; }
-    bool isByteAligned() const { return bitPos_ == 0; }
 
     // Skips the rest of a partly read byte; false (nothing done) when aligned.
     bool alignToByte() {
@@ -78,7 +46,7 @@ public:
         }
         const std::uint32_t t = bitPos_ + n;
         const std::uint32_t k = (t + 7) >> 3;  // bytes holding a bit of the field
-        if (std::uint64_t{bytePos_} + k > size_) return false;
+        if (!bytesFit(k)) return false;
         // One load of the 8 bytes that end with the field's last byte; only
         // near the start of the buffer are the field's bytes loaded alone.
         const std::uint32_t end = bytePos_ + k;
@@ -177,42 +145,11 @@ public:
         return true;
     }
     bool peekU32(std::uint32_t& out) const {
-        if (std::uint64_t{bytePos_} + 4 > size_) return false;
+        if (!bytesFit(4)) return false;
         out = bigEndian::load32(data_ + bytePos_);
         return true;
     }
-    bool skipBits(std::uint32_t n) {
-        if (n > bitsRemaining()) return false;
-        const std::uint64_t pos = std::uint64_t{bytePos_} * 8 + bitPos_ + n;
-        bytePos_ = static_cast<std::uint32_t>(pos >> 3);
-        bitPos_ = static_cast<std::uint32_t>(pos & 7);
-        return true;
-    }
-    bool skipBytes(std::uint32_t n) {
-        if (bytesLeft() < n) return false;
-        bytePos_ += n;
-        return true;
-    }
-
-private:
-    static std::uint64_t lowMask(std::uint32_t n) { return (std::uint64_t{1} << n) - 1; }
-
-    std::uint64_t bitsRemaining() const {
-        const std::uint64_t end = std::uint64_t{size_} * 8;
-        const std::uint64_t pos = std::uint64_t{bytePos_} * 8 + bitPos_;
-        return pos < end ? end - pos : 0;
-    }
-    // A byte operation may consume the partly read last byte; the cursor
-    // then stands at the end instead of bits beyond it.
-    void advanceBytes(std::uint32_t n) {
-        bytePos_ += n;
-        if (bytePos_ >= size_) bitPos_ = 0;
-    }
-
-    std::uint32_t size_ = 0;
-    std::uint32_t bytePos_ = 0;
-    std::uint32_t bitPos_ = 0;  // 0..7, bits of data_[bytePos_] already read
-    const std::uint8_t* data_ = nullptr;
 };
 
-static_assert(std::is_trivially_copyable_v<BitReader>);
+static_assert(std::is_trivially_copyable_v<BitReader> && std::is_standard_layout_v<BitReader>);
+static_assert(sizeof(BitReader) == 24);

@@ -14,6 +14,7 @@
 // used (bytesLeft).
 
 #include "common/foundation/big_endian.h"
+#include "common/foundation/bit_cursor.h"
 #include "common/foundation/scale_rounded.h"
 
 #include <cassert>
@@ -21,57 +22,24 @@
 #include <cstring>
 #include <type_traits>
 
-class BitWriter {
+class BitWriter : public BitCursor<std::uint8_t> {
 public:
     BitWriter() = default;
     BitWriter(void* buffer, std::uint32_t capacity) { init(buffer, capacity); }
 
     // The buffer is not cleared.
-    void init(void* buffer, std::uint32_t capacity) {
-        capacity_ = capacity;
-        bytePos_ = 0;
-        bitPos_ = 0;
-        data_ = static_cast<std::uint8_t*>(buffer);
-    }
+    void init(void* buffer, std::uint32_t capacity) { reset(static_cast<std::uint8_t*>(buffer), capacity); }
     void clear() { *this = BitWriter(); }
-    // What was written stays in the buffer.
-    void rewind() {
-        bytePos_ = 0;
-        bitPos_ = 0;
-    }
-    // Makes the current byte the first one; gives the number of bytes dropped.
-    std::uint32_t rebase() {
-        const std::uint32_t dropped = bytePos_;
-        data_ += dropped;
-        capacity_ = dropped < capacity_ ? capacity_ - dropped : 0;
-        bytePos_ = 0;
-        return dropped;
-    }
+    std::uint32_t capacity() const { return size_; }
 
-    std::uint8_t* data() const { return data_; }
-    std::uint8_t* current() const { return data_ + bytePos_; }
-    std::uint32_t capacity() const { return capacity_; }
-
-    // The counts never wrap: a cursor at the end has 0 left.
-    std::uint32_t bitsLeft() const {
-        const std::uint64_t left = bitsRemaining();
-        return left > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(left);
-    }
-    std::uint32_t bytesLeft() const {
-        const std::uint64_t used = std::uint64_t{bytePos_} + (bitPos_ != 0 ? 1 : 0);
-        return used < capacity_ ? static_cast<std::uint32_t>(capacity_ - used) : 0;
-    }
-    std::uint32_t bitPosition() const { return bytePos_ * 8 + bitPos_; }
-    std::uint32_t bytePosition() const { return bytePos_; }
     // Bytes written so far, a partly filled byte included.
     std::uint32_t byteLength() const { return bytePos_ + (bitPos_ != 0 ? 1 : 0); }
-    bool isByteAligned() const { return bitPos_ == 0; }
 
     // The low n bits of value, most significant first.
     bool putBits(std::uint32_t value, std::uint32_t n) {
         if (n > 32) return false;
         if (n == 0) return true;
-        if (std::uint64_t{bytePos_} + ((bitPos_ + n + 7) >> 3) > capacity_) return false;
+        if (!bitsFit(n)) return false;
         putBitsUnchecked(value, n);
         return true;
     }
@@ -105,19 +73,19 @@ public:
     }
 
     bool putU8(std::uint8_t value) {
-        if (bytePos_ >= capacity_) return false;
+        if (!bytesFit(1)) return false;
         data_[bytePos_] = value;
         advanceBytes(1);
         return true;
     }
     bool putU16(std::uint16_t value) {
-        if (!fits(2)) return false;
+        if (!bytesFit(2)) return false;
         bigEndian::store16(data_ + bytePos_, value);
         advanceBytes(2);
         return true;
     }
     bool putU32(std::uint32_t value) {
-        if (!fits(4)) return false;
+        if (!bytesFit(4)) return false;
         bigEndian::store32(data_ + bytePos_, value);
         advanceBytes(4);
         return true;
@@ -129,13 +97,13 @@ public:
     }
     // The low n bytes (1..4) of value, big-endian.
     bool putUIntBytes(std::uint32_t value, std::uint32_t n) {
-        if (n < 1 || n > 4 || !fits(n)) return false;
+        if (n < 1 || n > 4 || !bytesFit(n)) return false;
         bigEndian::storeN(data_ + bytePos_, n, value);
         advanceBytes(n);
         return true;
     }
     bool putBytes(const void* source, std::uint32_t n) {
-        if (source == nullptr || !fits(n)) return false;
+        if (source == nullptr || !bytesFit(n)) return false;
         if (n != 0) std::memcpy(data_ + bytePos_, source, n);
         advanceBytes(n);
         return true;
@@ -147,40 +115,7 @@ public:
         if (value < 0x8000u) return putU16(static_cast<std::uint16_t>(value));
         return putU32(value | 0x80000000u);
     }
-    bool skipBits(std::uint32_t n) {
-        if (n > bitsRemaining()) return false;
-        const std::uint64_t pos = std::uint64_t{bytePos_} * 8 + bitPos_ + n;
-        bytePos_ = static_cast<std::uint32_t>(pos >> 3);
-        bitPos_ = static_cast<std::uint32_t>(pos & 7);
-        return true;
-    }
-    bool skipBytes(std::uint32_t n) {
-        if (bytesLeft() < n) return false;
-        bytePos_ += n;
-        return true;
-    }
-
-private:
-    static std::uint64_t lowMask(std::uint32_t n) { return (std::uint64_t{1} << n) - 1; }
-
-    bool fits(std::uint32_t n) const { return std::uint64_t{bytePos_} + n <= capacity_; }
-    std::uint64_t bitsRemaining() const {
-        const std::uint64_t end = std::uint64_t{capacity_} * 8;
-        const std::uint64_t pos = std::uint64_t{bytePos_} * 8 + bitPos_;
-        return pos < end ? end - pos : 0;
-    }
-    // A byte store may cover the partly written last byte; the cursor then
-    // stands at the end instead of bits beyond it, so byteLength never
-    // exceeds the capacity.
-    void advanceBytes(std::uint32_t n) {
-        bytePos_ += n;
-        if (bytePos_ >= capacity_) bitPos_ = 0;
-    }
-
-    std::uint32_t capacity_ = 0;
-    std::uint32_t bytePos_ = 0;
-    std::uint32_t bitPos_ = 0;  // 0..7, bits of data_[bytePos_] already written
-    std::uint8_t* data_ = nullptr;
 };
 
-static_assert(std::is_trivially_copyable_v<BitWriter>);
+static_assert(std::is_trivially_copyable_v<BitWriter> && std::is_standard_layout_v<BitWriter>);
+static_assert(sizeof(BitWriter) == 24);

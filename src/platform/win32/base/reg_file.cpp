@@ -120,13 +120,19 @@ bool parseHexBytes(std::string_view s, std::string& out) {
     }
 }
 
-// UTF-16LE bytes of a text value, converted to the UTF-8 the A calls give.
-bool utf16BytesToUtf8(const std::string& bytes, DWORD type, std::string& out) {
-    if (bytes.size() % 2 != 0) return false;
+// The UTF-16LE units of bytes; an odd last byte is left out.
+std::u16string littleEndianUnits(std::string_view bytes) {
     std::u16string units(bytes.size() / 2, u'\0');
     for (std::size_t i = 0; i < units.size(); ++i)
         units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                          (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+    return units;
+}
+
+// UTF-16LE bytes of a text value, converted to the UTF-8 the A calls give.
+bool utf16BytesToUtf8(const std::string& bytes, DWORD type, std::string& out) {
+    if (bytes.size() % 2 != 0) return false;
+    std::u16string units = littleEndianUnits(bytes);
     if (type != REG_MULTI_SZ) {
         std::size_t zero = units.find(u'\0');
         if (zero != std::u16string::npos) units.resize(zero);
@@ -275,11 +281,7 @@ bool decodeText(std::string_view bytes, std::string& text, bool& halfUnit, RegFi
         static_cast<unsigned char>(bytes[1]) == 0xFE) {
         bytes.remove_prefix(2);
         halfUnit = bytes.size() % 2 != 0;
-        std::u16string units(bytes.size() / 2, u'\0');
-        for (std::size_t i = 0; i < units.size(); ++i)
-            units[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                             (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
-        text = plat::utf16ToUtf8(units);
+        text = plat::utf16ToUtf8(littleEndianUnits(bytes));
         return true;
     }
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&

@@ -550,17 +550,18 @@ void VCDPacketPrinter::printTrajectory(const C_VCDLayerDecoder& decoder, bool se
     trajectory_.reset();
 }
 
-void VCDPacketPrinter::printPolarRows(const VCDPolarMap& map) {
-    if (!shows(VCD_DUMP_DETAILS)) return;
+namespace {
+
+// One line per map row, one character per cell: '1' where set(cell).
+template <typename Map, typename Set>
+void putRows(std::ostream& stream, const Map& map, Set set) {
     char row[VCD_MAP_MAX_SIDE + 1];
     for (std::uint32_t r = 0; r < map.height; ++r) {
-        for (std::uint32_t c = 0; c < map.width; ++c) row[c] = (map.cells[r][c] & 0x60) != 0 ? '1' : '0';
+        for (std::uint32_t c = 0; c < map.width; ++c) row[c] = set(map.cells[r][c]) ? '1' : '0';
         row[map.width] = '\n';
-        put(row, map.width + 1);
+        stream.write(row, static_cast<std::streamsize>(map.width + 1));
     }
 }
-
-namespace {
 
 // Width and height of a compressed map's tag header, read apart from the
 // coder to tell an oversized map (not dumped) from a damaged header.
@@ -571,19 +572,49 @@ bool headerSize(BitReader reader, std::uint32_t& width, std::uint32_t& height) {
     return reader.readBits(width, n) && reader.readBits(height, n);
 }
 
+// A coder decodes maps of its own size only (and gives them its extents).
+template <typename Map>
+void takeCoderSize(const VCDMapCoderRuns& coder, Map& map) {
+    map.width = coder.width;
+    map.height = coder.height;
+}
+
 }  // namespace
 
-void VCDPacketPrinter::printCompressedPolarMaps(const C_VCDLayerDecoder& decoder) {
+void VCDPacketPrinter::printPolarRows(const VCDPolarMap& map) {
+    if (!shows(VCD_DUMP_DETAILS)) return;
+    putRows(*stream_, map, [](std::uint8_t cell) { return (cell & 0x60) != 0; });
+}
+
+void VCDPacketPrinter::printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height,
+                                    const char* content, const char* extra) {
+    put("\t");
+    putHex(time);
+    put(" ");
+    putDec(width);
+    put("x");
+    putDec(height);
+    put(" ");
+    put(content);
+    put(" ");
+    put(extra);
+    put(" ");
+    putTime(syncTime(time));
+    put("\n");
+}
+
+template <typename Coder, typename Map, typename PrintMap>
+void VCDPacketPrinter::printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map,
+                                           const char* failure, PrintMap printMap) {
     BitReader reader;
     decoder.getTagReader(reader);
     std::uint32_t width, height;
-    if (!headerSize(reader, width, height) || (width <= VCD_MAP_MAX_SIDE && height <= VCD_MAP_MAX_SIDE)) {
-        if (!polarCoder_.decodeHeader(reader)) {
-            if (shows(VCD_DUMP_ERRORS)) put("error in decoding polar map\n");
-            return;
-        }
-    } else {
-        polarCoder_.decodeHeader(reader);  // logs the size it cannot take
+    if (headerSize(reader, width, height) && (width > VCD_MAP_MAX_SIDE || height > VCD_MAP_MAX_SIDE)) {
+        coder.decodeHeader(reader);  // logs the size it cannot take
+        return;
+    }
+    if (!coder.decodeHeader(reader)) {
+        if (shows(VCD_DUMP_ERRORS)) put(failure);
         return;
     }
     while (reader.bytesLeft() > 0) {
@@ -596,19 +627,17 @@ void VCDPacketPrinter::printCompressedPolarMaps(const C_VCDLayerDecoder& decoder
             }
             return;
         }
-        polarMap_.width = polarCoder_.width;
-        polarMap_.height = polarCoder_.height;
-        polarMap_.extent1 = polarCoder_.extent1;
-        polarMap_.extent2 = polarCoder_.extent2;
-        polarMap_.extent3 = polarCoder_.extent3;
-        polarMap_.extent4 = polarCoder_.extent4;
-        polarMap_.magnitudeBits = polarCoder_.magnitudeBits;
-        polarMap_.angleBits = polarCoder_.angleBits;
-        polarMap_.polarValue = polarCoder_.polarValue;
-        if (!polarCoder_.decode(reader, polarMap_)) {
-            if (shows(VCD_DUMP_ERRORS)) put("error in decoding polar map\n");
+        takeCoderSize(coder, map);
+        if (!coder.decode(reader, map)) {
+            if (shows(VCD_DUMP_ERRORS)) put(failure);
             return;
         }
+        if (shows(VCD_DUMP_DETAILS)) printMap(time);
+    }
+}
+
+void VCDPacketPrinter::printCompressedPolarMaps(const C_VCDLayerDecoder& decoder) {
+    printCompressedMaps(decoder, polarCoder_, polarMap_, "error in decoding polar map\n", [this](std::uint32_t time) {
         printPolarRows(polarMap_);
         // One scan: the first active cell gives "flow" and ends it; a row is
         // left at its first cell with a direction bit, which gives "alarm".
@@ -627,77 +656,22 @@ void VCDPacketPrinter::printCompressedPolarMaps(const C_VCDLayerDecoder& decoder
                 }
             }
         }
-        if (!shows(VCD_DUMP_DETAILS)) continue;
-        put("\t");
-        putHex(time);
-        put(" ");
-        putDec(polarMap_.width);
-        put("x");
-        putDec(polarMap_.height);
-        put(flow ? " flow " : " empty ");
-        put(alarm ? "alarm " : " ");
-        putTime(syncTime(time));
-        put("\n");
-    }
+        printMapLine(time, polarMap_.width, polarMap_.height, flow ? "flow" : "empty", alarm ? "alarm" : "");
+    });
 }
 
 void VCDPacketPrinter::printCompressedMotionMaps(const C_VCDLayerDecoder& decoder) {
-    BitReader reader;
-    decoder.getTagReader(reader);
-    std::uint32_t width, height;
-    if (!headerSize(reader, width, height) || (width <= VCD_MAP_MAX_SIDE && height <= VCD_MAP_MAX_SIDE)) {
-        if (!motionCoder_.decodeHeader(reader)) {
-            if (shows(VCD_DUMP_ERRORS)) put("error in decoding motion map\n");
-            return;
-        }
-    } else {
-        motionCoder_.decodeHeader(reader);  // logs the size it cannot take
-        return;
-    }
-    while (reader.bytesLeft() > 0) {
-        std::uint32_t time;
-        if (!reader.readU32(time)) {
-            if (shows(VCD_DUMP_ERRORS)) {
-                put("\tpacket corrupt: ");
-                putDec(reader.bytesLeft());
-                put("\n");
-            }
-            return;
-        }
-        motionMap_.width = motionCoder_.width;
-        motionMap_.height = motionCoder_.height;
-        motionMap_.extent1 = motionCoder_.extent1;
-        motionMap_.extent2 = motionCoder_.extent2;
-        motionMap_.extent3 = motionCoder_.extent3;
-        motionMap_.extent4 = motionCoder_.extent4;
-        motionMap_.longTerm = 0;
-        if (!motionCoder_.decode(reader, motionMap_)) {
-            if (shows(VCD_DUMP_ERRORS)) put("error in decoding motion map\n");
-            return;
-        }
-        if (!shows(VCD_DUMP_DETAILS)) continue;
+    // The compressed form has no long-term maps.
+    motionMap_.longTerm = 0;
+    printCompressedMaps(decoder, motionCoder_, motionMap_, "error in decoding motion map\n", [this](std::uint32_t time) {
         bool motion = false;
-        char row[VCD_MAP_MAX_SIDE + 1];
-        for (std::uint32_t r = 0; r < motionMap_.height; ++r) {
-            for (std::uint32_t c = 0; c < motionMap_.width; ++c) {
-                const bool set = motionMap_.cells[r][c] != 0;
-                motion = motion || set;
-                row[c] = set ? '1' : '0';
-            }
-            row[motionMap_.width] = '\n';
-            put(row, motionMap_.width + 1);
-        }
-        put("\t");
-        putHex(time);
-        put(" ");
-        putDec(motionMap_.width);
-        put("x");
-        putDec(motionMap_.height);
-        put(motion ? " motion " : " empty ");
-        put(motionMap_.longTerm != 0 ? "longterm " : " ");
-        putTime(syncTime(time));
-        put("\n");
-    }
+        putRows(*stream_, motionMap_, [&motion](std::uint8_t cell) {
+            motion = motion || cell != 0;
+            return cell != 0;
+        });
+        printMapLine(time, motionMap_.width, motionMap_.height, motion ? "motion" : "empty",
+                     motionMap_.longTerm != 0 ? "longterm" : "");
+    });
 }
 
 void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {

@@ -72,6 +72,14 @@ private:
     void printCompressedPolarMaps(const C_VCDLayerDecoder& decoder);
     void printCompressedMotionMaps(const C_VCDLayerDecoder& decoder);
     void printPolarRows(const VCDPolarMap& map);
+    // Tags 53 and 55: the coder's header, then maps each behind its u32 time;
+    // printMap (time) shows the map just decoded into map.
+    template <typename Coder, typename Map, typename PrintMap>
+    void printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map, const char* failure,
+                             PrintMap printMap);
+    // "\t" time, the size, two words and the time against the sync values.
+    void printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height, const char* content,
+                      const char* extra);
     // The time of an RTP stamp against the sync information of the packet
     // (found ahead in the packet, or seen in it already); false without.
     bool packetSyncTime(C_VCDLayerDecoder_RTP& decoder, std::uint32_t rtp, Time64& time);

@@ -259,20 +259,25 @@ TEST_F(RtpEncoderTest, FirstPacketHeaderAndSequenceWrap) {
 }
 
 TEST_F(RtpEncoderTest, SyncInfoNeverStraddlesTwoPackets) {
-    ASSERT_TRUE(encoder.beginFrame(1, 0));
-    // Leaves exactly 12 bytes of the packet.
-    const Bytes filler = pattern(VCD_RTP_MAX_PAYLOAD - 12 - 4);
-    ASSERT_TRUE(encoder.putTag(VCD_TransparentDataTag, filler.data(), static_cast<std::uint32_t>(filler.size())));
-    EXPECT_EQ(encoder.packetEncoder().remainingPayload().bytesLeft(), 12u);
-    ASSERT_TRUE(encoder.putSyncInfo(5, VCDTimeWords{6, 7}));
-    ASSERT_EQ(sink.packets.size(), 1u);
-    EXPECT_FALSE(rtpFields(sink.packets[0]).marker);
-    ASSERT_TRUE(encoder.endFrame());
-    ASSERT_EQ(sink.packets.size(), 2u);
-    const Bytes& second = sink.packets[1];
-    ASSERT_EQ(second.size(), 12 + 16u);
-    EXPECT_EQ(parse(headerAt(second, 12)), (Header{false, false, VCD_SyncInfoTag, 0, 12}));
-    EXPECT_TRUE(rtpFields(second).marker);
+    for (const std::uint16_t id : {VCD_SyncInfoTag, VCD_SyncInfo2Tag}) {
+        SCOPED_TRACE(id);
+        sink.packets.clear();
+        ASSERT_TRUE(encoder.beginFrame(1, 0));
+        // Leaves exactly 12 bytes of the packet.
+        const Bytes filler = pattern(VCD_RTP_MAX_PAYLOAD - 12 - 4);
+        ASSERT_TRUE(encoder.putTag(VCD_TransparentDataTag, filler.data(), static_cast<std::uint32_t>(filler.size())));
+        EXPECT_EQ(encoder.packetEncoder().remainingPayload().bytesLeft(), 12u);
+        ASSERT_TRUE(id == VCD_SyncInfoTag ? encoder.putSyncInfo(5, VCDTimeWords{6, 7})
+                                          : encoder.putSyncInfoTag75(5, VCDTimeWords{6, 7}));
+        ASSERT_EQ(sink.packets.size(), 1u);
+        EXPECT_FALSE(rtpFields(sink.packets[0]).marker);
+        ASSERT_TRUE(encoder.endFrame());
+        ASSERT_EQ(sink.packets.size(), 2u);
+        const Bytes& second = sink.packets[1];
+        ASSERT_EQ(second.size(), 12 + 16u);
+        EXPECT_EQ(parse(headerAt(second, 12)), (Header{false, false, id, 0, 12}));
+        EXPECT_TRUE(rtpFields(second).marker);
+    }
 }
 
 TEST_F(RtpEncoderTest, OtherTagsFillThePacketToTheEnd) {

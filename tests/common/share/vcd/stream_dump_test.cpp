@@ -409,40 +409,50 @@ TEST(StreamDump, FirstShapeAndPathUseTheSyncInformationOfThePacket) {
 // ---- trajectories and maps ----
 
 TEST(StreamDump, TrajectoryPointsAfterThePostReadSteps) {
-    C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> allocator;
-    C_VCDTrajectory trajectory(&allocator);
-    trajectory.objectId = 5;
-    trajectory.startTime = 1000;
-    C_VCDTrajectoryControlPoint p{};
-    p.left = 10;
-    p.top = 20;
-    p.right = 14;
-    p.bottom = 30;
-    p.centerX = 12;
-    p.centerY = 25;
-    p.hasMotion = 1;
-    p.motionX = 16;
-    p.motionY = -16;
-    p.flags = 0x21;
-    trajectory.points.push_back(p);
-    p.time = 4;
-    p.skipped = 1;
-    p.left = 20;
-    p.right = 24;
-    p.centerX = 22;
-    p.hasMotion = 0;
-    trajectory.points.push_back(p);
-    const Bytes payload = writtenBy([&](BitWriter& w) { return writeTrajectory(w, trajectory); });
-    trajectory.reset();
-    const std::string out = dump({packet(1, PacketBuilder().tag(6, payload))});
-    EXPECT_EQ(out, header(1) + tagLines(6, "Trajectory", payload) +
-                       "  Object id: 5\n"
-                       "    ts: 1000 BoundingBox = (10, 20; 14, 30) Center: (12,25) Base: (12,20) Motion: (16,-16) "
-                       "Size: 40 Splits: 0 Flags: 0x21 oid: 5\n"
-                       "    ts: 1002 BoundingBox = (15, 20; 19, 30) Center: (17,25) Base: (17,20) Size: 40 Splits: 0 "
-                       "Flags: 0x21 oid: 5\n"
-                       "    ts: 1004 BoundingBox = (20, 20; 24, 30) Center: (22,25) Base: (22,20) Size: 40 Splits: 0 "
-                       "Flags: 0x21 oid: 5\n");
+    // Tag 6 derives the base point from the box; tag 66 carries it.
+    for (const std::uint16_t id : {VCD_TrajectoryTag, VCD_Trajectory2Tag}) {
+        SCOPED_TRACE(id);
+        C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> allocator;
+        C_VCDTrajectory trajectory(&allocator);
+        trajectory.objectId = 5;
+        trajectory.startTime = 1000;
+        C_VCDTrajectoryControlPoint p{};
+        p.left = 10;
+        p.top = 20;
+        p.right = 14;
+        p.bottom = 30;
+        p.centerX = 12;
+        p.centerY = 25;
+        p.baseX = 12;
+        p.baseY = 20;
+        p.size = 40;  // tag 66 carries it; tag 6 computes it from the box
+        p.hasMotion = 1;
+        p.motionX = 16;
+        p.motionY = -16;
+        p.flags = 0x21;
+        trajectory.points.push_back(p);
+        p.time = 4;
+        p.skipped = 1;
+        p.left = 20;
+        p.right = 24;
+        p.centerX = 22;
+        p.baseX = 22;
+        p.hasMotion = 0;
+        trajectory.points.push_back(p);
+        const Bytes payload = writtenBy([&](BitWriter& w) {
+            return id == VCD_TrajectoryTag ? writeTrajectory(w, trajectory) : writeTrajectory2(w, trajectory);
+        });
+        trajectory.reset();
+        const std::string out = dump({packet(1, PacketBuilder().tag(id, payload))});
+        EXPECT_EQ(out, header(1) + tagLines(id, streamDumpNames().layerTagName(id), payload) +
+                           "  Object id: 5\n"
+                           "    ts: 1000 BoundingBox = (10, 20; 14, 30) Center: (12,25) Base: (12,20) Motion: (16,-16) "
+                           "Size: 40 Splits: 0 Flags: 0x21 oid: 5\n"
+                           "    ts: 1002 BoundingBox = (15, 20; 19, 30) Center: (17,25) Base: (17,20) Size: 40 Splits: 0 "
+                           "Flags: 0x21 oid: 5\n"
+                           "    ts: 1004 BoundingBox = (20, 20; 24, 30) Center: (22,25) Base: (22,20) Size: 40 Splits: 0 "
+                           "Flags: 0x21 oid: 5\n");
+    }
 }
 
 TEST(StreamDump, CompressedMaps) {

@@ -21,6 +21,11 @@ constexpr int kLinkIpv6 = 229;
 constexpr int kLinkLinuxSll2 = 276;
 
 constexpr std::uint16_t kEtherIpv4 = 0x0800;
+constexpr std::size_t kEthernetHeader = 14;
+constexpr std::size_t kIpv4UdpHeaders = 20 + 8;
+// The snap length of the files we write. A frame longer than it would be
+// cut on reading, and its datagram lost, so none is written.
+constexpr int kWriteSnapLength = 65535;
 constexpr std::uint16_t kEtherIpv6 = 0x86DD;
 constexpr std::uint8_t kProtocolUdp = 17;
 
@@ -239,7 +244,7 @@ CaptureWriter::~CaptureWriter() = default;
 
 bool CaptureWriter::open(const std::string& path) {
     handle_ = std::make_unique<Handle>();
-    handle_->pcap = pcap_open_dead(kLinkEthernet, 65535);
+    handle_->pcap = pcap_open_dead(kLinkEthernet, kWriteSnapLength);
     if (handle_->pcap == nullptr) {
         error_ = "cannot create a capture handle";
         handle_.reset();
@@ -257,11 +262,11 @@ bool CaptureWriter::open(const std::string& path) {
 bool CaptureWriter::writeUdp(std::int64_t seconds, std::int32_t microseconds, const UdpEndpoints& endpoints,
                              std::span<const std::uint8_t> payload) {
     if (!handle_) return false;
-    if (payload.size() > 65535 - 28) {
+    if (payload.size() > kWriteSnapLength - kEthernetHeader - kIpv4UdpHeaders) {
         error_ = "datagram too large";
         return false;
     }
-    std::vector<std::uint8_t> frame(14 + 20 + 8 + payload.size());
+    std::vector<std::uint8_t> frame(kEthernetHeader + kIpv4UdpHeaders + payload.size());
     auto put16 = [&](std::size_t at, std::uint32_t v) {
         frame[at] = static_cast<std::uint8_t>(v >> 8);
         frame[at + 1] = static_cast<std::uint8_t>(v);
@@ -277,7 +282,7 @@ bool CaptureWriter::writeUdp(std::int64_t seconds, std::int32_t microseconds, co
     std::memcpy(&frame[6], sourceMac, 6);
     put16(12, kEtherIpv4);
     // IPv4 header.
-    const std::size_t ip = 14;
+    const std::size_t ip = kEthernetHeader;
     frame[ip] = 0x45;
     put16(ip + 2, static_cast<std::uint32_t>(20 + 8 + payload.size()));
     put16(ip + 4, ++ipIdentification_);

@@ -79,7 +79,8 @@ public:
     CaptureWriter& operator=(const CaptureWriter&) = delete;
 
     bool open(const std::string& path);
-    // Writes one UDP datagram in an Ethernet/IPv4 frame.
+    // Writes one UDP datagram in an Ethernet/IPv4 frame; false for a payload
+    // whose frame would not fit the file's snap length (65,493 bytes at most).
     bool writeUdp(std::int64_t seconds, std::int32_t microseconds, const UdpEndpoints& endpoints,
                   std::span<const std::uint8_t> payload);
     bool close();

@@ -191,6 +191,28 @@ TEST(CaptureFile, WrittenPacketsReadBackInOrder) {
     EXPECT_TRUE(packets.empty());
 }
 
+TEST(CaptureFile, WritesNoDatagramItsFileCannotGiveBack) {
+    // The largest frame fills the snap length; one byte more would be cut
+    // on reading and its datagram lost.
+    TempDir dir;
+    const std::string path = dir.file("large.pcap");
+    capture::CaptureWriter writer;
+    ASSERT_TRUE(writer.open(path)) << writer.error();
+    Bytes largest = rtp(1);
+    largest.resize(65535 - 14 - 20 - 8, 0x5A);
+    Bytes tooLarge = largest;
+    tooLarge.push_back(0);
+    EXPECT_FALSE(writer.writeUdp(1, 0, capture::UdpEndpoints{}, tooLarge));
+    EXPECT_EQ(writer.error(), "datagram too large");
+    ASSERT_TRUE(writer.writeUdp(1, 0, capture::UdpEndpoints{}, largest));
+    ASSERT_TRUE(writer.close());
+    std::vector<capture::RtpPacket> packets;
+    std::string error;
+    ASSERT_TRUE(capture::readAllRtpPackets(path, {}, packets, error)) << error;
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].bytes, largest);
+}
+
 // A minimal pcapng file: section header, one Ethernet interface, one
 // enhanced packet block.
 Bytes pcapng(const Bytes& frame) {

@@ -2,9 +2,11 @@
 
 #include <cinttypes>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iomanip>
+#include <string>
 
 #include "common/foundation/big_endian.h"
 #include "common/share/vcd/layer_tag_readers.h"
@@ -20,12 +22,17 @@ void hexDump(std::ostream& stream, const std::uint8_t* bytes, std::uint32_t leng
 
 namespace {
 
-constexpr std::uint32_t kNameField = 25;
 constexpr const char* kDashes = "------------------------------------------------------------";
 static_assert(std::char_traits<char>::length(kDashes) == 60);
 
 std::uint32_t readU16At(const std::uint8_t* p) { return bigEndian::load16(p); }
 std::uint32_t readU32At(const std::uint8_t* p) { return bigEndian::load32(p); }
+
+// The text of a time for a "%s".
+struct TimeText {
+    explicit TimeText(Time64 time) { formatTime64(time, text, sizeof text); }
+    char text[40];
+};
 
 }  // namespace
 
@@ -58,43 +65,30 @@ bool VCDPacketPrinter::layerShown(std::uint8_t layer) const {
     return ((layers >> layer) & 1) != 0;
 }
 
-void VCDPacketPrinter::put(const char* text) { stream_->write(text, static_cast<std::streamsize>(std::strlen(text))); }
+void VCDPacketPrinter::put(const char* text) { put(text, std::strlen(text)); }
 
 void VCDPacketPrinter::put(const char* text, std::size_t length) {
     stream_->write(text, static_cast<std::streamsize>(length));
 }
 
-void VCDPacketPrinter::putDec(std::uint64_t value) {
-    char text[24];
-    put(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%" PRIu64, value)));
-}
-
-void VCDPacketPrinter::putSigned(std::int64_t value) {
-    char text[24];
-    put(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%" PRId64, value)));
-}
-
-void VCDPacketPrinter::putHex(std::uint64_t value) {
-    char text[24];
-    put(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%" PRIx64, value)));
-}
-
-// As an output stream shows a double by default: 6 significant digits.
-void VCDPacketPrinter::putFloat(double value) {
-    char text[32];
-    put(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%g", value)));
-}
-
-void VCDPacketPrinter::putField(const char* text) {
-    const std::size_t length = std::strlen(text);
-    put(text, length);
-    for (std::size_t i = length; i < kNameField; ++i) put(" ", 1);
-}
-
-void VCDPacketPrinter::putTime(Time64 time) {
-    char text[40];
-    formatTime64(time, text, sizeof text);
-    put(text);
+// Tag and sub-tag names stand in a field of 25 characters ("%-25s"); a
+// longer name takes the room it needs.
+void VCDPacketPrinter::print(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    char text[256];
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof text) {
+        put(text, static_cast<std::size_t>(n));
+    } else if (n >= 0) {
+        std::string longText(static_cast<std::size_t>(n) + 1, '\0');
+        std::vsnprintf(longText.data(), longText.size(), format, again);
+        put(longText.data(), static_cast<std::size_t>(n));
+    }
+    va_end(again);
 }
 
 // The 16 digest bytes and the line end, when the digest is present (its
@@ -104,19 +98,24 @@ void VCDPacketPrinter::putDigest(const std::uint8_t* digest) {
     for (int i = 0; i < 8; ++i) present = present || digest[i] != 0;
     if (!present) return;
     put(" : ");
-    for (std::uint32_t i = 0; i < VCD_DIGEST_SIZE; ++i) {
-        char text[4];
-        std::snprintf(text, sizeof text, "%02x ", unsigned{digest[i]});
-        put(text, 3);
-    }
+    for (std::uint32_t i = 0; i < VCD_DIGEST_SIZE; ++i) print("%02x ", digest[i]);
     put("\n");
 }
 
 void VCDPacketPrinter::incorrect(const char* tagName) {
-    if (!shows(VCD_DUMP_ERRORS)) return;
-    put("Incorrect Tag ");
-    put(tagName);
-    put(" \n");
+    if (shows(VCD_DUMP_ERRORS)) print("Incorrect Tag %s \n", tagName);
+}
+
+// " <label><rtp>", then with sync information the time's ticks and, on a
+// line of its own, the time.
+void VCDPacketPrinter::printStamp(C_VCDLayerDecoder_RTP& decoder, const char* label, std::uint32_t rtp) {
+    print(" %s%u", label, rtp);
+    Time64 time;
+    if (packetSyncTime(decoder, rtp, time)) {
+        print(" 0x%" PRIx64 "\n %s\n", time & kTime64TickMask, TimeText(time).text);
+    } else {
+        put("\n");
+    }
 }
 
 Time64 VCDPacketPrinter::syncTime(std::uint32_t rtp) const {
@@ -154,26 +153,13 @@ void VCDPacketPrinter::printPacket(C_VCDLayerDecoder_RTP& decoder, const std::ui
     layerVisible_ = true;
     const auto v = static_cast<std::uint32_t>(verbosity_);
     if ((v & (VCD_DUMP_PACKET_LINE | VCD_DUMP_TAGS)) == (VCD_DUMP_PACKET_LINE | VCD_DUMP_TAGS)) {
-        put(kDashes);
-        put("\nssrc 0x");
-        char text[16];
-        put(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%2" PRIx32, ssrc)));
-        put(", seq ");
-        putDec(sequence);
-        if (marker) put(" M");
-        put(" ts: ");
-        putDec(timestamp);
-        put("\n");
+        print("%s\nssrc 0x%2x, seq %u%s ts: %u\n", kDashes, ssrc, sequence, marker ? " M" : "", timestamp);
         if (length <= C_VCDLayerDecoder_RTP::kRtpHeaderSize) put("small packet\n");
     }
     for (; decoder.hasTag(); decoder.nextTag()) printTag(decoder);
     layerVisible_ = true;
     if (!decoder.hasTag() && decoder.getTagLength() != 0 && shows(VCD_DUMP_TAGS)) {
-        put("Continued Tag: 0x");
-        putHex(decoder.getTagId());
-        put(" size: ");
-        putHex(decoder.getTagLength());
-        put(" Bytes\n");
+        print("Continued Tag: 0x%x size: %x Bytes\n", decoder.getTagId(), decoder.getTagLength());
     }
     decoder.finishPacket();
 }
@@ -185,28 +171,18 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
     const char* name = streamDumpNames().layerTagName(id);
     layerVisible_ = true;
     if (const std::uint32_t errors = decoder.getErrorFlags(); errors != 0 && shows(VCD_DUMP_ERRORS)) {
-        put("VCD Stream Error: 0x");
-        putHex(errors);
-        put(":");
-        if (errors & BUFFER_LIMIT_REACHED) put(" BUFFER_LIMIT_REACHED");
-        if (errors & CONTINUATION_ERROR) put(" CONTINUATION_ERROR");
-        if (errors & INCOMPLETE_INPUT) put(" INCOMPLETE_INPUT");
-        put("\n");
+        print("VCD Stream Error: 0x%x:%s%s%s\n", errors, (errors & BUFFER_LIMIT_REACHED) ? " BUFFER_LIMIT_REACHED" : "",
+              (errors & CONTINUATION_ERROR) ? " CONTINUATION_ERROR" : "",
+              (errors & INCOMPLETE_INPUT) ? " INCOMPLETE_INPUT" : "");
     }
     layerVisible_ = layerShown(layer);
     if (shows(VCD_DUMP_TAGS)) {
-        put(" Layer");
-        putDec(layer);
-        put(" Tag 0x");
-        putHex(id);
+        // The size is in hexadecimal, like the id.
         if (name != nullptr) {
-            put(" ");
-            putField(name);
+            print(" Layer%u Tag 0x%x %-25s size: %x Bytes\n", layer, id, name, length);
+        } else {
+            print(" Layer%u Tag 0x%x size: %x Bytes\n", layer, id, length);
         }
-        // The size stays in hexadecimal: nothing switches the base back.
-        put(" size: ");
-        putHex(length);
-        put(" Bytes\n");
     }
     if (shows(VCD_DUMP_DETAILS)) {
         put(" ");
@@ -224,13 +200,8 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        put(" packetCounter: ");
-        putDec(counter);
-        put(" startTime: 0x");
-        putHex(std::uint64_t{start.high} << 32 | start.low);
-        put(" endTime: 0x");
-        putHex(std::uint64_t{end.high} << 32 | end.low);
-        put("\n");
+        print(" packetCounter: %u startTime: 0x%" PRIx64 " endTime: 0x%" PRIx64 "\n", counter,
+              std::uint64_t{start.high} << 32 | start.low, std::uint64_t{end.high} << 32 | end.low);
         break;
     }
     case VCD_FrameInfoTag: {
@@ -239,15 +210,7 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
             incorrect("VCD_FrameInfoTag");
             break;
         }
-        if (values) {
-            put(" ");
-            putDec(width);
-            put("x");
-            putDec(height);
-            put(" skip: ");
-            putDec(skip);
-            put("\n");
-        }
+        if (values) print(" %ux%u skip: %u\n", width, height, skip);
         if (layer == 0) {
             if ((frameState_ & 1) != 0 && shows(VCD_DUMP_ERRORS)) put("Error: Frame not closed!\n");
             frameState_ |= 1;
@@ -270,9 +233,7 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
         if (state == 0 || !values) break;
         put("Alarm triggered:");
         for (int bit = 31; bit >= 0; --bit) {
-            if (((state >> bit) & 1) == 0) continue;
-            put(" ");
-            putDec(static_cast<std::uint64_t>(32 - bit));
+            if (((state >> bit) & 1) != 0) print(" %d", 32 - bit);
         }
         put("\n");
         break;
@@ -292,13 +253,9 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        put(" object id: ");
-        putDec(objectId);
-        put(" triggers task(s): ");
+        print(" object id: %u triggers task(s): ", objectId);
         for (int bit = 15; bit >= 0; --bit) {
-            if (((mask >> bit) & 1) == 0) continue;
-            put(" ");
-            putDec(static_cast<std::uint64_t>(16 - bit));
+            if (((mask >> bit) & 1) != 0) print(" %d", 16 - bit);
         }
         put("\n");
         break;
@@ -311,11 +268,7 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
         }
         if (!values) break;
         for (std::uint32_t i = 0; i < counters.count; ++i) {
-            put(" Counter: ");
-            putDec(counters.counterIds[i]);
-            put(": ");
-            putDec(counters.values[i]);
-            put("\n");
+            print(" Counter: %u: %u\n", counters.counterIds[i], counters.values[i]);
         }
         break;
     }
@@ -329,11 +282,10 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        put("Id:");
         if (info) {
-            putDec(configId);
+            print("Id:%u", configId);
         } else {
-            put(configId != 0 ? " Other" : " RuleEngineScript");
+            put(configId != 0 ? "Id: Other" : "Id: RuleEngineScript");
         }
         putDigest(digest);
         break;
@@ -349,22 +301,10 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
         for (std::uint32_t i = 0; i < VCD_ALARM_NAME_UNITS && event.name[i] != 0; ++i) {
             name.push_back(static_cast<char16_t>(event.name[i]));
         }
-        put("  timestamp:");
-        putDec(event.timestamp);
-        put(" id: ");
-        putDec(event.alarmId);
-        put(" ");
-        const std::string text = plat::utf16ToUtf8(name);
-        put(text.data(), text.size());
-        if (event.isState) {
-            put(" State");
-            put(event.stateValue ? " True" : " False");
-        } else {
-            put(" Event");
-        }
-        if (event.deleted) put(" deleted");
-        if (event.moreInfo) put(" more info available");
-        put("\n");
+        const char* kind = !event.isState ? " Event" : event.stateValue ? " State True" : " State False";
+        // Without zero units its UTF-8 has no zero byte: "%s" takes it whole.
+        print("  timestamp:%u id: %u %s%s%s%s\n", event.timestamp, event.alarmId, plat::utf16ToUtf8(name).c_str(), kind,
+              event.deleted ? " deleted" : "", event.moreInfo ? " more info available" : "");
         break;
     }
     case VCD_BlockTrackingMapPolarTag:
@@ -387,13 +327,7 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        put("Pan: ");
-        putDec(info.pan);
-        put(" Tilt: ");
-        putDec(info.tilt);
-        put(" Zoom: ");
-        putDec(info.zoom);
-        put("\n");
+        print("Pan: %u Tilt: %u Zoom: %u\n", info.pan, info.tilt, info.zoom);
         break;
     }
     case VCD_DeletedObjectListTag: {
@@ -402,10 +336,7 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
         decoder.getTagReader(reader);
         put(" Delete OIds:");
         std::uint32_t objectId;
-        while (reader.bytesLeft() >= 4 && decodeDeletedObjectId(reader, objectId)) {
-            put(" ");
-            putDec(objectId);
-        }
+        while (reader.bytesLeft() >= 4 && decodeDeletedObjectId(reader, objectId)) print(" %u", objectId);
         put("\n");
         break;
     }
@@ -420,21 +351,11 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
         if (boxes.count() == 0) {
             put("\tno alarm areas");
         } else {
-            put("\t");
-            putDec(boxes.count());
-            put(" bounding boxes: ");
+            print("\t%u bounding boxes: ", boxes.count());
         }
         for (std::uint32_t i = 0; i < boxes.count(); ++i) {
             const VCDBox& box = boxes[i];
-            put("(");
-            putDec(box.x0);
-            put(", ");
-            putDec(box.y0);
-            put(" - ");
-            putDec(box.x1);
-            put(", ");
-            putDec(box.y1);
-            put(") ");
+            print("(%u, %u - %u, %u) ", box.x0, box.y0, box.x1, box.y1);
         }
         put("\n");
         break;
@@ -446,21 +367,16 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        put(" stream id: ");
-        putDec(streamId);
-        put("\n");
+        print(" stream id: %u\n", streamId);
         break;
     }
     default:
         if (!shows(VCD_DUMP_VALUES)) break;
         if (name != nullptr) {
-            put(" ");
-            putField(name);
+            print(" %-25s not analyzed\n", name);
         } else {
-            put(" Tag 0x");
-            putHex(id);
+            print(" Tag 0x%x not analyzed\n", id);
         }
-        put(" not analyzed\n");
         break;
     }
 }
@@ -478,19 +394,10 @@ void VCDPacketPrinter::printSyncInfo(const C_VCDLayerDecoder& decoder) {
     syncUtc_ = std::uint64_t{high} << 32 | low;
     syncInPacket_ = true;
     if (shows(VCD_DUMP_TAGS)) {
-        put(" rtpTime: ");
-        putDec(rtpTime);
-        put(" utcTime: ");
-        put(" 0x");
-        putHex(syncUtc_ & kTime64TickMask);
-        put("\n");
+        print(" rtpTime: %u utcTime:  0x%" PRIx64 "\n", rtpTime, syncUtc_ & kTime64TickMask);
     }
     if (shows(VCD_DUMP_DETAILS)) {
-        put(" ");
-        putTime(syncUtc_);
-        put("\n timestamp: ");
-        putTime(syncTime(timestamp_));
-        put("\n");
+        print(" %s\n timestamp: %s\n", TimeText(syncUtc_).text, TimeText(syncTime(timestamp_)).text);
     }
 }
 
@@ -505,46 +412,13 @@ void VCDPacketPrinter::printTrajectory(const C_VCDLayerDecoder& decoder, bool se
     trajectory_.interpolateDeltas();
     trajectory_.setPrecision(4);
     if (shows(VCD_DUMP_TAGS)) {
-        put("  Object id: ");
-        putDec(trajectory_.objectId);
-        put("\n");
+        print("  Object id: %u\n", trajectory_.objectId);
         for (const auto* item = trajectory_.points.head; item != nullptr; item = item->next) {
             const C_VCDTrajectoryControlPoint& p = item->value;
-            put("    ts: ");
-            putDec(p.time);
-            put(" BoundingBox = (");
-            putSigned(p.left);
-            put(", ");
-            putSigned(p.top);
-            put("; ");
-            putSigned(p.right);
-            put(", ");
-            putSigned(p.bottom);
-            put(") Center: (");
-            putSigned(p.centerX);
-            put(",");
-            putSigned(p.centerY);
-            put(") Base: (");
-            putSigned(p.baseX);
-            put(",");
-            putSigned(p.baseY);
-            put(") ");
-            if (p.hasMotion) {
-                put("Motion: (");
-                putSigned(p.motionX);
-                put(",");
-                putSigned(p.motionY);
-                put(") ");
-            }
-            put("Size: ");
-            putDec(p.size);
-            put(" Splits: ");
-            putDec(p.skipped);
-            put(" Flags: 0x");
-            putHex(p.flags);
-            put(" oid: ");
-            putDec(trajectory_.objectId);
-            put("\n");
+            print("    ts: %u BoundingBox = (%d, %d; %d, %d) Center: (%d,%d) Base: (%d,%d) ", p.time, p.left, p.top,
+                  p.right, p.bottom, p.centerX, p.centerY, p.baseX, p.baseY);
+            if (p.hasMotion) print("Motion: (%d,%d) ", p.motionX, p.motionY);
+            print("Size: %u Splits: %u Flags: 0x%x oid: %u\n", p.size, p.skipped, p.flags, trajectory_.objectId);
         }
     }
     trajectory_.reset();
@@ -588,19 +462,7 @@ void VCDPacketPrinter::printPolarRows(const VCDPolarMap& map) {
 
 void VCDPacketPrinter::printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height,
                                     const char* content, const char* extra) {
-    put("\t");
-    putHex(time);
-    put(" ");
-    putDec(width);
-    put("x");
-    putDec(height);
-    put(" ");
-    put(content);
-    put(" ");
-    put(extra);
-    put(" ");
-    putTime(syncTime(time));
-    put("\n");
+    print("\t%x %ux%u %s %s %s\n", time, width, height, content, extra, TimeText(syncTime(time)).text);
 }
 
 template <typename Coder, typename Map, typename PrintMap>
@@ -620,11 +482,7 @@ void VCDPacketPrinter::printCompressedMaps(const C_VCDLayerDecoder& decoder, Cod
     while (reader.bytesLeft() > 0) {
         std::uint32_t time;
         if (!reader.readU32(time)) {
-            if (shows(VCD_DUMP_ERRORS)) {
-                put("\tpacket corrupt: ");
-                putDec(reader.bytesLeft());
-                put("\n");
-            }
+            if (shows(VCD_DUMP_ERRORS)) print("\tpacket corrupt: %u\n", reader.bytesLeft());
             return;
         }
         takeCoderSize(coder, map);
@@ -688,9 +546,7 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
     ++objectCounter_;
     const std::uint64_t milliseconds = timestamp_ / 90;
     if (shows(VCD_DUMP_TAGS)) {
-        put(" Object id: ");
-        putDec(object_.getObjectId());
-        put("\n");
+        print(" Object id: %u\n", object_.getObjectId());
         if (const std::uint8_t flags = object_.getObjectFlags(); flags != 0) {
             put("  Object flags: ");
             if (flags & VCD_OBJECT_POST_ALARM) put(" Post Alarm ");
@@ -711,17 +567,12 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
         BitReader sub;
         object_.getSubTagReader(sub);
         if (shows(VCD_DUMP_DETAILS)) {
-            put("  ");
+            // An unnamed sub-tag pads its prefix, not the whole name.
             if (const char* name = streamDumpNames().objectSubTagName(id)) {
-                putField(name);
+                print("  %-25s size: %u bytes\n", name, sub.size());
             } else {
-                putField("  ObjectTag[0x");
-                putHex(id);
-                put("]");
+                print("  %-25s%x] size: %u bytes\n", "  ObjectTag[0x", id, sub.size());
             }
-            put(" size: ");
-            putDec(sub.size());
-            put(" bytes\n");
         }
         switch (id) {
         case VCD_ObjectMotionTag: {
@@ -734,19 +585,9 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
             if (!values) break;
             const double x = dx / 16.0;
             const double y = dy / 16.0;
-            put("   (");
-            putFloat(x);
-            put(",");
-            putFloat(y);
-            put(") ");
-            putDec(duration);
-            put("\n");
+            print("   (%g,%g) %u\n", x, y, duration);
             // A motion without duration has no speed.
-            if (duration > 0) {
-                put("   speed px/s ");
-                putFloat(std::sqrt(x * x + y * y) * 90000.0 / duration);
-                put("\n");
-            }
+            if (duration > 0) print("   speed px/s %g\n", std::sqrt(x * x + y * y) * 90000.0 / duration);
             break;
         }
         case VCD_ObjectStatisticsTag: {
@@ -756,11 +597,7 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            put("    textureDeviation: ");
-            putFloat(texture / 4.0);
-            put(" signalDeviation: ");
-            putFloat(signal / 4.0);
-            put("\n");
+            print("    textureDeviation: %g signalDeviation: %g\n", texture / 4.0, signal / 4.0);
             break;
         }
         case VCD_ObjectCurrentShapeTag:
@@ -779,20 +616,7 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            put(" firstOccurrence: ");
-            putDec(first);
-            Time64 time;
-            const bool synced = packetSyncTime(decoder, first, time);
-            if (synced) {
-                put(" 0x");
-                putHex(time & kTime64TickMask);
-            }
-            put("\n");
-            if (synced) {
-                put(" ");
-                putTime(time);
-                put("\n");
-            }
+            printStamp(decoder, "firstOccurrence: ", first);
             break;
         }
         case VCD_ObjectClassTag: {
@@ -803,13 +627,7 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
             }
             if (!values) break;
             const char* className = streamDumpNames().objectClassName(objectClass);
-            put("    class: ");
-            put(className != nullptr ? className : "");
-            put(" (");
-            putDec(objectClass);
-            put(") certainty: ");
-            putDec(certainty);
-            put("\n");
+            print("    class: %s (%u) certainty: %u\n", className != nullptr ? className : "", objectClass, certainty);
             break;
         }
         case VCD_ObjectGlobalPositionTag: {
@@ -825,27 +643,9 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
             }
             haveShape = true;
             if (!values) break;
-            put("    BoundingBox=(");
-            putSigned(shape_.box.x0);
-            put(",");
-            putSigned(shape_.box.y0);
-            put(";");
-            putSigned(shape_.box.x1);
-            put(",");
-            putSigned(shape_.box.y1);
-            put(")Center: (");
-            putSigned(shape_.center.x);
-            put(",");
-            putSigned(shape_.center.y);
-            put(")Base: (");
-            putSigned(shape_.base.x);
-            put(",");
-            putSigned(shape_.base.y);
-            put(")Start: (");
-            putSigned(shape_.start.x);
-            put(",");
-            putSigned(shape_.start.y);
-            put(")\n");
+            print("    BoundingBox=(%d,%d;%d,%d)Center: (%d,%d)Base: (%d,%d)Start: (%d,%d)\n",
+                  shape_.box.x0, shape_.box.y0, shape_.box.x1, shape_.box.y1, shape_.center.x, shape_.center.y,
+                  shape_.base.x, shape_.base.y, shape_.start.x, shape_.start.y);
             break;
         case VCD_ObjectMetricMotionTag: {
             std::uint16_t speed;
@@ -854,11 +654,7 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            put("MetricMotion: ");
-            putFloat(speed / 64.0);
-            put(" m/s  -> ");
-            putFloat(speed / 64.0 * 3.6);
-            put(" km/h\n");
+            print("MetricMotion: %g m/s  -> %g km/h\n", speed / 64.0, speed / 64.0 * 3.6);
             break;
         }
         case VCD_ObjectMetricSizeTag: {
@@ -868,19 +664,9 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            put("MetricSize: ");
-            putFloat(area.metricSize / 100.0);
-            put(" qm\n");
-            if (area.hasWidth) {
-                put("MetricWidth: ");
-                putFloat(area.metricWidth / 100.0);
-                put(" m\n");
-            }
-            if (area.hasHeight) {
-                put("MetricHeight: ");
-                putFloat(area.metricHeight / 100.0);
-                put(" m\n");
-            }
+            print("MetricSize: %g qm\n", area.metricSize / 100.0);
+            if (area.hasWidth) print("MetricWidth: %g m\n", area.metricWidth / 100.0);
+            if (area.hasHeight) print("MetricHeight: %g m\n", area.metricHeight / 100.0);
             break;
         }
         case VCD_ObjectPathTag: {
@@ -891,26 +677,8 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            put(" timestampStart: ");
-            putDec(path.timestampStart);
-            Time64 time;
-            const bool synced = packetSyncTime(decoder, path.timestampStart, time);
-            if (synced) {
-                put(" 0x");
-                putHex(time & kTime64TickMask);
-            }
-            put("\n");
-            if (synced) {
-                put(" ");
-                putTime(time);
-                put("\n");
-            }
-            for (std::uint32_t i = 0; i < path.count; ++i) {
-                putSigned(path.points[i].x);
-                put(",");
-                putSigned(path.points[i].y);
-                put(" ");
-            }
+            printStamp(decoder, "timestampStart: ", path.timestampStart);
+            for (std::uint32_t i = 0; i < path.count; ++i) print("%d,%d ", path.points[i].x, path.points[i].y);
             put("\n");
             break;
         }
@@ -922,13 +690,7 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            put("    id: 0x");
-            putHex(detectorId);
-            put(" type: 0x");
-            putHex(type);
-            put(" certainty: 0x");
-            putHex(certainty);
-            put("\n");
+            print("    id: 0x%x type: 0x%x certainty: 0x%x\n", detectorId, type, certainty);
             break;
         }
         case VCD_ObjectSplitInfoTag:
@@ -938,15 +700,11 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
             break;
         default:
             if (!values) break;
-            char text[48];
-            put(text, static_cast<std::size_t>(
-                          std::snprintf(text, sizeof text, "Object Tag 0x%X not analyzed\n", unsigned{id})));
+            print("Object Tag 0x%X not analyzed\n", id);
             break;
         }
     }
     if (!haveShape && shows(VCD_DUMP_NO_SHAPE)) {
-        put("Object ");
-        putDec(milliseconds);
-        put(" without current shape.\n");
+        print("Object %" PRIu64 " without current shape.\n", milliseconds);
     }
 }

@@ -56,14 +56,11 @@ private:
 
     void put(const char* text);
     void put(const char* text, std::size_t length);
-    void putDec(std::uint64_t value);
-    void putSigned(std::int64_t value);
-    void putHex(std::uint64_t value);
-    void putFloat(double value);
-    void putField(const char* text);
-    void putTime(Time64 time);
+    // printf into the stream; text of any length.
+    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void putDigest(const std::uint8_t* digest);
     void incorrect(const char* tagName);
+    void printStamp(C_VCDLayerDecoder_RTP& decoder, const char* label, std::uint32_t rtp);
 
     void printTag(C_VCDLayerDecoder_RTP& decoder);
     void printObject(C_VCDLayerDecoder_RTP& decoder);

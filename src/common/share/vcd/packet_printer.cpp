@@ -321,7 +321,7 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
         printCompressedMotionMaps(decoder);
         break;
     case VCD_DomeInfoTag: {
-        VCDDomeInfo info;
+        VCDDomeInfo info{};  // a tag without the position leaves it zero
         if (!decoder.decodeDomeInfo(info)) {
             incorrect("VCD_DomeInfoTag");
             break;

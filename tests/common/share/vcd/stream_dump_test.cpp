@@ -169,6 +169,7 @@ TEST(StreamDump, LayerTagValues) {
         {"config hash, rule engine script", 60, withDigest, "Id: RuleEngineScript" + digestText},
         {"config hash, other", 60, withOtherDigest, "Id: Other" + digestText},
         {"dome info", 58, concat({{0x80}, u16s({27000, 5, 6}), {0}}), "Pan: 9000 Tilt: 5 Zoom: 6\n"},
+        {"dome info without a position", 58, {0x00, 0}, "Pan: 0 Tilt: 0 Zoom: 0\n"},
         {"deleted objects", 63, concat({u32s({4, 5}), {1, 2}}), " Delete OIds: 4 5\n"},
         {"stream id", 4097, u32s({77}), " stream id: 77\n"},
         {"no alarm areas", 73, {0}, "\tno alarm areas\n"},

@@ -145,7 +145,8 @@ TEST_F(SmartWstring, CopiesShareHeapBlocksAndFreeThemOnce) {
         a = smart_wstring();
         EXPECT_EQ(text(b), u"a longer wide text");
         EXPECT_EQ(b.useCount(), 1u);
-        b = b;
+        const smart_wstring& self = b;
+        b = self;
         EXPECT_EQ(b.useCount(), 1u);
     }
     EXPECT_EQ(allocations(), 1u);

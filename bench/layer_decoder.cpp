@@ -1,11 +1,15 @@
 // Packets and bytes per second through RTP framing, reassembly and the tag
 // walk, over packets built here: 1424-byte packets holding 1, 10 or 60 tags,
-// and a stream whose tags are cut into fragments over several packets.
+// a stream whose tags are cut into fragments over several packets, and the
+// hand-built packets committed as fuzz seeds.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "common/share/vcd/layer_decoder_rtp.h"
@@ -104,6 +108,39 @@ void BM_FragmentedTags(benchmark::State& state) {
     run(state, packets);
 }
 BENCHMARK(BM_FragmentedTags);
+
+// The hand-built RTP packets of the committed fuzz seeds (one byte of buffer
+// size, then packets with a u16 length prefix; bit 15 marks a bare payload,
+// which is left out here).
+std::vector<Bytes> corpusPackets() {
+    std::vector<Bytes> packets;
+    const std::filesystem::path folder = std::filesystem::path(GUNWALE_SOURCE_DIR) / "fuzz/corpus/layer_decoder";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t at = 1;
+        while (at + 2 <= file.size()) {
+            const std::uint32_t prefix = static_cast<std::uint32_t>(file[at] << 8 | file[at + 1]);
+            const std::size_t length = prefix & 0x7FFF;
+            at += 2;
+            if (at + length > file.size()) break;
+            if ((prefix & 0x8000) == 0) packets.emplace_back(file.begin() + at, file.begin() + at + length);
+            at += length;
+        }
+    }
+    return packets;
+}
+
+void BM_CommittedPackets(benchmark::State& state) {
+    static const std::vector<Bytes> packets = corpusPackets();
+    if (packets.empty()) {
+        state.SkipWithError("no committed packets found");
+        return;
+    }
+    run(state, packets);
+}
+BENCHMARK(BM_CommittedPackets);
 
 void BM_FrameInfoRead(benchmark::State& state) {
     std::vector<std::uint8_t> buffer(4000);

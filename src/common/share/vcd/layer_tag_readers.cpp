@@ -31,11 +31,7 @@ bool readBitMask(BitReader& reader, std::uint32_t& mask) {
     return true;
 }
 
-// The common map header: a precision P of precisionBits bits, then six
-// fields of 4P + 4 bits.
-bool readMapHeader(BitReader& reader, std::uint32_t precisionBits, std::uint32_t (&fields)[6]) {
-    std::uint32_t precision;
-    if (!reader.readBits(precision, precisionBits)) return false;
+bool readMapFields(BitReader& reader, std::uint32_t precision, std::uint32_t (&fields)[6]) {
     const std::uint32_t width = 4 * precision + 4;
     for (std::uint32_t& field : fields)
         if (!reader.readBits(field, width)) return false;
@@ -48,10 +44,7 @@ bool readAlignedMapHeader(BitReader& reader, std::uint32_t (&fields)[6]) {
     std::uint32_t precision;
     if (!reader.readBits(precision, 2)) return false;
     reader.alignToByte();
-    const std::uint32_t width = 4 * precision + 4;
-    for (std::uint32_t& field : fields)
-        if (!reader.readBits(field, width)) return false;
-    return true;
+    return readMapFields(reader, precision, fields);
 }
 
 void storeCellHeader(VCDCellMapHeader& header, const std::uint32_t (&fields)[6]) {
@@ -114,6 +107,11 @@ bool readConfigDigest(BitReader& reader, std::uint8_t& id, std::uint8_t* digest)
 }
 
 }  // namespace
+
+bool readMapHeader(BitReader& reader, std::uint32_t precisionBits, std::uint32_t (&fields)[6]) {
+    std::uint32_t precision;
+    return reader.readBits(precision, precisionBits) && readMapFields(reader, precision, fields);
+}
 
 bool decodeLayerInfo(BitReader& reader, std::uint16_t& packetCounter, std::uint32_t& value1, std::uint32_t& value2) {
     return reader.readU16(packetCounter) && reader.readU32(value1) && reader.readU32(value2);

@@ -2,6 +2,7 @@
 
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/huffman_code.h"
+#include "common/share/vcd/layer_tag_readers.h"
 
 #include <bit>
 #include <cstring>
@@ -63,13 +64,10 @@ std::uint32_t cheapestWidth(const std::uint16_t* runs, std::uint32_t count, std:
 
 // The map header fields: a 2-bit precision P, then six values in 4P + 4 bits.
 bool readHeaderValues(BitReader& r, std::uint16_t (&values)[6]) {
-    std::uint32_t p;
-    if (!r.readBits(p, 2)) return false;
-    for (auto& v : values) {
-        std::uint32_t x;
-        if (!r.readBits(x, 4 * p + 4)) return false;
-        v = static_cast<std::uint16_t>(x);
-    }
+    std::uint32_t fields[6];
+    if (!readMapHeader(r, 2, fields)) return false;
+    // A 2-bit precision makes fields of at most 16 bits.
+    for (int i = 0; i < 6; ++i) values[i] = static_cast<std::uint16_t>(fields[i]);
     return true;
 }
 

@@ -2,28 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/temporary_folder.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/gunwale-capture-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    std::string file(const char* name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 void put16(Bytes& b, std::uint32_t v) {
     b.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -159,8 +146,8 @@ TEST(CaptureFrames, NonUdpAndDamagedFramesAreSkipped) {
 }
 
 TEST(CaptureFile, WrittenPacketsReadBackInOrder) {
-    TempDir dir;
-    const std::string path = dir.file("a.pcap");
+    testsupport::TemporaryFolder dir;
+    const std::string path = dir / "a.pcap";
     capture::CaptureWriter writer;
     ASSERT_TRUE(writer.open(path)) << writer.error();
     capture::UdpEndpoints endpoints;
@@ -194,8 +181,8 @@ TEST(CaptureFile, WrittenPacketsReadBackInOrder) {
 TEST(CaptureFile, WritesNoDatagramItsFileCannotGiveBack) {
     // The largest frame fills the snap length; one byte more would be cut
     // on reading and its datagram lost.
-    TempDir dir;
-    const std::string path = dir.file("large.pcap");
+    testsupport::TemporaryFolder dir;
+    const std::string path = dir / "large.pcap";
     capture::CaptureWriter writer;
     ASSERT_TRUE(writer.open(path)) << writer.error();
     Bytes largest = rtp(1);
@@ -258,8 +245,8 @@ void writeFile(const std::string& path, const Bytes& bytes) {
 }
 
 TEST(CaptureFile, ReadsPcapng) {
-    TempDir dir;
-    const std::string path = dir.file("a.pcapng");
+    testsupport::TemporaryFolder dir;
+    const std::string path = dir / "a.pcapng";
     writeFile(path, pcapng(ethernet(ipv4(udp(rtp(3))), 0x0800)));
     std::vector<capture::RtpPacket> packets;
     std::string error;
@@ -270,11 +257,11 @@ TEST(CaptureFile, ReadsPcapng) {
 }
 
 TEST(CaptureFile, BadFilesGiveOneLineErrors) {
-    TempDir dir;
-    const std::string text = dir.file("notes.txt");
+    testsupport::TemporaryFolder dir;
+    const std::string text = dir / "notes.txt";
     writeFile(text, Bytes{'h', 'e', 'l', 'l', 'o', '\n', 'w', 'o', 'r', 'l', 'd', '\n', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
-    const std::string whole = dir.file("whole.pcap");
+    const std::string whole = dir / "whole.pcap";
     capture::CaptureWriter writer;
     ASSERT_TRUE(writer.open(whole));
     for (std::uint16_t i = 0; i < 3; ++i) ASSERT_TRUE(writer.writeUdp(1, 0, {}, rtp(i)));
@@ -282,14 +269,14 @@ TEST(CaptureFile, BadFilesGiveOneLineErrors) {
     std::ifstream in(whole, std::ios::binary);
     Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     bytes.resize(bytes.size() - 10);
-    const std::string truncated = dir.file("truncated.pcap");
+    const std::string truncated = dir / "truncated.pcap";
     writeFile(truncated, bytes);
 
     struct Case {
         const char* name;
         std::string path;
     } cases[] = {
-        {"missing", dir.file("missing.pcap")},
+        {"missing", (dir / "missing.pcap")},
         {"not a capture", text},
         {"truncated", truncated},
     };

@@ -10,37 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_memory_manager.h"
+
 namespace {
 
 std::string text(const smart_string& s) {
     return std::string(s.c_str(), s.length());
 }
 
-// A manager that hands out heap blocks and records what comes back.
-class RecordingManager : public MemoryManager {
-public:
-    ~RecordingManager() {
-        for (void* b : live_) std::free(b);
-    }
-    void* allocate(std::uint32_t size) override {
-        if (failing) return nullptr;
-        sizes.push_back(size);
-        void* b = std::malloc(size);
-        live_.push_back(b);
-        return b;
-    }
-    void release(void* block) override {
-        ++releases;
-        std::erase(live_, block);
-        std::free(block);
-    }
-    bool failing = false;
-    int releases = 0;
-    std::vector<std::uint32_t> sizes;
-
-private:
-    std::vector<void*> live_;
-};
+using testsupport::RecordingManager;
 
 class SmartString : public ::testing::Test {
 protected:

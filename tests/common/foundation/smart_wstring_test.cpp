@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/recording_memory_manager.h"
+
 namespace {
 
 std::u16string text(const smart_wstring& s) { return std::u16string(s.c_str(), s.length()); }
@@ -17,29 +19,7 @@ smart_wstring wide(const char16_t* units) {
     return smart_wstring::fromText(units, static_cast<std::uint32_t>(std::char_traits<char16_t>::length(units)));
 }
 
-// Hands out heap blocks and records the sizes asked for.
-class RecordingManager : public MemoryManager {
-public:
-    ~RecordingManager() {
-        for (void* b : live_) std::free(b);
-    }
-    void* allocate(std::uint32_t size) override {
-        sizes.push_back(size);
-        void* b = std::malloc(size);
-        live_.push_back(b);
-        return b;
-    }
-    void release(void* block) override {
-        ++releases;
-        std::erase(live_, block);
-        std::free(block);
-    }
-    int releases = 0;
-    std::vector<std::uint32_t> sizes;
-
-private:
-    std::vector<void*> live_;
-};
+using testsupport::RecordingManager;
 
 class SmartWstring : public ::testing::Test {
 protected:

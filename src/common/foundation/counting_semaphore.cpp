@@ -13,15 +13,11 @@ CountingSemaphore::CountingSemaphore(std::int32_t initialCount) : count_(initial
 
 CountingSemaphore* CountingSemaphore::create(std::int32_t initialCount) {
     if (initialCount < 0) return nullptr;
-    void* block = trackedAlloc(source, __LINE__, sizeof(CountingSemaphore), alignof(CountingSemaphore));
-    if (block == nullptr) return nullptr;
-    return new (block) CountingSemaphore(initialCount);
+    return createTracked<CountingSemaphore>(source, __LINE__, initialCount);
 }
 
 void CountingSemaphore::destroy(CountingSemaphore* semaphore) {
-    if (semaphore == nullptr) return;
-    semaphore->~CountingSemaphore();
-    trackedFree(source, __LINE__, semaphore);
+    destroyTracked(source, __LINE__, semaphore);
 }
 
 void CountingSemaphore::acquire() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "common/foundation/tracked_memory.h"
+
 class CountingSemaphore {
 public:
     static constexpr std::int32_t maxCount = 0x7FFFFFFF;
@@ -26,6 +28,11 @@ public:
     bool release();
 
 private:
+    template <typename T, typename... Args>
+    friend T* createTracked(const char*, int, Args&&...);
+    template <typename T>
+    friend void destroyTracked(const char*, int, T*);
+
     explicit CountingSemaphore(std::int32_t initialCount);
     ~CountingSemaphore() = default;
 

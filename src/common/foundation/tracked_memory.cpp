@@ -1,6 +1,8 @@
 #include "common/foundation/tracked_memory.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -30,6 +32,14 @@ struct CallRecord {
 CallRecord g_lastAlloc;
 CallRecord g_lastFree;
 
+// aligned_alloc wants a size that is a multiple of the alignment.
+void* allocateAligned(std::size_t size, std::size_t alignment) {
+    if (size == 0) size = 1;
+    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+    if (size > SIZE_MAX - (alignment - 1)) return nullptr;
+    return std::aligned_alloc(alignment, (size + alignment - 1) & ~(alignment - 1));
+}
+
 bool shouldFail() {
     std::int64_t budget = g_budget.load(std::memory_order_relaxed);
     while (budget >= 0) {
@@ -45,11 +55,11 @@ bool shouldFail() {
 
 void* trackedAlloc(const char* source, int line, std::size_t size, std::size_t alignment) {
     g_lastAlloc.store(source, line, size, alignment);
-    if (shouldFail()) {
+    if ((alignment & (alignment - 1)) != 0 || shouldFail()) {
         g_failures.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
-    void* block = std::malloc(size == 0 ? 1 : size);
+    void* block = allocateAligned(size, alignment);
     if (block == nullptr) {
         g_failures.fetch_add(1, std::memory_order_relaxed);
         return nullptr;

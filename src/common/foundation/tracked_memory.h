@@ -4,9 +4,28 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 
+// Gives a block aligned to `alignment` (0 means the default of malloc), or
+// null when memory runs out or the alignment is not a power of two.
 void* trackedAlloc(const char* source, int line, std::size_t size, std::size_t alignment);
 void trackedFree(const char* source, int line, void* block);
+
+// An object in tracked memory: null when the allocation fails. T's
+// constructor must not throw.
+template <typename T, typename... Args>
+T* createTracked(const char* source, int line, Args&&... args) {
+    void* block = trackedAlloc(source, line, sizeof(T), alignof(T));
+    return block == nullptr ? nullptr : ::new (block) T(std::forward<Args>(args)...);
+}
+
+template <typename T>
+void destroyTracked(const char* source, int line, T* object) {
+    if (object == nullptr) return;
+    object->~T();
+    trackedFree(source, line, object);
+}
 
 // An allocator object: a Managed smart string records its manager in its
 // block and gives the block back to it.

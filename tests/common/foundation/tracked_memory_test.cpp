@@ -67,3 +67,55 @@ TEST(TrackedMemory, FailOnceFailsOnlyTheChosenAllocation) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrackedMemory, HonoursTheAlignmentAskedFor) {
+    for (std::size_t alignment : {std::size_t{0}, std::size_t{1}, std::size_t{8}, std::size_t{16},
+                                  std::size_t{64}, std::size_t{256}, std::size_t{4096}}) {
+        for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{100}, std::size_t{5000}}) {
+            void* block = trackedAlloc("src/test", __LINE__, size, alignment);
+            ASSERT_NE(block, nullptr) << alignment << " " << size;
+            if (alignment != 0) {
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0u) << alignment;
+            }
+            trackedFree("src/test", __LINE__, block);
+        }
+    }
+}
+
+TEST(TrackedMemory, RefusesAnAlignmentThatIsNotAPowerOfTwo) {
+    trackedAllocHook::reset();
+    EXPECT_EQ(trackedAlloc("src/test", __LINE__, 16, 24), nullptr);
+    EXPECT_EQ(trackedAllocHook::counts().failures, 1u);
+    EXPECT_EQ(trackedAlloc("src/test", __LINE__, 16, SIZE_MAX), nullptr);
+    trackedAllocHook::reset();
+}
+
+struct alignas(64) CacheLine {
+    explicit CacheLine(int v) : value(v) {}
+    ~CacheLine() { ++destroyed; }
+    int value;
+    static inline int destroyed = 0;
+};
+
+TEST(TrackedMemory, CreateTrackedBuildsAlignedObjectsAndReportsFailure) {
+    trackedAllocHook::reset();
+    CacheLine* line = createTracked<CacheLine>("src/test", 7, 42);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->value, 42);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(line) % 64, 0u);
+    EXPECT_EQ(trackedAllocHook::lastAlloc().alignment, 64u);
+    CacheLine::destroyed = 0;
+    destroyTracked("src/test", 8, line);
+    EXPECT_EQ(CacheLine::destroyed, 1);
+    EXPECT_EQ(trackedAllocHook::counts().frees, 1u);
+    destroyTracked<CacheLine>("src/test", 9, nullptr);
+    {
+        TrackedAllocFailure failing;
+        EXPECT_EQ(createTracked<CacheLine>("src/test", 10, 1), nullptr);
+    }
+    trackedAllocHook::reset();
+}
+
+}  // namespace

@@ -68,13 +68,9 @@ C_VCDLayerDecoder_RTP* createVCDLayerDecoder_RTP(std::uint8_t* buffer, std::uint
 }
 
 C_VCDLayerDecoder_RTP* createVCDLayerDecoder_RTP(const BitWriter& buffer) {
-    void* block = trackedAlloc(kSource, __LINE__, sizeof(C_VCDLayerDecoder_RTP), alignof(C_VCDLayerDecoder_RTP));
-    if (block == nullptr) return nullptr;
-    return new (block) C_VCDLayerDecoder_RTP(buffer);
+    return createTracked<C_VCDLayerDecoder_RTP>(kSource, __LINE__, buffer);
 }
 
 void destroyVCDLayerDecoder_RTP(C_VCDLayerDecoder_RTP* decoder) {
-    if (decoder == nullptr) return;
-    decoder->~C_VCDLayerDecoder_RTP();
-    trackedFree(kSource, __LINE__, decoder);
+    destroyTracked(kSource, __LINE__, decoder);
 }

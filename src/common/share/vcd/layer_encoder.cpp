@@ -251,13 +251,9 @@ bool C_VCDLayerEncoder_RTP::discardPacket() {
 }
 
 C_VCDLayerEncoder_RTP* createVCDLayerEncoder_RTP(const BitWriter& scratch) {
-    void* block = trackedAlloc(kEncoderSource, kEncoderLine, sizeof(C_VCDLayerEncoder_RTP), 8);
-    if (block == nullptr) return nullptr;
-    return ::new (block) C_VCDLayerEncoder_RTP(scratch);
+    return createTracked<C_VCDLayerEncoder_RTP>(kEncoderSource, kEncoderLine, scratch);
 }
 
 void destroyVCDLayerEncoder_RTP(C_VCDLayerEncoder_RTP* encoder) {
-    if (encoder == nullptr) return;
-    encoder->~C_VCDLayerEncoder_RTP();
-    trackedFree(kEncoderSource, kEncoderLine, encoder);
+    destroyTracked(kEncoderSource, kEncoderLine, encoder);
 }

@@ -515,24 +515,12 @@ bool C_VCDObjectDecoder::decodeObjectPath(VCDObjectPath& path) {
 
 // --- factories ------------------------------------------------------------
 
-namespace {
-
-template <typename T>
-T* createTracked(int line) {
-    void* block = trackedAlloc(kSource, line, sizeof(T), 8);
-    return block == nullptr ? nullptr : new (block) T();
-}
-
-}  // namespace
-
-C_VCDObjectDecoder* createVCDObjectDecoder() { return createTracked<C_VCDObjectDecoder>(__LINE__); }
+C_VCDObjectDecoder* createVCDObjectDecoder() { return createTracked<C_VCDObjectDecoder>(kSource, __LINE__); }
 
 C_VCDObjectExtensionDecoder* createVCDObjectExtensionDecoder() {
-    return createTracked<C_VCDObjectExtensionDecoder>(__LINE__);
+    return createTracked<C_VCDObjectExtensionDecoder>(kSource, __LINE__);
 }
 
 void destroyVCDObjectDecoder(C_VCDObjectDecoder* decoder) {
-    if (decoder == nullptr) return;
-    decoder->~C_VCDObjectDecoder();
-    trackedFree(kSource, __LINE__, decoder);
+    destroyTracked(kSource, __LINE__, decoder);
 }

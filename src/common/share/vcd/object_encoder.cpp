@@ -143,14 +143,11 @@ constexpr int kEncoderLine = 488;
 }  // namespace
 
 C_VCDObjectEncoder* createVCDObjectEncoder(const BitWriter& writer) {
-    void* block = trackedAlloc(kEncoderSource, kEncoderLine, sizeof(C_VCDObjectEncoder), 8);
-    return block == nullptr ? nullptr : new (block) C_VCDObjectEncoder(writer);
+    return createTracked<C_VCDObjectEncoder>(kEncoderSource, kEncoderLine, writer);
 }
 
 void destroyVCDObjectEncoder(C_VCDObjectEncoder* encoder) {
-    if (encoder == nullptr) return;
-    encoder->~C_VCDObjectEncoder();
-    trackedFree(kEncoderSource, kEncoderLine, encoder);
+    destroyTracked(kEncoderSource, kEncoderLine, encoder);
 }
 
 bool encodeVCDShapePolygon(BitWriter& w, const VCDObjectProperties& shape) {

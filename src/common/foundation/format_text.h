@@ -39,3 +39,13 @@ bool formatText(Consume&& consume, const char* format, std::va_list args) {
     va_end(again);
     return ok;
 }
+
+// formatText with the arguments given directly.
+template <std::size_t StackBytes = 256, typename Consume>
+__attribute__((format(printf, 2, 3))) bool formatTextArgs(Consume&& consume, const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const bool ok = formatText<StackBytes>(consume, format, args);
+    va_end(args);
+    return ok;
+}

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "common/foundation/format_text.h"
+#include "platform/win32/base/locale.h"
+
 namespace {
 
 std::string_view view(const smart_string& s) {
@@ -202,19 +205,9 @@ bool smart_string::isNumber() const {
 smart_string smart_string::formattedV(const char* format, std::va_list args) {
     smart_string s;
     if (format == nullptr) return s;
-    // Short results come from a stack buffer; longer ones are formatted
-    // again straight into storage of their full size, never cut.
-    char buffer[64];
-    std::va_list again;
-    va_copy(again, args);
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    if (n >= 0 && static_cast<std::size_t>(n) < sizeof buffer) {
-        s = fromText(buffer, static_cast<std::uint32_t>(n));
-    } else if (n >= 0 && static_cast<std::uint32_t>(n) <= maxLength && s.reserveStorage(n, nullptr)) {
-        std::vsnprintf(s.data(), static_cast<std::size_t>(n) + 1, format, again);
-        s.setLength(n);
-    }
-    va_end(again);
+    formatText([&](const char* text, std::size_t n) {
+        if (n <= maxLength) s = fromText(text, static_cast<std::uint32_t>(n));
+    }, format, args);
     return s;
 }
 

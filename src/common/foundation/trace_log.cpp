@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/foundation/format_text.h"
 #include "common/foundation/registry_settings.h"
 #include "common/foundation/time64.h"
 
@@ -69,20 +70,7 @@ bool traceLogVprintf(const char* format, std::va_list args) {
     TraceLogState& s = state();
     if (!isOpen(s)) return false;
     if (s.capturing) {
-        char small[1024];
-        std::va_list copy;
-        va_copy(copy, args);
-        int n = std::vsnprintf(small, sizeof small, format, copy);
-        va_end(copy);
-        if (n < 0) return false;
-        if (static_cast<std::size_t>(n) < sizeof small) {
-            write(s, small, static_cast<std::size_t>(n));
-        } else {
-            std::string big(static_cast<std::size_t>(n) + 1, '\0');
-            std::vsnprintf(big.data(), big.size(), format, args);
-            write(s, big.data(), static_cast<std::size_t>(n));
-        }
-        return true;
+        return formatText<1024>([&](const char* text, std::size_t n) { write(s, text, n); }, format, args);
     }
     std::vfprintf(s.log, format, args);
     return true;

@@ -6,11 +6,11 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "common/foundation/format_text.h"
 #include "common/foundation/tracked_memory.h"
 #include "platform/win32/base/locale.h"
 #include "platform/win32/base/text_conversion.h"
@@ -163,7 +163,7 @@ char16_t narrowCharToUnit(int value) {
     return byte < 0x80 ? byte : u'\xFFFD';
 }
 
-// Builds "%[flags][width][.precision]<length><conversion>" for snprintf.
+// Builds "%[flags][width][.precision]<length><conversion>" for the narrow printf.
 void buildNarrowSpec(char* out, const Spec& spec, const char* length, char conversion) {
     char* p = out;
     *p++ = '%';
@@ -185,29 +185,23 @@ template <typename T>
 bool emitNumber(Sink& sink, const Spec& spec, const char* length, char conversion, T value, char radix) {
     char narrowSpec[64];
     buildNarrowSpec(narrowSpec, spec, length, conversion);
-    ScratchBytes scratch;
-    char* text = scratch.get(128);
-    int n = std::snprintf(text, 128, narrowSpec, value);
-    if (n < 0) return false;
-    if (n >= 128) {
-        text = scratch.get(static_cast<std::size_t>(n) + 1);
-        if (text == nullptr) return false;
-        if (std::snprintf(text, static_cast<std::size_t>(n) + 1, narrowSpec, value) != n) return false;
-    }
-    std::string_view printed(text, static_cast<std::size_t>(n));
     std::string_view localeRadix;
     if (radix != 0) localeRadix = nl_langinfo(RADIXCHAR);
-    for (std::size_t i = 0; i < printed.size(); ++i) {
-        if (!localeRadix.empty() && printed.substr(i, localeRadix.size()) == localeRadix) {
-            sink.put(static_cast<unsigned char>(radix));
-            i += localeRadix.size() - 1;
-            continue;
-        }
-        // The C library prints ASCII here, except in a locale's radix or
-        // grouping characters, which are passed on byte by byte.
-        sink.put(static_cast<unsigned char>(printed[i]));
-    }
-    return true;
+    return formatTextArgs<128>(
+        [&](const char* text, std::size_t n) {
+            std::string_view printed(text, n);
+            for (std::size_t i = 0; i < printed.size(); ++i) {
+                if (!localeRadix.empty() && printed.substr(i, localeRadix.size()) == localeRadix) {
+                    sink.put(static_cast<unsigned char>(radix));
+                    i += localeRadix.size() - 1;
+                    continue;
+                }
+                // The C library prints ASCII here, except in a locale's radix or
+                // grouping characters, which are passed on byte by byte.
+                sink.put(static_cast<unsigned char>(printed[i]));
+            }
+        },
+        narrowSpec, value);
 }
 
 bool emitSigned(Sink& sink, const Spec& spec, char conversion, Args& args) {

@@ -142,6 +142,12 @@ TEST_F(TextOps, NumberFormattingNeverCutsDigits) {
     std::snprintf(expected, sizeof expected, "%f", 1e70);
     EXPECT_EQ(text(huge), expected);
     EXPECT_GT(huge.length(), 63u);
+    // Beyond the stack buffer of the formatter: formatted again on the heap.
+    smart_string vast = smart_string::fromDouble(1e300, "%f");
+    char whole[512];
+    std::snprintf(whole, sizeof whole, "%f", 1e300);
+    EXPECT_EQ(text(vast), whole);
+    EXPECT_GT(vast.length(), 300u);
 }
 
 TEST_F(TextOps, FromFloatUsesCallerSeparatorWhateverTheLocalePrints) {

@@ -14,11 +14,10 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <cstring>
 
 #include "common/foundation/smart_string_core.h"
 #include "common/foundation/tracked_memory.h"
-#include "platform/win32/base/locale.h"
+#include "platform/win32/base/locale_handle.h"
 
 class smart_string : public SmartStringCore<char, 13> {
 public:

@@ -4,12 +4,10 @@
 // Locales come from a provider that tests replace (locale_testing.h), so a
 // ',' decimal point can be had without installed locales.
 
-#include <locale.h>
-
 #include <string>
 #include <string_view>
 
-using _locale_t = locale_t;
+#include "platform/win32/base/locale_handle.h"
 
 // strtod in the numeric conventions of `locale` (of the thread's current
 // locale when null), honouring a decimal point the test provider assigned.

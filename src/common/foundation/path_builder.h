@@ -15,9 +15,13 @@ public:
     PathBuilder(const PathBuilder&) = delete;
     PathBuilder& operator=(const PathBuilder&) = delete;
 
+    // A null text is a part that cannot be added: the path fails.
     PathBuilder& add(const smart_string& part) { return add(part.c_str(), part.length()); }
-    PathBuilder& add(const char* text) { return add(text, static_cast<std::uint32_t>(std::strlen(text))); }
+    PathBuilder& add(const char* text) {
+        return add(text, text != nullptr ? static_cast<std::uint32_t>(std::strlen(text)) : 0);
+    }
     PathBuilder& add(const char* text, std::uint32_t n) {
+        if (text == nullptr) ok_ = false;
         while (ok_ && n > 0) {
             std::uint32_t run = 0;
             while (run < n && !(slashes_ && text[run] == '\\')) ++run;

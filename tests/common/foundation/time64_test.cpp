@@ -322,19 +322,33 @@ TEST(Time64Rtp, MappingAcrossTheWrap) {
     }
 }
 
+namespace {
+
+// The real-time clock the Time64 clocks read, in whole milliseconds since
+// 2000 as Time64 ticks. std::time may read a coarser clock that lags it by a
+// tick, so it cannot bracket them across a second boundary.
+Time64 realTimeTicks() {
+    std::timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t ms = (static_cast<std::int64_t>(now.tv_sec) - kTime64EpochUnix) * 1000 + now.tv_nsec / 1000000;
+    return static_cast<Time64>(ms) * kTicksPerMillisecond;
+}
+
+}  // namespace
+
 TEST(Time64Clock, NowFollowsTheSystemClock) {
     ScopedTimeZone zone("CET-1");
-    std::int64_t before = static_cast<std::int64_t>(std::time(nullptr));
-    Time64 utc = time64NowUtc();
-    Time64 local = time64NowLocal();
-    std::int64_t after = static_cast<std::int64_t>(std::time(nullptr));
-    std::int64_t utcSeconds = static_cast<std::int64_t>(utc / kTicksPerSecond) + kTime64EpochUnix;
-    EXPECT_GE(utcSeconds, before);
-    EXPECT_LE(utcSeconds, after);
-    EXPECT_EQ(utc % 90, 0u);  // millisecond steps
-    std::int64_t offset = static_cast<std::int64_t>(local - utc);
-    EXPECT_GE(offset, 3599 * static_cast<std::int64_t>(kTicksPerSecond));
-    EXPECT_LE(offset, 3601 * static_cast<std::int64_t>(kTicksPerSecond));
+    const Time64 before = realTimeTicks();
+    const Time64 utc = time64NowUtc();
+    const Time64 local = time64NowLocal();
+    const Time64 after = realTimeTicks();
+    EXPECT_GE(utc, before);
+    EXPECT_LE(utc, after);
+    EXPECT_EQ(utc % kTicksPerMillisecond, 0u);
+    // Local is read after UTC, both within [before, after].
+    const Time64 hour = 3600 * kTicksPerSecond;
+    EXPECT_GE(local, utc + hour);
+    EXPECT_LE(local, after + hour);
 }
 
 TEST(Time64Clock, PerformanceCounterIsMonotonic) {

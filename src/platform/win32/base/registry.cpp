@@ -1,17 +1,17 @@
 #include "platform/win32/base/registry.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <set>
+#include <utility>
 
 #include "platform/win32/base/registry_testing.h"
 
 namespace plat::win32 {
 namespace {
-
-// Not among the codes of types.h; the value is the platform's.
-constexpr LONG kErrorNotEnoughMemory = 8;
 
 char foldChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -48,9 +48,13 @@ struct OpenKey {
 
 struct RegistryState {
     RegistryStore store;
-    std::mutex mutex;  // guards loaded and handles
-    bool loaded = false;
+    // Held while the store is filled from the files; `loaded` is set only
+    // once the filling is complete.
+    std::mutex loadMutex;
+    std::atomic<bool> loaded{false};
+    std::mutex mutex;  // guards handles and failInsertions
     std::set<const void*> handles;
+    bool failInsertions = false;
 };
 
 RegistryState& state() {
@@ -58,17 +62,35 @@ RegistryState& state() {
     return s;
 }
 
+// The first caller fills the store; callers that come meanwhile wait for it
+// instead of reading a store that is still being filled.
 void ensureLoaded() {
     RegistryState& s = state();
-    bool load = false;
-    {
-        std::lock_guard<std::mutex> guard(s.mutex);
-        if (!s.loaded) {
-            s.loaded = true;
-            load = true;
-        }
+    if (s.loaded.load(std::memory_order_acquire)) return;
+    std::lock_guard<std::mutex> guard(s.loadMutex);
+    if (s.loaded.load(std::memory_order_relaxed)) return;
+    s.store.reload();
+    s.loaded.store(true, std::memory_order_release);
+}
+
+// False when the table could not take the handle.
+bool addHandle(const OpenKey* open) {
+    RegistryState& s = state();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (s.failInsertions) return false;
+    s.handles.insert(open);
+    return true;
+}
+
+// The C-style calls give their error result instead of letting out what the
+// standard library throws (it can only run out of memory here).
+template <typename Call>
+LONG withoutExceptions(Call call) noexcept {
+    try {
+        return call();
+    } catch (...) {
+        return static_cast<LONG>(ERROR_NOT_ENOUGH_MEMORY);
     }
-    if (load) s.store.reload();
 }
 
 bool isPredefined(HKEY key) {
@@ -238,16 +260,25 @@ std::optional<RegistryValue> RegistryStore::value(HKEY root, std::string_view pa
 namespace testing {
 RegistryStore& registry() {
     RegistryState& s = state();
-    std::lock_guard<std::mutex> guard(s.mutex);
-    s.loaded = true;  // from now on the store holds only what the test puts in
+    std::lock_guard<std::mutex> guard(s.loadMutex);
+    s.loaded.store(true, std::memory_order_release);  // from now on the store holds only what the test puts in
     return s.store;
 }
 
 void resetRegistry() {
     RegistryState& s = state();
-    s.store.clear();
+    {
+        std::lock_guard<std::mutex> guard(s.loadMutex);
+        s.store.clear();
+        s.loaded.store(false, std::memory_order_release);
+    }
+    failHandleInsertions(false);
+}
+
+void failHandleInsertions(bool fail) {
+    RegistryState& s = state();
     std::lock_guard<std::mutex> guard(s.mutex);
-    s.loaded = false;
+    s.failInsertions = fail;
 }
 }  // namespace testing
 
@@ -256,27 +287,9 @@ void resetRegistry() {
 using plat::win32::OpenKey;
 using plat::win32::state;
 
-LONG RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD, REGSAM, HKEY* result) {
-    if (result == nullptr) return ERROR_INVALID_PARAMETER;
-    *result = nullptr;
-    plat::win32::ensureLoaded();
-    HKEY base = nullptr;
-    std::string basePath;
-    if (!plat::win32::resolve(root, base, basePath)) return ERROR_INVALID_HANDLE;
-    std::string path = plat::win32::joinPath(basePath, subKey != nullptr ? subKey : "");
-    if (!state().store.hasKey(base, path)) return ERROR_FILE_NOT_FOUND;
-    OpenKey* open = new (std::nothrow) OpenKey{base, path};
-    if (open == nullptr) return plat::win32::kErrorNotEnoughMemory;
-    {
-        std::lock_guard<std::mutex> guard(state().mutex);
-        state().handles.insert(open);
-    }
-    *result = reinterpret_cast<HKEY>(open);
-    return ERROR_SUCCESS;
-}
+namespace {
 
-LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
-    if (reserved != nullptr || (data != nullptr && size == nullptr)) return ERROR_INVALID_PARAMETER;
+LONG queryValue(HKEY key, LPCSTR name, LPDWORD type, LPBYTE data, LPDWORD size) {
     plat::win32::ensureLoaded();
     HKEY root = nullptr;
     std::string path;
@@ -303,7 +316,32 @@ LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPB
     return ERROR_SUCCESS;
 }
 
-LONG RegCloseKey(HKEY key) {
+}  // namespace
+
+LONG RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD, REGSAM, HKEY* result) noexcept {
+    if (result == nullptr) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    return plat::win32::withoutExceptions([&]() -> LONG {
+        plat::win32::ensureLoaded();
+        HKEY base = nullptr;
+        std::string basePath;
+        if (!plat::win32::resolve(root, base, basePath)) return ERROR_INVALID_HANDLE;
+        std::string path = plat::win32::joinPath(basePath, subKey != nullptr ? subKey : "");
+        if (!state().store.hasKey(base, path)) return ERROR_FILE_NOT_FOUND;
+        // Owned here until the handle table has it.
+        std::unique_ptr<OpenKey> open(new (std::nothrow) OpenKey{base, std::move(path)});
+        if (open == nullptr || !plat::win32::addHandle(open.get())) return ERROR_NOT_ENOUGH_MEMORY;
+        *result = reinterpret_cast<HKEY>(open.release());
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) noexcept {
+    if (reserved != nullptr || (data != nullptr && size == nullptr)) return ERROR_INVALID_PARAMETER;
+    return plat::win32::withoutExceptions([&] { return queryValue(key, name, type, data, size); });
+}
+
+LONG RegCloseKey(HKEY key) noexcept {
     if (plat::win32::isPredefined(key)) return ERROR_SUCCESS;
     plat::win32::RegistryState& s = state();
     std::lock_guard<std::mutex> guard(s.mutex);

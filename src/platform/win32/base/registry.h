@@ -34,17 +34,20 @@ inline constexpr DWORD REG_DWORD = 4;
 inline constexpr DWORD REG_MULTI_SZ = 7;
 inline constexpr DWORD REG_QWORD = 11;
 
+// The three calls never throw; running out of memory gives
+// ERROR_NOT_ENOUGH_MEMORY (and no handle).
+//
 // ERROR_SUCCESS and a new handle when the key exists; ERROR_FILE_NOT_FOUND
 // when it does not; ERROR_INVALID_HANDLE for a root that is neither a
 // predefined root nor an open key. Any access mask is accepted.
-LONG RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, REGSAM sam, HKEY* result);
+LONG RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, REGSAM sam, HKEY* result) noexcept;
 // size: in, the room of data in bytes; out, the bytes stored or needed.
 // REG_SZ and REG_EXPAND_SZ come back as UTF-8 with one terminating zero;
 // when text and zero do not fit, ERROR_MORE_DATA with data[0] set to 0, so a
 // string that comes back with ERROR_SUCCESS is always terminated. REG_DWORD
 // is 4 bytes little-endian. data null: only type and size.
-LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
-LONG RegCloseKey(HKEY key);
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) noexcept;
+LONG RegCloseKey(HKEY key) noexcept;
 
 namespace plat::win32 {
 

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/win32/base/registry_testing.h"
 #include "support/temporary_folder.h"
@@ -441,4 +445,44 @@ TEST_F(RegistryTest, FilesAreReadAtTheFirstOpenAfterAReset) {
     EXPECT_FALSE(query(HKEY_CURRENT_USER, kKiv, "KivLogLevel"));
     regtest::registry().reload();
     EXPECT_TRUE(query(HKEY_CURRENT_USER, kKiv, "KivLogLevel"));
+}
+
+TEST_F(RegistryTest, ReadersDuringTheFirstLoadWaitForIt) {
+    // Every round starts with the files unread; the readers all make the
+    // first open at once, and each must see the filled store.
+    ScopedEnv single("GUNWALE_REGISTRY", GUNWALE_TEST_DATA_DIR "/user_utf16.reg");
+    constexpr int kReaders = 8;
+    constexpr int kRounds = 300;
+    std::barrier start(kReaders + 1);
+    std::barrier finish(kReaders + 1);
+    std::atomic<int> misses{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < kReaders; ++t) {
+        readers.emplace_back([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                start.arrive_and_wait();
+                std::optional<RegistryValue> level = query(HKEY_CURRENT_USER, kKiv, "KivLogLevel");
+                if (!level || level->data != dwordBytes(0x40000)) ++misses;
+                finish.arrive_and_wait();
+            }
+        });
+    }
+    for (int round = 0; round < kRounds; ++round) {
+        regtest::resetRegistry();
+        start.arrive_and_wait();
+        finish.arrive_and_wait();
+    }
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(misses.load(), 0);
+}
+
+TEST_F(RegistryTest, HandleTheTableCannotTakeIsFreedAndReported) {
+    store().setDword(HKEY_CURRENT_USER, kKiv, "Number", 5);
+    regtest::failHandleInsertions(true);
+    HKEY key = reinterpret_cast<HKEY>(std::uintptr_t{1});
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kKiv, 0, KEY_READ, &key), static_cast<LONG>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(key, nullptr);
+    // The handle is not left behind (the sanitizer build reports a leak).
+    regtest::failHandleInsertions(false);
+    EXPECT_TRUE(query(HKEY_CURRENT_USER, kKiv, "Number"));
 }

@@ -31,39 +31,11 @@ bool readBitMask(BitReader& reader, std::uint32_t& mask) {
     return true;
 }
 
-bool readMapFields(BitReader& reader, std::uint32_t precision, std::uint32_t (&fields)[6]) {
-    const std::uint32_t width = 4 * precision + 4;
-    for (std::uint32_t& field : fields)
-        if (!reader.readBits(field, width)) return false;
-    return true;
-}
-
-// The six fields of tags 71, 72 and 77: P in 2 bits, a byte boundary, then
-// the fields.
-bool readAlignedMapHeader(BitReader& reader, std::uint32_t (&fields)[6]) {
-    std::uint32_t precision;
-    if (!reader.readBits(precision, 2)) return false;
-    reader.alignToByte();
-    return readMapFields(reader, precision, fields);
-}
-
-void storeCellHeader(VCDCellMapHeader& header, const std::uint32_t (&fields)[6]) {
-    header.width = static_cast<std::uint16_t>(fields[0]);
-    header.height = static_cast<std::uint16_t>(fields[1]);
-    header.extent1 = static_cast<std::uint16_t>(fields[2]);
-    header.extent2 = static_cast<std::uint16_t>(fields[3]);
-    header.extent3 = static_cast<std::uint16_t>(fields[4]);
-    header.extent4 = static_cast<std::uint16_t>(fields[5]);
-}
-
-template <typename Map>
-void storeMapHeader(Map& map, const std::uint32_t (&fields)[6]) {
-    map.width = fields[0];
-    map.height = fields[1];
-    map.extent1 = fields[2];
-    map.extent2 = fields[3];
-    map.extent3 = fields[4];
-    map.extent4 = fields[5];
+VCDCellMapHeader cellMapHeader(const VCDMapHeader& header) {
+    // A 2-bit precision makes fields of at most 16 bits.
+    return VCDCellMapHeader{static_cast<std::uint16_t>(header.width),   static_cast<std::uint16_t>(header.height),
+                            static_cast<std::uint16_t>(header.extent1), static_cast<std::uint16_t>(header.extent2),
+                            static_cast<std::uint16_t>(header.extent3), static_cast<std::uint16_t>(header.extent4)};
 }
 
 // One bit per cell, most significant first, into count bytes of 0 or 1.
@@ -107,11 +79,6 @@ bool readConfigDigest(BitReader& reader, std::uint8_t& id, std::uint8_t* digest)
 }
 
 }  // namespace
-
-bool readMapHeader(BitReader& reader, std::uint32_t precisionBits, std::uint32_t (&fields)[6]) {
-    std::uint32_t precision;
-    return reader.readBits(precision, precisionBits) && readMapFields(reader, precision, fields);
-}
 
 bool decodeLayerInfo(BitReader& reader, std::uint16_t& packetCounter, std::uint32_t& value1, std::uint32_t& value2) {
     return reader.readU16(packetCounter) && reader.readU32(value1) && reader.readU32(value2);
@@ -157,15 +124,12 @@ bool decodeEventState(BitReader& reader, std::uint32_t& state) { return readBitM
 
 bool decodeMotionMap(BitReader& reader, VCDMotionMap& map) {
     bool longTerm;
-    std::uint32_t fields[6];
-    if (!reader.readBool(longTerm) || !readMapHeader(reader, 3, fields)) return false;
-    const std::uint32_t width = fields[0];
-    const std::uint32_t height = fields[1];
-    if (width > VCD_MAP_MAX_SIDE || height > VCD_MAP_MAX_SIDE) {
-        if (traceLogEnabled()) traceLogPrintf("motion map dimensions are incorrect X: %u, Y: %u\n", width, height);
-        return false;
-    }
-    storeMapHeader(map, fields);
+    VCDMapHeader header;
+    if (!reader.readBool(longTerm) || !readMapTagHeader(reader, VCD_MOTION_MAP_PRECISION_BITS, header)) return false;
+    if (!checkMapSides(header, "motion map dimensions are incorrect X: %u, Y: %u\n")) return false;
+    static_cast<VCDMapHeader&>(map) = header;
+    const std::uint32_t width = header.width;
+    const std::uint32_t height = header.height;
     map.longTerm = longTerm ? 1 : 0;
     if (longTerm) {
         reader.alignToByte();
@@ -253,16 +217,12 @@ bool decodeConfigHash(BitReader& reader, std::uint8_t& id, std::uint8_t* digest)
 }
 
 bool decodeBlockTrackingMap(BitReader& reader, VCDBlockTrackingMap& map) {
-    std::uint32_t fields[6];
-    if (!readMapHeader(reader, 2, fields)) return false;
-    const std::uint32_t width = fields[0];
-    const std::uint32_t height = fields[1];
-    if (width > VCD_MAP_MAX_SIDE || height > VCD_MAP_MAX_SIDE) {
-        if (traceLogEnabled())
-            traceLogPrintf("block tracking map dimensions are incorrect X: %u, Y: %u\n", width, height);
-        return false;
-    }
-    storeMapHeader(map, fields);
+    VCDMapHeader header;
+    if (!readMapTagHeader(reader, VCD_MAP_PRECISION_BITS, header)) return false;
+    if (!checkMapSides(header, "block tracking map dimensions are incorrect X: %u, Y: %u\n")) return false;
+    static_cast<VCDMapHeader&>(map) = header;
+    const std::uint32_t width = header.width;
+    const std::uint32_t height = header.height;
     reader.alignToByte();
     // Each cell is 32 bits: active, dx (9, signed), dy (9, signed), value (13).
     for (std::uint32_t row = 0; row < height; ++row) {
@@ -313,20 +273,16 @@ bool decodeConfigName(BitReader& reader, std::uint16_t* units, std::uint32_t cou
 }
 
 bool decodeBlockTrackingMapPolar(BitReader& reader, VCDPolarMap& map) {
-    std::uint32_t fields[6];
+    VCDMapHeader header;
     std::uint32_t magnitudeBits, angleBits, polarValue;
-    if (!readMapHeader(reader, 2, fields) || !reader.readBits(magnitudeBits, 4) || !reader.readBits(angleBits, 4) ||
-        !reader.readBits(polarValue, 14))
+    if (!readMapTagHeader(reader, VCD_MAP_PRECISION_BITS, header) || !reader.readBits(magnitudeBits, 4) ||
+        !reader.readBits(angleBits, 4) || !reader.readBits(polarValue, 14))
         return false;
     if (magnitudeBits != 2 || angleBits != 5) return false;
-    const std::uint32_t width = fields[0];
-    const std::uint32_t height = fields[1];
-    if (width > VCD_MAP_MAX_SIDE || height > VCD_MAP_MAX_SIDE) {
-        if (traceLogEnabled())
-            traceLogPrintf("block tracking map polar dimensions are incorrect X: %u, Y: %u\n", width, height);
-        return false;
-    }
-    storeMapHeader(map, fields);
+    if (!checkMapSides(header, "block tracking map polar dimensions are incorrect X: %u, Y: %u\n")) return false;
+    static_cast<VCDMapHeader&>(map) = header;
+    const std::uint32_t width = header.width;
+    const std::uint32_t height = header.height;
     map.magnitudeBits = static_cast<std::uint8_t>(magnitudeBits);
     map.angleBits = static_cast<std::uint8_t>(angleBits);
     map.polarValue = static_cast<std::uint16_t>(polarValue);
@@ -442,10 +398,10 @@ bool decodeDetectionInfo2(BitReader& reader, C_VCDBoxList& boxes) {
 
 bool decodeCellValueMap(BitReader& reader, VCDCellMapHeader& header, std::uint16_t& mapValue, std::uint8_t* cells,
                         std::uint32_t capacity) {
-    std::uint32_t fields[6];
+    VCDMapHeader fields;
     std::uint32_t value;
-    if (!readAlignedMapHeader(reader, fields) || !reader.readBits(value, 16)) return false;
-    storeCellHeader(header, fields);
+    if (!readAlignedMapTagHeader(reader, fields) || !reader.readBits(value, 16)) return false;
+    header = cellMapHeader(fields);
     mapValue = static_cast<std::uint16_t>(value);
     const std::uint64_t count = std::uint64_t{header.width} * header.height;
     if (count > VCD_CELL_VALUE_MAP_MAX_CELLS || count * 3 > capacity || (count > 0 && cells == nullptr)) return false;
@@ -461,9 +417,9 @@ bool decodeCellValueMap(BitReader& reader, VCDCellMapHeader& header, std::uint16
 }
 
 bool decodeCellBitMap(BitReader& reader, VCDCellMapHeader& header, std::uint8_t* cells, std::uint32_t capacity) {
-    std::uint32_t fields[6];
-    if (!readAlignedMapHeader(reader, fields)) return false;
-    storeCellHeader(header, fields);
+    VCDMapHeader fields;
+    if (!readAlignedMapTagHeader(reader, fields)) return false;
+    header = cellMapHeader(fields);
     const std::uint64_t count = std::uint64_t{header.width} * header.height;
     if (count > VCD_CELL_BIT_MAP_MAX_CELLS || count > capacity || (count > 0 && cells == nullptr)) return false;
     if (!readBitCells(reader, cells, static_cast<std::uint32_t>(count))) return false;
@@ -481,9 +437,9 @@ bool decodeStatusFlags(BitReader& reader, VCDStatusFlags& flags) {
 }
 
 bool decodeIlluminationMap(BitReader& reader, VCDMapHeader& header, std::uint8_t* cells, std::uint32_t capacity) {
-    std::uint32_t fields[6];
-    if (!readAlignedMapHeader(reader, fields)) return false;
-    storeMapHeader(header, fields);
+    VCDMapHeader fields;
+    if (!readAlignedMapTagHeader(reader, fields)) return false;
+    header = fields;
     const std::uint64_t count = std::uint64_t{header.width} * header.height;
     if (count > VCD_ILLUMINATION_MAP_MAX_CELLS) {
         if (traceLogEnabled())

@@ -26,10 +26,6 @@ bool decodeAlarmFlags(BitReader& reader, std::uint32_t& flags);
 bool decodeEventState(BitReader& reader, std::uint32_t& state);
 // Tag 3; at most 128 x 128 cells.
 bool decodeMotionMap(BitReader& reader, VCDMotionMap& map);
-
-// The header the map tags share: a precision P of precisionBits bits, then
-// six fields (width, height, four extents) of 4P + 4 bits each.
-bool readMapHeader(BitReader& reader, std::uint32_t precisionBits, std::uint32_t (&fields)[6]);
 // Tags 7 and 75.
 bool decodeSyncInfo(BitReader& reader, std::uint32_t& rtpTime, std::uint32_t& utcHigh, std::uint32_t& utcLow);
 // Tag 8: data covers the opaque bytes behind the two values.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "common/share/vcd/map_tag_header.h"
+
 // A time as two 32-bit words; the first is printed as the high half.
 struct VCDTimeWords {
     std::uint32_t high;
@@ -11,30 +13,18 @@ struct VCDTimeWords {
 };
 static_assert(sizeof(VCDTimeWords) == 8);
 
-inline constexpr std::uint32_t VCD_MAP_MAX_SIDE = 128;
+// The map records start with the tag header's fields.
 
 // Tag 3 (MotionMap). Cell (r, c) at cells[r][c]; cells outside the map keep
 // what they held.
-struct VCDMotionMap {
-    std::uint32_t width;
-    std::uint32_t height;
-    std::uint32_t extent1;
-    std::uint32_t extent2;
-    std::uint32_t extent3;
-    std::uint32_t extent4;
+struct VCDMotionMap : VCDMapHeader {
     std::uint8_t longTerm;
     std::uint8_t cells[VCD_MAP_MAX_SIDE][VCD_MAP_MAX_SIDE];
 };
 static_assert(sizeof(VCDMotionMap) == 16412);
 
 // Tag 49 (BlockTrackingMap).
-struct VCDBlockTrackingMap {
-    std::uint32_t width;
-    std::uint32_t height;
-    std::uint32_t extent1;
-    std::uint32_t extent2;
-    std::uint32_t extent3;
-    std::uint32_t extent4;
+struct VCDBlockTrackingMap : VCDMapHeader {
     std::uint8_t active[VCD_MAP_MAX_SIDE][VCD_MAP_MAX_SIDE];
     std::int16_t dx[VCD_MAP_MAX_SIDE][VCD_MAP_MAX_SIDE];
     std::int16_t dy[VCD_MAP_MAX_SIDE][VCD_MAP_MAX_SIDE];
@@ -46,13 +36,7 @@ static_assert(sizeof(VCDBlockTrackingMap) == 24 + 16384 * 7);
 // magnitude, bits 0-4 angle; the alarm flag of cell (r, c) is bit c % 8 of
 // alarmBits[r][c / 8]. Room for 144 rows; the readers take at most 128.
 inline constexpr std::uint32_t VCD_POLAR_MAP_ROWS = 144;
-struct VCDPolarMap {
-    std::uint32_t width;
-    std::uint32_t height;
-    std::uint32_t extent1;
-    std::uint32_t extent2;
-    std::uint32_t extent3;
-    std::uint32_t extent4;
+struct VCDPolarMap : VCDMapHeader {
     std::uint8_t cells[VCD_POLAR_MAP_ROWS][VCD_MAP_MAX_SIDE];
     std::uint8_t alarmBits[VCD_POLAR_MAP_ROWS][VCD_MAP_MAX_SIDE / 8];
     std::uint8_t magnitudeBits;
@@ -74,16 +58,7 @@ static_assert(sizeof(VCDCellMapHeader) == 12);
 inline constexpr std::uint32_t VCD_CELL_VALUE_MAP_MAX_CELLS = 9020;
 inline constexpr std::uint32_t VCD_CELL_BIT_MAP_MAX_CELLS = 4320;
 
-// Header of tag 77 (IlluminationMap).
-struct VCDMapHeader {
-    std::uint32_t width;
-    std::uint32_t height;
-    std::uint32_t extent1;
-    std::uint32_t extent2;
-    std::uint32_t extent3;
-    std::uint32_t extent4;
-};
-static_assert(sizeof(VCDMapHeader) == 24);
+// Tag 77 (IlluminationMap) gives its header as a VCDMapHeader.
 inline constexpr std::uint32_t VCD_ILLUMINATION_MAP_MAX_CELLS = 9020;
 
 // Tag 10 (AlarmChanges).

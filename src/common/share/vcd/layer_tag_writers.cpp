@@ -30,15 +30,6 @@ bool listCount(std::uint32_t count, std::uint32_t& out) {
     return true;
 }
 
-// Number of hexadecimal digits of value, at least 1.
-std::uint32_t hexDigits(std::uint32_t value) {
-    return value == 0 ? 1 : (static_cast<std::uint32_t>(std::bit_width(value)) + 3) / 4;
-}
-
-bool checkedMapSide(std::uint32_t width, std::uint32_t height) {
-    return width <= VCD_MAP_MAX_SIDE && height <= VCD_MAP_MAX_SIDE;
-}
-
 }  // namespace
 
 bool writeLayerInfo(BitWriter& writer, std::uint16_t packetCounter, std::uint32_t value1, std::uint32_t value2) {
@@ -161,13 +152,9 @@ bool writeDomeInfo(BitWriter& writer, const VCDDomeInfo& info) {
 }
 
 bool writeMotionMap(BitWriter& writer, const VCDMotionMap& map) {
-    if (!checkedMapSide(map.width, map.height)) return false;
-    const std::uint32_t values[6] = {map.width, map.height, map.extent1, map.extent2, map.extent3, map.extent4};
-    const std::uint32_t w = hexDigits(values[0] | values[1] | values[2] | values[3] | values[4] | values[5]);
-    if (!writer.putBool(map.longTerm != 0) || !writer.putBits(w - 1, 3)) return false;
-    for (std::uint32_t v : values) {
-        if (!writer.putBits(v, 4 * w)) return false;
-    }
+    if (!mapSidesFit(map)) return false;
+    if (!writer.putBool(map.longTerm != 0) || !writeMapTagHeader(writer, VCD_MOTION_MAP_PRECISION_BITS, map))
+        return false;
     if (map.longTerm != 0) {
         if (!writer.padToByte(false)) return false;
         for (std::uint32_t r = 0; r < map.height; ++r) {
@@ -182,23 +169,9 @@ bool writeMotionMap(BitWriter& writer, const VCDMotionMap& map) {
     return writer.padToByte(false);
 }
 
-bool writeMapHeader(BitWriter& writer, const VCDMapHeader& header) {
-    const std::uint32_t values[6] = {header.width,   header.height,  header.extent1,
-                                     header.extent2, header.extent3, header.extent4};
-    const std::uint32_t all = values[0] | values[1] | values[2] | values[3] | values[4] | values[5];
-    if (all > 0xFFFF) return false;
-    const std::uint32_t w = hexDigits(all);
-    if (!writer.putBits(w - 1, 2)) return false;
-    for (std::uint32_t v : values) {
-        if (!writer.putBits(v, 4 * w)) return false;
-    }
-    return true;
-}
-
 bool writeBlockTrackingMap(BitWriter& writer, const VCDBlockTrackingMap& map) {
-    if (!checkedMapSide(map.width, map.height)) return false;
-    const VCDMapHeader header{map.width, map.height, map.extent1, map.extent2, map.extent3, map.extent4};
-    if (!writeMapHeader(writer, header) || !writer.padToByte(false)) return false;
+    if (!mapSidesFit(map)) return false;
+    if (!writeMapTagHeader(writer, VCD_MAP_PRECISION_BITS, map) || !writer.padToByte(false)) return false;
     for (std::uint32_t r = 0; r < map.height; ++r) {
         for (std::uint32_t c = 0; c < map.width; ++c) {
             const std::int16_t dx = map.dx[r][c];
@@ -215,10 +188,9 @@ bool writeBlockTrackingMap(BitWriter& writer, const VCDBlockTrackingMap& map) {
 }
 
 bool encodeBlockTrackingMapPolar(BitWriter& writer, const VCDPolarMap& map) {
-    if (!checkedMapSide(map.width, map.height)) return false;
+    if (!mapSidesFit(map)) return false;
     if (map.magnitudeBits != 2 || map.angleBits != 5 || map.polarValue > 0x3FFF) return false;
-    const VCDMapHeader header{map.width, map.height, map.extent1, map.extent2, map.extent3, map.extent4};
-    if (!writeMapHeader(writer, header) || !writer.putBits(map.magnitudeBits, 4) ||
+    if (!writeMapTagHeader(writer, VCD_MAP_PRECISION_BITS, map) || !writer.putBits(map.magnitudeBits, 4) ||
         !writer.putBits(map.angleBits, 4) || !writer.putBits(map.polarValue, 14) || !writer.padToByte(false)) {
         return false;
     }

@@ -56,9 +56,6 @@ bool writeDomeInfo(BitWriter& writer, const VCDDomeInfo& info);
 // Tag 3: long-term bit, 3-bit precision and the six header values, then the
 // cells as bytes (long term) or bits. At most 128 x 128 cells.
 bool writeMotionMap(BitWriter& writer, const VCDMotionMap& map);
-// The header of tags 49 and 52: 2-bit precision and six values of 4, 8, 12
-// or 16 bits; values above 0xFFFF are refused. No padding.
-bool writeMapHeader(BitWriter& writer, const VCDMapHeader& header);
 // Tag 49: header, then per cell active bit, 9-bit dx and dy (-256..255) and
 // 13-bit value.
 bool writeBlockTrackingMap(BitWriter& writer, const VCDBlockTrackingMap& map);

@@ -1,8 +1,7 @@
 #include "common/share/vcd/map_coder.h"
 
-#include "common/foundation/trace_log.h"
 #include "common/share/vcd/huffman_code.h"
-#include "common/share/vcd/layer_tag_readers.h"
+#include "common/share/vcd/map_tag_header.h"
 
 #include <bit>
 #include <cstring>
@@ -62,26 +61,6 @@ std::uint32_t cheapestWidth(const std::uint16_t* runs, std::uint32_t count, std:
     return best;
 }
 
-// The map header fields: a 2-bit precision P, then six values in 4P + 4 bits.
-bool readHeaderValues(BitReader& r, std::uint16_t (&values)[6]) {
-    std::uint32_t fields[6];
-    if (!readMapHeader(r, 2, fields)) return false;
-    // A 2-bit precision makes fields of at most 16 bits.
-    for (int i = 0; i < 6; ++i) values[i] = static_cast<std::uint16_t>(fields[i]);
-    return true;
-}
-
-bool writeHeaderValues(BitWriter& w, const std::uint16_t (&values)[6]) {
-    std::uint32_t all = 0;
-    for (auto v : values) all |= v;
-    std::uint32_t digits = 1;
-    while (digits < 4 && (all >> (4 * digits)) != 0) ++digits;
-    if (!w.putBits(digits - 1, 2)) return false;
-    for (auto v : values)
-        if (!w.putBits(v, 4 * digits)) return false;
-    return true;
-}
-
 // Bytes from the reader's current byte to its end and the bit offset in it.
 void huffmanWindow(const BitReader& r, const std::uint8_t*& data, std::uint32_t& size, std::uint32_t& offset) {
     data = r.current();
@@ -98,37 +77,14 @@ std::uint32_t circularDistance(std::uint32_t a, std::uint32_t b) {
     return static_cast<std::uint32_t>(d < 0 ? -d : d);
 }
 
-bool fitsCoder(std::uint32_t width, std::uint32_t height) {
-    return width <= VCD_MAP_MAX_SIDE && height <= VCD_MAP_MAX_SIDE;
-}
-
-// The six header values, in the order of the tag.
-void setHeaderValues(VCDMapCoderRuns& c, const std::uint16_t (&v)[6]) {
-    c.width = v[0];
-    c.height = v[1];
-    c.extent1 = v[2];
-    c.extent2 = v[3];
-    c.extent3 = v[4];
-    c.extent4 = v[5];
-}
-
-bool writeCoderHeader(BitWriter& w, const VCDMapCoderRuns& c) {
-    const std::uint16_t v[6] = {c.width, c.height, c.extent1, c.extent2, c.extent3, c.extent4};
-    return writeHeaderValues(w, v);
-}
-
 // Takes a map's size and extents into the coder; false for a map larger than
 // 128 x 128 or an extent beyond the 16-bit header field.
-template <typename Map>
-bool takeMapHeader(VCDMapCoderRuns& c, const Map& map) {
-    if (!fitsCoder(map.width, map.height) || map.extent1 > 0xFFFF || map.extent2 > 0xFFFF ||
-        map.extent3 > 0xFFFF || map.extent4 > 0xFFFF) {
+bool takeMapHeader(VCDMapCoderRuns& c, const VCDMapHeader& map) {
+    if (!mapSidesFit(map) || map.extent1 > 0xFFFF || map.extent2 > 0xFFFF || map.extent3 > 0xFFFF ||
+        map.extent4 > 0xFFFF) {
         return false;
     }
-    const std::uint16_t v[6] = {static_cast<std::uint16_t>(map.width),   static_cast<std::uint16_t>(map.height),
-                                static_cast<std::uint16_t>(map.extent1), static_cast<std::uint16_t>(map.extent2),
-                                static_cast<std::uint16_t>(map.extent3), static_cast<std::uint16_t>(map.extent4)};
-    setHeaderValues(c, v);
+    static_cast<VCDMapHeader&>(c) = map;
     return true;
 }
 
@@ -164,24 +120,21 @@ void collectRuns(VCDMapCoderRuns& c, IsSet isSet, bool& firstValue) {
 // --- motion maps ------------------------------------------------------------
 
 bool C_VCDMotionMapCoder::decodeHeader(BitReader& r) {
-    std::uint16_t v[6];
-    if (!readHeaderValues(r, v)) return false;
+    VCDMapHeader header;
+    if (!readMapTagHeader(r, VCD_MAP_PRECISION_BITS, header)) return false;
     r.alignToByte();
-    if (!fitsCoder(v[0], v[1])) {
-        if (traceLogEnabled()) traceLogPrintf("CAnnot instantiate C_VCDMotionMapCoder(%u,%u,...)\n", v[0], v[1]);
-        return false;
-    }
-    setHeaderValues(*this, v);
+    if (!checkMapSides(header, "CAnnot instantiate C_VCDMotionMapCoder(%u,%u,...)\n")) return false;
+    static_cast<VCDMapHeader&>(*this) = header;
     return true;
 }
 
 bool C_VCDMotionMapCoder::encodeHeader(BitWriter& w) const {
-    return writeCoderHeader(w, *this) && w.padToByte(false);
+    return writeMapTagHeader(w, VCD_MAP_PRECISION_BITS, *this) && w.padToByte(false);
 }
 
 bool C_VCDMotionMapCoder::decode(BitReader& r, VCDMotionMap& map) {
     std::memset(map.cells, 0, sizeof map.cells);
-    if (map.width != width || map.height != height || !fitsCoder(width, height)) return false;
+    if (map.width != width || map.height != height || !mapSidesFit(*this)) return false;
     activeCount = 0;
     std::uint32_t a;
     if (!r.readBits(a, 3)) return false;
@@ -235,7 +188,7 @@ std::int32_t C_VCDMotionMapCoder::prepare(const VCDMotionMap& map) {
 }
 
 bool C_VCDMotionMapCoder::encode(BitWriter& w, const VCDMotionMap& map) {
-    if (map.width != width || map.height != height || !fitsCoder(width, height)) return false;
+    if (map.width != width || map.height != height || !mapSidesFit(*this)) return false;
     bool first;
     collectRuns(*this, motionCellSet(map), first);
     if (activeCount == 0) return w.putBits(0, 3) && w.padToByte(false);
@@ -252,17 +205,14 @@ bool C_VCDMotionMapCoder::encode(BitWriter& w, const VCDMotionMap& map) {
 // --- polar maps -------------------------------------------------------------
 
 bool C_VCDBlockTrackingMapPolarCoder::decodeHeader(BitReader& r) {
-    std::uint16_t v[6];
+    VCDMapHeader header;
     std::uint32_t m, a, value;
-    if (!readHeaderValues(r, v) || !r.readBits(m, 4) || !r.readBits(a, 4) || !r.readBits(value, 14)) return false;
-    r.alignToByte();
-    if (!fitsCoder(v[0], v[1])) {
-        if (traceLogEnabled()) {
-            traceLogPrintf("CAnnot instantiate C_VCDBlockTrackingMapPolarCoder(%u,%u,...)\n", v[0], v[1]);
-        }
+    if (!readMapTagHeader(r, VCD_MAP_PRECISION_BITS, header) || !r.readBits(m, 4) || !r.readBits(a, 4) ||
+        !r.readBits(value, 14))
         return false;
-    }
-    setHeaderValues(*this, v);
+    r.alignToByte();
+    if (!checkMapSides(header, "CAnnot instantiate C_VCDBlockTrackingMapPolarCoder(%u,%u,...)\n")) return false;
+    static_cast<VCDMapHeader&>(*this) = header;
     magnitudeBits = static_cast<std::uint8_t>(m);
     angleBits = static_cast<std::uint8_t>(a);
     polarValue = static_cast<std::uint16_t>(value);
@@ -270,7 +220,7 @@ bool C_VCDBlockTrackingMapPolarCoder::decodeHeader(BitReader& r) {
 }
 
 bool C_VCDBlockTrackingMapPolarCoder::encodeHeader(BitWriter& w) const {
-    return writeCoderHeader(w, *this) && w.putBits(magnitudeBits & 0xFu, 4) && w.putBits(angleBits & 0xFu, 4) &&
+    return writeMapTagHeader(w, VCD_MAP_PRECISION_BITS, *this) && w.putBits(magnitudeBits & 0xFu, 4) && w.putBits(angleBits & 0xFu, 4) &&
            w.putBits(polarValue & 0x3FFFu, 14) && w.padToByte(false);
 }
 
@@ -315,7 +265,7 @@ bool decodePolarMapRuns(BitReader& r, C_VCDBlockTrackingMapPolarCoder& coder, VC
     coder.activeCount = 0;
     // The coder's size may have been set by its owner rather than by
     // decodeHeader; the cells beyond 128 x 128 are not there.
-    if (!fitsCoder(coder.width, coder.height)) return false;
+    if (!mapSidesFit(coder)) return false;
     std::uint32_t l;
     if (!r.readBits(l, 3)) return false;
     map.extent1 = coder.extent1;
@@ -346,7 +296,7 @@ bool decodePolarMapRuns(BitReader& r, C_VCDBlockTrackingMapPolarCoder& coder, VC
 
 bool C_VCDBlockTrackingMapPolarCoder::decode(BitReader& r, VCDPolarMap& map) {
     std::memset(map.cells, 0, sizeof map.cells);
-    if (map.width != width || map.height != height || !fitsCoder(width, height)) return false;
+    if (map.width != width || map.height != height || !mapSidesFit(*this)) return false;
     if (!decodePolarMapRuns(r, *this, map)) return false;
     if (activeCount > 0) {
         std::uint32_t a, m;
@@ -452,7 +402,7 @@ std::int32_t C_VCDBlockTrackingMapPolarCoder::prepare(const VCDPolarMap& map) {
 }
 
 bool C_VCDBlockTrackingMapPolarCoder::encode(BitWriter& w, const VCDPolarMap& map) {
-    if (map.width != width || map.height != height || !fitsCoder(width, height)) return false;
+    if (map.width != width || map.height != height || !mapSidesFit(*this)) return false;
     if (prepare(map) < 0) return false;
     if (activeCount == 0) return w.putBits(0, 3) && w.padToByte(false);
     if (!w.putBits(runBits, 3) || !w.putBool(firstActive)) return false;

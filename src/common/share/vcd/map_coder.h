@@ -9,6 +9,7 @@
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/bit_writer.h"
 #include "common/share/vcd/layer_tag_records.h"
+#include "common/share/vcd/map_tag_header.h"
 
 #include <cstdint>
 #include <span>
@@ -17,13 +18,9 @@ inline constexpr std::uint32_t VCD_MAP_MAX_CELLS = VCD_MAP_MAX_SIDE * VCD_MAP_MA
 
 // What both coders keep of a map: the tag header's size and extents, and
 // the runs of set (active) and unset cells in row-major order.
-struct VCDMapCoderRuns {
-    std::uint16_t width = 0;
-    std::uint16_t height = 0;
-    std::uint16_t extent3 = 0;
-    std::uint16_t extent4 = 0;
-    std::uint16_t extent1 = 0;
-    std::uint16_t extent2 = 0;
+struct VCDMapCoderRuns : VCDMapHeader {
+    VCDMapCoderRuns() : VCDMapHeader{} {}
+
     std::uint16_t runs[VCD_MAP_MAX_CELLS] = {};  // run lengths minus 1
     std::uint32_t activeCount = 0;               // cells set
     std::uint16_t runCount = 0;
@@ -33,8 +30,8 @@ class C_VCDMotionMapCoder : public VCDMapCoderRuns {
 public:
     virtual ~C_VCDMotionMapCoder() = default;
 
-    // The tag header: the 2-bit precision, then width, height and the four
-    // extents. False (and logged) when the map is wider or taller than 128.
+    // The tag header (map_tag_header.h). False (and logged) when the map is
+    // wider or taller than 128.
     bool decodeHeader(BitReader& reader);
     bool encodeHeader(BitWriter& writer) const;
     // One map. The map's width and height must be the coder's.
@@ -57,9 +54,9 @@ class C_VCDBlockTrackingMapPolarCoder : public VCDMapCoderRuns {
 public:
     virtual ~C_VCDBlockTrackingMapPolarCoder() = default;
 
-    // The tag header: precision, the six values, the 4-bit magnitude and
-    // angle widths and the 14-bit value. False (and logged) when the map is
-    // wider or taller than 128.
+    // The tag header (map_tag_header.h), the 4-bit magnitude and angle
+    // widths and the 14-bit value. False (and logged) when the map is wider
+    // or taller than 128.
     bool decodeHeader(BitReader& reader);
     bool encodeHeader(BitWriter& writer) const;
     // One map; alarm bits are left as they were.

@@ -406,8 +406,14 @@ TEST(LayerTagWriters, RefuseValuesTheirReadersCannotGiveBack) {
              m->width = 129;
              return writeMotionMap(w, *m);
          }},
-        {"map header value above 16 bits",
-         [](BitWriter& w) { return writeMapHeader(w, VCDMapHeader{1, 1, 0x10000, 0, 0, 0}); }},
+        {"block tracking map extent above 16 bits",
+         [](BitWriter& w) {
+             auto m = std::make_unique<VCDBlockTrackingMap>();
+             std::memset(m.get(), 0, sizeof *m);
+             m->width = m->height = 1;
+             m->extent1 = 0x10000;
+             return writeBlockTrackingMap(w, *m);
+         }},
         {"block tracking dx out of 9 bits",
          [](BitWriter& w) {
              auto m = std::make_unique<VCDBlockTrackingMap>();

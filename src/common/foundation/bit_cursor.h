@@ -4,8 +4,10 @@
 // counted from the most significant bit of each byte.
 //
 // The position never passes size_ * 8, so a non-zero bitPos_ implies
-// bytePos_ < size_; the counts never wrap.
+// bytePos_ < size_; the counts never wrap. The invariant is asserted where
+// every operation passes (builds without NDEBUG).
 
+#include <cassert>
 #include <cstdint>
 
 template <typename Byte>
@@ -18,6 +20,7 @@ public:
     }
     // Makes the current byte the first one; gives the number of bytes dropped.
     std::uint32_t rebase() {
+        checkPosition();
         const std::uint32_t dropped = bytePos_;
         data_ += dropped;
         size_ = dropped < size_ ? size_ - dropped : 0;
@@ -34,6 +37,7 @@ public:
     }
     // A partly used byte counts as used.
     std::uint32_t bytesLeft() const {
+        checkPosition();
         const std::uint64_t used = std::uint64_t{bytePos_} + (bitPos_ != 0 ? 1 : 0);
         return used < size_ ? static_cast<std::uint32_t>(size_ - used) : 0;
     }
@@ -65,18 +69,28 @@ protected:
 
     static std::uint64_t lowMask(std::uint32_t n) { return (std::uint64_t{1} << n) - 1; }
 
+    void checkPosition() const {
+        assert(bitPos_ < 8 && bytePos_ <= size_ && (bitPos_ == 0 || bytePos_ < size_));
+    }
+
     std::uint64_t bitsRemaining() const {
+        checkPosition();
         const std::uint64_t end = std::uint64_t{size_} * 8;
         const std::uint64_t pos = std::uint64_t{bytePos_} * 8 + bitPos_;
         return pos < end ? end - pos : 0;
     }
     // n whole bytes from bytePos (bitPos not counted) lie inside the buffer.
-    bool bytesFit(std::uint32_t n) const { return std::uint64_t{bytePos_} + n <= size_; }
+    bool bytesFit(std::uint32_t n) const {
+        checkPosition();
+        return std::uint64_t{bytePos_} + n <= size_;
+    }
     // Bytes bytePos .. bytePos + ceil((bitPos + n) / 8) - 1 hold an n-bit field.
     bool bitsFit(std::uint32_t n) const { return bytesFit((bitPos_ + n + 7) >> 3); }
     // A byte operation may cover the partly used last byte; the cursor then
-    // stands at the end instead of bits beyond it.
+    // stands at the end instead of bits beyond it. The caller has checked
+    // that the n bytes fit.
     void advanceBytes(std::uint32_t n) {
+        assert(std::uint64_t{bytePos_} + n <= size_);
         bytePos_ += n;
         if (bytePos_ >= size_) bitPos_ = 0;
     }

@@ -26,12 +26,16 @@ public:
 
     void init(const void* data, std::uint32_t size) { reset(static_cast<const std::uint8_t*>(data), size); }
     void clear() { *this = BitReader(); }
-    // The caller keeps bytePos within the new size.
-    void setSize(std::uint32_t size) { size_ = size; }
+    // The caller keeps the position within the new size.
+    void setSize(std::uint32_t size) {
+        size_ = size;
+        checkPosition();
+    }
     std::uint32_t size() const { return size_; }
 
     // Skips the rest of a partly read byte; false (nothing done) when aligned.
     bool alignToByte() {
+        checkPosition();
         if (bitPos_ == 0) return false;
         ++bytePos_;
         bitPos_ = 0;
@@ -78,6 +82,7 @@ public:
         return true;
     }
     bool readBool(bool& out) {
+        checkPosition();
         if (bytePos_ >= size_) return false;
         out = ((data_[bytePos_] >> (7 - bitPos_)) & 1) != 0;
         if (++bitPos_ == 8) {
@@ -89,6 +94,7 @@ public:
 
     // Needs only bytePos < size: the partly read byte itself is read.
     bool readU8(std::uint8_t& out) {
+        checkPosition();
         if (bytePos_ >= size_) return false;
         out = data_[bytePos_];
         advanceBytes(1);
@@ -131,6 +137,7 @@ public:
     // 2 bytes holding 15 bits, or, when the first byte's top bit is set,
     // 4 bytes holding 31 bits.
     bool readVarLength(std::uint32_t& out) {
+        checkPosition();
         if (bytePos_ >= size_) return false;
         const std::uint8_t* p = data_ + bytePos_;
         if ((p[0] & 0x80) != 0) {

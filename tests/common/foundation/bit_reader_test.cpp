@@ -438,14 +438,42 @@ TEST(BitReader, SetSizeLimitsLaterReads) {
     r.setSize(4);
     ASSERT_TRUE(r.readU16(v));
     EXPECT_EQ(v, 0x0304);
-    // A size below the position leaves nothing to read and counts no room.
-    r.setSize(1);
-    EXPECT_EQ(r.bitsLeft(), 0u);
-    EXPECT_EQ(r.bytesLeft(), 0u);
-    std::uint32_t w = 0;
-    EXPECT_FALSE(r.readBits(w, 1));
-    EXPECT_EQ(r.rebase(), 4u);
-    EXPECT_EQ(r.size(), 0u);
+}
+
+// setSize below the position breaks the cursor's invariant: asserted where
+// asserts are on; without them the cursor still reads nothing beyond.
+TEST(BitReader, SetSizeBelowThePosition) {
+    struct Case {
+        std::uint32_t bytePos;
+        std::uint32_t bitPos;
+        std::uint32_t size;
+        bool keepsPosition;
+    };
+    const Case cases[] = {
+        {4, 0, 4, true},
+        {1, 1, 2, true},   // the partly read byte stays inside
+        {1, 1, 1, false},  // the partly read byte falls outside
+        {4, 0, 1, false},
+    };
+    ExactBuffer buffer({1, 2, 3, 4});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bytePos << "." << c.bitPos << " size " << c.size);
+        BitReader r = readerAt(buffer, c.bytePos, c.bitPos);
+        if (c.keepsPosition) {
+            r.setSize(c.size);
+            EXPECT_EQ(r.size(), c.size);
+            continue;
+        }
+#ifdef NDEBUG
+        r.setSize(c.size);
+        EXPECT_EQ(r.bitsLeft(), 0u);
+        EXPECT_EQ(r.bytesLeft(), 0u);
+        std::uint32_t w = 0;
+        EXPECT_FALSE(r.readBits(w, 1));
+#else
+        EXPECT_DEATH(r.setSize(c.size), "checkPosition|Assertion");
+#endif
+    }
 }
 
 TEST(BitReader, ClearAndInit) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/string_sweep.h"
 #include "support/recording_memory_manager.h"
 
 namespace {
@@ -415,6 +416,90 @@ TEST_F(SmartString, MoveStealsBlocksButCopiesBorrowed) {
     smart_string moved(std::move(borrowed));
     EXPECT_NE(moved.c_str(), buffer);
     EXPECT_EQ(text(moved), "in the buffer");
+}
+
+// ---- Out of memory -----------------------------------------------------------
+
+// Strings to start from, in each storage mode.
+smart_string inlineText() { return smart_string::fromText("short", 5); }
+smart_string heapText() { return smart_string::fromText("heap text of twenty!", 20); }
+// Empty when its own allocation fails.
+smart_string heapWithRoom() {
+    smart_string s;
+    s.reserve(40);
+    if (s.capacity() != 40) return {};
+    s.append("room for more", 13);
+    return s;
+}
+smart_string borrowedConstant() { return smart_string::borrow("a constant text"); }
+smart_string borrowedBuffer() {
+    static char buffer[32];
+    smart_string s = smart_string::borrow(buffer, sizeof buffer);
+    s.append("in a borrowed buffer", 20);
+    return s;
+}
+
+TEST_F(SmartString, EditsWithoutMemoryLeaveTheStringAsItWas) {
+    using Edit = stringsweep::Edit<smart_string>;
+    const std::vector<Edit> edits = {
+        {"append out of Inline", inlineText, "short",
+         [](smart_string& s) { return s.append(" and a longer tail", 18); }, "short and a longer tail"},
+        {"append into room", heapWithRoom, "room for more",
+         [](smart_string& s) { return s.append("!", 1); }, "room for more!"},
+        {"append beyond the room", heapText, "heap text of twenty!",
+         [](smart_string& s) { return s.append(" and on", 7); }, "heap text of twenty! and on"},
+        {"append of its own part", heapText, "heap text of twenty!",
+         [](smart_string& s) { return s.append(s.c_str() + 5, 4); }, "heap text of twenty!text"},
+        {"append to a constant", borrowedConstant, "a constant text",
+         [](smart_string& s) { return s.append("!", 1); }, "a constant text!"},
+        {"append into a buffer", borrowedBuffer, "in a borrowed buffer",
+         [](smart_string& s) { return s.append("!", 1); }, "in a borrowed buffer!"},
+        {"append beyond a buffer", borrowedBuffer, "in a borrowed buffer",
+         [](smart_string& s) { return s.append(" that overflows", 15); }, "in a borrowed buffer that overflows"},
+        {"append of a string", inlineText, "short",
+         [](smart_string& s) {
+             s.append(smart_string::borrow(" plus a borrowed text"));
+             return s.length() != 5;
+         },
+         "short plus a borrowed text"},
+        {"+=", heapText, "heap text of twenty!",
+         [](smart_string& s) {
+             s += smart_string::borrow(" more");
+             return s.length() != 20;
+         },
+         "heap text of twenty! more"},
+        {"grow", inlineText, "short", [](smart_string& s) { return s.grow(30) && s.capacity() >= 35; }, "short"},
+        {"reserve", [] { return smart_string(); }, "",
+         [](smart_string& s) {
+             s.reserve(100);
+             return s.capacity() == 100;
+         },
+         ""},
+    };
+    stringsweep::sweepEdits(edits);
+}
+
+TEST_F(SmartString, BuildsWithoutMemoryAreEmpty) {
+    using Build = stringsweep::Build<smart_string>;
+    const std::vector<Build> builds = {
+        {"fromText", [] { return smart_string(); }, "",
+         [](const smart_string&) { return smart_string::fromText("twenty characters..", 19); }, "twenty characters.."},
+        {"copy of a constant", borrowedConstant, "a constant text",
+         [](const smart_string& s) { return smart_string(s); }, "a constant text"},
+        {"assignment of a buffer", borrowedBuffer, "in a borrowed buffer",
+         [](const smart_string& s) {
+             smart_string copy = inlineText();
+             copy = s;
+             return copy;
+         },
+         "in a borrowed buffer"},
+        {"+", heapText, "heap text of twenty!",
+         [](const smart_string& s) { return s + smart_string::borrow("+tail"); }, "heap text of twenty!+tail"},
+        {"+ of an empty left", [] { return smart_string(); }, "",
+         [](const smart_string& s) { return s + smart_string::borrow("a constant right side"); },
+         "a constant right side"},
+    };
+    stringsweep::sweepBuilds(builds);
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "common/foundation/string_sweep.h"
+#include "support/out_of_memory.h"
 
 namespace {
 
@@ -672,6 +676,119 @@ TEST_F(TextOps, BuildingOperationsFailToEmpty) {
     EXPECT_TRUE(s.substr(0, 20).empty());
     EXPECT_TRUE(s.replaceAll(S("a"), S("b")).empty());
     EXPECT_TRUE(smart_string::fromDouble(1e70, "%f").empty());
+}
+
+// ---- Out of memory -----------------------------------------------------------
+
+smart_string inlineText() { return smart_string::fromText("short", 5); }
+smart_string heapText() { return smart_string::fromText("heap text of twenty!", 20); }
+// Empty when its own allocation fails.
+smart_string heapWithRoom() {
+    smart_string s;
+    s.reserve(40);
+    if (s.capacity() != 40) return {};
+    s.append("room for more", 13);
+    return s;
+}
+smart_string borrowedConstant() { return smart_string::borrow("a constant text"); }
+smart_string borrowedBuffer() {
+    static char buffer[32];
+    smart_string s = smart_string::borrow(buffer, sizeof buffer);
+    s.append("in a borrowed buffer", 20);
+    return s;
+}
+smart_string nothing() { return {}; }
+
+std::string printed(const char* format, double x, char separator = '.') {
+    char text[512];
+    std::snprintf(text, sizeof text, format, x);
+    std::string s = text;
+    std::replace(s.begin(), s.end(), '.', separator);
+    return s;
+}
+
+TEST_F(TextOps, EditsWithoutMemoryLeaveTheTextAsItWas) {
+    using Edit = stringsweep::Edit<smart_string>;
+    const std::vector<Edit> edits = {
+        {"appendFormat out of Inline", inlineText, "short",
+         [](smart_string& s) { return s.appendFormat(" %s %d", "formatted", 12345); }, "short formatted 12345"},
+        {"appendFormat into room", heapWithRoom, "room for more",
+         [](smart_string& s) { return s.appendFormat("%d", 7); }, "room for more7"},
+        {"appendFormat beyond the room", heapText, "heap text of twenty!",
+         [](smart_string& s) { return s.appendFormat("%s", " and a formatted tail"); },
+         "heap text of twenty! and a formatted tail"},
+        {"appendFormat to a constant", borrowedConstant, "a constant text",
+         [](smart_string& s) { return s.appendFormat("%c", '!'); }, "a constant text!"},
+        {"appendFormat into a buffer", borrowedBuffer, "in a borrowed buffer",
+         [](smart_string& s) { return s.appendFormat("%d", 42); }, "in a borrowed buffer42"},
+        {"appendFormat beyond a buffer", borrowedBuffer, "in a borrowed buffer",
+         [](smart_string& s) { return s.appendFormat("%s", " and more than it holds"); },
+         "in a borrowed buffer and more than it holds"},
+        {"appendUtf16 out of Inline", inlineText, "short",
+         [](smart_string& s) { return s.appendUtf16(u" with \u00e4 and \u20ac"); },
+         "short with \xC3\xA4 and \xE2\x82\xAC"},
+        {"appendUtf16 into room", heapWithRoom, "room for more",
+         [](smart_string& s) { return s.appendUtf16(u"\u00e4", 1); }, "room for more\xC3\xA4"},
+        {"replace", heapText, "heap text of twenty!",
+         [](smart_string& s) { return s.replace(0, 4, smart_string::borrow("HEAP")); }, "HEAP text of twenty!"},
+        {"replace of a constant", borrowedConstant, "a constant text",
+         [](smart_string& s) { return s.replace(2, 10, smart_string::borrow("borrowed")); }, "a borrowed text"},
+    };
+    stringsweep::sweepEdits(edits);
+}
+
+TEST_F(TextOps, OperationsWithoutMemoryGiveTheEmptyString) {
+    using Build = stringsweep::Build<smart_string>;
+    const std::vector<Build> builds = {
+        {"fromDouble on the stack", nothing, "",
+         [](const smart_string&) { return smart_string::fromDouble(1e20, "%f"); }, printed("%f", 1e20)},
+        {"fromDouble beyond the stack", nothing, "",
+         [](const smart_string&) { return smart_string::fromDouble(1e300, "%f"); }, printed("%f", 1e300)},
+        {"fromFloat", nothing, "",
+         [](const smart_string&) { return smart_string::fromFloat(3.0e30f, 2, ','); },
+         printed("%.2f", static_cast<double>(3.0e30f), ',')},
+        {"substr", heapText, "heap text of twenty!", [](const smart_string& s) { return s.substr(0, 19); },
+         "heap text of twenty"},
+        {"substrFrom", heapText, "heap text of twenty!", [](const smart_string& s) { return s.substrFrom(2); },
+         "ap text of twenty!"},
+        {"afterLast", heapText, "heap text of twenty!", [](const smart_string& s) { return s.afterLast("heap "); },
+         "text of twenty!"},
+        {"before", heapText, "heap text of twenty!", [](const smart_string& s) { return s.before("!"); },
+         "heap text of twenty"},
+        {"before nothing found", borrowedConstant, "a constant text",
+         [](const smart_string& s) { return s.before("none"); }, "a constant text"},
+        {"replaceAll", heapText, "heap text of twenty!",
+         [](const smart_string& s) { return s.replaceAll(smart_string::borrow("t"), smart_string::borrow("T")); },
+         "heap TexT of TwenTy!"},
+        {"toLower", borrowedConstant, "a constant text", [](const smart_string& s) { return s.toLower(); },
+         "a constant text"},
+        {"toUpper", heapText, "heap text of twenty!", [](const smart_string& s) { return s.toUpper(); },
+         "HEAP TEXT OF TWENTY!"},
+        {"xmlEscape", [] { return smart_string::fromText("<a&b>", 5); }, "<a&b>",
+         [](const smart_string& s) { return s.xmlEscape(); }, "&lt;a&amp;b&gt;"},
+        {"xmlEscape of nothing to escape", borrowedConstant, "a constant text",
+         [](const smart_string& s) { return s.xmlEscape(); }, "a constant text"},
+        {"xmlUnescape", [] { return smart_string::fromText("&lt;a&amp;b&gt;", 15); }, "&lt;a&amp;b&gt;",
+         [](const smart_string& s) { return s.xmlUnescape(); }, "<a&b>"},
+    };
+    stringsweep::sweepBuilds(builds);
+}
+
+TEST_F(TextOps, ClearTextOfASharedBlockWithoutMemory) {
+    // The copy keeps the text; this string is blank either way, in storage of
+    // its own when it can have it, else as the empty Inline string.
+    EXPECT_TRUE(oom::sweep(
+        [] {
+            smart_string a = heapWithRoom();
+            if (a.empty()) return false;
+            smart_string b = a;
+            EXPECT_TRUE(a.clearText());
+            EXPECT_TRUE(a.empty());
+            EXPECT_EQ(text(b), "room for more");
+            EXPECT_EQ(b.useCount(), 1u);
+            return true;
+        },
+        {.mayRecover = true}));
 }
 
 }  // namespace

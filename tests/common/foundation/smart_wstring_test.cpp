@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/string_sweep.h"
 #include "support/recording_memory_manager.h"
 
 namespace {
@@ -567,6 +568,71 @@ TEST_F(SmartWstring, SerialisedFormRoundTrips) {
         EXPECT_EQ(text(back), t);
         EXPECT_EQ(back.compare(original), 0);
     }
+}
+
+// ---- Out of memory -----------------------------------------------------------
+
+smart_wstring inlineUnits() { return wide(u"short"); }
+smart_wstring heapUnits() { return wide(u"heap units of twenty"); }
+// Empty when its own allocation fails.
+smart_wstring heapWithRoom() {
+    smart_wstring s;
+    s.reserve(30);
+    if (s.capacity() != 30 || !s.appendFormat(u"room for more")) return {};
+    return s;
+}
+smart_wstring borrowedUnits() { return smart_wstring::borrow(u"borrowed units"); }
+smart_wstring nothing() { return {}; }
+
+TEST_F(SmartWstring, EditsWithoutMemoryLeaveTheTextAsItWas) {
+    using Edit = stringsweep::Edit<smart_wstring>;
+    const std::vector<Edit> edits = {
+        {"+=", inlineUnits, u"short",
+         [](smart_wstring& s) {
+             s += smart_wstring::borrow(u" and a longer tail");
+             return s.length() != 5;
+         },
+         u"short and a longer tail"},
+        {"+= to a constant", borrowedUnits, u"borrowed units",
+         [](smart_wstring& s) {
+             s += smart_wstring::borrow(u"!");
+             return s.length() != 14;
+         },
+         u"borrowed units!"},
+        {"appendFormat", heapWithRoom, u"room for more",
+         [](smart_wstring& s) { return s.appendFormat(u" %d %S", 42, "narrow"); }, u"room for more 42 narrow"},
+    };
+    stringsweep::sweepEdits(edits);
+}
+
+TEST_F(SmartWstring, BuildsWithoutMemoryAreEmpty) {
+    using Build = stringsweep::Build<smart_wstring>;
+    const std::vector<Build> builds = {
+        {"fromUtf8", nothing, u"",
+         [](const smart_wstring&) { return smart_wstring::fromUtf8("UTF-8 text: \xC3\xA4 \xE2\x82\xAC"); },
+         u"UTF-8 text: \u00e4 \u20ac"},
+        {"fromText", nothing, u"",
+         [](const smart_wstring&) { return smart_wstring::fromText(u"sixteen units...", 16); }, u"sixteen units..."},
+        {"fromFloat", nothing, u"",
+         [](const smart_wstring&) { return smart_wstring::fromFloat(1234567.5f, 3, ','); }, u"1234567,500"},
+        {"copy of a constant", borrowedUnits, u"borrowed units",
+         [](const smart_wstring& s) { return smart_wstring(s); }, u"borrowed units"},
+        {"substr", heapUnits, u"heap units of twenty", [](const smart_wstring& s) { return s.substr(5, 19); },
+         u"units of twent"},
+        {"+", heapUnits, u"heap units of twenty",
+         [](const smart_wstring& s) { return s + smart_wstring::borrow(u"!"); }, u"heap units of twenty!"},
+        {"+ of an empty right", borrowedUnits, u"borrowed units",
+         [](const smart_wstring& s) { return s + smart_wstring(); }, u"borrowed units"},
+        {"readFrom", nothing, u"",
+         [](const smart_wstring&) {
+             const std::uint8_t bytes[] = {0, 0, 0, 8, 0, 'r', 0, 'e', 0, 'a', 0, 'd', 0, ' ', 0, 'b', 0, 'a', 0, 'c'};
+             BitReader reader(bytes, sizeof bytes);
+             smart_wstring s = wide(u"old");
+             return s.readFrom(reader) ? s : smart_wstring();
+         },
+         u"read bac"},
+    };
+    stringsweep::sweepBuilds(builds);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "common/foundation/registry_settings.h"
 #include "platform/win32/base/registry_testing.h"
+#include "support/out_of_memory.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -187,6 +188,16 @@ TEST_F(TraceLogTest, CaptureKeepsLongTexts) {
     EXPECT_TRUE(traceLogPrintf("%s|%d\n", longText.c_str(), 7));
     EXPECT_TRUE(traceLogPuts("z"));
     EXPECT_EQ(traceLogTest::captured(), longText + "|7\nz");
+    // A long text without memory to format it in is not written at all.
+    EXPECT_TRUE(oom::sweep([&] {
+        const std::string before = traceLogTest::captured();
+        const bool written = traceLogPrintf("%s\n", longText.c_str());
+        if (!written) {
+            EXPECT_EQ(traceLogTest::captured(), before);
+        }
+        return written;
+    }));
+    EXPECT_EQ(traceLogTest::captured(), longText + "|7\nz" + longText + "\n");
 }
 
 TEST(TraceLogFormatting, FormatToBufferCutsAndTerminates) {

@@ -1,5 +1,5 @@
 // Hot paths of smart_string: copies that share a block, piecewise building
-// with a grow step, and the task-header pattern search.
+// with a grow step, numbers to text, and the task-header pattern search.
 
 #include "common/foundation/smart_string.h"
 
@@ -38,6 +38,19 @@ void appendFormatNumbers(benchmark::State& state) {
     }
 }
 BENCHMARK(appendFormatNumbers);
+
+// Formatted into a stack buffer, then copied into the result.
+void numbersToText(benchmark::State& state) {
+    float x = 0.125f;
+    for (auto _ : state) {
+        smart_string f = smart_string::fromFloat(x, 3, ',');
+        smart_string i = smart_string::fromInt(static_cast<std::int32_t>(x * 1000));
+        benchmark::DoNotOptimize(f.c_str());
+        benchmark::DoNotOptimize(i.c_str());
+        x += 1.5f;
+    }
+}
+BENCHMARK(numbersToText);
 
 void matchTaskHeader(benchmark::State& state) {
     std::string script(4000, ' ');

@@ -1,0 +1,48 @@
+#include "support/config_blob_builder.h"
+
+namespace configtest {
+
+void ContainerBuilder::u16(std::uint32_t value) {
+    out_.push_back(static_cast<std::uint8_t>(value >> 8));
+    out_.push_back(static_cast<std::uint8_t>(value));
+}
+
+void ContainerBuilder::u32(std::uint32_t value) {
+    u16(value >> 16);
+    u16(value & 0xFFFF);
+}
+
+ContainerBuilder& ContainerBuilder::version(std::uint32_t value) {
+    u32(value);
+    return *this;
+}
+
+ContainerBuilder& ContainerBuilder::tag(std::uint16_t id, const Bytes& payload) {
+    u16(id);
+    u16(static_cast<std::uint32_t>(payload.size()) & 0x7FFF);
+    return raw(payload);
+}
+
+ContainerBuilder& ContainerBuilder::longTag(std::uint16_t id, const Bytes& payload) {
+    u16(id);
+    u32(static_cast<std::uint32_t>(payload.size()) | 0x80000000u);
+    return raw(payload);
+}
+
+ContainerBuilder& ContainerBuilder::end() {
+    u32(0);
+    return *this;
+}
+
+ContainerBuilder& ContainerBuilder::raw(const Bytes& bytes) {
+    out_.insert(out_.end(), bytes.begin(), bytes.end());
+    return *this;
+}
+
+Bytes countingBytes(std::uint32_t n, std::uint8_t first) {
+    Bytes b(n);
+    for (std::uint32_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(first + i);
+    return b;
+}
+
+}  // namespace configtest

@@ -1,32 +1,82 @@
 #include "common/share/vcd/packet_printer.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <iomanip>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "common/foundation/big_endian.h"
+#include "common/foundation/bit_writer.h"
+#include "common/foundation/format_text.h"
+#include "common/foundation/time64.h"
+#include "common/foundation/tracked_memory.h"
+#include "common/share/vcd/layer_decoder_rtp.h"
 #include "common/share/vcd/layer_tag_readers.h"
+#include "common/share/vcd/layer_tag_records.h"
+#include "common/share/vcd/list_allocator.h"
+#include "common/share/vcd/map_coder.h"
+#include "common/share/vcd/object_decoder.h"
 #include "common/share/vcd/stream_dump_names.h"
+#include "common/share/vcd/trajectory.h"
 #include "common/share/vcd/vcd_tags.h"
 #include "platform/win32/base/text_conversion.h"
 
-void hexDump(std::ostream& stream, const std::uint8_t* bytes, std::uint32_t length) {
-    stream << std::hex << std::setfill('0');
-    for (std::uint32_t i = 0; i < length; ++i) stream << std::setw(2) << unsigned{bytes[i]} << ' ';
-    stream << std::setfill(' ') << std::dec;
+bool VCDStreamTextSink::write(const char* text, std::size_t length) {
+    if (stream_->fail()) return false;
+    stream_->write(text, static_cast<std::streamsize>(length));
+    return !stream_->fail();
 }
 
 namespace {
 
-constexpr const char* kDashes = "------------------------------------------------------------";
-static_assert(std::char_traits<char>::length(kDashes) == 60);
+constexpr const char* kSource = "src/common/share/vcd/packet_printer";
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+constexpr std::string_view kDashes = "------------------------------------------------------------";
+static_assert(kDashes.size() == 60);
+// Tag and sub-tag names stand in a field of this many characters; a longer
+// name takes the room it needs.
+constexpr std::size_t kNameField = 25;
+// Text is handed to the sink in blocks of this size.
+constexpr std::size_t kTextBlock = 64 * 1024;
 
-std::uint32_t readU16At(const std::uint8_t* p) { return bigEndian::load16(p); }
-std::uint32_t readU32At(const std::uint8_t* p) { return bigEndian::load32(p); }
+char* putDecimal(char* p, std::uint64_t v) {
+    char digits[20];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    while (v >= 100) {
+        const std::size_t pair = static_cast<std::size_t>(v % 100) * 2;
+        v /= 100;
+        at -= 2;
+        at[0] = kDigitPairs[pair];
+        at[1] = kDigitPairs[pair + 1];
+    }
+    if (v >= 10) {
+        at -= 2;
+        at[0] = kDigitPairs[v * 2];
+        at[1] = kDigitPairs[v * 2 + 1];
+    } else {
+        *--at = static_cast<char>('0' + v);
+    }
+    const auto n = static_cast<std::size_t>(end - at);
+    std::memcpy(p, at, n);
+    return p + n;
+}
+
+char* putHexNumber(char* p, std::uint64_t v, int minimumDigits) {
+    int digits = 1;
+    while (digits < 16 && (v >> (4 * digits)) != 0) ++digits;
+    for (int i = digits; i < minimumDigits; ++i) *p++ = ' ';
+    for (int i = digits - 1; i >= 0; --i) *p++ = kHexDigits[(v >> (4 * i)) & 0xF];
+    return p;
+}
 
 // The text of a time for a "%s".
 struct TimeText {
@@ -34,161 +84,378 @@ struct TimeText {
     char text[40];
 };
 
-}  // namespace
+// The printer's text until it goes to the sink. Every put makes room for
+// itself; once the sink has refused a block, text is dropped.
+class TextBuffer {
+public:
+    explicit TextBuffer(VCDTextSink& sink) : sink_(&sink) {}
 
-VCDPacketPrinter::VCDPacketPrinter(std::ostream& stream, std::int32_t verbosity)
-    : stream_(&stream), verbosity_(verbosity) {
-    reset();
+    bool failed() const { return failed_; }
+    bool drain() {
+        const auto n = static_cast<std::size_t>(at_ - text_);
+        at_ = text_;
+        if (n != 0 && !failed_ && !sink_->write(text_, n)) failed_ = true;
+        return !failed_;
+    }
+    void clearFailure() { failed_ = false; }
+
+    // n <= kTextBlock characters may be written at the pointer; commit the end.
+    char* room(std::size_t n) {
+        if (static_cast<std::size_t>(text_ + kTextBlock - at_) < n) drain();
+        return at_;
+    }
+    void commit(char* end) { at_ = end; }
+
+    TextBuffer& s(const char* text, std::size_t n) {
+        while (n > 0) {
+            const std::size_t part = n < kTextBlock ? n : kTextBlock;
+            char* p = room(part);
+            std::memcpy(p, text, part);
+            commit(p + part);
+            text += part;
+            n -= part;
+        }
+        return *this;
+    }
+    TextBuffer& s(std::string_view text) { return s(text.data(), text.size()); }
+    TextBuffer& s(const char* text) { return s(text, std::strlen(text)); }
+    TextBuffer& c(char character) {
+        char* p = room(1);
+        *p = character;
+        commit(p + 1);
+        return *this;
+    }
+    // "%u", "%d"
+    TextBuffer& u(std::uint64_t v) {
+        commit(putDecimal(room(20), v));
+        return *this;
+    }
+    TextBuffer& d(std::int64_t v) {
+        char* p = room(21);
+        if (v < 0) *p++ = '-';
+        commit(putDecimal(p, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v)));
+        return *this;
+    }
+    // "%x", and "%2x" with minimumDigits 2
+    TextBuffer& x(std::uint64_t v, int minimumDigits = 1) {
+        commit(putHexNumber(room(16), v, minimumDigits));
+        return *this;
+    }
+    // "%g"
+    TextBuffer& g(double v) {
+        char* p = room(32);
+        commit(std::to_chars(p, p + 32, v, std::chars_format::general, 6).ptr);
+        return *this;
+    }
+    // "%-25s"
+    TextBuffer& field(const char* name) {
+        const std::size_t n = std::strlen(name);
+        s(name, n);
+        if (n < kNameField) s("                         ", kNameField - n);
+        return *this;
+    }
+    TextBuffer& hex(const std::uint8_t* bytes, std::uint32_t length) {
+        constexpr std::uint32_t kPart = kTextBlock / 3;
+        while (length > 0) {
+            const std::uint32_t part = length < kPart ? length : kPart;
+            commit(hexDump(room(3 * part), bytes, part));
+            bytes += part;
+            length -= part;
+        }
+        return *this;
+    }
+
+private:
+    VCDTextSink* sink_;
+    bool failed_ = false;
+    char* at_ = text_;
+    char text_[kTextBlock];
+};
+
+// One line per map row, one character per cell: '1' where set(cell).
+template <typename Map, typename Set>
+void putRows(TextBuffer& out, const Map& map, Set set) {
+    for (std::uint32_t r = 0; r < map.height; ++r) {
+        char* row = out.room(VCD_MAP_MAX_SIDE + 1);
+        for (std::uint32_t c = 0; c < map.width; ++c) row[c] = set(map.cells[r][c]) ? '1' : '0';
+        row[map.width] = '\n';
+        out.commit(row + map.width + 1);
+    }
 }
 
-VCDPacketPrinter::~VCDPacketPrinter() { trajectory_.reset(); }
+// Width and height of a compressed map's tag header, read apart from the
+// coder to tell an oversized map (not dumped) from a damaged header.
+bool headerSize(BitReader reader, std::uint32_t& width, std::uint32_t& height) {
+    std::uint32_t precision;
+    if (!reader.readBits(precision, 2)) return false;
+    const std::uint32_t n = 4 * precision + 4;
+    return reader.readBits(width, n) && reader.readBits(height, n);
+}
 
-void VCDPacketPrinter::reset() {
-    timestamp_ = 0;
-    syncRtpTime_ = 0;
-    syncUtc_ = 0;
-    syncInPacket_ = false;
-    objectCounter_ = 0;
-    frameState_ = 0;
+// A coder decodes maps of its own size only (and gives them its extents).
+template <typename Map>
+void takeCoderSize(const VCDMapCoderRuns& coder, Map& map) {
+    map.width = coder.width;
+    map.height = coder.height;
+}
+
+// Interpolation refuses a result beyond kMaxTrajectoryPoints; any other
+// refusal is for want of memory.
+bool interpolationFits(const C_VCDTrajectory& trajectory) {
+    std::uint64_t total = 0;
+    for (const auto* item = trajectory.points.head; item != nullptr; item = item->next) {
+        total += 1 + (item == trajectory.points.head ? 0 : item->value.skipped);
+    }
+    return total <= kMaxTrajectoryPoints;
+}
+
+// The boxes reader refuses a payload too short for its count; any other
+// refusal is for want of memory.
+bool boxesFitPayload(const std::uint8_t* payload, std::uint32_t length) {
+    return length >= 1 && length - 1 >= std::uint32_t{payload[0]} * 8;
+}
+
+}  // namespace
+
+char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
+    for (std::uint32_t i = 0; i < length; ++i) {
+        out[0] = kHexDigits[bytes[i] >> 4];
+        out[1] = kHexDigits[bytes[i] & 0xF];
+        out[2] = ' ';
+        out += 3;
+    }
+    return out;
+}
+
+struct VCDPacketPrinter::Work {
+    Work(VCDTextSink& sink, std::int32_t verbosity) : out(sink), verbosity(verbosity) {}
+    ~Work() { trajectory.reset(); }
+
+    bool shows(std::uint32_t section) const {
+        const auto v = static_cast<std::uint32_t>(verbosity);
+        return layerVisible && (v & VCD_DUMP_MASTER) != 0 && (v & section) == section;
+    }
+    bool layerShown(std::uint8_t layer) const;
+
+    // printf for the rare lines; false when memory ran out.
+    bool print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void putDigest(const std::uint8_t* digest);
+    void incorrect(const char* tagName);
+    void printStamp(C_VCDLayerDecoder_RTP& decoder, const char* label, std::uint32_t rtp);
+
+    void printPacket(C_VCDLayerDecoder_RTP& decoder, const std::uint8_t* packet, std::uint32_t length);
+    void printTag(C_VCDLayerDecoder_RTP& decoder);
+    void printObject(C_VCDLayerDecoder_RTP& decoder);
+    void printTrajectory(const C_VCDLayerDecoder& decoder, bool second);
+    void printDetectionInfo(const C_VCDLayerDecoder& decoder, std::uint16_t id, bool values);
+    void printSyncInfo(const C_VCDLayerDecoder& decoder);
+    void printCompressedPolarMaps(const C_VCDLayerDecoder& decoder);
+    void printCompressedMotionMaps(const C_VCDLayerDecoder& decoder);
+    void printPolarRows(const VCDPolarMap& map);
+    // Tags 53 and 55: the coder's header, then maps each behind its u32 time;
+    // printMap (time) shows the map just decoded into map.
+    template <typename Coder, typename Map, typename PrintMap>
+    void printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map, const char* failure,
+                             PrintMap printMap);
+    // "\t" time, the size, two words and the time against the sync values.
+    void printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height, const char* content,
+                      const char* extra);
+    // The time of an RTP stamp against the sync information of the packet
+    // (found ahead in the packet, or seen in it already); false without.
+    bool packetSyncTime(C_VCDLayerDecoder_RTP& decoder, std::uint32_t rtp, Time64& time);
+    Time64 syncTime(std::uint32_t rtp) const;
+
+    TextBuffer out;
+    std::int32_t verbosity;
+    bool layerVisible = true;
+    bool outOfMemory = false;
+    std::uint32_t timestamp = 0;
+    std::uint32_t syncRtpTime = 0;
+    Time64 syncUtc = 0;
+    bool syncInPacket = false;
+    std::uint32_t objectCounter = 0;
+    std::uint32_t frameState = 0;  // bit 0: a frame is open
+
+    // Working records, kept so that a packet costs no allocation.
+    C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> trajectoryPoints;
+    C_VCDTrajectory trajectory{&trajectoryPoints};
+    C_VCDObjectDecoder object;
+    VCDObjectProperties shape;
+    VCDPolarMap polarMap;
+    VCDMotionMap motionMap;
+    C_VCDBlockTrackingMapPolarCoder polarCoder;
+    C_VCDMotionMapCoder motionCoder;
+    std::uint8_t syncScratch[64];
+};
+
+VCDPacketPrinter::VCDPacketPrinter(VCDTextSink& sink, std::int32_t verbosity)
+    : sink_(&sink), verbosity_(verbosity), work_(createTracked<Work>(kSource, __LINE__, sink, verbosity)) {
     (void)streamDumpNames();
 }
 
-bool VCDPacketPrinter::shows(std::uint32_t section) const {
-    const auto v = static_cast<std::uint32_t>(verbosity_);
-    return layerVisible_ && (v & VCD_DUMP_MASTER) != 0 && (v & section) == section;
+VCDPacketPrinter::~VCDPacketPrinter() { destroyTracked(kSource, __LINE__, work_); }
+
+void VCDPacketPrinter::reset() {
+    (void)streamDumpNames();
+    state_ = VCDPrintResult::Printed;
+    if (work_ == nullptr) work_ = createTracked<Work>(kSource, __LINE__, *sink_, verbosity_);
+    if (work_ == nullptr) return;
+    Work& w = *work_;
+    w.timestamp = 0;
+    w.syncRtpTime = 0;
+    w.syncUtc = 0;
+    w.syncInPacket = false;
+    w.objectCounter = 0;
+    w.frameState = 0;
+    w.outOfMemory = false;
+    w.out.clearFailure();
 }
 
-bool VCDPacketPrinter::layerShown(std::uint8_t layer) const {
-    const std::uint32_t layers = static_cast<std::uint32_t>(verbosity_) >> 16;
+std::uint32_t VCDPacketPrinter::objectCount() const { return work_ != nullptr ? work_->objectCounter : 0; }
+
+bool VCDPacketPrinter::frameOpen() const { return work_ != nullptr && (work_->frameState & 1) != 0; }
+
+bool VCDPacketPrinter::flush() { return work_ == nullptr || work_->out.drain(); }
+
+VCDPrintResult VCDPacketPrinter::stop(VCDPrintResult result) {
+    state_ = result;
+    if (result != VCDPrintResult::OutOfMemory) return result;
+    if (work_ != nullptr) {
+        work_->out.s(kVCDDumpOutOfMemoryLine);
+        if (!work_->out.drain()) state_ = VCDPrintResult::WriteFailed;
+    } else if (!sink_->write(kVCDDumpOutOfMemoryLine, sizeof kVCDDumpOutOfMemoryLine - 1)) {
+        state_ = VCDPrintResult::WriteFailed;
+    }
+    return state_;
+}
+
+VCDPrintResult VCDPacketPrinter::printPacket(C_VCDLayerDecoder_RTP& decoder, const std::uint8_t* packet,
+                                             std::uint32_t length) {
+    if (state_ == VCDPrintResult::Printed) {
+        if (work_ == nullptr) {
+            stop(VCDPrintResult::OutOfMemory);
+        } else {
+            work_->printPacket(decoder, packet, length);
+            if (work_->outOfMemory) {
+                stop(VCDPrintResult::OutOfMemory);
+            } else if (work_->out.failed()) {
+                stop(VCDPrintResult::WriteFailed);
+            }
+        }
+    }
+    decoder.finishPacket();
+    return state_;
+}
+
+bool VCDPacketPrinter::Work::layerShown(std::uint8_t layer) const {
+    const std::uint32_t layers = static_cast<std::uint32_t>(verbosity) >> 16;
     if (layer > 15) return true;
     if (layers == 0) return layer == 0;
     return ((layers >> layer) & 1) != 0;
 }
 
-void VCDPacketPrinter::put(const char* text) { put(text, std::strlen(text)); }
-
-void VCDPacketPrinter::put(const char* text, std::size_t length) {
-    stream_->write(text, static_cast<std::streamsize>(length));
-}
-
-// Tag and sub-tag names stand in a field of 25 characters ("%-25s"); a
-// longer name takes the room it needs.
-void VCDPacketPrinter::print(const char* format, ...) {
+bool VCDPacketPrinter::Work::print(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    std::va_list again;
-    va_copy(again, args);
-    char text[256];
-    const int n = std::vsnprintf(text, sizeof text, format, args);
+    const bool ok = formatText([this](const char* text, std::size_t n) { out.s(text, n); }, format, args);
     va_end(args);
-    if (n >= 0 && static_cast<std::size_t>(n) < sizeof text) {
-        put(text, static_cast<std::size_t>(n));
-    } else if (n >= 0) {
-        std::string longText(static_cast<std::size_t>(n) + 1, '\0');
-        std::vsnprintf(longText.data(), longText.size(), format, again);
-        put(longText.data(), static_cast<std::size_t>(n));
-    }
-    va_end(again);
+    if (!ok) outOfMemory = true;
+    return ok;
 }
 
 // The 16 digest bytes and the line end, when the digest is present (its
 // first 8 bytes not all zero); otherwise the line stays open.
-void VCDPacketPrinter::putDigest(const std::uint8_t* digest) {
+void VCDPacketPrinter::Work::putDigest(const std::uint8_t* digest) {
     bool present = false;
     for (int i = 0; i < 8; ++i) present = present || digest[i] != 0;
     if (!present) return;
-    put(" : ");
-    for (std::uint32_t i = 0; i < VCD_DIGEST_SIZE; ++i) print("%02x ", digest[i]);
-    put("\n");
+    out.s(" : ").hex(digest, VCD_DIGEST_SIZE).c('\n');
 }
 
-void VCDPacketPrinter::incorrect(const char* tagName) {
-    if (shows(VCD_DUMP_ERRORS)) print("Incorrect Tag %s \n", tagName);
+void VCDPacketPrinter::Work::incorrect(const char* tagName) {
+    if (shows(VCD_DUMP_ERRORS)) out.s("Incorrect Tag ").s(tagName).s(" \n");
 }
 
 // " <label><rtp>", then with sync information the time's ticks and, on a
 // line of its own, the time.
-void VCDPacketPrinter::printStamp(C_VCDLayerDecoder_RTP& decoder, const char* label, std::uint32_t rtp) {
-    print(" %s%u", label, rtp);
+void VCDPacketPrinter::Work::printStamp(C_VCDLayerDecoder_RTP& decoder, const char* label, std::uint32_t rtp) {
+    out.c(' ').s(label).u(rtp);
     Time64 time;
     if (packetSyncTime(decoder, rtp, time)) {
-        print(" 0x%" PRIx64 "\n %s\n", time & kTime64TickMask, TimeText(time).text);
+        out.s(" 0x").x(time & kTime64TickMask).s("\n ").s(TimeText(time).text).c('\n');
     } else {
-        put("\n");
+        out.c('\n');
     }
 }
 
-Time64 VCDPacketPrinter::syncTime(std::uint32_t rtp) const {
-    const RtpTimeReference reference{static_cast<std::uint32_t>(syncUtc_ >> 32), static_cast<std::uint32_t>(syncUtc_)};
-    return rtpTimeToTime64(rtp, syncRtpTime_, reference);
+Time64 VCDPacketPrinter::Work::syncTime(std::uint32_t rtp) const {
+    const RtpTimeReference reference{static_cast<std::uint32_t>(syncUtc >> 32), static_cast<std::uint32_t>(syncUtc)};
+    return rtpTimeToTime64(rtp, syncRtpTime, reference);
 }
 
-bool VCDPacketPrinter::packetSyncTime(C_VCDLayerDecoder_RTP& decoder, std::uint32_t rtp, Time64& time) {
-    BitWriter scratch(syncScratch_, sizeof syncScratch_);
+bool VCDPacketPrinter::Work::packetSyncTime(C_VCDLayerDecoder_RTP& decoder, std::uint32_t rtp, Time64& time) {
+    BitWriter scratch(syncScratch, sizeof syncScratch);
     BitReader reader;
     std::uint32_t rtpTime, high, low;
     if (decoder.findTag(VCD_SyncInfoTag, scratch, reader) && decodeSyncInfo(reader, rtpTime, high, low)) {
         time = rtpTimeToTime64(rtp, rtpTime, RtpTimeReference{high, low});
         return true;
     }
-    if (!syncInPacket_) return false;
+    if (!syncInPacket) return false;
     time = syncTime(rtp);
     return true;
 }
 
-void VCDPacketPrinter::printPacket(C_VCDLayerDecoder_RTP& decoder, const std::uint8_t* packet, std::uint32_t length) {
-    if (stream_->fail()) return;
+void VCDPacketPrinter::Work::printPacket(C_VCDLayerDecoder_RTP& decoder, const std::uint8_t* packet,
+                                         std::uint32_t length) {
     // The header line shows the packet's own fields; a packet too short for
     // a header shows what it has.
-    std::uint32_t ssrc = 0, sequence = 0, timestamp = 0;
+    std::uint32_t ssrc = 0, sequence = 0, packetTime = 0;
     bool marker = false;
     if (packet != nullptr) {
         if (length >= 2) marker = (packet[1] & 0x80) != 0;
-        if (length >= 4) sequence = readU16At(packet + 2);
-        if (length >= 8) timestamp = readU32At(packet + 4);
-        if (length >= 12) ssrc = readU32At(packet + 8);
+        if (length >= 4) sequence = bigEndian::load16(packet + 2);
+        if (length >= 8) packetTime = bigEndian::load32(packet + 4);
+        if (length >= 12) ssrc = bigEndian::load32(packet + 8);
     }
-    timestamp_ = timestamp;
-    syncInPacket_ = false;
-    layerVisible_ = true;
-    const auto v = static_cast<std::uint32_t>(verbosity_);
+    timestamp = packetTime;
+    syncInPacket = false;
+    layerVisible = true;
+    const auto v = static_cast<std::uint32_t>(verbosity);
     if ((v & (VCD_DUMP_PACKET_LINE | VCD_DUMP_TAGS)) == (VCD_DUMP_PACKET_LINE | VCD_DUMP_TAGS)) {
-        print("%s\nssrc 0x%2x, seq %u%s ts: %u\n", kDashes, ssrc, sequence, marker ? " M" : "", timestamp);
-        if (length <= C_VCDLayerDecoder_RTP::kRtpHeaderSize) put("small packet\n");
+        out.s(kDashes).s("\nssrc 0x").x(ssrc, 2).s(", seq ").u(sequence).s(marker ? " M ts: " : " ts: ").u(packetTime);
+        out.c('\n');
+        if (length <= C_VCDLayerDecoder_RTP::kRtpHeaderSize) out.s("small packet\n");
     }
-    for (; decoder.hasTag(); decoder.nextTag()) printTag(decoder);
-    layerVisible_ = true;
+    for (; decoder.hasTag() && !outOfMemory; decoder.nextTag()) printTag(decoder);
+    layerVisible = true;
+    if (outOfMemory) return;
     if (!decoder.hasTag() && decoder.getTagLength() != 0 && shows(VCD_DUMP_TAGS)) {
-        print("Continued Tag: 0x%x size: %x Bytes\n", decoder.getTagId(), decoder.getTagLength());
+        out.s("Continued Tag: 0x").x(decoder.getTagId()).s(" size: ").x(decoder.getTagLength()).s(" Bytes\n");
     }
-    decoder.finishPacket();
 }
 
-void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
+void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
     const std::uint16_t id = decoder.getTagId();
     const std::uint8_t layer = decoder.getLayer();
     const std::uint32_t length = decoder.getTagLength();
     const char* name = streamDumpNames().layerTagName(id);
-    layerVisible_ = true;
+    layerVisible = true;
     if (const std::uint32_t errors = decoder.getErrorFlags(); errors != 0 && shows(VCD_DUMP_ERRORS)) {
-        print("VCD Stream Error: 0x%x:%s%s%s\n", errors, (errors & BUFFER_LIMIT_REACHED) ? " BUFFER_LIMIT_REACHED" : "",
-              (errors & CONTINUATION_ERROR) ? " CONTINUATION_ERROR" : "",
-              (errors & INCOMPLETE_INPUT) ? " INCOMPLETE_INPUT" : "");
+        out.s("VCD Stream Error: 0x").x(errors).c(':');
+        if ((errors & BUFFER_LIMIT_REACHED) != 0) out.s(" BUFFER_LIMIT_REACHED");
+        if ((errors & CONTINUATION_ERROR) != 0) out.s(" CONTINUATION_ERROR");
+        if ((errors & INCOMPLETE_INPUT) != 0) out.s(" INCOMPLETE_INPUT");
+        out.c('\n');
     }
-    layerVisible_ = layerShown(layer);
+    layerVisible = layerShown(layer);
     if (shows(VCD_DUMP_TAGS)) {
         // The size is in hexadecimal, like the id.
-        if (name != nullptr) {
-            print(" Layer%u Tag 0x%x %-25s size: %x Bytes\n", layer, id, name, length);
-        } else {
-            print(" Layer%u Tag 0x%x size: %x Bytes\n", layer, id, length);
-        }
+        out.s(" Layer").u(layer).s(" Tag 0x").x(id).c(' ');
+        if (name != nullptr) out.field(name).c(' ');
+        out.s("size: ").x(length).s(" Bytes\n");
     }
-    if (shows(VCD_DUMP_DETAILS)) {
-        put(" ");
-        hexDump(*stream_, decoder.getTagData(), length);
-        put("\n");
-    }
+    if (shows(VCD_DUMP_DETAILS)) out.c(' ').hex(decoder.getTagData(), length).c('\n');
 
     const bool values = shows(VCD_DUMP_TAGS);
     switch (id) {
@@ -200,8 +467,8 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        print(" packetCounter: %u startTime: 0x%" PRIx64 " endTime: 0x%" PRIx64 "\n", counter,
-              std::uint64_t{start.high} << 32 | start.low, std::uint64_t{end.high} << 32 | end.low);
+        out.s(" packetCounter: ").u(counter).s(" startTime: 0x").x(std::uint64_t{start.high} << 32 | start.low);
+        out.s(" endTime: 0x").x(std::uint64_t{end.high} << 32 | end.low).c('\n');
         break;
     }
     case VCD_FrameInfoTag: {
@@ -210,11 +477,11 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
             incorrect("VCD_FrameInfoTag");
             break;
         }
-        if (values) print(" %ux%u skip: %u\n", width, height, skip);
+        if (values) out.c(' ').u(width).c('x').u(height).s(" skip: ").u(skip).c('\n');
         if (layer == 0) {
-            if ((frameState_ & 1) != 0 && shows(VCD_DUMP_ERRORS)) put("Error: Frame not closed!\n");
-            frameState_ |= 1;
-            objectCounter_ = 0;
+            if ((frameState & 1) != 0 && shows(VCD_DUMP_ERRORS)) out.s("Error: Frame not closed!\n");
+            frameState |= 1;
+            objectCounter = 0;
         }
         break;
     }
@@ -231,11 +498,11 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (state == 0 || !values) break;
-        put("Alarm triggered:");
+        out.s("Alarm triggered:");
         for (int bit = 31; bit >= 0; --bit) {
-            if (((state >> bit) & 1) != 0) print(" %d", 32 - bit);
+            if (((state >> bit) & 1) != 0) out.c(' ').u(static_cast<std::uint32_t>(32 - bit));
         }
-        put("\n");
+        out.c('\n');
         break;
     }
     case VCD_TrajectoryTag:
@@ -253,11 +520,11 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        print(" object id: %u triggers task(s): ", objectId);
+        out.s(" object id: ").u(objectId).s(" triggers task(s): ");
         for (int bit = 15; bit >= 0; --bit) {
-            if (((mask >> bit) & 1) != 0) print(" %d", 16 - bit);
+            if (((mask >> bit) & 1) != 0) out.c(' ').u(static_cast<std::uint32_t>(16 - bit));
         }
-        put("\n");
+        out.c('\n');
         break;
     }
     case VCD_CounterTag: {
@@ -268,7 +535,7 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
         }
         if (!values) break;
         for (std::uint32_t i = 0; i < counters.count; ++i) {
-            print(" Counter: %u: %u\n", counters.counterIds[i], counters.values[i]);
+            out.s(" Counter: ").u(counters.counterIds[i]).s(": ").u(counters.values[i]).c('\n');
         }
         break;
     }
@@ -283,9 +550,9 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
         }
         if (!values) break;
         if (info) {
-            print("Id:%u", configId);
+            out.s("Id:").u(configId);
         } else {
-            put(configId != 0 ? "Id: Other" : "Id: RuleEngineScript");
+            out.s(configId != 0 ? "Id: Other" : "Id: RuleEngineScript");
         }
         putDigest(digest);
         break;
@@ -308,11 +575,11 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
         break;
     }
     case VCD_BlockTrackingMapPolarTag:
-        if (!decoder.decodeBlockTrackingMapPolar(polarMap_)) {
+        if (!decoder.decodeBlockTrackingMapPolar(polarMap)) {
             incorrect("VCD_BlockTrackingMapPolarTag");
             break;
         }
-        printPolarRows(polarMap_);
+        printPolarRows(polarMap);
         break;
     case VCD_CompressedBlockTrackingMapPolarTag:
         printCompressedPolarMaps(decoder);
@@ -327,39 +594,23 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        print("Pan: %u Tilt: %u Zoom: %u\n", info.pan, info.tilt, info.zoom);
+        out.s("Pan: ").u(info.pan).s(" Tilt: ").u(info.tilt).s(" Zoom: ").u(info.zoom).c('\n');
         break;
     }
     case VCD_DeletedObjectListTag: {
         if (!values) break;
         BitReader reader;
         decoder.getTagReader(reader);
-        put(" Delete OIds:");
+        out.s(" Delete OIds:");
         std::uint32_t objectId;
-        while (reader.bytesLeft() >= 4 && decodeDeletedObjectId(reader, objectId)) print(" %u", objectId);
-        put("\n");
+        while (reader.bytesLeft() >= 4 && decodeDeletedObjectId(reader, objectId)) out.c(' ').u(objectId);
+        out.c('\n');
         break;
     }
     case VCD_FlameDetectionInfo2Tag:
-    case VCD_SmokeDetectionInfo2Tag: {
-        C_VCDBoxList boxes;
-        if (!decoder.decodeDetectionInfo2(boxes)) {
-            incorrect(id == VCD_FlameDetectionInfo2Tag ? "VCD_FlameDetectionInfo2Tag" : "VCD_SmokeDetectionInfo2Tag");
-            break;
-        }
-        if (!values) break;
-        if (boxes.count() == 0) {
-            put("\tno alarm areas");
-        } else {
-            print("\t%u bounding boxes: ", boxes.count());
-        }
-        for (std::uint32_t i = 0; i < boxes.count(); ++i) {
-            const VCDBox& box = boxes[i];
-            print("(%u, %u - %u, %u) ", box.x0, box.y0, box.x1, box.y1);
-        }
-        put("\n");
+    case VCD_SmokeDetectionInfo2Tag:
+        printDetectionInfo(decoder, id, values);
         break;
-    }
     case VCD_GOCStreamIdTag: {
         std::uint32_t streamId;
         if (!decoder.decodeGOCStreamId(streamId)) {
@@ -367,107 +618,106 @@ void VCDPacketPrinter::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        print(" stream id: %u\n", streamId);
+        out.s(" stream id: ").u(streamId).c('\n');
         break;
     }
     default:
         if (!shows(VCD_DUMP_VALUES)) break;
         if (name != nullptr) {
-            print(" %-25s not analyzed\n", name);
+            out.c(' ').field(name).s(" not analyzed\n");
         } else {
-            print(" Tag 0x%x not analyzed\n", id);
+            out.s(" Tag 0x").x(id).s(" not analyzed\n");
         }
         break;
     }
 }
 
-void VCDPacketPrinter::printSyncInfo(const C_VCDLayerDecoder& decoder) {
-    if ((frameState_ & 1) == 0 && shows(VCD_DUMP_ERRORS)) put("Error: Frame not opened!\n");
-    frameState_ &= ~1u;
-    if (decoder.getLayer() == 0) frameState_ = 0;
+void VCDPacketPrinter::Work::printDetectionInfo(const C_VCDLayerDecoder& decoder, std::uint16_t id, bool values) {
+    C_VCDBoxList boxes;
+    if (!decoder.decodeDetectionInfo2(boxes)) {
+        if (boxesFitPayload(decoder.getTagData(), decoder.getTagLength())) {
+            outOfMemory = true;
+        } else {
+            incorrect(id == VCD_FlameDetectionInfo2Tag ? "VCD_FlameDetectionInfo2Tag" : "VCD_SmokeDetectionInfo2Tag");
+        }
+        return;
+    }
+    if (!values) return;
+    if (boxes.count() == 0) {
+        out.s("\tno alarm areas");
+    } else {
+        out.c('\t').u(boxes.count()).s(" bounding boxes: ");
+    }
+    for (std::uint32_t i = 0; i < boxes.count(); ++i) {
+        const VCDBox& box = boxes[i];
+        out.c('(').u(box.x0).s(", ").u(box.y0).s(" - ").u(box.x1).s(", ").u(box.y1).s(") ");
+    }
+    out.c('\n');
+}
+
+void VCDPacketPrinter::Work::printSyncInfo(const C_VCDLayerDecoder& decoder) {
+    if ((frameState & 1) == 0 && shows(VCD_DUMP_ERRORS)) out.s("Error: Frame not opened!\n");
+    frameState &= ~1u;
+    if (decoder.getLayer() == 0) frameState = 0;
     std::uint32_t rtpTime, high, low;
     if (!decoder.decodeSyncInfo(rtpTime, high, low)) {
-        if (shows(VCD_DUMP_ERRORS)) put("Error: Incorrect Tag VCD_SyncInfoTag \n");
+        if (shows(VCD_DUMP_ERRORS)) out.s("Error: Incorrect Tag VCD_SyncInfoTag \n");
         return;
     }
-    syncRtpTime_ = rtpTime;
-    syncUtc_ = std::uint64_t{high} << 32 | low;
-    syncInPacket_ = true;
-    if (shows(VCD_DUMP_TAGS)) {
-        print(" rtpTime: %u utcTime:  0x%" PRIx64 "\n", rtpTime, syncUtc_ & kTime64TickMask);
-    }
+    syncRtpTime = rtpTime;
+    syncUtc = std::uint64_t{high} << 32 | low;
+    syncInPacket = true;
+    if (shows(VCD_DUMP_TAGS)) out.s(" rtpTime: ").u(rtpTime).s(" utcTime:  0x").x(syncUtc & kTime64TickMask).c('\n');
     if (shows(VCD_DUMP_DETAILS)) {
-        print(" %s\n timestamp: %s\n", TimeText(syncUtc_).text, TimeText(syncTime(timestamp_)).text);
+        out.c(' ').s(TimeText(syncUtc).text).s("\n timestamp: ").s(TimeText(syncTime(timestamp)).text).c('\n');
     }
 }
 
-void VCDPacketPrinter::printTrajectory(const C_VCDLayerDecoder& decoder, bool second) {
-    const bool read = second ? decoder.decodeTrajectory2(trajectory_) : decoder.decodeTrajectory(trajectory_);
+void VCDPacketPrinter::Work::printTrajectory(const C_VCDLayerDecoder& decoder, bool second) {
+    // The readers fail only when no point can be had.
+    const bool read = second ? decoder.decodeTrajectory2(trajectory) : decoder.decodeTrajectory(trajectory);
     if (!read) {
-        trajectory_.reset();
-        incorrect(second ? "VCD_Trajectory2Tag" : "VCD_TrajectoryTag");
+        trajectory.reset();
+        outOfMemory = true;
         return;
     }
-    trajectory_.rescaleTime();
-    trajectory_.interpolateDeltas();
-    trajectory_.setPrecision(4);
+    trajectory.rescaleTime();
+    if (!trajectory.interpolateDeltas() && interpolationFits(trajectory)) {
+        trajectory.reset();
+        outOfMemory = true;
+        return;
+    }
+    trajectory.setPrecision(4);
     if (shows(VCD_DUMP_TAGS)) {
-        print("  Object id: %u\n", trajectory_.objectId);
-        for (const auto* item = trajectory_.points.head; item != nullptr; item = item->next) {
+        const std::uint32_t objectId = trajectory.objectId;
+        out.s("  Object id: ").u(objectId).c('\n');
+        for (const auto* item = trajectory.points.head; item != nullptr; item = item->next) {
             const C_VCDTrajectoryControlPoint& p = item->value;
-            print("    ts: %u BoundingBox = (%d, %d; %d, %d) Center: (%d,%d) Base: (%d,%d) ", p.time, p.left, p.top,
-                  p.right, p.bottom, p.centerX, p.centerY, p.baseX, p.baseY);
-            if (p.hasMotion) print("Motion: (%d,%d) ", p.motionX, p.motionY);
-            print("Size: %u Splits: %u Flags: 0x%x oid: %u\n", p.size, p.skipped, p.flags, trajectory_.objectId);
+            out.s("    ts: ").u(p.time).s(" BoundingBox = (").d(p.left).s(", ").d(p.top).s("; ").d(p.right).s(", ");
+            out.d(p.bottom).s(") Center: (").d(p.centerX).c(',').d(p.centerY).s(") Base: (").d(p.baseX).c(',');
+            out.d(p.baseY).s(") ");
+            if (p.hasMotion) out.s("Motion: (").d(p.motionX).c(',').d(p.motionY).s(") ");
+            out.s("Size: ").u(p.size).s(" Splits: ").u(p.skipped).s(" Flags: 0x").x(p.flags).s(" oid: ").u(objectId);
+            out.c('\n');
         }
     }
-    trajectory_.reset();
+    trajectory.reset();
 }
 
-namespace {
-
-// One line per map row, one character per cell: '1' where set(cell).
-template <typename Map, typename Set>
-void putRows(std::ostream& stream, const Map& map, Set set) {
-    char row[VCD_MAP_MAX_SIDE + 1];
-    for (std::uint32_t r = 0; r < map.height; ++r) {
-        for (std::uint32_t c = 0; c < map.width; ++c) row[c] = set(map.cells[r][c]) ? '1' : '0';
-        row[map.width] = '\n';
-        stream.write(row, static_cast<std::streamsize>(map.width + 1));
-    }
-}
-
-// Width and height of a compressed map's tag header, read apart from the
-// coder to tell an oversized map (not dumped) from a damaged header.
-bool headerSize(BitReader reader, std::uint32_t& width, std::uint32_t& height) {
-    std::uint32_t precision;
-    if (!reader.readBits(precision, 2)) return false;
-    const std::uint32_t n = 4 * precision + 4;
-    return reader.readBits(width, n) && reader.readBits(height, n);
-}
-
-// A coder decodes maps of its own size only (and gives them its extents).
-template <typename Map>
-void takeCoderSize(const VCDMapCoderRuns& coder, Map& map) {
-    map.width = coder.width;
-    map.height = coder.height;
-}
-
-}  // namespace
-
-void VCDPacketPrinter::printPolarRows(const VCDPolarMap& map) {
+void VCDPacketPrinter::Work::printPolarRows(const VCDPolarMap& map) {
     if (!shows(VCD_DUMP_DETAILS)) return;
-    putRows(*stream_, map, [](std::uint8_t cell) { return (cell & 0x60) != 0; });
+    putRows(out, map, [](std::uint8_t cell) { return (cell & 0x60) != 0; });
 }
 
-void VCDPacketPrinter::printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height,
-                                    const char* content, const char* extra) {
-    print("\t%x %ux%u %s %s %s\n", time, width, height, content, extra, TimeText(syncTime(time)).text);
+void VCDPacketPrinter::Work::printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height,
+                                          const char* content, const char* extra) {
+    out.c('\t').x(time).c(' ').u(width).c('x').u(height).c(' ').s(content).c(' ').s(extra).c(' ');
+    out.s(TimeText(syncTime(time)).text).c('\n');
 }
 
 template <typename Coder, typename Map, typename PrintMap>
-void VCDPacketPrinter::printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map,
-                                           const char* failure, PrintMap printMap) {
+void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map,
+                                                 const char* failure, PrintMap printMap) {
     BitReader reader;
     decoder.getTagReader(reader);
     std::uint32_t width, height;
@@ -476,34 +726,34 @@ void VCDPacketPrinter::printCompressedMaps(const C_VCDLayerDecoder& decoder, Cod
         return;
     }
     if (!coder.decodeHeader(reader)) {
-        if (shows(VCD_DUMP_ERRORS)) put(failure);
+        if (shows(VCD_DUMP_ERRORS)) out.s(failure);
         return;
     }
     while (reader.bytesLeft() > 0) {
         std::uint32_t time;
         if (!reader.readU32(time)) {
-            if (shows(VCD_DUMP_ERRORS)) print("\tpacket corrupt: %u\n", reader.bytesLeft());
+            if (shows(VCD_DUMP_ERRORS)) out.s("\tpacket corrupt: ").u(reader.bytesLeft()).c('\n');
             return;
         }
         takeCoderSize(coder, map);
         if (!coder.decode(reader, map)) {
-            if (shows(VCD_DUMP_ERRORS)) put(failure);
+            if (shows(VCD_DUMP_ERRORS)) out.s(failure);
             return;
         }
         if (shows(VCD_DUMP_DETAILS)) printMap(time);
     }
 }
 
-void VCDPacketPrinter::printCompressedPolarMaps(const C_VCDLayerDecoder& decoder) {
-    printCompressedMaps(decoder, polarCoder_, polarMap_, "error in decoding polar map\n", [this](std::uint32_t time) {
-        printPolarRows(polarMap_);
+void VCDPacketPrinter::Work::printCompressedPolarMaps(const C_VCDLayerDecoder& decoder) {
+    printCompressedMaps(decoder, polarCoder, polarMap, "error in decoding polar map\n", [this](std::uint32_t time) {
+        printPolarRows(polarMap);
         // One scan: the first active cell gives "flow" and ends it; a row is
         // left at its first cell with a direction bit, which gives "alarm".
         bool flow = false;
         bool alarm = false;
-        for (std::uint32_t r = 0; r < polarMap_.height && !flow; ++r) {
-            for (std::uint32_t c = 0; c < polarMap_.width; ++c) {
-                const std::uint8_t cell = polarMap_.cells[r][c];
+        for (std::uint32_t r = 0; r < polarMap.height && !flow; ++r) {
+            for (std::uint32_t c = 0; c < polarMap.width; ++c) {
+                const std::uint8_t cell = polarMap.cells[r][c];
                 if ((cell & 0x80) != 0) {
                     flow = true;
                     break;
@@ -514,25 +764,25 @@ void VCDPacketPrinter::printCompressedPolarMaps(const C_VCDLayerDecoder& decoder
                 }
             }
         }
-        printMapLine(time, polarMap_.width, polarMap_.height, flow ? "flow" : "empty", alarm ? "alarm" : "");
+        printMapLine(time, polarMap.width, polarMap.height, flow ? "flow" : "empty", alarm ? "alarm" : "");
     });
 }
 
-void VCDPacketPrinter::printCompressedMotionMaps(const C_VCDLayerDecoder& decoder) {
+void VCDPacketPrinter::Work::printCompressedMotionMaps(const C_VCDLayerDecoder& decoder) {
     // The compressed form has no long-term maps.
-    motionMap_.longTerm = 0;
-    printCompressedMaps(decoder, motionCoder_, motionMap_, "error in decoding motion map\n", [this](std::uint32_t time) {
+    motionMap.longTerm = 0;
+    printCompressedMaps(decoder, motionCoder, motionMap, "error in decoding motion map\n", [this](std::uint32_t time) {
         bool motion = false;
-        putRows(*stream_, motionMap_, [&motion](std::uint8_t cell) {
+        putRows(out, motionMap, [&motion](std::uint8_t cell) {
             motion = motion || cell != 0;
             return cell != 0;
         });
-        printMapLine(time, motionMap_.width, motionMap_.height, motion ? "motion" : "empty",
-                     motionMap_.longTerm != 0 ? "longterm" : "");
+        printMapLine(time, motionMap.width, motionMap.height, motion ? "motion" : "empty",
+                     motionMap.longTerm != 0 ? "longterm" : "");
     });
 }
 
-void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
+void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
     BitReader payload;
     decoder.getTagReader(payload);
     const std::uint8_t* bytes = payload.data();
@@ -542,76 +792,76 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
         incorrect("VCD_ObjectPropTag");
         return;
     }
-    object_.decode(payload);
-    ++objectCounter_;
-    const std::uint64_t milliseconds = timestamp_ / 90;
+    object.decode(payload);
+    ++objectCounter;
+    const std::uint64_t milliseconds = timestamp / 90;
     if (shows(VCD_DUMP_TAGS)) {
-        print(" Object id: %u\n", object_.getObjectId());
-        if (const std::uint8_t flags = object_.getObjectFlags(); flags != 0) {
-            put("  Object flags: ");
-            if (flags & VCD_OBJECT_POST_ALARM) put(" Post Alarm ");
-            if (flags & VCD_OBJECT_ALARM) put(" Alarm ");
-            if (flags & VCD_OBJECT_IDLE) put(" Idle ");
-            if (flags & VCD_OBJECT_REMOVED) put(" Removed ");
-            if (flags & VCD_OBJECT_SPLIT_OFF) put(" SplitOff ");
-            if (flags & VCD_OBJECT_START_TRACK) put(" StartTrack ");
-            if (flags & VCD_OBJECT_DOME_TRACKING) put(" DomeTracking ");
-            if (flags & VCD_OBJECT_LOST_DOME_TRACKING) put(" LostDomeTracking ");
-            put("\n");
+        out.s(" Object id: ").u(object.getObjectId()).c('\n');
+        if (const std::uint8_t flags = object.getObjectFlags(); flags != 0) {
+            out.s("  Object flags: ");
+            if (flags & VCD_OBJECT_POST_ALARM) out.s(" Post Alarm ");
+            if (flags & VCD_OBJECT_ALARM) out.s(" Alarm ");
+            if (flags & VCD_OBJECT_IDLE) out.s(" Idle ");
+            if (flags & VCD_OBJECT_REMOVED) out.s(" Removed ");
+            if (flags & VCD_OBJECT_SPLIT_OFF) out.s(" SplitOff ");
+            if (flags & VCD_OBJECT_START_TRACK) out.s(" StartTrack ");
+            if (flags & VCD_OBJECT_DOME_TRACKING) out.s(" DomeTracking ");
+            if (flags & VCD_OBJECT_LOST_DOME_TRACKING) out.s(" LostDomeTracking ");
+            out.c('\n');
         }
     }
     const bool values = shows(VCD_DUMP_VALUES);
     bool haveShape = false;
-    for (; object_.hasSubTag(); object_.nextSubTag()) {
-        const std::uint8_t id = object_.getSubTagId();
+    for (; object.hasSubTag(); object.nextSubTag()) {
+        const std::uint8_t id = object.getSubTagId();
         BitReader sub;
-        object_.getSubTagReader(sub);
+        object.getSubTagReader(sub);
         if (shows(VCD_DUMP_DETAILS)) {
             // An unnamed sub-tag pads its prefix, not the whole name.
             if (const char* name = streamDumpNames().objectSubTagName(id)) {
-                print("  %-25s size: %u bytes\n", name, sub.size());
+                out.s("  ").field(name).s(" size: ").u(sub.size()).s(" bytes\n");
             } else {
-                print("  %-25s%x] size: %u bytes\n", "  ObjectTag[0x", id, sub.size());
+                out.s("  ").field("  ObjectTag[0x").x(id).s("] size: ").u(sub.size()).s(" bytes\n");
             }
         }
         switch (id) {
         case VCD_ObjectMotionTag: {
             std::int16_t dx, dy;
             std::uint32_t duration;
-            if (!object_.decodeObjectMotion(dx, dy, duration)) {
+            if (!object.decodeObjectMotion(dx, dy, duration)) {
                 incorrect("VCD_ObjectMotionTag");
                 break;
             }
             if (!values) break;
             const double x = dx / 16.0;
             const double y = dy / 16.0;
-            print("   (%g,%g) %u\n", x, y, duration);
+            out.s("   (").g(x).c(',').g(y).s(") ").u(duration).c('\n');
             // A motion without duration has no speed.
-            if (duration > 0) print("   speed px/s %g\n", std::sqrt(x * x + y * y) * 90000.0 / duration);
+            if (duration > 0) out.s("   speed px/s ").g(std::sqrt(x * x + y * y) * 90000.0 / duration).c('\n');
             break;
         }
         case VCD_ObjectStatisticsTag: {
             std::uint16_t texture, signal;
-            if (!object_.decodeObjectStatistics(texture, signal)) {
+            if (!object.decodeObjectStatistics(texture, signal)) {
                 incorrect("VCD_ObjectStatisticsTag");
                 break;
             }
             if (!values) break;
-            print("    textureDeviation: %g signalDeviation: %g\n", texture / 4.0, signal / 4.0);
+            out.s("    textureDeviation: ").g(texture / 4.0).s(" signalDeviation: ").g(signal / 4.0).c('\n');
             break;
         }
         case VCD_ObjectCurrentShapeTag:
-            initVCDObjectProperties(shape_);
-            if (!object_.decodeObjectCurrentShape(shape_)) {
+            initVCDObjectProperties(shape);
+            if (!object.decodeObjectCurrentShape(shape)) {
                 incorrect("VCD_ObjectCurrentShapeTag");
                 break;
             }
             haveShape = true;
             break;
         case VCD_ObjectFirstShapeTag: {
-            initVCDObjectProperties(shape_);
+            initVCDObjectProperties(shape);
             std::uint32_t first;
-            if (!object_.decodeObjectFirstShape(shape_, first)) {
+            if (!object.decodeObjectFirstShape(shape, first)) {
                 incorrect("VCD_ObjectFirstShapeTag");
                 break;
             }
@@ -621,76 +871,78 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
         }
         case VCD_ObjectClassTag: {
             std::uint8_t certainty, objectClass;
-            if (!object_.decodeObjectClass(certainty, objectClass)) {
+            if (!object.decodeObjectClass(certainty, objectClass)) {
                 incorrect("VCD_ObjectClassTag");
                 break;
             }
             if (!values) break;
             const char* className = streamDumpNames().objectClassName(objectClass);
-            print("    class: %s (%u) certainty: %u\n", className != nullptr ? className : "", objectClass, certainty);
+            out.s("    class: ").s(className != nullptr ? className : "").s(" (").u(objectClass).s(") certainty: ");
+            out.u(certainty).c('\n');
             break;
         }
         case VCD_ObjectGlobalPositionTag: {
             VCDGlobalPosition position;
-            if (!object_.decodeObjectGlobalPosition(position)) incorrect("VCD_ObjectGlobalPosition");
+            if (!object.decodeObjectGlobalPosition(position)) incorrect("VCD_ObjectGlobalPosition");
             break;
         }
         case VCD_ObjectCurrentPolygonShapeTag:
-            initVCDObjectProperties(shape_);
-            if (!object_.decodeObjectCurrentShape(shape_)) {
+            initVCDObjectProperties(shape);
+            if (!object.decodeObjectCurrentShape(shape)) {
                 incorrect("VCD_ObjectCurrentPolygonShapeTag");
                 break;
             }
             haveShape = true;
             if (!values) break;
-            print("    BoundingBox=(%d,%d;%d,%d)Center: (%d,%d)Base: (%d,%d)Start: (%d,%d)\n",
-                  shape_.box.x0, shape_.box.y0, shape_.box.x1, shape_.box.y1, shape_.center.x, shape_.center.y,
-                  shape_.base.x, shape_.base.y, shape_.start.x, shape_.start.y);
+            out.s("    BoundingBox=(").d(shape.box.x0).c(',').d(shape.box.y0).c(';').d(shape.box.x1).c(',');
+            out.d(shape.box.y1).s(")Center: (").d(shape.center.x).c(',').d(shape.center.y).s(")Base: (");
+            out.d(shape.base.x).c(',').d(shape.base.y).s(")Start: (").d(shape.start.x).c(',').d(shape.start.y);
+            out.s(")\n");
             break;
         case VCD_ObjectMetricMotionTag: {
             std::uint16_t speed;
-            if (!object_.decodeObjectVelocity(speed)) {
+            if (!object.decodeObjectVelocity(speed)) {
                 incorrect("VCD_ObjectVelocityTag");
                 break;
             }
             if (!values) break;
-            print("MetricMotion: %g m/s  -> %g km/h\n", speed / 64.0, speed / 64.0 * 3.6);
+            out.s("MetricMotion: ").g(speed / 64.0).s(" m/s  -> ").g(speed / 64.0 * 3.6).s(" km/h\n");
             break;
         }
         case VCD_ObjectMetricSizeTag: {
             VCDViewedArea area;
-            if (!object_.decodeObjectViewedArea(area)) {
+            if (!object.decodeObjectViewedArea(area)) {
                 incorrect("VCD_ObjectViewedAreaTag");
                 break;
             }
             if (!values) break;
-            print("MetricSize: %g qm\n", area.metricSize / 100.0);
-            if (area.hasWidth) print("MetricWidth: %g m\n", area.metricWidth / 100.0);
-            if (area.hasHeight) print("MetricHeight: %g m\n", area.metricHeight / 100.0);
+            out.s("MetricSize: ").g(area.metricSize / 100.0).s(" qm\n");
+            if (area.hasWidth) out.s("MetricWidth: ").g(area.metricWidth / 100.0).s(" m\n");
+            if (area.hasHeight) out.s("MetricHeight: ").g(area.metricHeight / 100.0).s(" m\n");
             break;
         }
         case VCD_ObjectPathTag: {
             VCDObjectPath path;
             path.clear();
-            if (!object_.decodeObjectPath(path)) {
+            if (!object.decodeObjectPath(path)) {
                 incorrect("VCD_ObjectPathTag");
                 break;
             }
             if (!values) break;
             printStamp(decoder, "timestampStart: ", path.timestampStart);
-            for (std::uint32_t i = 0; i < path.count; ++i) print("%d,%d ", path.points[i].x, path.points[i].y);
-            put("\n");
+            for (std::uint32_t i = 0; i < path.count; ++i) out.d(path.points[i].x).c(',').d(path.points[i].y).c(' ');
+            out.c('\n');
             break;
         }
         case VCD_ObjectDetectorInfoTag: {
             std::uint32_t detectorId, certainty;
             std::uint8_t type;
-            if (!object_.decodeObjectDetectorInfo(detectorId, type, certainty)) {
+            if (!object.decodeObjectDetectorInfo(detectorId, type, certainty)) {
                 incorrect("VCD_ObjectDetectorInfoTag");
                 break;
             }
             if (!values) break;
-            print("    id: 0x%x type: 0x%x certainty: 0x%x\n", detectorId, type, certainty);
+            out.s("    id: 0x").x(detectorId).s(" type: 0x").x(type).s(" certainty: 0x").x(certainty).c('\n');
             break;
         }
         case VCD_ObjectSplitInfoTag:
@@ -705,6 +957,6 @@ void VCDPacketPrinter::printObject(C_VCDLayerDecoder_RTP& decoder) {
         }
     }
     if (!haveShape && shows(VCD_DUMP_NO_SHAPE)) {
-        print("Object %" PRIu64 " without current shape.\n", milliseconds);
+        out.s("Object ").u(milliseconds).s(" without current shape.\n");
     }
 }

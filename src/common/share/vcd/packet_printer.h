@@ -2,23 +2,38 @@
 // The text account of one metadata packet: its RTP header, each tag with a
 // hex dump of its payload and its decoded values, objects with their
 // sub-tags. The printer keeps the frame state and the latest sync
-// information across packets.
+// information across packets, and hands its text to a sink in blocks.
 
+#include <cstddef>
 #include <cstdint>
-#include <ostream>
+#include <iosfwd>
 
-#include "common/foundation/bit_writer.h"
-#include "common/foundation/time64.h"
-#include "common/share/vcd/layer_decoder_rtp.h"
-#include "common/share/vcd/layer_tag_records.h"
-#include "common/share/vcd/list_allocator.h"
-#include "common/share/vcd/map_coder.h"
-#include "common/share/vcd/object_decoder.h"
-#include "common/share/vcd/trajectory.h"
+class C_VCDLayerDecoder_RTP;
 
-// Each byte as two lower-case hexadecimal digits and a space; the stream is
-// left with fill ' ' and decimal base.
-void hexDump(std::ostream& stream, const std::uint8_t* bytes, std::uint32_t length);
+// Takes the printer's text, a block at a time.
+class VCDTextSink {
+public:
+    // False when the text could not be taken; the printer then stops.
+    virtual bool write(const char* text, std::size_t length) = 0;
+
+protected:
+    ~VCDTextSink() = default;
+};
+
+// Into a std::ostream the caller keeps; fails while the stream is failed.
+class VCDStreamTextSink final : public VCDTextSink {
+public:
+    explicit VCDStreamTextSink(std::ostream& stream) : stream_(&stream) {}
+    bool write(const char* text, std::size_t length) override;
+    std::ostream& stream() const { return *stream_; }
+
+private:
+    std::ostream* stream_;
+};
+
+// Each byte as two lower-case hexadecimal digits and a space: 3 * length
+// characters from out on; gives their end.
+char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length);
 
 // Verbosity bits. The master bit goes with each section bit; the packet line
 // needs VCD_DUMP_PACKET_LINE with VCD_DUMP_TAGS instead. Bits 16 + n select
@@ -33,73 +48,45 @@ enum VCDDumpVerbosity : std::uint32_t {
     VCD_DUMP_MASTER = 0x800,
 };
 
+enum class VCDPrintResult : std::uint8_t {
+    Printed,
+    OutOfMemory,  // the account ends with kVCDDumpOutOfMemoryLine
+    WriteFailed,  // the sink refused text
+};
+
+// The last line of an account cut short for want of memory, whatever the
+// verbosity.
+inline constexpr char kVCDDumpOutOfMemoryLine[] = "Error: out of memory, the dump stops here\n";
+
 class VCDPacketPrinter {
 public:
-    // The stream is not owned.
-    VCDPacketPrinter(std::ostream& stream, std::int32_t verbosity);
+    // The sink is not owned. The working records and the text buffer are
+    // taken here; without them every packet reports OutOfMemory.
+    VCDPacketPrinter(VCDTextSink& sink, std::int32_t verbosity);
     VCDPacketPrinter(const VCDPacketPrinter&) = delete;
     VCDPacketPrinter& operator=(const VCDPacketPrinter&) = delete;
+    // Text still held back is dropped: flush() first.
     ~VCDPacketPrinter();
 
-    // Clears the frame state, the sync information and the object counter.
+    // Clears the frame state, the sync information, the object counter and
+    // a stop after a failure.
     void reset();
     // Prints the packet that the decoder has just taken (its bytes as they
-    // came), walking the decoder's tags. Nothing while the stream is failed.
-    void printPacket(C_VCDLayerDecoder_RTP& decoder, const std::uint8_t* packet, std::uint32_t length);
+    // came), walking the decoder's tags. After a failure the printer prints
+    // nothing more until reset and gives that failure again.
+    VCDPrintResult printPacket(C_VCDLayerDecoder_RTP& decoder, const std::uint8_t* packet, std::uint32_t length);
+    // Hands the text held back to the sink; false when it refuses it.
+    bool flush();
 
-    std::uint32_t objectCount() const { return objectCounter_; }
-    bool frameOpen() const { return (frameState_ & 1) != 0; }
+    std::uint32_t objectCount() const;
+    bool frameOpen() const;
 
 private:
-    bool shows(std::uint32_t section) const;
-    bool layerShown(std::uint8_t layer) const;
+    struct Work;
+    VCDPrintResult stop(VCDPrintResult result);
 
-    void put(const char* text);
-    void put(const char* text, std::size_t length);
-    // printf into the stream; text of any length.
-    void print(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void putDigest(const std::uint8_t* digest);
-    void incorrect(const char* tagName);
-    void printStamp(C_VCDLayerDecoder_RTP& decoder, const char* label, std::uint32_t rtp);
-
-    void printTag(C_VCDLayerDecoder_RTP& decoder);
-    void printObject(C_VCDLayerDecoder_RTP& decoder);
-    void printTrajectory(const C_VCDLayerDecoder& decoder, bool second);
-    void printSyncInfo(const C_VCDLayerDecoder& decoder);
-    void printCompressedPolarMaps(const C_VCDLayerDecoder& decoder);
-    void printCompressedMotionMaps(const C_VCDLayerDecoder& decoder);
-    void printPolarRows(const VCDPolarMap& map);
-    // Tags 53 and 55: the coder's header, then maps each behind its u32 time;
-    // printMap (time) shows the map just decoded into map.
-    template <typename Coder, typename Map, typename PrintMap>
-    void printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map, const char* failure,
-                             PrintMap printMap);
-    // "\t" time, the size, two words and the time against the sync values.
-    void printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height, const char* content,
-                      const char* extra);
-    // The time of an RTP stamp against the sync information of the packet
-    // (found ahead in the packet, or seen in it already); false without.
-    bool packetSyncTime(C_VCDLayerDecoder_RTP& decoder, std::uint32_t rtp, Time64& time);
-    Time64 syncTime(std::uint32_t rtp) const;
-
-    std::ostream* stream_;
+    VCDTextSink* sink_;
     std::int32_t verbosity_;
-    bool layerVisible_ = true;
-    std::uint32_t timestamp_ = 0;
-    std::uint32_t syncRtpTime_ = 0;
-    Time64 syncUtc_ = 0;
-    bool syncInPacket_ = false;
-    std::uint32_t objectCounter_ = 0;
-    std::uint32_t frameState_ = 0;  // bit 0: a frame is open
-
-    // Working records, kept so that a packet costs no allocation.
-    C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> trajectoryPoints_;
-    C_VCDTrajectory trajectory_{&trajectoryPoints_};
-    C_VCDObjectDecoder object_;
-    VCDObjectProperties shape_;
-    VCDPolarMap polarMap_;
-    VCDMotionMap motionMap_;
-    C_VCDBlockTrackingMapPolarCoder polarCoder_;
-    C_VCDMotionMapCoder motionCoder_;
-    std::uint8_t syncScratch_[64];
+    Work* work_;
+    VCDPrintResult state_ = VCDPrintResult::Printed;
 };

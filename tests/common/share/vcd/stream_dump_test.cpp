@@ -7,8 +7,8 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <iomanip>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +21,7 @@
 #include "common/share/vcd/packet_printer.h"
 #include "common/share/vcd/stream_dump_names.h"
 #include "common/share/vcd/trajectory_writer.h"
+#include "support/out_of_memory.h"
 #include "support/temporary_folder.h"
 #include "support/vcd_packet_builder.h"
 
@@ -71,16 +72,32 @@ Bytes packet(std::uint16_t sequence, const PacketBuilder& tags, std::uint32_t ti
     return p.bytes();
 }
 
+// Collects the text; refuses it once `refuse` is set.
+class StringSink final : public VCDTextSink {
+public:
+    bool write(const char* text, std::size_t length) override {
+        if (refuse) return false;
+        this->text.append(text, length);
+        ++writes;
+        return true;
+    }
+    std::string text;
+    int writes = 0;
+    bool refuse = false;
+};
+
 std::string dump(const std::vector<Bytes>& packets, std::int32_t verbosity = -1) {
-    std::ostringstream out;
+    StringSink sink;
     std::uint8_t buffer[4000];
     C_VCDLayerDecoder_RTP decoder(BitWriter(buffer, sizeof buffer));
-    VCDPacketPrinter printer(out, verbosity);
+    VCDPacketPrinter printer(sink, verbosity);
     for (const Bytes& p : packets) {
         decoder.decodePacket(p.data(), static_cast<std::uint32_t>(p.size()));
-        printer.printPacket(decoder, p.data(), static_cast<std::uint32_t>(p.size()));
+        EXPECT_EQ(printer.printPacket(decoder, p.data(), static_cast<std::uint32_t>(p.size())),
+                  VCDPrintResult::Printed);
     }
-    return out.str();
+    EXPECT_TRUE(printer.flush());
+    return sink.text;
 }
 
 Bytes u16s(std::initializer_list<std::uint16_t> values) {
@@ -146,6 +163,7 @@ TEST(StreamDump, LayerTagValues) {
     struct Case {
         const char* what;
         std::uint16_t id;
+        const char* name;
         Bytes payload;
         std::string lines;  // after the tag line and hex dump
     };
@@ -155,31 +173,31 @@ TEST(StreamDump, LayerTagValues) {
     const Bytes withOtherDigest = writtenBy([&](BitWriter& w) { return writeConfigInfo(w, 3, digest); });
     const std::string digestText = " : a0 a1 a2 a3 a4 a5 a6 a7 a8 a9 aa ab ac ad ae af \n";
     const Case cases[] = {
-        {"layer info, 8-byte form", 0, concat({u16s({7}), u32s({1000, 100})}),
+        {"layer info, 8-byte form", 0, "LayerInfo", concat({u16s({7}), u32s({1000, 100})}),
          " packetCounter: 7 startTime: 0xffc0000000000384 endTime: 0xffc00000000003e8\n"},
-        {"layer info, 16-byte form", 0, concat({u16s({7}), u32s({1, 2, 3, 4})}),
+        {"layer info, 16-byte form", 0, "LayerInfo", concat({u16s({7}), u32s({1, 2, 3, 4})}),
          " packetCounter: 7 startTime: 0x100000002 endTime: 0x300000004\n"},
-        {"alarm flags", 2, {0x80, 0x00}, " AlarmFlags                not analyzed\n"},
-        {"motion map", 3, {0x00, 0x00}, ""},
-        {"event state bits 0 and 31", 5, {0x80, 0x00, 0x00, 0x01}, "Alarm triggered: 1 32\n"},
-        {"event state 0", 5, {0x00}, ""},
-        {"object state", 32, concat({u32s({12}), {0x80, 0x01}}), " object id: 12 triggers task(s):  1 16\n"},
-        {"counters", 38, {2, 5, 0, 0, 0, 9, 6, 0, 0, 1, 0}, " Counter: 5: 9\n Counter: 6: 256\n"},
-        {"config info with digest", 48, withDigest, "Id:0" + digestText},
-        {"config hash, rule engine script", 60, withDigest, "Id: RuleEngineScript" + digestText},
-        {"config hash, other", 60, withOtherDigest, "Id: Other" + digestText},
-        {"dome info", 58, concat({{0x80}, u16s({27000, 5, 6}), {0}}), "Pan: 9000 Tilt: 5 Zoom: 6\n"},
-        {"dome info without a position", 58, {0x00, 0}, "Pan: 0 Tilt: 0 Zoom: 0\n"},
-        {"deleted objects", 63, concat({u32s({4, 5}), {1, 2}}), " Delete OIds: 4 5\n"},
-        {"stream id", 4097, u32s({77}), " stream id: 77\n"},
-        {"no alarm areas", 73, {0}, "\tno alarm areas\n"},
-        {"bounding boxes", 74, concat({{2}, u16s({1, 2, 3, 4, 10, 20, 5, 5})}),
+        {"alarm flags", 2, "AlarmFlags", {0x80, 0x00}, " AlarmFlags                not analyzed\n"},
+        {"motion map", 3, "MotionMap", {0x00, 0x00}, ""},
+        {"event state bits 0 and 31", 5, "EventState", {0x80, 0x00, 0x00, 0x01}, "Alarm triggered: 1 32\n"},
+        {"event state 0", 5, "EventState", {0x00}, ""},
+        {"object state", 32, "ObjectState", concat({u32s({12}), {0x80, 0x01}}), " object id: 12 triggers task(s):  1 16\n"},
+        {"counters", 38, "Counter", {2, 5, 0, 0, 0, 9, 6, 0, 0, 1, 0}, " Counter: 5: 9\n Counter: 6: 256\n"},
+        {"config info with digest", 48, "ConfigInfo", withDigest, "Id:0" + digestText},
+        {"config hash, rule engine script", 60, "ConfigHash", withDigest, "Id: RuleEngineScript" + digestText},
+        {"config hash, other", 60, "ConfigHash", withOtherDigest, "Id: Other" + digestText},
+        {"dome info", 58, "DomeInfo", concat({{0x80}, u16s({27000, 5, 6}), {0}}), "Pan: 9000 Tilt: 5 Zoom: 6\n"},
+        {"dome info without a position", 58, "DomeInfo", {0x00, 0}, "Pan: 0 Tilt: 0 Zoom: 0\n"},
+        {"deleted objects", 63, "DeletedObjectList", concat({u32s({4, 5}), {1, 2}}), " Delete OIds: 4 5\n"},
+        {"stream id", 4097, "GOCStreamId", u32s({77}), " stream id: 77\n"},
+        {"no alarm areas", 73, "FlameDetectionInfo2", {0}, "\tno alarm areas\n"},
+        {"bounding boxes", 74, "SmokeDetectionInfo2", concat({{2}, u16s({1, 2, 3, 4, 10, 20, 5, 5})}),
          "\t2 bounding boxes: (1, 2 - 4, 6) (10, 20 - 15, 25) \n"},
-        {"alarm event", 50,
+        {"alarm event", 50, "AlarmEvent",
          concat({u32s({900}), u16s({0x2003}), {0xB0, 0x00}, u16s({'M', 'O', 'B', 0x00E9})}),
          "  timestamp:900 id: 3 MOB\xC3\xA9 State True more info available\n"},
-        {"alarm event, deleted", 50, concat({u32s({1}), u16s({4}), {0x40, 0x00}}), "  timestamp:1 id: 4  Event deleted\n"},
-        {"polar map rows", 52,
+        {"alarm event, deleted", 50, "AlarmEvent", concat({u32s({1}), u16s({4}), {0x40, 0x00}}), "  timestamp:1 id: 4  Event deleted\n"},
+        {"polar map rows", 52, "BlockTrackingMapPolar",
          writtenBy([](BitWriter& w) {
              auto map = std::make_unique<VCDPolarMap>();
              std::memset(map.get(), 0, sizeof *map);
@@ -193,15 +211,14 @@ TEST(StreamDump, LayerTagValues) {
              return encodeBlockTrackingMapPolar(w, *map);
          }),
          "010\n001\n"},
-        {"unnamed tag", 0x99, {0x00}, " Tag 0x99 not analyzed\n"},
-        {"named tag without reader", 61, {1, 2}, " TextDisplay               not analyzed\n"},
-        {"sync info under its second id", 75, u32s({1, 2, 3}), " Tag 0x4b not analyzed\n"},
+        {"unnamed tag", 0x99, nullptr, {0x00}, " Tag 0x99 not analyzed\n"},
+        {"named tag without reader", 61, "TextDisplay", {1, 2}, " TextDisplay               not analyzed\n"},
+        {"sync info under its second id", 75, nullptr, u32s({1, 2, 3}), " Tag 0x4b not analyzed\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const char* name = streamDumpNames().layerTagName(c.id);
         EXPECT_EQ(dump({packet(1, PacketBuilder().tag(c.id, c.payload))}),
-                  header(1) + tagLines(c.id, name, c.payload) + c.lines);
+                  header(1) + tagLines(c.id, c.name, c.payload) + c.lines);
     }
 }
 
@@ -215,43 +232,30 @@ TEST(StreamDump, ConfigInfoWithoutDigestLeavesTheLineOpen) {
 TEST(StreamDump, IncorrectTags) {
     struct Case {
         std::uint16_t id;
+        const char* name;
         Bytes payload;
         const char* line;
     };
     const Case cases[] = {
-        {0, {1, 2, 3}, "Incorrect Tag VCD_LayerInfoTag \n"},
-        {1, {0, 1}, "Incorrect Tag VCD_FrameInfoTag \n"},
-        {38, {40}, "Incorrect Tag VCD_CounterTag \n"},
-        {32, {0, 1}, "Incorrect Tag VCD_ObjectStateTag \n"},
-        {48, {1, 2}, "Incorrect Tag VCD_ConfigInfoTag \n"},
-        {60, {1, 2, 3}, "Incorrect Tag VCD_ConfigHashTag \n"},
-        {50, {0, 0, 0}, "Incorrect Tag VCD_AlarmEventTag \n"},
-        {52, {0x00}, "Incorrect Tag VCD_BlockTrackingMapPolarTag \n"},
-        {58, {0x80, 0}, "Incorrect Tag VCD_DomeInfoTag \n"},
-        {73, {3, 0, 0}, "Incorrect Tag VCD_FlameDetectionInfo2Tag \n"},
-        {74, {1}, "Incorrect Tag VCD_SmokeDetectionInfo2Tag \n"},
-        {4097, {0, 0}, "Incorrect Tag VCD_GOCStreamIdTag \n"},
-        {4, {0, 0, 0, 1}, "Incorrect Tag VCD_ObjectPropTag \n"},
-        {7, {0, 0, 0, 1}, "Error: Frame not opened!\nError: Incorrect Tag VCD_SyncInfoTag \n"},
+        {0, "LayerInfo", {1, 2, 3}, "Incorrect Tag VCD_LayerInfoTag \n"},
+        {1, "FrameInfo", {0, 1}, "Incorrect Tag VCD_FrameInfoTag \n"},
+        {38, "Counter", {40}, "Incorrect Tag VCD_CounterTag \n"},
+        {32, "ObjectState", {0, 1}, "Incorrect Tag VCD_ObjectStateTag \n"},
+        {48, "ConfigInfo", {1, 2}, "Incorrect Tag VCD_ConfigInfoTag \n"},
+        {60, "ConfigHash", {1, 2, 3}, "Incorrect Tag VCD_ConfigHashTag \n"},
+        {50, "AlarmEvent", {0, 0, 0}, "Incorrect Tag VCD_AlarmEventTag \n"},
+        {52, "BlockTrackingMapPolar", {0x00}, "Incorrect Tag VCD_BlockTrackingMapPolarTag \n"},
+        {58, "DomeInfo", {0x80, 0}, "Incorrect Tag VCD_DomeInfoTag \n"},
+        {73, "FlameDetectionInfo2", {3, 0, 0}, "Incorrect Tag VCD_FlameDetectionInfo2Tag \n"},
+        {74, "SmokeDetectionInfo2", {1}, "Incorrect Tag VCD_SmokeDetectionInfo2Tag \n"},
+        {4097, "GOCStreamId", {0, 0}, "Incorrect Tag VCD_GOCStreamIdTag \n"},
+        {4, "ObjectProp", {0, 0, 0, 1}, "Incorrect Tag VCD_ObjectPropTag \n"},
+        {7, "SyncInfo", {0, 0, 0, 1}, "Error: Frame not opened!\nError: Incorrect Tag VCD_SyncInfoTag \n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        const char* name = streamDumpNames().layerTagName(c.id);
         EXPECT_EQ(dump({packet(1, PacketBuilder().tag(c.id, c.payload))}),
-                  header(1) + tagLines(c.id, name, c.payload) + c.line);
-    }
-}
-
-TEST(StreamDump, TrajectoryWithoutPointsIsIncorrect) {
-    // Trajectory readers fail only when no point can be had.
-    const Bytes payload = u32s({1, 2});
-    for (const std::uint16_t id : {VCD_TrajectoryTag, VCD_Trajectory2Tag}) {
-        TrackedAllocFailure failure;
-        const std::string out = dump({packet(1, PacketBuilder().tag(id, payload))});
-        EXPECT_NE(out.find(id == VCD_TrajectoryTag ? "\nIncorrect Tag VCD_TrajectoryTag \n"
-                                                   : "\nIncorrect Tag VCD_Trajectory2Tag \n"),
-                  std::string::npos)
-            << out;
+                  header(1) + tagLines(c.id, c.name, c.payload) + c.line);
     }
 }
 
@@ -337,21 +341,22 @@ TEST(StreamDump, MotionWithoutDurationHasNoSpeed) {
 TEST(StreamDump, IncorrectSubTags) {
     struct Case {
         std::uint8_t id;
+        const char* name;
         Bytes payload;
         const char* line;
     };
     const Case cases[] = {
-        {0, {1}, "Incorrect Tag VCD_ObjectMotionTag \n"},
-        {1, {1}, "Incorrect Tag VCD_ObjectStatisticsTag \n"},
-        {4, {1}, "Incorrect Tag VCD_ObjectCurrentShapeTag \n"},
-        {5, {1}, "Incorrect Tag VCD_ObjectFirstShapeTag \n"},
-        {6, {1}, "Incorrect Tag VCD_ObjectClassTag \n"},
-        {9, {1}, "Incorrect Tag VCD_ObjectGlobalPosition \n"},
-        {18, {1}, "Incorrect Tag VCD_ObjectCurrentPolygonShapeTag \n"},
-        {22, {1}, "Incorrect Tag VCD_ObjectVelocityTag \n"},
-        {23, {1}, "Incorrect Tag VCD_ObjectViewedAreaTag \n"},
-        {25, {1}, "Incorrect Tag VCD_ObjectPathTag \n"},
-        {26, {1}, "Incorrect Tag VCD_ObjectDetectorInfoTag \n"},
+        {0, "ObjectMotion", {1}, "Incorrect Tag VCD_ObjectMotionTag \n"},
+        {1, "ObjectStatistics", {1}, "Incorrect Tag VCD_ObjectStatisticsTag \n"},
+        {4, "ObjectCurrentShape", {1}, "Incorrect Tag VCD_ObjectCurrentShapeTag \n"},
+        {5, "ObjectFirstShape", {1}, "Incorrect Tag VCD_ObjectFirstShapeTag \n"},
+        {6, "ObjectClass", {1}, "Incorrect Tag VCD_ObjectClassTag \n"},
+        {9, "ObjectGlobalPosition", {1}, "Incorrect Tag VCD_ObjectGlobalPosition \n"},
+        {18, "ObjectCurrentPolygonShape", {1}, "Incorrect Tag VCD_ObjectCurrentPolygonShapeTag \n"},
+        {22, "ObjectMetricMotion", {1}, "Incorrect Tag VCD_ObjectVelocityTag \n"},
+        {23, "ObjectMetricSize", {1}, "Incorrect Tag VCD_ObjectViewedAreaTag \n"},
+        {25, "ObjectPath", {1}, "Incorrect Tag VCD_ObjectPathTag \n"},
+        {26, "ObjectDetectorInfo", {1}, "Incorrect Tag VCD_ObjectDetectorInfoTag \n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -359,7 +364,7 @@ TEST(StreamDump, IncorrectSubTags) {
             return e.beginObject(1, 0, 0) && e.putSubTag(c.id, c.payload.data(), 1);
         });
         const std::string out = dump({packet(1, PacketBuilder().tag(4, record))});
-        EXPECT_NE(out.find(subTagLine(streamDumpNames().objectSubTagName(c.id), 1) + c.line), std::string::npos)
+        EXPECT_NE(out.find(subTagLine(c.name, 1) + c.line), std::string::npos)
             << out;
     }
 }
@@ -409,43 +414,51 @@ TEST(StreamDump, FirstShapeAndPathUseTheSyncInformationOfThePacket) {
 
 // ---- trajectories and maps ----
 
+// Two points of object 5, the second four ticks on with one point dropped
+// between them.
+Bytes twoPointTrajectory(std::uint16_t id) {
+    C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> allocator;
+    C_VCDTrajectory trajectory(&allocator);
+    trajectory.objectId = 5;
+    trajectory.startTime = 1000;
+    C_VCDTrajectoryControlPoint p{};
+    p.left = 10;
+    p.top = 20;
+    p.right = 14;
+    p.bottom = 30;
+    p.centerX = 12;
+    p.centerY = 25;
+    p.baseX = 12;
+    p.baseY = 20;
+    p.size = 40;  // tag 66 carries it; tag 6 computes it from the box
+    p.hasMotion = 1;
+    p.motionX = 16;
+    p.motionY = -16;
+    p.flags = 0x21;
+    trajectory.points.push_back(p);
+    p.time = 4;
+    p.skipped = 1;
+    p.left = 20;
+    p.right = 24;
+    p.centerX = 22;
+    p.baseX = 22;
+    p.hasMotion = 0;
+    trajectory.points.push_back(p);
+    const Bytes payload = writtenBy([&](BitWriter& w) {
+        return id == VCD_TrajectoryTag ? writeTrajectory(w, trajectory) : writeTrajectory2(w, trajectory);
+    });
+    trajectory.reset();
+    return payload;
+}
+
 TEST(StreamDump, TrajectoryPointsAfterThePostReadSteps) {
     // Tag 6 derives the base point from the box; tag 66 carries it.
-    for (const std::uint16_t id : {VCD_TrajectoryTag, VCD_Trajectory2Tag}) {
+    for (const auto& [id, name] : {std::pair<std::uint16_t, const char*>{VCD_TrajectoryTag, "Trajectory"},
+                                   std::pair<std::uint16_t, const char*>{VCD_Trajectory2Tag, "Trajectory2"}}) {
         SCOPED_TRACE(id);
-        C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> allocator;
-        C_VCDTrajectory trajectory(&allocator);
-        trajectory.objectId = 5;
-        trajectory.startTime = 1000;
-        C_VCDTrajectoryControlPoint p{};
-        p.left = 10;
-        p.top = 20;
-        p.right = 14;
-        p.bottom = 30;
-        p.centerX = 12;
-        p.centerY = 25;
-        p.baseX = 12;
-        p.baseY = 20;
-        p.size = 40;  // tag 66 carries it; tag 6 computes it from the box
-        p.hasMotion = 1;
-        p.motionX = 16;
-        p.motionY = -16;
-        p.flags = 0x21;
-        trajectory.points.push_back(p);
-        p.time = 4;
-        p.skipped = 1;
-        p.left = 20;
-        p.right = 24;
-        p.centerX = 22;
-        p.baseX = 22;
-        p.hasMotion = 0;
-        trajectory.points.push_back(p);
-        const Bytes payload = writtenBy([&](BitWriter& w) {
-            return id == VCD_TrajectoryTag ? writeTrajectory(w, trajectory) : writeTrajectory2(w, trajectory);
-        });
-        trajectory.reset();
+        const Bytes payload = twoPointTrajectory(id);
         const std::string out = dump({packet(1, PacketBuilder().tag(id, payload))});
-        EXPECT_EQ(out, header(1) + tagLines(id, streamDumpNames().layerTagName(id), payload) +
+        EXPECT_EQ(out, header(1) + tagLines(id, name, payload) +
                            "  Object id: 5\n"
                            "    ts: 1000 BoundingBox = (10, 20; 14, 30) Center: (12,25) Base: (12,20) Motion: (16,-16) "
                            "Size: 40 Splits: 0 Flags: 0x21 oid: 5\n"
@@ -507,6 +520,184 @@ TEST(StreamDump, CompressedMaps) {
     traceLogTest::reset();
 }
 
+// ---- running out of memory ----
+
+// Twenty boxes: more than the box list holds without a heap block.
+Bytes twentyBoxes() {
+    Bytes payload = {20};
+    for (std::uint16_t i = 0; i < 20; ++i) payload = concat({payload, u16s({i, i, 5, 5})});
+    return payload;
+}
+
+TEST(StreamDump, OutOfMemoryEndsTheAccountWithAMessage) {
+    struct Case {
+        const char* what;
+        std::uint16_t id;
+        const char* name;
+        Bytes payload;
+        std::int64_t successes;  // allocations before the failure
+    };
+    const Case cases[] = {
+        {"tag 6, its first point", VCD_TrajectoryTag, "Trajectory", twoPointTrajectory(VCD_TrajectoryTag), 0},
+        {"tag 66, its second point", VCD_Trajectory2Tag, "Trajectory2", twoPointTrajectory(VCD_Trajectory2Tag), 1},
+        // Reading succeeds; the dropped point cannot be restored.
+        {"tag 6, interpolation", VCD_TrajectoryTag, "Trajectory", twoPointTrajectory(VCD_TrajectoryTag), 2},
+        {"tag 66, interpolation", VCD_Trajectory2Tag, "Trajectory2", twoPointTrajectory(VCD_Trajectory2Tag), 2},
+        {"bounding boxes", VCD_FlameDetectionInfo2Tag, "FlameDetectionInfo2", twentyBoxes(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StringSink sink;
+        std::uint8_t buffer[4000];
+        C_VCDLayerDecoder_RTP decoder(BitWriter(buffer, sizeof buffer));
+        VCDPacketPrinter printer(sink, -1);
+        // The tag after the failing one is not printed.
+        const Bytes p = packet(1, PacketBuilder().tag(c.id, c.payload).tag(2, {0, 0}));
+        const auto print = [&] {
+            decoder.decodePacket(p.data(), static_cast<std::uint32_t>(p.size()));
+            return printer.printPacket(decoder, p.data(), static_cast<std::uint32_t>(p.size()));
+        };
+        {
+            TrackedAllocFailure failure(c.successes);
+            EXPECT_EQ(print(), VCDPrintResult::OutOfMemory);
+        }
+        const std::string stopped = header(1) + tagLines(c.id, c.name, c.payload) + kVCDDumpOutOfMemoryLine;
+        EXPECT_EQ(sink.text, stopped);
+        // Stopped until reset.
+        EXPECT_EQ(print(), VCDPrintResult::OutOfMemory);
+        EXPECT_TRUE(printer.flush());
+        EXPECT_EQ(sink.text, stopped);
+        printer.reset();
+        EXPECT_EQ(print(), VCDPrintResult::Printed);
+        EXPECT_TRUE(printer.flush());
+        EXPECT_TRUE(sink.text.ends_with(" AlarmFlags                not analyzed\n")) << sink.text;
+    }
+}
+
+TEST(StreamDump, PrinterWithoutItsWorkingRecordsSaysSo) {
+    StringSink sink;
+    std::optional<VCDPacketPrinter> printer;
+    {
+        TrackedAllocFailure failure;
+        printer.emplace(sink, -1);
+    }
+    std::uint8_t buffer[4000];
+    C_VCDLayerDecoder_RTP decoder(BitWriter(buffer, sizeof buffer));
+    const Bytes p = packet(1, PacketBuilder());
+    decoder.decodePacket(p.data(), static_cast<std::uint32_t>(p.size()));
+    EXPECT_EQ(printer->printPacket(decoder, p.data(), static_cast<std::uint32_t>(p.size())),
+              VCDPrintResult::OutOfMemory);
+    EXPECT_EQ(sink.text, kVCDDumpOutOfMemoryLine);
+    // A reset takes them again.
+    printer->reset();
+    decoder.decodePacket(p.data(), static_cast<std::uint32_t>(p.size()));
+    EXPECT_EQ(printer->printPacket(decoder, p.data(), static_cast<std::uint32_t>(p.size())), VCDPrintResult::Printed);
+    EXPECT_TRUE(printer->flush());
+    EXPECT_EQ(sink.text, kVCDDumpOutOfMemoryLine + header(1) + "small packet\n");
+}
+
+// Two frames with every allocating part of the account: objects,
+// trajectories of both tags with dropped points, compressed maps and boxes
+// beyond the inline ones.
+std::vector<Bytes> allocatingScene() {
+    VCDObjectProperties shape;
+    initVCDObjectProperties(shape);
+    shape.begin(40, 40);
+    shape.addPoint(80, 40);
+    shape.addPoint(80, 60);
+    shape.addPoint(40, 60);
+    shape.close();
+    const Bytes person = object([&](C_VCDObjectEncoder& e) {
+        const std::uint8_t classBytes[2] = {80, 1};
+        return e.beginObject(7, 0x40, 0) && e.putObjectMotion(32, -16) && e.putSubTag(6, classBytes, 2) &&
+               e.putCurrentShape(shape);
+    });
+    auto motion = std::make_unique<VCDMotionMap>();
+    std::memset(motion.get(), 0, sizeof *motion);
+    motion->width = 6;
+    motion->height = 4;
+    motion->cells[1][2] = 1;
+    auto motionCoder = std::make_unique<C_VCDMotionMapCoder>();
+    const Bytes motionTag = writtenBy([&](BitWriter& w) {
+        return motionCoder->prepare(*motion) >= 0 && motionCoder->encodeHeader(w) && w.putU32(0x10) &&
+               motionCoder->encode(w, *motion);
+    });
+    auto polar = std::make_unique<VCDPolarMap>();
+    std::memset(polar.get(), 0, sizeof *polar);
+    polar->width = 6;
+    polar->height = 4;
+    polar->magnitudeBits = 2;
+    polar->angleBits = 5;
+    polar->cells[2][3] = 0x80 | (1 << 5) | 3;
+    auto polarCoder = std::make_unique<C_VCDBlockTrackingMapPolarCoder>();
+    const Bytes polarTag = writtenBy([&](BitWriter& w) {
+        return polarCoder->prepare(*polar) >= 0 && polarCoder->encodeHeader(w) && w.putU32(0x20) &&
+               polarCoder->encode(w, *polar);
+    });
+    const Bytes sync = u32s({0, 0, 90 * 1000});
+    return {
+        packet(1, PacketBuilder()
+                      .tag(1, kFrameInfo)
+                      .tag(4, person)
+                      .tag(6, twoPointTrajectory(VCD_TrajectoryTag))
+                      .tag(55, motionTag)
+                      .tag(53, polarTag)
+                      .tag(73, twentyBoxes())
+                      .tag(7, sync),
+               0, true),
+        packet(2, PacketBuilder().tag(1, kFrameInfo).tag(66, twoPointTrajectory(VCD_Trajectory2Tag)).tag(4, person).tag(7, sync),
+               3600, true),
+    };
+}
+
+TEST(StreamDumpObject, EveryAllocationFailureStopsTheAccountWithAMessage) {
+    const std::vector<Bytes> scene = allocatingScene();
+    const auto run = [&](std::string& text) {
+        StringSink sink;
+        VCDDumpResult result = VCDDumpResult::Dumped;
+        {
+            C_VCDStreamDump dump;
+            dump.openLog(sink);
+            for (const Bytes& p : scene) {
+                result = dump.dumpPacket(p.data(), static_cast<std::uint32_t>(p.size()));
+                if (result != VCDDumpResult::Dumped) break;
+            }
+            if (result == VCDDumpResult::Dumped && !dump.flush()) result = VCDDumpResult::WriteFailed;
+        }
+        text = sink.text;
+        return result;
+    };
+    std::string full;
+    ASSERT_EQ(run(full), VCDDumpResult::Dumped);
+    for (const char* part : {"  Object id: 5\n", "\t10 6x4 motion ", "\t20 6x4 flow ", "\t20 bounding boxes: "}) {
+        ASSERT_NE(full.find(part), std::string::npos) << part;
+    }
+    std::uint64_t runs = 0;
+    EXPECT_TRUE(oom::sweep(
+        [&] {
+            std::string text;
+            const VCDDumpResult result = run(text);
+            if (result == VCDDumpResult::Dumped) {
+                EXPECT_TRUE(text == full) << text;
+                return true;
+            }
+            EXPECT_EQ(result, VCDDumpResult::OutOfMemory);
+            // The account as far as it went, whole lines, then the message.
+            const std::string line = kVCDDumpOutOfMemoryLine;
+            EXPECT_GE(text.size(), line.size());
+            if (text.size() < line.size()) return false;
+            const std::string before = text.substr(0, text.size() - line.size());
+            EXPECT_EQ(text.substr(before.size()), line);
+            EXPECT_TRUE(before.empty() || before.back() == '\n') << before;
+            EXPECT_TRUE(full.compare(0, before.size(), before) == 0) << before;
+            return false;
+        },
+        {}, &runs));
+    // Five allocations at least: the printer's records, two points read, one
+    // restored, the boxes' block.
+    EXPECT_GE(runs, 6u);
+}
+
 // ---- verbosity ----
 
 TEST(StreamDump, VerbositySelectsSectionsAndLayers) {
@@ -523,20 +714,69 @@ TEST(StreamDump, VerbositySelectsSectionsAndLayers) {
                   " Layer3 Tag 0x1 " + field("FrameInfo") + " size: 6 Bytes\n 704x576 skip: 0\n");
 }
 
-TEST(StreamDump, HexDumpRestoresTheStream) {
-    std::ostringstream out;
-    const std::uint8_t bytes[] = {0x00, 0x0F, 0xA5};
-    hexDump(out, bytes, 3);
-    out << std::setw(3) << 12;
-    EXPECT_EQ(out.str(), "00 0f a5  12");
+TEST(StreamDump, HexDumpGivesItsEnd) {
+    char text[16];
+    std::memset(text, '#', sizeof text);
+    const std::uint8_t bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
+    EXPECT_EQ(hexDump(text, bytes, 4), text + 12);
+    EXPECT_EQ(std::string(text, 13), "00 0f a5 ff #");
+    EXPECT_EQ(hexDump(text, bytes, 0), text);
+}
+
+// The numbers of the account are formatted as printf formats them
+// (expected texts from Python's %-formatting).
+TEST(StreamDump, NumbersAtTheirLimits) {
+    RtpHeader h;
+    h.ssrc = 5;  // "%2x": padded with a space
+    h.sequence = 65535;
+    h.timestamp = 4294967295u;
+    PacketBuilder small(h);
+    EXPECT_EQ(dump({small.bytes()}), kPacketLine + "ssrc 0x 5, seq 65535 ts: 4294967295\nsmall packet\n");
+
+    struct Case {
+        const char* what;
+        std::uint16_t id;
+        const char* name;
+        Bytes payload;
+        const char* lines;
+    };
+    const Bytes motion = object([](C_VCDObjectEncoder& e) {
+        const std::uint8_t extreme[6] = {0x80, 0x00, 0x7F, 0xFF, 0x00, 0x01};
+        const std::uint8_t velocity[2] = {0xFF, 0xFF};
+        const std::uint8_t size[6] = {0xFF, 0xFF, 0x00, 0x01, 0x00, 0x00};
+        return e.beginObject(0xFFFFFFFF, 0, 0) && e.putSubTag(0, extreme, 6) && e.putObjectStatistics(0xFFFF, 3) &&
+               e.putSubTag(22, velocity, 2) && e.putSubTag(23, size, 6);
+    });
+    const Case cases[] = {
+        {"64-bit times", 0, "LayerInfo", concat({u16s({65535}), u32s({0xFFFFFFFF, 0xFFFFFFFF, 0, 0})}),
+         " packetCounter: 65535 startTime: 0xffffffffffffffff endTime: 0x0\n"},
+        {"32-bit counter", 38, "Counter", {1, 255, 0xFF, 0xFF, 0xFF, 0xFF}, " Counter: 255: 4294967295\n"},
+        {"object values", 4, "ObjectProp", motion,
+         " Object id: 4294967295\n"
+         "  ObjectMotion              size: 6 bytes\n"
+         "   (-2048,2047.94) 600\n"
+         "   speed px/s 434440\n"
+         "  ObjectStatistics          size: 4 bytes\n"
+         "    textureDeviation: 16383.8 signalDeviation: 0.75\n"
+         "  ObjectMetricMotion        size: 2 bytes\n"
+         "MetricMotion: 1023.98 m/s  -> 3686.34 km/h\n"
+         "  ObjectMetricSize          size: 6 bytes\n"
+         "MetricSize: 655.35 qm\nMetricWidth: 0.01 m\nMetricHeight: 0 m\n"
+         "Object 0 without current shape.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(dump({packet(1, PacketBuilder().tag(c.id, c.payload))}),
+                  header(1) + tagLines(c.id, c.name, c.payload) + c.lines);
+    }
 }
 
 TEST(StreamDump, NameTablesAreBuiltEmptyAndFilledByThePrinter) {
     streamDumpNamesObject().destroy();
     ASSERT_TRUE(streamDumpNamesObject().build());
     EXPECT_TRUE(streamDumpNamesObject().get().layerTags.empty());
-    std::ostringstream out;
-    VCDPacketPrinter printer(out, -1);
+    StringSink sink;
+    VCDPacketPrinter printer(sink, -1);
     EXPECT_EQ(streamDumpNamesObject().get().layerTags.size(), 50u);
 }
 
@@ -610,6 +850,71 @@ TEST(StreamDumpObject, FormatIdReachesItsDecoder) {
     b.dumpPacket(p1.data(), static_cast<std::uint32_t>(p1.size()));
     EXPECT_NE(legacy.str().find("Center: (-1,-1)"), std::string::npos) << legacy.str();
     EXPECT_NE(current.str().find("Center: (31,31)"), std::string::npos) << current.str();
+}
+
+TEST(StreamDumpObject, SinkTakesTheTextInLargeBlocks) {
+    StringSink sink;
+    C_VCDStreamDump dump;
+    dump.openLog(sink);
+    const Bytes small = packet(1, PacketBuilder());
+    const std::string one = header(1) + "small packet\n";
+    EXPECT_EQ(dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::Dumped);
+    EXPECT_EQ(sink.writes, 0);  // no write per packet
+    // Past a block: whole blocks only until the flush.
+    std::size_t packets = 1;
+    while (sink.writes == 0) {
+        ASSERT_EQ(dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::Dumped);
+        ++packets;
+    }
+    EXPECT_GE(sink.text.size(), 32u * 1024);
+    EXPECT_TRUE(dump.flush());
+    EXPECT_EQ(sink.writes, 2);
+    std::string expected;
+    for (std::size_t i = 0; i < packets; ++i) expected += one;
+    EXPECT_TRUE(sink.text == expected);
+}
+
+TEST(StreamDumpObject, WriteFailureStopsTheDump) {
+    const Bytes small = packet(1, PacketBuilder());
+    StringSink sink;
+    sink.refuse = true;
+    C_VCDStreamDump dump;
+    dump.openLog(sink);
+    EXPECT_EQ(dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::Dumped);
+    EXPECT_FALSE(dump.flush());
+    sink.refuse = false;
+    EXPECT_EQ(dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::WriteFailed);
+    EXPECT_TRUE(sink.text.empty());
+
+    // A failed stream fails the packet at once.
+    std::ostringstream failed;
+    failed.setstate(std::ios::badbit);
+    dump.openLog(failed);
+    EXPECT_EQ(dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::WriteFailed);
+    dump.reset();
+    EXPECT_EQ(dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::NoLog);
+}
+
+TEST(StreamDumpObject, RestartForgetsTheStreamSoFar) {
+    // The first fragment of a tag, then its last in a new account: nothing
+    // to join it to.
+    const Bytes first(10, 1), rest(6, 2);
+    const Bytes start = packet(1, PacketBuilder().tag(1, kFrameInfo).fragment(8, first, 0, false, true));
+    const Bytes end = packet(2, PacketBuilder().fragment(8, rest, 0, true, false));
+    StringSink sink;
+    C_VCDStreamDump dump;
+    dump.openLog(sink);
+    dump.setFormatId(0x70003);
+    dump.dumpPacket(start.data(), static_cast<std::uint32_t>(start.size()));
+    dump.restart();
+    dump.dumpPacket(end.data(), static_cast<std::uint32_t>(end.size()));
+    dump.flush();
+    StringSink fresh;
+    C_VCDStreamDump other;
+    other.openLog(fresh);
+    other.dumpPacket(end.data(), static_cast<std::uint32_t>(end.size()));
+    other.flush();
+    EXPECT_EQ(sink.text, header(1) + kFrameInfoLines + "Continued Tag: 0x8 size: a Bytes\n" + fresh.text);
 }
 
 }  // namespace

@@ -1,28 +1,50 @@
 // gunwale dump: the stream dump of every metadata packet of a capture.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "commands.h"
 #include "common/capture/capture_file.h"
-#include "common/foundation/smart_string.h"
 #include "common/share/vcd/stream_dump.h"
 
 namespace {
 
-// A whole number of the given range, decimal or 0x-hexadecimal.
+// A whole number up to maximum, decimal or 0x-hexadecimal (leading zeros
+// are decimal).
 bool parseNumber(const char* text, std::uint64_t maximum, std::uint64_t& out) {
-    if (text == nullptr || *text == '\0' || *text == '-' || *text == '+') return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text, &end, 0);
-    if (errno != 0 || end == text || *end != '\0' || value > maximum) return false;
+    if (text == nullptr) return false;
+    unsigned base = 10;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text += 2;
+    }
+    if (*text == '\0') return false;
+    std::uint64_t value = 0;
+    for (; *text != '\0'; ++text) {
+        const char c = *text;
+        unsigned digit;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            return false;
+        }
+        if (value > (maximum - digit) / base) return false;
+        value = value * base + digit;
+    }
     out = value;
     return true;
 }
@@ -33,16 +55,162 @@ int badArguments(const char* message) {
     return 2;
 }
 
+int fail(const std::string& message) {
+    std::fprintf(stderr, "gunwale dump: %s\n", message.c_str());
+    return 1;
+}
+
+std::string withReason(const std::string& text, int error) { return text + " (" + std::strerror(error) + ")"; }
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Writes the dump's blocks to a file descriptor.
+class DescriptorSink final : public VCDTextSink {
+public:
+    explicit DescriptorSink(int descriptor) : descriptor_(descriptor) {}
+    bool write(const char* text, std::size_t length) override {
+        while (length > 0) {
+            const ssize_t n = ::write(descriptor_, text, length);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error_ = errno;
+                return false;
+            }
+            text += n;
+            length -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    int error() const { return error_; }
+
+private:
+    int descriptor_;
+    int error_ = 0;
+};
+
+// Standard output, or OUT. A regular OUT is written as a temporary file
+// beside it, which replaces it only once complete: a failed run leaves any
+// old OUT as it was. Any other OUT (a device, a pipe) is written directly.
+class Output {
+public:
+    Output() = default;
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+    ~Output() { discard(); }
+
+    // capture: the input, which the output must not be.
+    bool open(const char* out, const struct stat& capture, std::string& error) {
+        if (out == nullptr) {
+            struct stat standardOutput;
+            if (fstat(STDOUT_FILENO, &standardOutput) == 0 && sameFile(standardOutput, capture)) {
+                error = "standard output is the capture itself";
+                return false;
+            }
+            descriptor_ = STDOUT_FILENO;
+            name_ = "standard output";
+            return true;
+        }
+        name_ = out;
+        struct stat existing;
+        const bool exists = stat(out, &existing) == 0;
+        if (exists && sameFile(existing, capture)) {
+            error = name_ + ": is the capture itself";
+            return false;
+        }
+        if (exists && !S_ISREG(existing.st_mode)) {
+            descriptor_ = ::open(out, O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (descriptor_ < 0) {
+                error = withReason(name_ + ": cannot be written", errno);
+                return false;
+            }
+            closeDescriptor_ = true;
+            return true;
+        }
+        // Through a symbolic link, its target is replaced, not the link.
+        target_ = out;
+        struct stat link;
+        if (lstat(out, &link) == 0 && S_ISLNK(link.st_mode)) {
+            if (char* resolved = realpath(out, nullptr)) {
+                target_ = resolved;
+                std::free(resolved);
+            }
+        }
+        const std::size_t slash = target_.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+        std::string pattern = folder + (slash == std::string::npos ? "/." : ".") + base + ".XXXXXX";
+        descriptor_ = mkstemp(pattern.data());
+        if (descriptor_ < 0) {
+            error = withReason(name_ + ": cannot be written", errno);
+            return false;
+        }
+        closeDescriptor_ = true;
+        temporary_ = pattern;
+        // The mode a new file gets, or the old file's.
+        mode_t mode;
+        if (exists) {
+            mode = existing.st_mode & 07777;
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            mode = 0666 & ~mask;
+        }
+        fchmod(descriptor_, mode);
+        return true;
+    }
+
+    int descriptor() const { return descriptor_; }
+    const std::string& name() const { return name_; }
+
+    // Closes the output and puts the temporary file in OUT's place.
+    bool commit(std::string& error) {
+        if (closeDescriptor_) {
+            closeDescriptor_ = false;
+            if (::close(descriptor_) != 0) {
+                error = withReason(name_ + ": write failed", errno);
+                discard();
+                return false;
+            }
+        }
+        if (!temporary_.empty()) {
+            if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+                error = withReason(name_ + ": cannot be replaced", errno);
+                discard();
+                return false;
+            }
+            temporary_.clear();
+        }
+        return true;
+    }
+
+    void discard() {
+        if (closeDescriptor_) ::close(descriptor_);
+        closeDescriptor_ = false;
+        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+
+private:
+    int descriptor_ = -1;
+    bool closeDescriptor_ = false;
+    std::string name_;
+    std::string target_;
+    std::string temporary_;
+};
+
 }  // namespace
 
 void dumpUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: gunwale dump [--port N] [--format-id ID] CAPTURE [OUT]\n"
                  "  Writes the text account of every metadata packet of a pcap or pcapng\n"
-                 "  capture to OUT (standard output when absent).\n"
+                 "  capture to OUT (standard output when absent). OUT is replaced only\n"
+                 "  once the account is complete; a capture cut short gives the account\n"
+                 "  of the packets before the cut, and exit status 1.\n"
                  "  --port N        take the UDP datagrams of port N (default: every RTP\n"
                  "                  packet of version 2 and payload type 98)\n"
-                 "  --format-id ID  analysis format id of the stream (decimal or 0x...)\n");
+                 "  --format-id ID  analysis format id of the stream\n"
+                 "  N and ID are decimal or 0x-hexadecimal.\n");
 }
 
 int runDump(int argc, char** argv) {
@@ -75,39 +243,36 @@ int runDump(int argc, char** argv) {
     if (positional.empty() || positional.size() > 2) return badArguments("expected CAPTURE [OUT]");
     const std::string capturePath = positional[0];
 
-    std::vector<capture::RtpPacket> packets;
+    capture::CaptureReader reader;
+    if (!reader.open(capturePath, options)) return fail(reader.error());
+    struct stat capture;
+    if (stat(capturePath.c_str(), &capture) != 0) return fail(withReason(capturePath + ": cannot be read", errno));
+    Output output;
     std::string error;
-    if (!capture::readAllRtpPackets(capturePath, options, packets, error)) {
-        std::fprintf(stderr, "gunwale dump: %s\n", error.c_str());
-        return 1;
-    }
-    if (packets.empty()) {
-        std::fprintf(stderr, "gunwale dump: %s: no metadata packets\n", capturePath.c_str());
-        return 1;
-    }
+    if (!output.open(positional.size() == 2 ? positional[1] : nullptr, capture, error)) return fail(error);
 
-    // The dump holds its reassembly buffer and working maps: too large for
-    // the stack of every platform.
+    // The dump holds its reassembly buffer: too large for the stack of every
+    // platform.
     auto dump = std::make_unique<C_VCDStreamDump>();
-    std::ofstream file;
-    std::ostream* out = &std::cout;
-    if (positional.size() == 2) {
-        file.open(positional[1], std::ios::out | std::ios::trunc | std::ios::binary);
-        if (!file.is_open()) {
-            std::fprintf(stderr, "gunwale dump: %s: cannot be written\n", positional[1]);
-            return 1;
-        }
-        out = &file;
-    }
-    dump->openLog(*out);
+    DescriptorSink sink(output.descriptor());
+    dump->openLog(sink);
     if (haveFormat) dump->setFormatId(static_cast<std::uint32_t>(formatId));
-    for (const capture::RtpPacket& packet : packets) {
-        dump->dumpPacket(packet.bytes.data(), static_cast<std::uint32_t>(packet.bytes.size()));
+    capture::RtpPacket packet;
+    std::uint64_t packets = 0;
+    VCDDumpResult result = VCDDumpResult::Dumped;
+    while (result == VCDDumpResult::Dumped && reader.next(packet)) {
+        ++packets;
+        result = dump->dumpPacket(packet.bytes.data(), static_cast<std::uint32_t>(packet.bytes.size()));
     }
-    out->flush();
-    if (!*out) {
-        std::fprintf(stderr, "gunwale dump: %s: write failed\n", positional.size() == 2 ? positional[1] : "output");
-        return 1;
+    if (result == VCDDumpResult::Dumped && !dump->flush()) result = VCDDumpResult::WriteFailed;
+    if (result == VCDDumpResult::OutOfMemory) return fail("out of memory");
+    if (result != VCDDumpResult::Dumped) return fail(withReason(output.name() + ": write failed", sink.error()));
+    if (!reader.error().empty()) {
+        // The account of the packets before the failure stays.
+        if (!output.commit(error)) return fail(error);
+        return fail(capturePath + ": " + reader.error());
     }
+    if (packets == 0) return fail(capturePath + ": no metadata packets");
+    if (!output.commit(error)) return fail(error);
     return 0;
 }

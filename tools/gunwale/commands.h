@@ -6,3 +6,5 @@
 
 int runDump(int argc, char** argv);
 void dumpUsage(std::FILE* out);
+int runConfig(int argc, char** argv);
+void configUsage(std::FILE* out);

@@ -15,6 +15,7 @@ void usage(std::FILE* out) {
                  "\n"
                  "commands:\n"
                  "  dump     the stream dump of the metadata packets of a capture\n"
+                 "  config   operations on binary analytics configurations\n"
                  "\n"
                  "gunwale <command> --help describes a command.\n");
 }
@@ -33,6 +34,7 @@ int run(int argc, char** argv) {
         return 0;
     }
     if (std::strcmp(argv[1], "dump") == 0) return runDump(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "config") == 0) return runConfig(argc - 2, argv + 2);
     std::fprintf(stderr, "gunwale: unknown command '%s'\n", argv[1]);
     usage(stderr);
     return 2;

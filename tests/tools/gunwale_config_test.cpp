@@ -1,0 +1,142 @@
+// gunwale config from the outside: the tag listing over a few blobs, exit
+// codes and usage.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/config_blob_builder.h"
+#include "support/run_program.h"
+#include "support/temporary_folder.h"
+
+namespace {
+
+using configtest::Bytes;
+using configtest::ContainerBuilder;
+using configtest::countingBytes;
+
+const std::string kGunwale = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
+
+class GunwaleConfig : public testing::Test {
+protected:
+    testsupport::ProgramResult config(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {"config"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return testsupport::runProgram(kGunwale, all, folder.path());
+    }
+    std::string blob(const std::string& name, const Bytes& bytes) {
+        return folder.write(name, std::string(bytes.begin(), bytes.end()));
+    }
+    static int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+    testsupport::TemporaryFolder folder;
+};
+
+TEST_F(GunwaleConfig, ListsTags) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int exitCode;
+        std::string output;
+    };
+    const Bytes wellFormed = ContainerBuilder(0x000E0F02)
+                                 .tag(75, {0x01, 0x60, 0x01, 0x20})
+                                 .tag(9, {0xC0, 0x00, 0x14, 0x00})
+                                 .tag(0x8101, {0xDE, 0xAD, 0xBE, 0xEF, 0x01})
+                                 .tag(0x8101, {0xDE, 0xAD, 0xBE, 0xEF})
+                                 .longTag(0x0042, countingBytes(40000))
+                                 .tag(0, {1, 2})
+                                 .end()
+                                 .raw({0xFF})
+                                 .bytes();
+    const std::vector<Case> cases = {
+        {"well-formed", wellFormed, 0,
+         "version 0x000E0F02\n"
+         "tag 0x004B length 4 header 4\n"
+         "tag 0x0009 length 4 header 4\n"
+         "tag 0x8101 length 5 header 4 extra 0xDEADBEEF\n"
+         "tag 0x8101 length 4 header 4\n"
+         "tag 0x0042 length 40000 header 6\n"
+         "tag 0x0000 length 2 header 4\n"
+         "stop at 40049: end tag\n"},
+        {"refused tags", ContainerBuilder(0x000A0F05).tag(43, {8, 33}).tag(63, {0x81}).tag(35, {1}).end().bytes(), 1,
+         "version 0x000A0F05\n"
+         "tag 0x002B length 2 header 4 refused\n"
+         "tag 0x003F length 1 header 4 refused\n"
+         "tag 0x0023 length 1 header 4\n"
+         "stop at 20: end tag\n"},
+        {"tag longer than the data", ContainerBuilder(7).tag(35, {1}).raw({0x00, 0x25, 0x00, 0x09, 1, 2}).bytes(), 1,
+         "version 0x00000007\n"
+         "tag 0x0023 length 1 header 4\n"
+         "stop at 9: tag longer than the data\n"},
+        {"header cut short", ContainerBuilder(7).tag(35, {1}).raw({0x00, 0x25, 0x80}).bytes(), 1,
+         "version 0x00000007\n"
+         "tag 0x0023 length 1 header 4\n"
+         "stop at 9: header cut short\n"},
+        {"end of data", ContainerBuilder(7).tag(35, {1}).bytes(), 1,
+         "version 0x00000007\n"
+         "tag 0x0023 length 1 header 4\n"
+         "stop at 9: end of data\n"},
+        {"only a version word and end tag", ContainerBuilder(1).end().bytes(), 0,
+         "version 0x00000001\n"
+         "stop at 4: end tag\n"},
+        {"no version word", {0x00, 0x0E, 0x0F}, 1, "stop at 0: no version word\n"},
+        {"empty file", {}, 1, "stop at 0: no version word\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = config({"tags", blob(std::string(c.name) + ".bin", c.bytes)});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.standardOutput, c.output);
+        EXPECT_TRUE(run.standardError.empty()) << run.standardError;
+    }
+}
+
+TEST_F(GunwaleConfig, BadArgumentsPrintUsage) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* usage;
+    };
+    const std::string file = blob("a.bin", ContainerBuilder(1).end().bytes());
+    const std::vector<Case> cases = {
+        {{}, "usage: gunwale config <verb>"},
+        {{"list"}, "usage: gunwale config <verb>"},
+        {{"--colour"}, "usage: gunwale config <verb>"},
+        {{"tags"}, "usage: gunwale config tags FILE"},
+        {{"tags", file, file}, "usage: gunwale config tags FILE"},
+        {{"tags", "--all", file}, "usage: gunwale config tags FILE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments.back());
+        const auto run = config(c.arguments);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.standardError.find(c.usage), std::string::npos) << run.standardError;
+        EXPECT_TRUE(run.standardOutput.empty());
+    }
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"--help"}, {"-h"}}) {
+        const auto run = config(arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_NE(run.standardOutput.find("usage: gunwale config <verb>"), std::string::npos);
+        EXPECT_NE(run.standardOutput.find("  tags "), std::string::npos);
+    }
+    const auto help = config({"tags", "--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.standardOutput.find("usage: gunwale config tags FILE"), std::string::npos);
+    const auto top = testsupport::runProgram(kGunwale, {"--help"}, folder.path());
+    EXPECT_NE(top.standardOutput.find("  config "), std::string::npos);
+}
+
+TEST_F(GunwaleConfig, UnreadableFileGivesOneLine) {
+    const std::string dir = folder.makeFolder("dir");
+    for (const std::string& path : {folder / "missing.bin", dir}) {
+        SCOPED_TRACE(path);
+        const auto run = config({"tags", path});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(lines(run.standardError), 1) << run.standardError;
+        EXPECT_EQ(run.standardError.rfind("gunwale config tags: " + path + ": ", 0), 0u) << run.standardError;
+        EXPECT_TRUE(run.standardOutput.empty());
+    }
+}
+
+}  // namespace

@@ -181,14 +181,9 @@ public:
 
         std::array<std::int16_t, kLanes> delta{};
         for (int i = 0; i < kLanes; ++i) {
-            if (!active[i] || width[i] == 0) continue;
-            const std::uint64_t total = passes * width[i];
-            std::uint32_t v = lane[i];
-            if (total < 16) {
-                const std::uint32_t sign = 1u << (total - 1);
-                v = (v ^ sign) - sign;
-            }
-            delta[i] = static_cast<std::int16_t>(v);
+            if (!active[i]) continue;
+            // From 16 bits on, the 16-bit field keeps its own sign bit.
+            delta[i] = static_cast<std::int16_t>(signExtendField(lane[i], passes * width[i]));
         }
         auto add = [](std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a + b); };
         p.time = prev.time + static_cast<std::uint32_t>(time);
@@ -242,11 +237,7 @@ private:
     std::int16_t coordinate(std::uint32_t n, bool isSigned) {
         std::uint32_t v = 0;
         if (!take(v, n)) return 0;
-        if (isSigned && n < 16) {
-            const std::uint32_t sign = 1u << (n - 1);
-            v = (v ^ sign) - sign;
-        }
-        return static_cast<std::int16_t>(v);
+        return static_cast<std::int16_t>(isSigned ? signExtendField(v, n) : v);
     }
 
     BitReader& in_;

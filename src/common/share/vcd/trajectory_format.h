@@ -43,6 +43,15 @@ struct TrajectoryWidths {
     std::uint32_t score = 0;
 };
 
+// The low n bits of value as a two's complement number. A field of no bits
+// is 0, and one of 32 bits or more is value itself.
+inline std::uint32_t signExtendField(std::uint32_t value, std::uint64_t n) {
+    if (n == 0) return 0;
+    if (n >= 32) return value;
+    const std::uint32_t sign = 1u << (n - 1);
+    return ((value & ((sign << 1) - 1)) ^ sign) - sign;
+}
+
 // One point as the payload codes it. Coordinates wrap at 16 bits.
 struct TrajectoryCodedPoint {
     std::int16_t centerX = 0;

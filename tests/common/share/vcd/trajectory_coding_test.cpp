@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/share/vcd/trajectory_format.h"
 #include "common/share/vcd/trajectory_writer.h"
 #include "trajectory_test_util.h"
 
@@ -397,6 +398,35 @@ TEST(TrajectoryReader, ReadingResetsTheRecord) {
     EXPECT_EQ(t.motionPrecision, 4);
     EXPECT_EQ(t.coordScale, 1);
     EXPECT_EQ(allocator.inUse(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrajectoryFormat, SignExtensionIsDefinedForEveryWidth) {
+    struct Case {
+        std::uint32_t value;
+        std::uint64_t bits;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0},                             // a field of no bits
+        {0xFFFFFFFFu, 0, 0},                   // has no bits to give
+        {1, 1, 0xFFFFFFFFu},                   // -1 in one bit
+        {0, 1, 0},
+        {0x7F, 8, 0x7F},
+        {0x80, 8, 0xFFFFFF80u},
+        {0x1FF, 8, 0xFFFFFFFFu},               // bits above the field are not part of it
+        {0x8000, 16, 0xFFFF8000u},
+        {0x40000000, 31, 0xC0000000u},
+        {0x80000000u, 32, 0x80000000u},
+        {0x12345678, 64, 0x12345678},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.value << " in " << std::dec << c.bits << " bits");
+        EXPECT_EQ(signExtendField(c.value, c.bits), c.expected);
+    }
 }
 
 }  // namespace

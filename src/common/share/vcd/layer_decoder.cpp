@@ -1,5 +1,6 @@
 #include "common/share/vcd/layer_decoder.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "common/foundation/big_endian.h"
@@ -40,6 +41,16 @@ C_VCDLayerDecoder::TagHeader C_VCDLayerDecoder::parseHeader(std::uint32_t word) 
                      static_cast<std::uint8_t>((word >> 12) & VCD_TAG_MAX_LAYER), word & VCD_TAG_MAX_LENGTH};
 }
 
+void C_VCDLayerDecoder::checkInvariants() const {
+    assert(held_ <= capacity_);
+    assert(input_ <= held_);
+    // The current or partly joined tag lies in front of the input.
+    assert(tagStart_ + tagLength_ <= input_);
+    assert(!(tagAvailable_ && joining_));
+    // Bytes still to be skipped are dropped before anything is held again.
+    assert(skipPending_ == 0 || held_ == 0);
+}
+
 void C_VCDLayerDecoder::getTagReader(BitReader& reader) const {
     reader.init(buffer_ != nullptr ? buffer_ + tagStart_ : nullptr, tagLength_);
 }
@@ -58,6 +69,7 @@ bool C_VCDLayerDecoder::peekTagHeader(std::uint16_t& id, std::uint32_t& length, 
 }
 
 bool C_VCDLayerDecoder::nextTag() {
+    checkInvariants();
     if (tagAvailable_) {
         tagAvailable_ = false;
         tagStart_ = 0;
@@ -127,6 +139,7 @@ void C_VCDLayerDecoder::compact() {
         held_ = tagLength_ + pending;
         input_ = tagLength_;
     }
+    assert(tagStart_ == 0 && input_ == tagLength_);
 }
 
 void C_VCDLayerDecoder::dropPendingSkip(const std::uint8_t*& data, std::uint32_t& length) {
@@ -188,6 +201,7 @@ void C_VCDLayerDecoder::giveUpHeld() {
 }
 
 bool C_VCDLayerDecoder::appendData(const void* data, std::uint32_t length, bool discontinuity) {
+    checkInvariants();
     discontinuity_ = discontinuity;
     if (discontinuity) reset();
     const std::uint8_t* bytes = static_cast<const std::uint8_t*>(data);
@@ -218,6 +232,7 @@ bool C_VCDLayerDecoder::appendData(const void* data, std::uint32_t length, bool 
         afterReset = true;
         dropPendingSkip(bytes, length);
     }
+    assert(skipPending_ == 0 || length == 0);
     if (length != 0) std::memcpy(buffer_ + held_, bytes, length);
     held_ += length;
     if (skipNextAdvance_) {
@@ -228,6 +243,7 @@ bool C_VCDLayerDecoder::appendData(const void* data, std::uint32_t length, bool 
 }
 
 bool C_VCDLayerDecoder::findTag(std::uint16_t id, BitWriter& writer, BitReader& reader) {
+    checkInvariants();
     writer.rewind();
     auto done = [&writer, &reader]() {
         reader.init(writer.data(), writer.byteLength());
@@ -273,183 +289,147 @@ bool C_VCDLayerDecoder::tagReader(std::uint16_t id, BitReader& reader) const {
 }
 
 bool C_VCDLayerDecoder::decodeDomeInfo(VCDDomeInfo& info) const {
-    BitReader reader;
-    return tagReader(VCD_DomeInfoTag, reader) && ::decodeDomeInfo(reader, info);
+    return readTag<::decodeDomeInfo, VCD_DomeInfoTag>(info);
 }
 
 bool C_VCDLayerDecoder::decodeLayerInfo(std::uint16_t& packetCounter, std::uint32_t& value1,
                                         std::uint32_t& value2) const {
-    BitReader reader;
-    return tagReader(VCD_LayerInfoTag, reader) && ::decodeLayerInfo(reader, packetCounter, value1, value2);
+    return readTag<::decodeLayerInfo, VCD_LayerInfoTag>(packetCounter, value1, value2);
 }
 
 bool C_VCDLayerDecoder::decodeLayerInfoTimes(std::uint16_t& packetCounter, VCDTimeWords& startTime,
                                              VCDTimeWords& endTime) const {
-    BitReader reader;
-    return tagReader(VCD_LayerInfoTag, reader) && ::decodeLayerInfoTimes(reader, packetCounter, startTime, endTime);
+    return readTag<::decodeLayerInfoTimes, VCD_LayerInfoTag>(packetCounter, startTime, endTime);
 }
 
 bool C_VCDLayerDecoder::decodeFrameInfo(std::uint16_t& skip, std::uint16_t& width, std::uint16_t& height) const {
-    BitReader reader;
-    return tagReader(VCD_FrameInfoTag, reader) && ::decodeFrameInfo(reader, skip, width, height);
+    return readTag<::decodeFrameInfo, VCD_FrameInfoTag>(skip, width, height);
 }
 
 bool C_VCDLayerDecoder::decodeFrameInfoExt(std::uint16_t& skip, std::uint16_t& width, std::uint16_t& height,
                                            std::uint16_t& fourth) const {
-    BitReader reader;
-    return tagReader(VCD_FrameInfoTag, reader) && ::decodeFrameInfoExt(reader, skip, width, height, fourth);
+    return readTag<::decodeFrameInfoExt, VCD_FrameInfoTag>(skip, width, height, fourth);
 }
 
 bool C_VCDLayerDecoder::decodeAlarmFlags(std::uint32_t& flags) const {
-    BitReader reader;
-    return tagReader(VCD_AlarmFlagsTag, reader) && ::decodeAlarmFlags(reader, flags);
+    return readTag<::decodeAlarmFlags, VCD_AlarmFlagsTag>(flags);
 }
 
 bool C_VCDLayerDecoder::decodeMotionMap(VCDMotionMap& map) const {
-    BitReader reader;
-    return tagReader(VCD_MotionMapTag, reader) && ::decodeMotionMap(reader, map);
+    return readTag<::decodeMotionMap, VCD_MotionMapTag>(map);
 }
 
 bool C_VCDLayerDecoder::decodeBlockTrackingMap(VCDBlockTrackingMap& map) const {
-    BitReader reader;
-    return tagReader(VCD_BlockTrackingMapTag, reader) && ::decodeBlockTrackingMap(reader, map);
+    return readTag<::decodeBlockTrackingMap, VCD_BlockTrackingMapTag>(map);
 }
 
 bool C_VCDLayerDecoder::decodeBlockTrackingMapPolar(VCDPolarMap& map) const {
-    BitReader reader;
-    return tagReader(VCD_BlockTrackingMapPolarTag, reader) && ::decodeBlockTrackingMapPolar(reader, map);
+    return readTag<::decodeBlockTrackingMapPolar, VCD_BlockTrackingMapPolarTag>(map);
 }
 
 bool C_VCDLayerDecoder::decodeEventState(std::uint32_t& state) const {
-    BitReader reader;
-    return tagReader(VCD_EventStateTag, reader) && ::decodeEventState(reader, state);
+    return readTag<::decodeEventState, VCD_EventStateTag>(state);
 }
 
 bool C_VCDLayerDecoder::decodeSyncInfo(std::uint32_t& rtpTime, std::uint32_t& utcHigh, std::uint32_t& utcLow) const {
-    BitReader reader;
-    return (tagReader(VCD_SyncInfoTag, reader) || tagReader(VCD_SyncInfo2Tag, reader)) &&
-           ::decodeSyncInfo(reader, rtpTime, utcHigh, utcLow);
+    return readTag<::decodeSyncInfo, VCD_SyncInfoTag, VCD_SyncInfo2Tag>(rtpTime, utcHigh, utcLow);
 }
 
 bool C_VCDLayerDecoder::decodeAlarmChanges(VCDAlarmChanges& changes) const {
-    BitReader reader;
-    return tagReader(VCD_AlarmChangesTag, reader) && ::decodeAlarmChanges(reader, changes);
+    return readTag<::decodeAlarmChanges, VCD_AlarmChangesTag>(changes);
 }
 
 bool C_VCDLayerDecoder::decodeDomePositionList(VCDDomePositions& positions) const {
-    BitReader reader;
-    return tagReader(VCD_DomePositionListTag, reader) && ::decodeDomePositionList(reader, positions);
+    return readTag<::decodeDomePositionList, VCD_DomePositionListTag>(positions);
 }
 
 bool C_VCDLayerDecoder::decodeTransparentData(std::uint32_t& value1, std::uint16_t& value2, BitReader& data) const {
-    BitReader reader;
-    return tagReader(VCD_TransparentDataTag, reader) && ::decodeTransparentData(reader, value1, value2, data);
+    return readTag<::decodeTransparentData, VCD_TransparentDataTag>(value1, value2, data);
 }
 
 bool C_VCDLayerDecoder::decodeSystemEvent(std::uint32_t& value1, std::uint32_t& value2, std::uint32_t& value3) const {
-    BitReader reader;
-    return tagReader(VCD_SystemEventTag, reader) && ::decodeSystemEvent(reader, value1, value2, value3);
+    return readTag<::decodeSystemEvent, VCD_SystemEventTag>(value1, value2, value3);
 }
 
 bool C_VCDLayerDecoder::decodeStdEvent1(std::uint32_t& time, std::uint32_t& eventId, std::uint32_t& objectId) const {
-    BitReader reader;
-    return tagReader(VCD_StdEvent1Tag, reader) && ::decodeStdEvent1(reader, time, eventId, objectId);
+    return readTag<::decodeStdEvent1, VCD_StdEvent1Tag>(time, eventId, objectId);
 }
 
 bool C_VCDLayerDecoder::decodeStdEvent2(std::uint32_t& time, std::uint32_t& eventId, std::uint32_t& objectId,
                                         std::uint32_t& value4) const {
-    BitReader reader;
-    return tagReader(VCD_StdEvent2Tag, reader) && ::decodeStdEvent2(reader, time, eventId, objectId, value4);
+    return readTag<::decodeStdEvent2, VCD_StdEvent2Tag>(time, eventId, objectId, value4);
 }
 
 bool C_VCDLayerDecoder::decodeCrowdDensity(VCDCrowdDensity& crowd) const {
-    BitReader reader;
-    return tagReader(VCD_CrowdDensityTag, reader) && ::decodeCrowdDensity(reader, crowd);
+    return readTag<::decodeCrowdDensity, VCD_CrowdDensityTag>(crowd);
 }
 
 bool C_VCDLayerDecoder::decodeAlarmEvent(VCDAlarmEvent& event) const {
-    BitReader reader;
-    return tagReader(VCD_AlarmEventTag, reader) && ::decodeAlarmEvent(reader, event);
+    return readTag<::decodeAlarmEvent, VCD_AlarmEventTag>(event);
 }
 
 bool C_VCDLayerDecoder::decodeAlarmEventExt(VCDAlarmEventExt& event) const {
-    BitReader reader;
-    return tagReader(VCD_AlarmEventExtTag, reader) && ::decodeAlarmEventExt(reader, event);
+    return readTag<::decodeAlarmEventExt, VCD_AlarmEventExtTag>(event);
 }
 
 bool C_VCDLayerDecoder::decodeConfigInfo(std::uint8_t& id, std::uint8_t* digest) const {
-    BitReader reader;
-    return tagReader(VCD_ConfigInfoTag, reader) && ::decodeConfigInfo(reader, id, digest);
+    return readTag<::decodeConfigInfo, VCD_ConfigInfoTag>(id, digest);
 }
 
 bool C_VCDLayerDecoder::decodeConfigHash(std::uint8_t& id, std::uint8_t* digest) const {
-    BitReader reader;
-    return tagReader(VCD_ConfigHashTag, reader) && ::decodeConfigHash(reader, id, digest);
+    return readTag<::decodeConfigHash, VCD_ConfigHashTag>(id, digest);
 }
 
 bool C_VCDLayerDecoder::decodeConfigName(std::uint16_t* units, std::uint32_t count) const {
-    BitReader reader;
-    return tagReader(VCD_ConfigNameTag, reader) && ::decodeConfigName(reader, units, count);
+    return readTag<::decodeConfigName, VCD_ConfigNameTag>(units, count);
 }
 
 bool C_VCDLayerDecoder::decodeCellValueMap(VCDCellMapHeader& header, std::uint16_t& mapValue, std::uint8_t* cells,
                                            std::uint32_t capacity) const {
-    BitReader reader;
-    return tagReader(VCD_CellValueMapTag, reader) && ::decodeCellValueMap(reader, header, mapValue, cells, capacity);
+    return readTag<::decodeCellValueMap, VCD_CellValueMapTag>(header, mapValue, cells, capacity);
 }
 
 bool C_VCDLayerDecoder::decodeCellBitMap(VCDCellMapHeader& header, std::uint8_t* cells, std::uint32_t capacity) const {
-    BitReader reader;
-    return tagReader(VCD_CellBitMapTag, reader) && ::decodeCellBitMap(reader, header, cells, capacity);
+    return readTag<::decodeCellBitMap, VCD_CellBitMapTag>(header, cells, capacity);
 }
 
 bool C_VCDLayerDecoder::decodeStatusFlags(VCDStatusFlags& flags) const {
-    BitReader reader;
-    return tagReader(VCD_StatusFlagsTag, reader) && ::decodeStatusFlags(reader, flags);
+    return readTag<::decodeStatusFlags, VCD_StatusFlagsTag>(flags);
 }
 
 bool C_VCDLayerDecoder::decodeCounter(VCDCounters& counters) const {
-    BitReader reader;
-    return tagReader(VCD_CounterTag, reader) && ::decodeCounter(reader, counters);
+    return readTag<::decodeCounter, VCD_CounterTag>(counters);
 }
 
+// The current tag has one id, so at most one of the two readers runs.
 bool C_VCDLayerDecoder::decodeFlameDetectionInfo(C_VCDBoxList& boxes) const {
-    BitReader reader;
-    if (tagReader(VCD_FlameDetectionInfo2Tag, reader)) return ::decodeDetectionInfo2(reader, boxes);
-    return tagReader(VCD_FlameDetectionInfoTag, reader) && ::decodeFlameDetectionInfo(reader, boxes);
+    return readTag<::decodeDetectionInfo2, VCD_FlameDetectionInfo2Tag>(boxes) ||
+           readTag<::decodeFlameDetectionInfo, VCD_FlameDetectionInfoTag>(boxes);
 }
 
 bool C_VCDLayerDecoder::decodeSmokeDetectionInfo(C_VCDBoxList& boxes) const {
-    BitReader reader;
-    if (tagReader(VCD_SmokeDetectionInfo2Tag, reader)) return ::decodeDetectionInfo2(reader, boxes);
-    return tagReader(VCD_SmokeDetectionInfoTag, reader) && ::decodeSmokeDetectionInfo(reader, boxes);
+    return readTag<::decodeDetectionInfo2, VCD_SmokeDetectionInfo2Tag>(boxes) ||
+           readTag<::decodeSmokeDetectionInfo, VCD_SmokeDetectionInfoTag>(boxes);
 }
 
 bool C_VCDLayerDecoder::decodeDetectionInfo2(C_VCDBoxList& boxes) const {
-    BitReader reader;
-    return (tagReader(VCD_FlameDetectionInfo2Tag, reader) || tagReader(VCD_SmokeDetectionInfo2Tag, reader)) &&
-           ::decodeDetectionInfo2(reader, boxes);
+    return readTag<::decodeDetectionInfo2, VCD_FlameDetectionInfo2Tag, VCD_SmokeDetectionInfo2Tag>(boxes);
 }
 
 bool C_VCDLayerDecoder::decodeObjectState(std::uint32_t& objectId, std::uint16_t& mask) const {
-    BitReader reader;
-    return tagReader(VCD_ObjectStateTag, reader) && ::decodeObjectState(reader, objectId, mask);
+    return readTag<::decodeObjectState, VCD_ObjectStateTag>(objectId, mask);
 }
 
-bool C_VCDLayerDecoder::decodeIlluminationMap(VCDMapHeader& header, std::uint8_t* cells,
-                                              std::uint32_t capacity) const {
-    BitReader reader;
-    return tagReader(VCD_IlluminationMapTag, reader) && ::decodeIlluminationMap(reader, header, cells, capacity);
+bool C_VCDLayerDecoder::decodeIlluminationMap(VCDMapHeader& header, std::uint8_t* cells, std::uint32_t capacity) const {
+    return readTag<::decodeIlluminationMap, VCD_IlluminationMapTag>(header, cells, capacity);
 }
 
 bool C_VCDLayerDecoder::decodeValue32(std::uint32_t& value) const {
-    BitReader reader;
-    return tagReader(VCD_Value32Tag, reader) && ::decodeValue32(reader, value);
+    return readTag<::decodeValue32, VCD_Value32Tag>(value);
 }
 
 bool C_VCDLayerDecoder::decodeGOCStreamId(std::uint32_t& streamId) const {
-    BitReader reader;
-    return tagReader(VCD_GOCStreamIdTag, reader) && ::decodeGOCStreamId(reader, streamId);
+    return readTag<::decodeGOCStreamId, VCD_GOCStreamIdTag>(streamId);
 }
 
 C_VCDTagListReader::C_VCDTagListReader(const BitReader& payload) { init(payload); }

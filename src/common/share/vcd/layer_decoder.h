@@ -99,8 +99,10 @@ public:
     C_VCDLayerDecoder(const C_VCDLayerDecoder&) = delete;
     C_VCDLayerDecoder& operator=(const C_VCDLayerDecoder&) = delete;
 
-    // Starts over on another buffer, as the constructor does.
-    void attachBuffer(const BitWriter& buffer);
+    // Starts over on another buffer, as the constructor does. Virtual: a
+    // decoder with state of its own resets that too, also when called
+    // through this class.
+    virtual void attachBuffer(const BitWriter& buffer);
 
     // A payload without RTP header; discontinuity drops what is held first.
     bool appendData(const void* data, std::uint32_t length, bool discontinuity);
@@ -176,6 +178,13 @@ public:
 protected:
     // A reader over the current payload when the current tag has that id.
     bool tagReader(std::uint16_t id, BitReader& reader) const;
+    // The pattern of every reader of the current tag: Read(reader, out...)
+    // over the payload when the current tag has one of the ids, else false.
+    template <auto Read, std::uint16_t... Ids, typename... Out>
+    bool readTag(Out&... out) const {
+        BitReader reader;
+        return (tagReader(Ids, reader) || ...) && Read(reader, out...);
+    }
 
     std::int32_t formatId_ = 0;
     // Handed to the trajectory reader.
@@ -190,6 +199,9 @@ private:
         std::uint32_t length;
     };
     static TagHeader parseHeader(std::uint32_t word);
+
+    // Asserts what holds between calls (the members' comments).
+    void checkInvariants() const;
 
     // Moves the partly joined tag to the buffer start and the unconsumed
     // input behind it.

@@ -16,7 +16,7 @@ void C_VCDLayerDecoder_RTP::attachBuffer(const BitWriter& buffer) {
 
 bool C_VCDLayerDecoder_RTP::decodeRTPPacket(const BitReader& packet) {
     BitReader reader = packet;
-    if (reader.bytesLeft() < kRtpHeaderSize) return false;
+    if (reader.bytesLeft() < VCD_RTP_HEADER_SIZE) return false;
     std::uint32_t version = 0, extension = 0, csrcCount = 0, marker = 0, payloadType = 0;
     std::uint16_t sequence = 0;
     std::uint32_t timestamp = 0;

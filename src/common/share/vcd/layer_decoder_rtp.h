@@ -10,14 +10,15 @@
 
 class C_VCDLayerDecoder_RTP : public C_VCDLayerDecoder {
 public:
-    static constexpr std::uint32_t kRtpHeaderSize = 12;
+    static constexpr std::uint32_t kRtpHeaderSize = VCD_RTP_HEADER_SIZE;
     static constexpr std::uint8_t kFirstPayloadType = 98;
     static constexpr std::uint8_t kLastPayloadType = 102;
 
     C_VCDLayerDecoder_RTP() = default;
     explicit C_VCDLayerDecoder_RTP(const BitWriter& buffer) : C_VCDLayerDecoder(buffer) {}
 
-    void attachBuffer(const BitWriter& buffer);
+    // Also forgets the previous packet: the next one starts afresh.
+    void attachBuffer(const BitWriter& buffer) override;
 
     // False, with nothing stored, for a packet shorter than its header, of
     // another RTP version, whose CSRC list or header extension runs past its

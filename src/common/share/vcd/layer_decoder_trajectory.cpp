@@ -4,16 +4,13 @@
 #include "common/share/vcd/trajectory_coding.h"
 
 bool C_VCDLayerDecoder::decodeTrajectory(C_VCDTrajectory& trajectory) const {
-    BitReader reader;
-    return tagReader(VCD_TrajectoryTag, reader) && readTrajectory(reader, trajectory, legacyFormat_);
+    return readTag<readTrajectory, VCD_TrajectoryTag>(trajectory, legacyFormat_);
 }
 
 bool C_VCDLayerDecoder::decodeFaceTrajectory(C_VCDFaceTrajectory& trajectory) const {
-    BitReader reader;
-    return tagReader(VCD_FaceTrajectoryTag, reader) && readFaceTrajectory(reader, trajectory);
+    return readTag<readFaceTrajectory, VCD_FaceTrajectoryTag>(trajectory);
 }
 
 bool C_VCDLayerDecoder::decodeTrajectory2(C_VCDTrajectory& trajectory) const {
-    BitReader reader;
-    return tagReader(VCD_Trajectory2Tag, reader) && readTrajectory2(reader, trajectory);
+    return readTag<readTrajectory2, VCD_Trajectory2Tag>(trajectory);
 }

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <new>
 
-#include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
+
+// Writes a list error to the trace log (list_allocator.cpp).
+void logListError(const char* message);
 
 // A list item: the payload followed by the link.
 template <typename T>
@@ -129,7 +131,7 @@ struct List {
     // that disagrees with the chain is repaired.
     void pop_front() {
         if (count == 0) {
-            if (traceLogEnabled()) traceLogPuts("ERROR List::pop_front call of empty list!\n");
+            logListError("ERROR List::pop_front call of empty list!\n");
             return;
         }
         popOne();
@@ -155,7 +157,7 @@ struct List {
 private:
     void popOne() {
         if (head == nullptr) {
-            if (traceLogEnabled()) traceLogPuts("ERROR List::pop_front\n");
+            logListError("ERROR List::pop_front\n");
             count = 0;
             tail = nullptr;
             return;

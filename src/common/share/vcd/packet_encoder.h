@@ -7,6 +7,7 @@
 
 #include "common/foundation/bit_writer.h"
 #include "common/share/vcd/tag_header_writer.h"
+#include "common/share/vcd/vcd_tags.h"
 
 class C_VCDLayerEncoder_RTP_Base;
 

@@ -7,10 +7,7 @@
 #include "common/foundation/bit_writer.h"
 #include "common/share/vcd/vcd_tags.h"
 
-// Reassembly buffer of every reader of the stream, and the RTP payload room
-// of one packet.
-inline constexpr std::uint32_t VCD_READER_BUFFER_SIZE = 4000;
-inline constexpr std::uint32_t VCD_RTP_HEADER_SIZE = 12;
+// The RTP payload room of one packet.
 inline constexpr std::uint32_t VCD_RTP_MAX_PAYLOAD = 1424;
 
 // Largest fragment our writers emit. A reader appends whole packets, so a

@@ -1,5 +1,6 @@
 #pragma once
-// Tag ids of the metadata stream and the error bits of its decoders.
+// Tag ids of the metadata stream, the sizes its readers and writers share,
+// and the error bits of its decoders.
 
 #include <cstdint>
 
@@ -77,3 +78,8 @@ inline constexpr std::uint32_t VCD_TAG_MAX_ID = 0x3FFF;
 inline constexpr std::uint32_t VCD_TAG_MAX_LAYER = 0xF;
 inline constexpr std::uint32_t VCD_TAG_MAX_LENGTH = 0xFFF;
 inline constexpr std::uint32_t VCD_TAG_HEADER_SIZE = 4;
+
+// The reassembly buffer of every reader of the stream, and the RTP header in
+// front of each packet's tags.
+inline constexpr std::uint32_t VCD_READER_BUFFER_SIZE = 4000;
+inline constexpr std::uint32_t VCD_RTP_HEADER_SIZE = 12;

@@ -266,6 +266,19 @@ TEST_F(LayerDecoderTest, FirstPacketCountsAsDiscontinuity) {
     EXPECT_EQ(traceLogTest::captured(), "");
 }
 
+// Owners may hold the decoder as the layer decoder: attaching a buffer
+// through it must also forget the previous packet.
+TEST_F(LayerDecoderTest, AttachingThroughTheBaseStartsAfresh) {
+    send(PacketBuilder().tag(1, {1, 2}).bytes());
+    std::vector<std::uint8_t> other(500, 0);
+    C_VCDLayerDecoder& base = decoder_;
+    base.attachBuffer(BitWriter(other.data(), static_cast<std::uint32_t>(other.size())));
+    EXPECT_EQ(decoder_.bufferCapacity(), 500u);
+    const auto tags = sendAndWalk(PacketBuilder().tag(1, {3, 4}).bytes());  // the next sequence number
+    EXPECT_TRUE(decoder_.lastDiscontinuity());
+    EXPECT_EQ(tags, (std::vector<SeenTag>{{1, 0, {3, 4}}}));
+}
+
 TEST_F(LayerDecoderTest, WalksEveryTagOfAPacket) {
     PacketBuilder b;
     std::vector<SeenTag> expected;

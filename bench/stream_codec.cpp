@@ -1,14 +1,12 @@
 // The metadata stream end to end, in packets per second: encoding frames of
-// a scene like the sample recording's, decoding the sample recording with
-// every reader (framing, each tag, objects, trajectories, maps), and dumping
-// it as text.
+// a scene like the sample recording's, and decoding the sample recording
+// with every reader (framing, each tag, objects, trajectories, maps). The
+// dump as text is measured in stream_dump.cpp.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
-#include <ostream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -18,7 +16,6 @@
 #include "common/share/vcd/map_coder.h"
 #include "common/share/vcd/object_decoder.h"
 #include "common/share/vcd/object_encoder.h"
-#include "common/share/vcd/stream_dump.h"
 #include "common/share/vcd/trajectory.h"
 #include "common/share/vcd/vcd_tags.h"
 
@@ -316,28 +313,5 @@ void BM_DecodeSampleRecording(benchmark::State& state) {
     state.counters["tags"] = benchmark::Counter(static_cast<double>(tags), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeSampleRecording);
-
-class NullBuffer final : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
-};
-
-void BM_DumpSampleRecording(benchmark::State& state) {
-    const auto& packets = sampleRecording();
-    if (packets.empty()) {
-        state.SkipWithError("data/samples/mob-scene.pcap not readable");
-        return;
-    }
-    NullBuffer buffer;
-    std::ostream out(&buffer);
-    auto dump = std::make_unique<C_VCDStreamDump>();
-    dump->openLog(out);
-    for (auto _ : state) {
-        for (const auto& p : packets) dump->dumpPacket(p.bytes.data(), static_cast<std::uint32_t>(p.bytes.size()));
-    }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * packets.size()));
-}
-BENCHMARK(BM_DumpSampleRecording);
 
 }  // namespace

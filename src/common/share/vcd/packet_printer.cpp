@@ -1,5 +1,6 @@
 #include "common/share/vcd/packet_printer.h"
 
+#include <array>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -47,10 +48,33 @@ constexpr std::size_t kNameField = 25;
 // Text is handed to the sink in blocks of this size.
 constexpr std::size_t kTextBlock = 64 * 1024;
 
+constexpr std::uint64_t kPowersOf10[] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL,
+};
+
 char* putDecimal(char* p, std::uint64_t v) {
-    char digits[20];
-    char* end = digits + sizeof digits;
-    char* at = end;
+    int digits = 1;
+    while (digits < 20 && v >= kPowersOf10[digits]) ++digits;
+    char* at = p + digits;
     while (v >= 100) {
         const std::size_t pair = static_cast<std::size_t>(v % 100) * 2;
         v /= 100;
@@ -59,15 +83,12 @@ char* putDecimal(char* p, std::uint64_t v) {
         at[1] = kDigitPairs[pair + 1];
     }
     if (v >= 10) {
-        at -= 2;
-        at[0] = kDigitPairs[v * 2];
-        at[1] = kDigitPairs[v * 2 + 1];
+        at[-2] = kDigitPairs[v * 2];
+        at[-1] = kDigitPairs[v * 2 + 1];
     } else {
-        *--at = static_cast<char>('0' + v);
+        at[-1] = static_cast<char>('0' + v);
     }
-    const auto n = static_cast<std::size_t>(end - at);
-    std::memcpy(p, at, n);
-    return p + n;
+    return p + digits;
 }
 
 char* putHexNumber(char* p, std::uint64_t v, int minimumDigits) {
@@ -78,11 +99,91 @@ char* putHexNumber(char* p, std::uint64_t v, int minimumDigits) {
     return p;
 }
 
-// The text of a time for a "%s".
-struct TimeText {
-    explicit TimeText(Time64 time) { formatTime64(time, text, sizeof text); }
-    char text[40];
-};
+// v with at least `digits` digits, zero-padded ("%0*d" of a v >= 0).
+char* putPadded(char* p, std::uint64_t v, int digits) {
+    char text[20];
+    char* end = putDecimal(text, v);
+    for (auto n = static_cast<int>(end - text); n < digits; ++n) *p++ = '0';
+    std::memcpy(p, text, static_cast<std::size_t>(end - text));
+    return p + (end - text);
+}
+
+// formatTime64: "YYYY.MM.DDTHH:MM:SS.mmm".
+char* putTime(char* p, Time64 time) {
+    CalendarTime c{};
+    time64ToCalendar(time, c);
+    p = putPadded(p, static_cast<std::uint64_t>(c.year), 4);
+    *p++ = '.';
+    p = putPadded(p, static_cast<std::uint64_t>(c.month), 2);
+    *p++ = '.';
+    p = putPadded(p, static_cast<std::uint64_t>(c.day), 2);
+    *p++ = 'T';
+    p = putPadded(p, static_cast<std::uint64_t>(c.hour), 2);
+    *p++ = ':';
+    p = putPadded(p, static_cast<std::uint64_t>(c.minute), 2);
+    *p++ = ':';
+    p = putPadded(p, static_cast<std::uint64_t>(c.second), 2);
+    *p++ = '.';
+    return putPadded(p, static_cast<std::uint64_t>(c.milliseconds), 3);
+}
+
+// "%g" of m / 2^s (|m| < 2^31, s <= 6) from its exact decimal value, rounded
+// half to even as printf rounds; false, writing nothing, when the value
+// takes the exponent form.
+bool putDyadic(char*& out, std::int64_t m, int s) {
+    constexpr int kPrecision = 6;
+    std::uint64_t n = static_cast<std::uint64_t>(m < 0 ? -m : m);
+    for (int i = 0; i < s; ++i) n *= 5;  // value = n / 10^s
+    if (n == 0) {
+        *out++ = '0';
+        return true;
+    }
+    int digits = 1;
+    while (digits < 10 && n >= kPowersOf10[digits]) ++digits;
+    int exponent = digits - 1 - s;
+    int fraction = s;  // digits of n after the point
+    if (digits > kPrecision) {
+        const int dropped = digits - kPrecision;
+        const std::uint64_t unit = kPowersOf10[dropped];
+        const std::uint64_t rest = n % unit;
+        n /= unit;
+        if (rest > unit / 2 || (rest == unit / 2 && (n & 1) != 0)) ++n;
+        if (n == kPowersOf10[kPrecision]) {
+            n /= 10;
+            ++exponent;
+            --fraction;
+        }
+        fraction -= dropped;
+    }
+    if (exponent < -4 || exponent >= kPrecision || fraction < 0) return false;
+    char text[12];
+    char* end = putDecimal(text, n);
+    // Trailing zeros of the fraction go.
+    while (fraction > 0 && end[-1] == '0') {
+        --end;
+        --fraction;
+    }
+    const auto length = static_cast<int>(end - text);
+    char* p = out;
+    if (m < 0) *p++ = '-';
+    if (fraction >= length) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = length; i < fraction; ++i) *p++ = '0';
+        std::memcpy(p, text, static_cast<std::size_t>(length));
+        p += length;
+    } else {
+        std::memcpy(p, text, static_cast<std::size_t>(length - fraction));
+        p += length - fraction;
+        if (fraction > 0) {
+            *p++ = '.';
+            std::memcpy(p, end - fraction, static_cast<std::size_t>(fraction));
+            p += fraction;
+        }
+    }
+    out = p;
+    return true;
+}
 
 // The printer's text until it goes to the sink. Every put makes room for
 // itself; once the sink has refused a block, text is dropped.
@@ -118,7 +219,14 @@ public:
         return *this;
     }
     TextBuffer& s(std::string_view text) { return s(text.data(), text.size()); }
-    TextBuffer& s(const char* text) { return s(text, std::strlen(text)); }
+    // A string literal: its length is known.
+    template <std::size_t N>
+    TextBuffer& s(const char (&text)[N]) {
+        char* p = room(N - 1);
+        std::memcpy(p, text, N - 1);
+        commit(p + N - 1);
+        return *this;
+    }
     TextBuffer& c(char character) {
         char* p = room(1);
         *p = character;
@@ -147,11 +255,36 @@ public:
         commit(std::to_chars(p, p + 32, v, std::chars_format::general, 6).ptr);
         return *this;
     }
+    // "%g" of m / 2^s, exact (|m| < 2^31, s <= 6)
+    TextBuffer& g(std::int64_t m, int s) {
+        char* p = room(32);
+        if (putDyadic(p, m, s)) {
+            commit(p);
+            return *this;
+        }
+        return g(static_cast<double>(m) / static_cast<double>(1u << s));
+    }
+    // "%g" of k / 100.0 for 0 <= k < 10^6: k has no more than six digits,
+    // so the nearest double prints as k's exact hundredths.
+    TextBuffer& hundredths(std::uint32_t k) {
+        char* p = putDecimal(room(16), k / 100);
+        if (const std::uint32_t cents = k % 100; cents != 0) {
+            *p++ = '.';
+            *p++ = static_cast<char>('0' + cents / 10);
+            if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
+        }
+        commit(p);
+        return *this;
+    }
+    // formatTime64
+    TextBuffer& time(Time64 time) {
+        commit(putTime(room(40), time));
+        return *this;
+    }
     // "%-25s"
-    TextBuffer& field(const char* name) {
-        const std::size_t n = std::strlen(name);
-        s(name, n);
-        if (n < kNameField) s("                         ", kNameField - n);
+    TextBuffer& field(std::string_view name) {
+        s(name);
+        if (name.size() < kNameField) s("                         ", kNameField - name.size());
         return *this;
     }
     TextBuffer& hex(const std::uint8_t* bytes, std::uint32_t length) {
@@ -218,13 +351,16 @@ bool boxesFitPayload(const std::uint8_t* payload, std::uint32_t length) {
 }  // namespace
 
 char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
-    for (std::uint32_t i = 0; i < length; ++i) {
-        out[0] = kHexDigits[bytes[i] >> 4];
-        out[1] = kHexDigits[bytes[i] & 0xF];
-        out[2] = ' ';
-        out += 3;
-    }
-    return out;
+    // Four characters per byte, the fourth overwritten by the next byte's.
+    static constexpr auto kTable = [] {
+        std::array<std::array<char, 4>, 256> table{};
+        for (std::size_t b = 0; b < 256; ++b) table[b] = {kHexDigits[b >> 4], kHexDigits[b & 0xF], ' ', ' '};
+        return table;
+    }();
+    if (length == 0) return out;
+    for (std::uint32_t i = 0; i + 1 < length; ++i, out += 3) std::memcpy(out, kTable[bytes[i]].data(), 4);
+    std::memcpy(out, kTable[bytes[length - 1]].data(), 3);
+    return out + 3;
 }
 
 struct VCDPacketPrinter::Work {
@@ -382,7 +518,7 @@ void VCDPacketPrinter::Work::printStamp(C_VCDLayerDecoder_RTP& decoder, const ch
     out.c(' ').s(label).u(rtp);
     Time64 time;
     if (packetSyncTime(decoder, rtp, time)) {
-        out.s(" 0x").x(time & kTime64TickMask).s("\n ").s(TimeText(time).text).c('\n');
+        out.s(" 0x").x(time & kTime64TickMask).s("\n ").time(time).c('\n');
     } else {
         out.c('\n');
     }
@@ -669,7 +805,7 @@ void VCDPacketPrinter::Work::printSyncInfo(const C_VCDLayerDecoder& decoder) {
     syncInPacket = true;
     if (shows(VCD_DUMP_TAGS)) out.s(" rtpTime: ").u(rtpTime).s(" utcTime:  0x").x(syncUtc & kTime64TickMask).c('\n');
     if (shows(VCD_DUMP_DETAILS)) {
-        out.c(' ').s(TimeText(syncUtc).text).s("\n timestamp: ").s(TimeText(syncTime(timestamp)).text).c('\n');
+        out.c(' ').time(syncUtc).s("\n timestamp: ").time(syncTime(timestamp)).c('\n');
     }
 }
 
@@ -712,7 +848,7 @@ void VCDPacketPrinter::Work::printPolarRows(const VCDPolarMap& map) {
 void VCDPacketPrinter::Work::printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height,
                                           const char* content, const char* extra) {
     out.c('\t').x(time).c(' ').u(width).c('x').u(height).c(' ').s(content).c(' ').s(extra).c(' ');
-    out.s(TimeText(syncTime(time)).text).c('\n');
+    out.time(syncTime(time)).c('\n');
 }
 
 template <typename Coder, typename Map, typename PrintMap>
@@ -835,7 +971,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
             if (!values) break;
             const double x = dx / 16.0;
             const double y = dy / 16.0;
-            out.s("   (").g(x).c(',').g(y).s(") ").u(duration).c('\n');
+            out.s("   (").g(dx, 4).c(',').g(dy, 4).s(") ").u(duration).c('\n');
             // A motion without duration has no speed.
             if (duration > 0) out.s("   speed px/s ").g(std::sqrt(x * x + y * y) * 90000.0 / duration).c('\n');
             break;
@@ -847,7 +983,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("    textureDeviation: ").g(texture / 4.0).s(" signalDeviation: ").g(signal / 4.0).c('\n');
+            out.s("    textureDeviation: ").g(texture, 2).s(" signalDeviation: ").g(signal, 2).c('\n');
             break;
         }
         case VCD_ObjectCurrentShapeTag:
@@ -906,7 +1042,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("MetricMotion: ").g(speed / 64.0).s(" m/s  -> ").g(speed / 64.0 * 3.6).s(" km/h\n");
+            out.s("MetricMotion: ").g(speed, 6).s(" m/s  -> ").g(speed / 64.0 * 3.6).s(" km/h\n");
             break;
         }
         case VCD_ObjectMetricSizeTag: {
@@ -916,9 +1052,9 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("MetricSize: ").g(area.metricSize / 100.0).s(" qm\n");
-            if (area.hasWidth) out.s("MetricWidth: ").g(area.metricWidth / 100.0).s(" m\n");
-            if (area.hasHeight) out.s("MetricHeight: ").g(area.metricHeight / 100.0).s(" m\n");
+            out.s("MetricSize: ").hundredths(area.metricSize).s(" qm\n");
+            if (area.hasWidth) out.s("MetricWidth: ").hundredths(area.metricWidth).s(" m\n");
+            if (area.hasHeight) out.s("MetricHeight: ").hundredths(area.metricHeight).s(" m\n");
             break;
         }
         case VCD_ObjectPathTag: {

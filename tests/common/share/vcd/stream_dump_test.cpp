@@ -771,6 +771,69 @@ TEST(StreamDump, NumbersAtTheirLimits) {
     }
 }
 
+// Every value of the fixed-point object fields prints as printf's "%g"
+// prints it.
+TEST(StreamDump, ObjectValuesAsPrintfFormatsThem) {
+    const auto g = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", v);
+        return std::string(text);
+    };
+    struct Field {
+        std::uint8_t subTag;
+        std::uint32_t size;
+        const char* prefix;  // of the value lines
+        std::function<std::string(std::uint16_t)> expected;
+    };
+    const Field fields[] = {
+        {0, 4, "   (",
+         [&](std::uint16_t v) {
+             const auto dx = static_cast<std::int16_t>(v);
+             const auto dy = static_cast<std::int16_t>(0xFFFF - v);
+             return "   (" + g(dx / 16.0) + "," + g(dy / 16.0) + ") 0";
+         }},
+        {1, 4, "    texture",
+         [&](std::uint16_t v) {
+             return "    textureDeviation: " + g(v / 4.0) + " signalDeviation: " + g((0xFFFF - v) / 4.0);
+         }},
+        {22, 2, "MetricMotion",
+         [&](std::uint16_t v) { return "MetricMotion: " + g(v / 64.0) + " m/s  -> " + g(v / 64.0 * 3.6) + " km/h"; }},
+        {23, 2, "MetricSize", [&](std::uint16_t v) { return "MetricSize: " + g(v / 100.0) + " qm"; }},
+    };
+    constexpr std::uint32_t kPerObject = 400;
+    for (const Field& field : fields) {
+        SCOPED_TRACE(unsigned{field.subTag});
+        std::vector<Bytes> packets;
+        std::string expected;
+        for (std::uint32_t first = 0; first <= 0xFFFF; first += kPerObject) {
+            const Bytes record = object([&](C_VCDObjectEncoder& e) {
+                bool ok = e.beginObject(1, 0, 0);
+                for (std::uint32_t v = first; v < first + kPerObject && v <= 0xFFFF; ++v) {
+                    const auto value = static_cast<std::uint16_t>(v);
+                    const Bytes data = field.size == 4 ? u16s({value, static_cast<std::uint16_t>(0xFFFF - value)})
+                                                       : u16s({value});
+                    ok = ok && e.putSubTag(field.subTag, data.data(), field.size);
+                    expected += field.expected(value) + "\n";
+                }
+                return ok;
+            });
+            packets.push_back(packet(1, PacketBuilder().tag(4, record)));
+        }
+        std::istringstream out(dump(packets));
+        std::string values;
+        for (std::string line; std::getline(out, line);) {
+            if (line.rfind(field.prefix, 0) == 0) values += line + "\n";
+        }
+        EXPECT_TRUE(values == expected);
+        if (values != expected) {
+            std::size_t at = 0;
+            while (at < values.size() && at < expected.size() && values[at] == expected[at]) ++at;
+            ADD_FAILURE() << "first difference: " << values.substr(at > 40 ? at - 40 : 0, 80) << " / "
+                          << expected.substr(at > 40 ? at - 40 : 0, 80);
+        }
+    }
+}
+
 TEST(StreamDump, NameTablesAreBuiltEmptyAndFilledByThePrinter) {
     streamDumpNamesObject().destroy();
     ASSERT_TRUE(streamDumpNamesObject().build());

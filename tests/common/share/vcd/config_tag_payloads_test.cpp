@@ -483,3 +483,30 @@ TEST(ConfigTagPayloads, Tag90AndItsState) {
 }
 
 }  // namespace
+
+namespace {
+
+// The codec table reads tag 32 into heap records: a failed allocation is a
+// refusal, and nothing stays allocated.
+TEST(ConfigTagPayloads, TranscodeOutOfMemory) {
+    const Bytes blob = ContainerBuilder(1)
+                           .tag(32, {0x12, 2, 1, 0, 1, 0, 2, 0, 3, 0, 4, 0, 0, 0, 1, 4, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0x02})
+                           .end()
+                           .bytes();
+    C_KIVConfigDecoder d;
+    ASSERT_TRUE(d.open(BitReader(blob.data(), static_cast<std::uint32_t>(blob.size()))));
+    EXPECT_TRUE(oom::sweep([&] {
+        Bytes out(blob.size(), 0);
+        C_KIVConfigEncoder e(BitWriter(out.data(), static_cast<std::uint32_t>(out.size())));
+        const bool written = e.begin(1) && transcodeKIVConfigTag(d, e) == KIVConfigTranscode::Written && e.finish();
+        EXPECT_EQ(written, out == blob);
+        return written;
+    }));
+    EXPECT_TRUE(oom::sweep([&] {
+        const KIVConfigTagCheck check = checkKIVConfigTag(d);
+        EXPECT_NE(check, KIVConfigTagCheck::NoReader);
+        return check == KIVConfigTagCheck::Read;
+    }));
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// Walks arbitrary configuration blobs: every tag goes through every reader
+// of the decoder (the id-checking ones see the ids they read, the others any
+// payload), the shared payload blocks, and the typed writer of its id. A
+// tag that the writer wrote must read back and be written again to the
+// same bytes. The blob is checked to be left as it was.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/share/vcd/config_decoder.h"
+#include "common/share/vcd/config_encoder.h"
+#include "common/share/vcd/config_payload_blocks.h"
+#include "common/share/vcd/config_tag_codecs.h"
+
+namespace {
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+// Every reader on its own copy of the decoder, so that each sees the whole
+// payload.
+void readEverything(const C_KIVConfigDecoder& decoder) {
+    auto d = [&] { return decoder; };
+    BitReader inner;
+    std::uint8_t b8 = 0, b8b = 0;
+    std::uint16_t b16 = 0;
+    auto script = std::make_unique<Script>();
+    KIVConfigTriple triple{};
+    KIVConfigTag9 t9{};
+    KIVConfigTag13 t13{};
+    KIVConfigTag24 t24{};
+    TrackingParameters t27{};
+    OptionFlags t31 = OptionFlags::defaults();
+    CalibrationElements t32{};
+    KIVConfigTag43 t43{};
+    CalibrationLabel t54{};
+    KIVConfig_FrameResolutionTag t75{};
+    KIVConfigTag79 t79{};
+    ViewAngles t87{};
+    KIVConfigTag90 t90{};
+    auto t0101 = std::make_unique<KIVConfigNamedValues>();
+    KIVConfigValueList t0111{};
+    auto t1000 = std::make_unique<KIVConfigTag1000>();
+
+    d().decodeEmbeddedConfiguration(inner, b8);
+    if (d().decodeEmbeddedConfigurationReader(inner)) {
+        C_KIVConfigDecoder nested;
+        int guard = 0;
+        for (nested.open(inner); nested.hasTag() && ++guard < 64; nested.nextTag()) check(nested.getTagId() != 0 || nested.getTagPayloadLength() != 0);
+    }
+    d().decodeScriptHeader(b8, b16, b8b, inner);
+    if (d().decodeScript(*script)) check(script->length <= Script::maxText);
+    d().decodeTag13(t13);
+    d().decodeTag3(triple);
+    d().decodeTag4(triple);
+    d().decodeTag5(triple);
+    d().decodeTag6(triple);
+    d().decodeTag11(b16);
+    d().decodeTag12(b16);
+    if (d().decodeTag1000(*t1000)) check(t1000->count <= KIVConfigTag1000::maxValues);
+    d().decodeTag1001(*t1000);
+    {
+        C_KIVConfigDecoder copy = decoder;
+        if (copy.decodeTag32(t32)) {
+            check(t32.count == 0 || t32.elements != nullptr);
+            for (std::uint32_t i = 0; i < t32.count; ++i) check(t32.elements[i]->kind >= 1 && t32.elements[i]->kind <= 5);
+        }
+        releaseKIVConfigCalibrationElements(t32);
+    }
+    d().decodeTag70(b8);
+    d().decodeTag72(b8);
+    d().decodeTag63(b8);
+    d().decodeFrameResolution(t75);
+    d().decodeTag79(t79);
+    d().decodeTag80(t79);
+    d().decodeTag9(t9);
+    d().decodeTag24(t24);
+    d().decodeTag27(t27);
+    d().decodeTag31(t31);
+    d().decodeTag35(b8);
+    d().decodeTag37(b8);
+    d().decodeTag39(b8);
+    if (d().decodeTag43(t43)) check(t43.n <= KIVConfigTag43::maxBytes);
+    if (d().decodeKIVConfigTag54(t54)) check(std::strlen(t54.text) <= CalibrationLabel::maxText);
+    if (d().decodeTag87(t87)) check(t87.pan <= 36000 && t87.tilt <= 36000);
+    d().decodeTag90(t90);
+    if (d().decodeTag0101(*t0101)) check(t0101->count <= KIVConfigNamedValues::maxValues);
+    d().decodeTag0110(t90);
+    if (d().decodeTag0111(t0111)) check(t0111.count <= KIVConfigValueList::maxValues);
+    std::uint8_t bytes[255];
+    std::uint8_t count = sizeof bytes;
+    d().readCountedBytes(bytes, count);
+
+    // The shared blocks over the payload as it stands.
+    auto mask = std::make_unique<KIVConfigBlockMask>();
+    BitReader r = decoder.getTagReader();
+    for (bool withReference : {false, true}) {
+        BitReader m = r;
+        if (decodeKIVConfigBlockMask(m, *mask, withReference)) {
+            check(mask->bitCount() < KIVConfigBlockMask::maxBits);
+            std::vector<std::uint8_t> out(m.bytePosition() + 8);
+            BitWriter w(out.data(), static_cast<std::uint32_t>(out.size()));
+            check(encodeKIVConfigBlockMask(w, *mask));
+        }
+    }
+    KIVConfigPolygonList list{};
+    BitReader p = r;
+    if (decodeKIVConfigPolygonList(p, list)) {
+        check(list.count <= KIVConfigPolygonList::maxEntries);
+        std::vector<std::uint8_t> out(p.bytePosition() + 8);
+        BitWriter w(out.data(), static_cast<std::uint32_t>(out.size()));
+        check(encodeKIVConfigPolygonList(w, list));
+        check(w.byteLength() <= p.bytePosition());
+    }
+    releaseKIVConfigPolygonList(list);
+    std::uint32_t ticks;
+    BitReader t = r;
+    if (decodeKIVConfigIntervalTime(t, ticks)) check(intervalTimeToTicks(intervalTimeFromTicks(ticks)) == ticks);
+}
+
+// The typed writer of the tag, then the tag read back and written again.
+void reencode(const C_KIVConfigDecoder& decoder, std::vector<std::uint8_t>& first, std::vector<std::uint8_t>& second) {
+    const std::uint32_t capacity = decoder.getTagPayloadLength() + 64;
+    first.assign(capacity, 0);
+    C_KIVConfigEncoder e(BitWriter(first.data(), capacity));
+    check(e.begin(1));
+    const KIVConfigTranscode t = transcodeKIVConfigTag(decoder, e);
+    check(t != KIVConfigTranscode::WriteFailed);
+    if (t != KIVConfigTranscode::Written) return;
+    check(e.finish());
+    const std::uint32_t n = e.getWriter().byteLength();
+    C_KIVConfigDecoder again;
+    check(again.open(BitReader(first.data(), n)));
+    check(again.getTagId() == decoder.getTagId());
+    second.assign(capacity, 0);
+    C_KIVConfigEncoder e2(BitWriter(second.data(), capacity));
+    check(e2.begin(1));
+    check(transcodeKIVConfigTag(again, e2) == KIVConfigTranscode::Written);
+    check(e2.finish());
+    check(e2.getWriter().byteLength() == n && std::memcmp(first.data(), second.data(), n) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size > 1 << 20) return 0;
+    const std::vector<std::uint8_t> original(data, data + size);
+    const auto n = static_cast<std::uint32_t>(size);
+    std::vector<std::uint8_t> first;
+    std::vector<std::uint8_t> second;
+
+    C_KIVConfigDecoder d;
+    d.open(BitReader(data, n));
+    int tags = 0;
+    while (d.hasTag()) {
+        check(d.getTagStart() >= data && d.getTagStart() + d.getTagHeaderSize() + d.getTagPayloadLength() <= data + n);
+        checkKIVConfigTag(d);
+        readEverything(d);
+        reencode(d, first, second);
+        ++tags;
+        d.nextTag();
+    }
+    check(d.getWalkEnd() != KIVConfigWalkEnd::None);
+    C_KIVConfigDecoder w;
+    w.openWithoutVersion(BitReader(data, n));
+
+    // Where an encoder would append to the blob.
+    std::vector<std::uint8_t> copy(original);
+    C_KIVConfigEncoder e(BitWriter(copy.data(), n));
+    if (e.seekToEnd()) check(e.getWriter().bytePosition() <= n);
+    check(copy == original);
+    check(size == 0 || std::memcmp(data, original.data(), size) == 0);
+    return tags >= 0 ? 0 : 1;
+}

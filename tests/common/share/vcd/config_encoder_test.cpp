@@ -111,6 +111,18 @@ TEST(ConfigEncoder, AppendRaw) {
     EXPECT_EQ(e.written(), (Bytes{0, 0, 0, 1, 0, 35, 0, 1, 7}));
 }
 
+TEST(ConfigEncoder, Tag49TakesItsBytesFromTheCaller) {
+    Encoder e(300);
+    ASSERT_TRUE(e->begin(1));
+    const Bytes bytes = countingBytes(255);
+    EXPECT_FALSE(e->writeTag49(bytes.data(), 256));
+    EXPECT_FALSE(e->writeTag49(nullptr, 1));
+    ASSERT_TRUE(e->writeTag49(nullptr, 0));
+    ASSERT_TRUE(e->writeTag49(bytes.data(), 3));
+    ASSERT_TRUE(e->finish());
+    EXPECT_EQ(e.written(), ContainerBuilder(1).tag(49, {0}).tag(49, {3, 0, 1, 2}).end().bytes());
+}
+
 TEST(ConfigEncoder, FailedWriterIsOverwrittenByTheNextTag) {
     Encoder e(40);
     ASSERT_TRUE(e->begin(1));

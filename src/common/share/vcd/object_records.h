@@ -5,6 +5,7 @@
 
 #include "common/foundation/bit_writer.h"
 #include "common/share/vcd/polygon_shape.h"
+#include "common/share/vcd/vcd_tags.h"
 
 #include <cstdint>
 
@@ -35,6 +36,36 @@ enum VCDObjectSubTagId : std::uint8_t {
     VCD_ObjectResearchTag = 112,
     VCD_ObjectResearchGroundTruthIdTag = 113,
 };
+
+// The named sub-tags, for the stream dump.
+inline constexpr VCDTagName kVCDObjectSubTagNames[] = {
+    {VCD_ObjectMotionTag, "ObjectMotion"},
+    {VCD_ObjectStatisticsTag, "ObjectStatistics"},
+    {VCD_ObjectSplitInfoTag, "ObjectSplitInfo"},
+    {VCD_ObjectMergeInfoTag, "ObjectMergeInfo"},
+    {VCD_ObjectCurrentShapeTag, "ObjectCurrentShape"},
+    {VCD_ObjectFirstShapeTag, "ObjectFirstShape"},
+    {VCD_ObjectClassTag, "ObjectClass"},
+    {VCD_ObjectColorHistogramTag, "ObjectColorHistogram"},
+    {VCD_ObjectHSVHistogramTag, "ObjectHSVHistogram"},
+    {VCD_ObjectGlobalPositionTag, "ObjectGlobalPosition"},
+    {VCD_ObjectRawFeaturesTag, "ObjectRawFeatures"},
+    {VCD_ObjectConcurrentIdTag, "ObjectConcurrentId"},
+    {VCD_ObjectCurrentPolygonShapeTag, "ObjectCurrentPolygonShape"},
+    {VCD_ObjectFirstPolygonShapeTag, "ObjectFirstPolygonShape"},
+    // The stream gives sub-tag 20 no name of its own.
+    {VCD_ObjectSubTag20, "ObjectFirstPolygonShape"},
+    {VCD_ObjectGreyHistogramTag, "ObjectGreyHistogram"},
+    {VCD_ObjectMetricMotionTag, "ObjectMetricMotion"},
+    {VCD_ObjectMetricSizeTag, "ObjectMetricSize"},
+    {VCD_ObjectVideoSourceTag, "ObjectVideoSource"},
+    {VCD_ObjectPathTag, "ObjectPath"},
+    {VCD_ObjectDetectorInfoTag, "ObjectDetectorInfo"},
+    {VCD_ObjectHadAlarmTag, "ObjectHadAlarm"},
+    {VCD_ObjectResearchTag, "ObjectResearch"},
+    {VCD_ObjectResearchGroundTruthIdTag, "ObjectResearchGroundTruthId"},
+};
+static_assert(vcdTagNamesAscend(kVCDObjectSubTagNames));
 
 // Object flags byte.
 enum VCDObjectFlags : std::uint8_t {

@@ -1,7 +1,7 @@
 #pragma once
 // The names the stream dump prints for layer tags, object sub-tags and
-// object classes: one program-wide object, built empty at load and filled
-// the first time a packet printer is set up.
+// object classes: one program-wide object whose tables are filled when it is
+// built and never change after, so any thread may read them.
 
 #include <cstdint>
 #include <map>
@@ -10,12 +10,14 @@
 #include "common/foundation/global_object.h"
 
 struct VCDStreamDumpNames {
-    std::map<std::uint16_t, std::string> layerTags;
-    std::map<std::uint8_t, std::string> objectSubTags;
-    std::map<std::uint8_t, std::string> objectClasses;
+    // Fills the tables from the tag tables (vcd_tags.h, object_records.h)
+    // and the object class names.
+    VCDStreamDumpNames();
 
-    // Fills the tables unless they are filled already.
-    void fill();
+    const std::map<std::uint16_t, std::string> layerTags;
+    const std::map<std::uint8_t, std::string> objectSubTags;
+    const std::map<std::uint8_t, std::string> objectClasses;
+
     // The name, or null when the id has none.
     const char* layerTagName(std::uint16_t id) const;
     const char* objectSubTagName(std::uint8_t id) const;
@@ -23,5 +25,5 @@ struct VCDStreamDumpNames {
 };
 
 GlobalObject<VCDStreamDumpNames>& streamDumpNamesObject();
-// The tables, filled.
+// The tables, built on first use unless the library's load built them.
 const VCDStreamDumpNames& streamDumpNames();

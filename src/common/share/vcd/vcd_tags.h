@@ -2,6 +2,7 @@
 // Tag ids of the metadata stream, the sizes its readers and writers share,
 // and the error bits of its decoders.
 
+#include <cstddef>
 #include <cstdint>
 
 // Error flags of the layer and object decoders; they accumulate until reset.
@@ -69,6 +70,75 @@ inline constexpr std::uint16_t VCD_KIVConfigTag = 255;
 inline constexpr std::uint16_t VCD_GOCStreamIdTag = 4097;
 inline constexpr std::uint16_t VCD_AssignmentTableTag = 4098;
 inline constexpr std::uint16_t VCD_ConcurrentAssignmentTableTag = 4100;
+
+// A tag id and the name the stream dump gives it.
+struct VCDTagName {
+    std::uint16_t id;
+    const char* name;
+};
+
+// Ids strictly ascending: each id has one name.
+template <std::size_t N>
+constexpr bool vcdTagNamesAscend(const VCDTagName (&names)[N]) {
+    for (std::size_t i = 1; i < N; ++i)
+        if (names[i - 1].id >= names[i].id) return false;
+    return true;
+}
+
+// The named layer tags; the dump prints the others by id alone.
+inline constexpr VCDTagName kVCDLayerTagNames[] = {
+    {VCD_LayerInfoTag, "LayerInfo"},
+    {VCD_FrameInfoTag, "FrameInfo"},
+    {VCD_AlarmFlagsTag, "AlarmFlags"},
+    {VCD_MotionMapTag, "MotionMap"},
+    {VCD_ObjectPropTag, "ObjectProp"},
+    {VCD_EventStateTag, "EventState"},
+    {VCD_TrajectoryTag, "Trajectory"},
+    {VCD_SyncInfoTag, "SyncInfo"},
+    {VCD_TransparentDataTag, "TransparentData"},
+    {VCD_IgnoreTag, "Ignore"},
+    {VCD_AlarmChangesTag, "AlarmChanges"},
+    {VCD_MergeListTag, "MergeList"},
+    {VCD_SplitListTag, "SplitList"},
+    {VCD_ScreenshotTag, "Screenshot"},
+    {VCD_PropertyHistoryTag, "PropertyHistory"},
+    {VCD_ObjectExtensionTag, "ObjectExtension"},
+    {VCD_SystemEventTag, "SystemEvent"},
+    {VCD_StdEvent1Tag, "StdEvent1"},
+    {VCD_StdEvent2Tag, "StdEvent2"},
+    {VCD_ObjectStateTag, "ObjectState"},
+    {VCD_CounterTag, "Counter"},
+    {VCD_ConfigInfoTag, "ConfigInfo"},
+    {VCD_BlockTrackingMapTag, "BlockTrackingMap"},
+    {VCD_AlarmEventTag, "AlarmEvent"},
+    {VCD_ConfigNameTag, "ConfigName"},
+    {VCD_BlockTrackingMapPolarTag, "BlockTrackingMapPolar"},
+    {VCD_CompressedBlockTrackingMapPolarTag, "CompressedBlockTrackingMapPolar"},
+    {VCD_FacePropTag, "FaceProp"},
+    {VCD_CompressedMotionMapTag, "CompressedMotionMap"},
+    {VCD_CrowdDensityTag, "CrowdDensity"},
+    {VCD_CompressedCrowdDensityTag, "CompressedCrowdDensity"},
+    {VCD_DomeInfoTag, "DomeInfo"},
+    {VCD_ConfigHashTag, "ConfigHash"},
+    {VCD_TextDisplayTag, "TextDisplay"},
+    {VCD_FaceObjectPropertiesTag, "FaceObjectProperties"},
+    {VCD_DeletedObjectListTag, "DeletedObjectList"},
+    {VCD_DeletedFaceListTag, "DeletedFaceList"},
+    {VCD_FaceTrajectoryTag, "FaceTrajectory"},
+    {VCD_Trajectory2Tag, "Trajectory2"},
+    {VCD_AlarmEventExtTag, "AlarmEventExt"},
+    {VCD_XmlDataTag, "XmlData"},
+    {VCD_FlameDetectionInfoTag, "FlameDetectionInfo"},
+    {VCD_SmokeDetectionInfoTag, "SmokeDetectionInfo"},
+    {VCD_FlameDetectionInfo2Tag, "FlameDetectionInfo2"},
+    {VCD_SmokeDetectionInfo2Tag, "SmokeDetectionInfo2"},
+    {VCD_OperatorConfigTag, "OperatorConfig"},
+    {VCD_KIVConfigTag, "KIVConfig"},
+    {VCD_GOCStreamIdTag, "GOCStreamId"},
+    {VCD_AssignmentTableTag, "AssignmentTable"},
+    {VCD_ConcurrentAssignmentTableTag, "ConcurrentAssignmentTable"},
+};
+static_assert(vcdTagNamesAscend(kVCDLayerTagNames));
 
 // The 32-bit tag header: continuation (31), more (30), id (16-29),
 // layer (12-15), fragment length (0-11).

@@ -834,12 +834,9 @@ TEST(StreamDump, ObjectValuesAsPrintfFormatsThem) {
     }
 }
 
-TEST(StreamDump, NameTablesAreBuiltEmptyAndFilledByThePrinter) {
+TEST(StreamDump, NameTablesAreFullWhenBuilt) {
     streamDumpNamesObject().destroy();
     ASSERT_TRUE(streamDumpNamesObject().build());
-    EXPECT_TRUE(streamDumpNamesObject().get().layerTags.empty());
-    StringSink sink;
-    VCDPacketPrinter printer(sink, -1);
     EXPECT_EQ(streamDumpNamesObject().get().layerTags.size(), 50u);
 }
 

@@ -534,6 +534,27 @@ TEST(ObjectDecoder, Fragments) {
         EXPECT_FALSE(d.getSubTagReader(sub));
     }
     {
+        // 65 x 63 and a last byte; 128 full fragments of 32; 4096 of 1.
+        Bytes limit(C_VCDObjectDecoder::maxJoinedSubTag);
+        for (std::size_t i = 0; i < limit.size(); ++i) limit[i] = static_cast<std::uint8_t>(i * 31 + i / 256);
+        ASSERT_EQ(limit.size(), 4096u);
+        for (std::size_t piece : {std::size_t{63}, std::size_t{32}, std::size_t{1}}) {
+            SCOPED_TRACE(testing::Message() << "a sub-tag joined to exactly the limit in pieces of " << piece);
+            const Bytes r = ObjectRecordBuilder().u32(1).u8(0).subTag(10, limit, piece).subTag(6, {1, 2}).bytes;
+            C_VCDObjectDecoder d;
+            ASSERT_TRUE(d.decode(r.data(), static_cast<std::uint32_t>(r.size())));
+            EXPECT_EQ(d.getErrorFlags(), 0u);
+            BitReader sub;
+            ASSERT_TRUE(d.getSubTagReader(sub));
+            EXPECT_EQ(Bytes(sub.data(), sub.data() + sub.size()), limit);
+            ASSERT_TRUE(d.nextSubTag());
+            EXPECT_EQ(d.getSubTagId(), 6);
+            std::uint8_t certainty = 0, objectClass = 0;
+            EXPECT_TRUE(d.decodeObjectClass(certainty, objectClass));
+            EXPECT_EQ(objectClass, 2);
+        }
+    }
+    {
         SCOPED_TRACE("a joined sub-tag larger than the decoder holds");
         Bytes big(C_VCDObjectDecoder::maxJoinedSubTag + 1, 0x5A);
         Bytes r = ObjectRecordBuilder().u32(1).u8(0).subTag(10, big).bytes;

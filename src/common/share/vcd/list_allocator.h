@@ -127,6 +127,19 @@ struct List {
         ++count;
     }
 
+    // Moves the items of other (same allocator) behind the tail.
+    void splice(List& other) {
+        if (other.head == nullptr) return;
+        if (tail != nullptr)
+            tail->next = other.head;
+        else
+            head = other.head;
+        tail = other.tail;
+        count += other.count;
+        other.head = other.tail = nullptr;
+        other.count = 0;
+    }
+
     // Removes the first item and gives it back to the allocator. A count
     // that disagrees with the chain is repaired.
     void pop_front() {

@@ -1,5 +1,6 @@
 #include "common/share/vcd/trajectory.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "common/foundation/trace_log.h"
@@ -59,44 +60,68 @@ bool resultFits(const List<Point>& points) {
     return false;
 }
 
-// Rebuilds the list with the dropped points restored. prepare(point) runs
-// on every old point before it is used, fill(newPoint, prev, cur, d, q)
-// sets the interpolated fields of a new point.
-template <typename Point, typename Prepare, typename Fill>
-bool restoreDroppedPoints(List<Point>& points, Prepare prepare, Fill fill) {
-    List<Point> rebuilt(points.allocator);
-    const std::uint32_t n = points.count;
+// Points the interpolation adds: the skipped counts of every point but the
+// first.
+template <typename Point>
+std::uint64_t droppedPoints(const List<Point>& points) {
+    std::uint64_t total = 0;
+    std::uint32_t i = 0;
+    for (const auto* item = points.head; item != nullptr && i < points.count; item = item->next, ++i)
+        if (i > 0) total += item->value.skipped;
+    return total;
+}
+
+// Restores the dropped points in place. The new items are taken first, so
+// that running out of them changes nothing; then prepare(point) runs on
+// every old point and fill(newPoint, prev, cur, d, q) sets the interpolated
+// fields of each new one, which goes in front of cur.
+template <typename Point, typename Before, typename Prepare, typename Fill>
+bool restoreDroppedPoints(List<Point>& points, Before before, Prepare prepare, Fill fill) {
+    using Item = C_VCDSingleLinkedItem<Point>;
+    const std::uint64_t added = droppedPoints(points);
+    List<Point> spare(points.allocator);
+    for (std::uint64_t k = 0; k < added; ++k) {
+        Item* item = points.allocator != nullptr ? points.allocator->allocateItem() : nullptr;
+        if (item == nullptr) {
+            if (traceLogEnabled()) traceLogPuts("ERROR VCDTrajectory push failed (3)\n");
+            return false;  // spare gives its items back
+        }
+        spare.append(item);
+    }
+    before(points);
+    Item* previous = nullptr;
     Point prev{};
-    for (std::uint32_t i = 0; i < n && points.head != nullptr; ++i) {
-        Point cur = points.head->value;
+    std::uint32_t i = 0;
+    for (Item* item = points.head; item != nullptr && i < points.count; item = item->next, ++i) {
+        Point& cur = item->value;
         prepare(cur);
         if (i > 0 && cur.skipped > 0) {
             const std::uint32_t k = cur.skipped;
             const std::uint32_t q = k + 1;
             for (std::uint32_t d = 1; d <= k; ++d) {
-                Point p{};
+                Item* inserted = spare.head;
+                spare.head = inserted->next;
+                --spare.count;
+                Point& p = inserted->value;
+                p = Point{};
                 fill(p, prev, cur, d, q);
                 p.time = interpolateTime(prev.time, cur.time, d, q);
                 p.skipped = 0;
-                if (!rebuilt.push_back(p)) {
-                    if (traceLogEnabled()) traceLogPuts("ERROR VCDTrajectory push failed (3)\n");
-                    return false;  // rebuilt gives its points back
-                }
+                previous->next = inserted;
+                inserted->next = item;
+                previous = inserted;
             }
+            points.count += k;
+            i += k;
         }
         cur.skipped = 0;
-        if (!rebuilt.push_back(cur)) {
-            if (traceLogEnabled()) traceLogPuts("ERROR VcdTrajectory push failed (4)\n");
-            return false;
-        }
-        points.pop_front();
         prev = cur;
+        previous = item;
     }
-    points.swapItems(rebuilt);
+    assert(spare.count == 0);
+    spare.head = spare.tail = nullptr;
     return true;
 }
-
-
 
 void baseFromBox(C_VCDTrajectoryControlPoint& p) {
     p.baseX = static_cast<std::int16_t>((p.left + p.right) / 2);
@@ -165,9 +190,8 @@ void C_VCDTrajectory::setPrecision(std::uint8_t p) {
 
 bool C_VCDTrajectory::interpolate() {
     if (!resultFits(points)) return false;
-    accumulateMotion(points);
     const bool ok = restoreDroppedPoints(
-        points, [](C_VCDTrajectoryControlPoint&) {},
+        points, accumulateMotion, [](C_VCDTrajectoryControlPoint&) {},
         [](C_VCDTrajectoryControlPoint& p, const C_VCDTrajectoryControlPoint& prev,
            const C_VCDTrajectoryControlPoint& cur, std::uint32_t d, std::uint32_t q) {
             interpolateBox(p, prev, cur, d, q);
@@ -182,9 +206,8 @@ bool C_VCDTrajectory::interpolate() {
 
 bool C_VCDTrajectory::interpolateDeltas() {
     if (!resultFits(points)) return false;
-    accumulateMotion(points);
     const bool ok = restoreDroppedPoints(
-        points, baseFromBox,
+        points, accumulateMotion, baseFromBox,
         [](C_VCDTrajectoryControlPoint& p, const C_VCDTrajectoryControlPoint& prev,
            const C_VCDTrajectoryControlPoint& cur, std::uint32_t d, std::uint32_t q) {
             interpolateBox(p, prev, cur, d, q);
@@ -200,7 +223,7 @@ bool C_VCDTrajectory::interpolateDeltas() {
 bool C_VCDFaceTrajectory::interpolateFace() {
     if (!resultFits(points)) return false;
     return restoreDroppedPoints(
-        points, [](C_VCDFaceTrajectoryControlPoint&) {},
+        points, [](List<C_VCDFaceTrajectoryControlPoint>&) {}, [](C_VCDFaceTrajectoryControlPoint&) {},
         [](C_VCDFaceTrajectoryControlPoint& p, const C_VCDFaceTrajectoryControlPoint& prev,
            const C_VCDFaceTrajectoryControlPoint& cur, std::uint32_t d, std::uint32_t q) {
             interpolateBox(p, prev, cur, d, q);

@@ -113,9 +113,10 @@ public:
     // Converts the motion vectors to p fraction bits, carrying the rounding
     // remainder from point to point.
     void setPrecision(std::uint8_t p);
-    // Restores dropped points of tag 66 records. False, with the new points
-    // given back, when a point cannot be allocated or the result would hold
-    // more than kMaxTrajectoryPoints points (then nothing changes).
+    // Restores dropped points of tag 66 records. False, and the record is
+    // left exactly as it was, when the points to restore cannot all be
+    // allocated or the result would hold more than kMaxTrajectoryPoints
+    // points; true whenever every dropped point was restored.
     bool interpolate();
     // The same for tag 6 records, which carry no base point: base points are
     // taken from the boxes first.
@@ -136,6 +137,8 @@ public:
     void fillMotion();
     void motionToDeltas();
     void motionFromDeltas();
+    // Appends copies of other's points (of the same object, units and
+    // start); false, changing nothing, when they cannot all be allocated.
     bool append(const C_VCDTrajectory& other);
     bool extend(std::uint32_t t);
     // Thinning: drops the points that interpolateDeltas (compact) or
@@ -153,6 +156,7 @@ public:
     void reset();
 
     void rescaleFaceTime();
+    // As interpolate.
     bool interpolateFace();
 
     bool changeFaceTimeScale(std::uint32_t u);

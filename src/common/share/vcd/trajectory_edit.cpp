@@ -100,11 +100,14 @@ bool appendPoints(C_VCDTrajectoryRecord<Point>& record, const C_VCDTrajectoryRec
         return false;
     const std::uint32_t n = other.points.count;
     if (std::uint64_t{record.points.count} + n > kMaxTrajectoryPoints) return false;
-    record.tolerance = std::max(record.tolerance, other.tolerance);
-    // Counted, so that appending a record to itself ends.
+    // The copies are made first, so that running out of items changes
+    // nothing; counted, so that appending a record to itself ends.
+    List<Point> copies(record.points.allocator);
     const auto* item = other.points.head;
     for (std::uint32_t i = 0; i < n && item != nullptr; ++i, item = item->next)
-        if (!record.points.push_back(item->value)) return false;
+        if (!copies.push_back(item->value)) return false;
+    record.tolerance = std::max(record.tolerance, other.tolerance);
+    record.points.splice(copies);
     return true;
 }
 

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/trajectory.h"
+#include "support/out_of_memory.h"
 #include "trajectory_test_util.h"
 
 namespace {
@@ -193,9 +195,14 @@ TEST(TrajectoryEdit, AppendAndExtend) {
     ASSERT_TRUE(a.append(a));
     EXPECT_EQ(a.points.count, 10u);
 
-    allocator.setBudget(1);
+    // Too few items for the copies: nothing is appended, nothing changes.
+    const auto before = pointsOf(a);
+    b.tolerance = 7;
+    allocator.setBudget(2);
     EXPECT_FALSE(a.append(b));
-    EXPECT_EQ(a.points.count, 11u);  // what was copied stays
+    EXPECT_EQ(pointsOf(a), before);
+    EXPECT_EQ(a.tolerance, 4);
+    EXPECT_EQ(allocator.inUse(), 13);  // a's ten and b's three
     allocator.setBudget(-1);
 
     C_VCDTrajectory c(&allocator);
@@ -218,6 +225,68 @@ TEST(TrajectoryEdit, AppendAndExtend) {
     ASSERT_TRUE(f.extendFace(1));
     ASSERT_TRUE(g.appendFace(f));
     EXPECT_EQ(g.points.count, 1u);
+}
+
+// Builds a record of the points with its own tracked item allocator, runs
+// the edit, and checks that an edit that failed left the points as they were.
+template <typename Record, typename Run>
+std::function<bool()> sweptEdit(const std::vector<typename Record::PointType>& points, Run run) {
+    return [points, run] {
+        C_VCDDynamicListAllocator<typename Record::PointType> allocator;
+        Record record(&allocator);
+        record.flag6 = 1;
+        for (const auto& p : points)
+            if (!record.points.push_back(p)) return false;
+        const auto before = pointsOf(record);
+        const bool ok = run(record);
+        if (!ok) {
+            EXPECT_EQ(pointsOf(record), before);
+        }
+        return ok;
+    };
+}
+
+TEST(TrajectoryEdit, OutOfMemorySweep) {
+    std::vector<Point> points = timed({0, 10, 20, 40, 50});
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i].centerX = points[i].right = static_cast<std::int16_t>(3 * i);
+        points[i].skipped = i == 3 ? 1 : 0;
+    }
+    std::vector<FacePoint> facePoints(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        facePoints[i].time = points[i].time;
+        facePoints[i].score = static_cast<std::uint16_t>(i);
+        facePoints[i].skipped = points[i].skipped;
+    }
+    struct Edit {
+        const char* name;
+        std::function<bool()> job;
+    };
+    const Edit edits[] = {
+        {"append", sweptEdit<C_VCDTrajectory>(points, [](C_VCDTrajectory& t) { return t.append(t); })},
+        {"appendFace", sweptEdit<C_VCDFaceTrajectory>(facePoints, [](C_VCDFaceTrajectory& t) { return t.appendFace(t); })},
+        {"extend", sweptEdit<C_VCDTrajectory>(points, [](C_VCDTrajectory& t) { return t.extend(60); })},
+        {"extendFace", sweptEdit<C_VCDFaceTrajectory>(facePoints, [](C_VCDFaceTrajectory& t) { return t.extendFace(60); })},
+        {"interpolateFace",
+         sweptEdit<C_VCDFaceTrajectory>(facePoints, [](C_VCDFaceTrajectory& t) { return t.interpolateFace(); })},
+        {"units and start",
+         sweptEdit<C_VCDTrajectory>(points,
+                                    [](C_VCDTrajectory& t) {
+                                        std::uint16_t tolerance = 0;
+                                        t.timeScale = 2;
+                                        t.rescaleTime();
+                                        return t.changeTimeScale(10) && t.rescaleSpace(3, tolerance) &&
+                                               t.normaliseStart() && t.findTimeScale(1) >= 1;
+                                    })},
+        {"compact", sweptEdit<C_VCDTrajectory>(points, [](C_VCDTrajectory& t) { return t.compact(0.5f); })},
+        {"compact2", sweptEdit<C_VCDTrajectory>(points, [](C_VCDTrajectory& t) { return t.compact2(0.5f); })},
+        {"compactFace",
+         sweptEdit<C_VCDFaceTrajectory>(facePoints, [](C_VCDFaceTrajectory& t) { return t.compactFace(0.5f); })},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        EXPECT_TRUE(oom::sweep(edit.job));
+    }
 }
 
 TEST(TrajectoryCompact, StraightLineKeepsFirstAndLast) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/foundation/trace_log.h"
+#include "support/out_of_memory.h"
 #include "trajectory_test_util.h"
 
 namespace {
@@ -262,33 +263,86 @@ TEST(TrajectoryInterpolate, RefusesMoreThan65535Points) {
     EXPECT_EQ(t.points.count, 65535u);
 }
 
-TEST(TrajectoryInterpolate, AllocationFailureGivesNewPointsBack) {
-    struct Case {
-        long budget;
-        const char* message;
-        std::uint32_t oldPointsLeft;
-    };
-    // Three old points, the last two with one dropped point each: the new
-    // list takes p0, i1, p1, i2, p2.
-    const Case cases[] = {
-        {0, "ERROR VcdTrajectory push failed (4)\n", 3},
-        {1, "ERROR VCDTrajectory push failed (3)\n", 2},
-        {2, "ERROR VcdTrajectory push failed (4)\n", 2},
-        {4, "ERROR VcdTrajectory push failed (4)\n", 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.budget);
-        PointAllocator allocator;
-        C_VCDTrajectory t(&allocator);
-        setPoints(t, {at(0, 0), at(2, 2, 1), at(4, 4, 1)});
-        allocator.setBudget(c.budget);
-        traceLogTest::reset();
-        traceLogTest::capture();
-        EXPECT_FALSE(t.interpolate());
-        EXPECT_EQ(traceLogTest::captured(), c.message);
-        traceLogTest::reset();
-        EXPECT_EQ(t.points.count, c.oldPointsLeft);
-        EXPECT_EQ(allocator.inUse(), static_cast<long>(c.oldPointsLeft));
+// Three points, the last two with one dropped point each, and motion
+// deltas (which interpolation accumulates while it works).
+std::vector<Point> withTwoDroppedPoints() {
+    std::vector<Point> points{at(0, 0), at(2, 2, 1), at(4, 4, 1)};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i].hasMotion = 1;
+        points[i].motionX = static_cast<std::int16_t>(3 + i);
+        points[i].motionY = static_cast<std::int16_t>(-2);
+    }
+    return points;
+}
+
+struct Interpolation {
+    const char* name;
+    bool (C_VCDTrajectory::*run)();
+};
+const Interpolation kInterpolations[] = {
+    {"interpolate", &C_VCDTrajectory::interpolate},
+    {"interpolateDeltas", &C_VCDTrajectory::interpolateDeltas},
+};
+
+// The two new points are taken before anything changes: too few leave the
+// record as it was, and the result says so.
+TEST(TrajectoryInterpolate, AllocationFailureChangesNothing) {
+    const std::vector<Point> points = withTwoDroppedPoints();
+    for (const Interpolation& interpolation : kInterpolations) {
+        for (long budget : {0L, 1L, 2L}) {
+            SCOPED_TRACE(testing::Message() << interpolation.name << ", budget " << budget);
+            PointAllocator allocator;
+            C_VCDTrajectory t(&allocator);
+            setPoints(t, points);
+            allocator.setBudget(budget);
+            traceLogTest::reset();
+            traceLogTest::capture();
+            const bool ok = (t.*interpolation.run)();
+            EXPECT_EQ(ok, budget == 2);
+            if (ok) {
+                EXPECT_EQ(t.points.count, 5u);
+                EXPECT_EQ(allocator.inUse(), 5);
+                EXPECT_EQ(traceLogTest::captured(), "");
+            } else {
+                EXPECT_EQ(pointsOf(t), points);
+                EXPECT_EQ(t.points.count, 3u);
+                EXPECT_EQ(allocator.inUse(), 3);
+                EXPECT_EQ(traceLogTest::captured(), "ERROR VCDTrajectory push failed (3)\n");
+            }
+            traceLogTest::reset();
+        }
+    }
+
+    FacePointAllocator faceAllocator;
+    C_VCDFaceTrajectory face(&faceAllocator);
+    FacePoint a, b;
+    b.time = 4;
+    b.skipped = 3;
+    face.points.push_back(a);
+    face.points.push_back(b);
+    faceAllocator.setBudget(2);
+    EXPECT_FALSE(face.interpolateFace());
+    ASSERT_EQ(pointsOf(face).size(), 2u);
+    EXPECT_EQ(pointsOf(face)[1], b);
+}
+
+TEST(TrajectoryInterpolate, OutOfMemorySweep) {
+    const std::vector<Point> points = withTwoDroppedPoints();
+    for (const Interpolation& interpolation : kInterpolations) {
+        SCOPED_TRACE(interpolation.name);
+        EXPECT_TRUE(oom::sweep([&] {
+            C_VCDDynamicListAllocator<Point> allocator;
+            C_VCDTrajectory t(&allocator);
+            for (const Point& p : points)
+                if (!t.points.push_back(p)) return false;
+            const bool ok = (t.*interpolation.run)();
+            if (ok) {
+                EXPECT_EQ(t.points.count, 5u);
+            } else {
+                EXPECT_EQ(pointsOf(t), points);
+            }
+            return ok;
+        }));
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/list_allocator.h"
 #include "common/share/vcd/static_list_allocator.h"
+#include "support/out_of_memory.h"
 
 namespace {
 
@@ -209,6 +211,81 @@ TEST_F(AllocatorTest, ListPushFailsWhenNoItemCanBeHad) {
     TrackedAllocFailure failing;
     EXPECT_FALSE(list.push_back(Point{1}));
     EXPECT_EQ(list.count, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every tracked allocation of the pools and the item allocator may fail: a
+// failed set-up leaves an empty pool, a failed push leaves the list as it was,
+// and nothing leaks.
+TEST(AllocatorsOutOfMemory, Sweeps) {
+    struct Case {
+        const char* name;
+        std::function<bool()> job;
+    };
+    const Case cases[] = {
+        {"pool init and re-init",
+         [] {
+             C_VCDStaticListAllocator2 pool;
+             for (std::uint32_t count : {10u, 30u}) {
+                 if (!pool.init(24, count, 16)) {
+                     EXPECT_EQ(pool.capacity(), 0u);
+                     EXPECT_EQ(pool.block(), nullptr);
+                     EXPECT_EQ(pool.allocate(), nullptr);
+                     return false;
+                 }
+                 std::vector<void*> items;
+                 for (std::uint32_t i = 0; i < count; ++i) items.push_back(pool.allocate());
+                 for (void* item : items) {
+                     EXPECT_TRUE(pool.owns(item));
+                     pool.free(item);
+                 }
+             }
+             return pool.freeCount() == 30;
+         }},
+        {"parser pool pair",
+         [] {
+             C_ParserMemAlloc pair;
+             const bool built = pair.smallPool().capacity() == C_ParserMemAlloc::kSmallCount &&
+                                pair.largePool().capacity() == C_ParserMemAlloc::kLargeCount;
+             const bool again = pair.init();
+             if (!again) {
+                 // The pool that failed is empty and gives nothing.
+                 const bool smallEmpty = pair.smallPool().capacity() == 0;
+                 const bool largeEmpty = pair.largePool().capacity() == 0;
+                 EXPECT_TRUE(smallEmpty || largeEmpty);
+                 if (smallEmpty) {
+                     EXPECT_EQ(pair.allocate(C_ParserMemAlloc::kSmallSize), nullptr);
+                 }
+                 if (largeEmpty) {
+                     EXPECT_EQ(pair.allocate(C_ParserMemAlloc::kLargeSize), nullptr);
+                 }
+             }
+             return built && again && pair.allocate(10) != nullptr;
+         }},
+        {"item allocator behind a list",
+         [] {
+             C_VCDDynamicListAllocator<Point> allocator;
+             List<Point> list(&allocator);
+             for (int round = 0; round < 3; ++round) {
+                 for (int i = 0; i < 20; ++i) {
+                     const std::uint32_t before = list.count;
+                     if (!list.push_back(Point{i})) {
+                         EXPECT_EQ(list.count, before);
+                         return false;
+                     }
+                 }
+                 for (int i = 0; i < 15; ++i) list.pop_front();
+             }
+             return list.count == 15 && allocator.createdCount() == 30;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(oom::sweep(c.job));
+    }
 }
 
 }  // namespace

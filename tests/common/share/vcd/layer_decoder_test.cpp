@@ -7,6 +7,8 @@
 
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
+#include "common/share/vcd/trajectory_writer.h"
+#include "support/out_of_memory.h"
 #include "support/vcd_packet_builder.h"
 
 namespace {
@@ -555,7 +557,100 @@ TEST(LayerDecoderFactory, TrackedCreationAndRelease) {
         TrackedAllocFailure failing;
         EXPECT_EQ(createVCDLayerDecoder_RTP(buffer, sizeof buffer), nullptr);
     }
+    EXPECT_TRUE(oom::sweep([&] {
+        C_VCDLayerDecoder_RTP* made = createVCDLayerDecoder_RTP(buffer, sizeof buffer);
+        destroyVCDLayerDecoder_RTP(made);
+        return made != nullptr;
+    }));
     trackedAllocHook::reset();
+}
+
+// A tracked decoder walks packets whose box list and trajectory tags are
+// joined from fragments; the box list grows past its inline entries and the
+// trajectory takes its points from an item allocator. Each allocation fails
+// in turn: a reader that fails says so and leaves its documented state, and
+// every block is given back.
+TEST(LayerDecoderOutOfMemory, JoinedBoxesAndTrajectories) {
+    constexpr std::uint8_t kBoxes = 30;
+    Bytes boxes{kBoxes};
+    for (std::uint8_t b = 0; b < kBoxes; ++b) boxes.insert(boxes.end(), {0, b, 0, 1, 0, 2, 0, 3});
+
+    C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> sourceItems;
+    C_VCDTrajectory source(&sourceItems);
+    source.objectId = 7;
+    for (std::uint32_t i = 0; i < 200; ++i) {
+        C_VCDTrajectoryControlPoint p;
+        p.time = i;
+        p.left = static_cast<std::int16_t>(i);
+        p.top = static_cast<std::int16_t>(2 * i);
+        p.right = static_cast<std::int16_t>(i + 20);
+        p.bottom = static_cast<std::int16_t>(2 * i + 30);
+        p.centerX = static_cast<std::int16_t>(i + 10);
+        p.centerY = static_cast<std::int16_t>(2 * i + 15);
+        ASSERT_TRUE(source.points.push_back(p));
+    }
+    Bytes trajectory(4000);
+    BitWriter w(trajectory.data(), static_cast<std::uint32_t>(trajectory.size()));
+    ASSERT_TRUE(writeTrajectory(w, source));
+    trajectory.resize(w.byteLength());
+    ASSERT_GT(trajectory.size(), 300u);
+
+    // One fragment a packet; a whole tag goes in front of each first one.
+    std::vector<Bytes> packets;
+    RtpHeader h;
+    const std::pair<std::uint16_t, Bytes> tags[] = {{VCD_FlameDetectionInfo2Tag, boxes},
+                                                    {VCD_TrajectoryTag, trajectory}};
+    for (const auto& [id, payload] : tags) {
+        bool first = true;
+        for (const Bytes& f : vcdtest::fragmentTag(id, payload, 100)) {
+            h.sequence = static_cast<std::uint16_t>(h.sequence + 1);
+            PacketBuilder b(h);
+            if (first) b.tag(VCD_FrameInfoTag, {0, 1, 0, 2, 0, 3});
+            packets.push_back(b.raw(f).bytes());
+            first = false;
+        }
+    }
+
+    std::uint8_t buffer[4000];
+    EXPECT_TRUE(oom::sweep([&] {
+        C_VCDLayerDecoder_RTP* d = createVCDLayerDecoder_RTP(buffer, sizeof buffer);
+        if (d == nullptr) return false;
+        C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> items;
+        C_VCDTrajectory read(&items);
+        C_VCDBoxList list;
+        bool ok = true;
+        int joined = 0;
+        for (const Bytes& p : packets) {
+            d->decodePacket(p.data(), static_cast<std::uint32_t>(p.size()));
+            for (; d->hasTag(); d->nextTag()) {
+                if (d->getTagId() == VCD_FlameDetectionInfo2Tag) {
+                    ++joined;
+                    if (!d->decodeFlameDetectionInfo(list)) {
+                        EXPECT_EQ(list.count(), 0u);
+                        ok = false;
+                    } else {
+                        EXPECT_EQ(list.count(), kBoxes);
+                        EXPECT_EQ(list[kBoxes - 1u].x0, kBoxes - 1u);
+                    }
+                } else if (d->getTagId() == VCD_TrajectoryTag) {
+                    ++joined;
+                    if (!d->decodeTrajectory(read)) {
+                        ok = false;
+                    } else {
+                        EXPECT_EQ(read.points.count, 200u);
+                        EXPECT_EQ(read.points.tail->value.bottom, 2 * 199 + 30);
+                    }
+                }
+            }
+            d->finishPacket();
+        }
+        EXPECT_EQ(joined, 2);
+        EXPECT_EQ(d->getErrorFlags(), 0u);
+        read.reset();
+        destroyVCDLayerDecoder_RTP(d);
+        return ok;
+    }));
+    source.reset();
 }
 
 TEST(LayerDecoderPacketCost, NoAllocationPerPacket) {

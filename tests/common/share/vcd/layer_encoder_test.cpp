@@ -9,6 +9,7 @@
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/layer_decoder_rtp.h"
 #include "common/share/vcd/vcd_tags.h"
+#include "support/out_of_memory.h"
 #include "support/vcd_encoder_support.h"
 
 namespace {
@@ -469,6 +470,11 @@ TEST(CreateVCDLayerEncoderRtp, AllocatesTrackedAndFailsCleanly) {
         TrackedAllocFailure failure;
         EXPECT_EQ(createVCDLayerEncoder_RTP(BitWriter(scratch, 64)), nullptr);
     }
+    EXPECT_TRUE(oom::sweep([&] {
+        C_VCDLayerEncoder_RTP* made = createVCDLayerEncoder_RTP(BitWriter(scratch, 64));
+        destroyVCDLayerEncoder_RTP(made);
+        return made != nullptr;
+    }));
     trackedAllocHook::reset();
 }
 

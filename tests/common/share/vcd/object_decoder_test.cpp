@@ -3,6 +3,7 @@
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/huffman_code.h"
 #include "common/share/vcd/vcd_tags.h"
+#include "support/out_of_memory.h"
 #include "object_record_builder.h"
 
 #include <gtest/gtest.h>
@@ -842,6 +843,14 @@ TEST(ObjectDecoder, FactoriesUseTheTrackedAllocator) {
         EXPECT_EQ(createVCDObjectDecoder(), nullptr);
         EXPECT_EQ(createVCDObjectExtensionDecoder(), nullptr);
     }
+    EXPECT_TRUE(oom::sweep([] {
+        C_VCDObjectDecoder* decoder = createVCDObjectDecoder();
+        C_VCDObjectExtensionDecoder* extension = createVCDObjectExtensionDecoder();
+        const bool ok = decoder != nullptr && extension != nullptr;
+        destroyVCDObjectDecoder(decoder);
+        destroyVCDObjectDecoder(extension);
+        return ok;
+    }));
     destroyVCDObjectDecoder(nullptr);
     trackedAllocHook::reset();
 }

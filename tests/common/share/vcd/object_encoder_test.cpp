@@ -3,6 +3,7 @@
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/object_decoder.h"
+#include "support/out_of_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -454,6 +455,12 @@ TEST(ObjectEncoder, FactoryUsesTheEncoderLabel) {
         TrackedAllocFailure fail;
         EXPECT_EQ(createVCDObjectEncoder(BitWriter(buffer.data(), 16)), nullptr);
     }
+    EXPECT_TRUE(oom::sweep([&] {
+        C_VCDObjectEncoder* made = createVCDObjectEncoder(BitWriter(buffer.data(), 16));
+        const bool ok = made != nullptr && made->beginObject(4, 0, 0);
+        destroyVCDObjectEncoder(made);
+        return ok;
+    }));
     trackedAllocHook::reset();
 }
 

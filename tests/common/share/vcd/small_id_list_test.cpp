@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/foundation/tracked_memory.h"
+#include "support/out_of_memory.h"
 
 namespace {
 
@@ -121,6 +122,32 @@ TEST_F(SmallIdListTest, FailedCopyIsEmpty) {
     EXPECT_EQ(target.count(), 0u);
     SmallIdList copy(source);
     EXPECT_EQ(copy.count(), 0u);
+}
+
+// Growth, refill and copies with each allocation failing in turn: a failed
+// resize or copy leaves an empty list, and nothing leaks.
+TEST_F(SmallIdListTest, OutOfMemorySweep) {
+    EXPECT_TRUE(oom::sweep([] {
+        SmallIdList list;
+        for (std::uint32_t count : {10u, 17u, 40u, 30u, 255u}) {
+            if (!list.resize(count)) {
+                EXPECT_EQ(list.count(), 0u);
+                return false;
+            }
+            for (std::uint32_t i = 0; i < count; ++i) list[i] = VCDBox{1, 2, 3, static_cast<std::uint16_t>(i)};
+        }
+        SmallIdList copy(list);
+        if (copy.count() != list.count()) {
+            EXPECT_EQ(copy.count(), 0u);
+            return false;
+        }
+        SmallIdList assigned;
+        if (!SmallIdList::assign(assigned, copy)) {
+            EXPECT_EQ(assigned.count(), 0u);
+            return false;
+        }
+        return assigned.count() == 255 && assigned[254].y1 == 254;
+    }));
 }
 
 TEST_F(SmallIdListTest, MovesHandOverTheBlock) {

@@ -264,9 +264,11 @@ TEST(TrajectoryEdit, OutOfMemorySweep) {
     };
     const Edit edits[] = {
         {"append", sweptEdit<C_VCDTrajectory>(points, [](C_VCDTrajectory& t) { return t.append(t); })},
-        {"appendFace", sweptEdit<C_VCDFaceTrajectory>(facePoints, [](C_VCDFaceTrajectory& t) { return t.appendFace(t); })},
+        {"appendFace",
+         sweptEdit<C_VCDFaceTrajectory>(facePoints, [](C_VCDFaceTrajectory& t) { return t.appendFace(t); })},
         {"extend", sweptEdit<C_VCDTrajectory>(points, [](C_VCDTrajectory& t) { return t.extend(60); })},
-        {"extendFace", sweptEdit<C_VCDFaceTrajectory>(facePoints, [](C_VCDFaceTrajectory& t) { return t.extendFace(60); })},
+        {"extendFace",
+         sweptEdit<C_VCDFaceTrajectory>(facePoints, [](C_VCDFaceTrajectory& t) { return t.extendFace(60); })},
         {"interpolateFace",
          sweptEdit<C_VCDFaceTrajectory>(facePoints, [](C_VCDFaceTrajectory& t) { return t.interpolateFace(); })},
         {"units and start",

@@ -95,6 +95,45 @@ void readEverything(const C_KIVConfigDecoder& decoder) {
     std::uint8_t count = sizeof bytes;
     d().readCountedBytes(bytes, count);
 
+    // Scene and detector settings.
+    {
+        auto scene = std::make_unique<SettingsObjectBasedKIV>();
+        d().decodeSettingsObjectBasedKIV(*scene);
+        ImageArea area{};
+        if (d().decodeImageArea(area)) check(area.pointCount >= 3 && area.pointCount <= ImageArea::maxPoints);
+        LineSettings line{};
+        if (d().decodeLineSettings(line)) check(line.pointCount >= 2 && line.pointCount <= LineSettings::maxPoints);
+        TrackSettings track{};
+        if (d().decodeTrackSettings(track)) check(track.pointCount >= 2 && track.pointCount <= TrackSettings::maxPoints);
+        LoiteringSettings loitering{};
+        d().decodeLoiteringSettings(loitering);
+        FlowDetector flow{};
+        d().decodeFlowDetector(flow);
+        KIVConfigTag19 colour{};
+        d().decodeTag19(colour);
+        CrowdDensityEstimatorSettings crowd{};
+        if (d().decodeCrowdDensityEstimatorSettings(crowd)) {
+            check(crowd.areaCount <= CrowdDensityEstimatorSettings::maxAreas);
+            for (std::uint32_t a = 0; a < crowd.areaCount; ++a) check(crowd.pointCount[a] <= CrowdDensityEstimatorSettings::maxPoints);
+        }
+        HSVDetectorSettings hsv{};
+        d().decodeTag22(hsv);
+        HSVHistogramSettings histogram{};
+        if (d().decodeTag23(histogram)) check(histogram.size != 0);
+        CrowdDensityEstimator estimator{};
+        d().decodeTag33(estimator);
+        BitReader payload = decoder.getTagReader();
+        MotionDetectorSettings motion{};
+        KIVConfig_CounterSettingsTag counter{};
+        GroupSettings group{};
+        BestFaceDetector face{};
+        BitReader m = payload, c = payload, g = payload, f = payload;
+        decodeKIVConfigMotionDetectorSettings(m, motion);
+        decodeKIVConfigCounterSettings(c, counter);
+        decodeKIVConfigGroupSettings(g, group);
+        decodeKIVConfigBestFaceDetectorSettings(f, face);
+    }
+
     // The shared blocks over the payload as it stands.
     auto mask = std::make_unique<KIVConfigBlockMask>();
     BitReader r = decoder.getTagReader();

@@ -43,10 +43,10 @@ TEST_F(GunwaleConfig, ListsTags) {
     const Bytes wellFormed = ContainerBuilder(0x000E0F02)
                                  .tag(75, {0x01, 0x60, 0x01, 0x20})
                                  .tag(9, {0xC0, 0x00, 0x14, 0x00})
-                                 .tag(0x8101, {0xDE, 0xAD, 0xBE, 0xEF, 0x01})
-                                 .tag(0x8101, {0xDE, 0xAD, 0xBE, 0xEF})
+                                 .tag(0x8001, {0xDE, 0xAD, 0xBE, 0xEF, 0x01})
+                                 .tag(0x8001, {0xDE, 0xAD, 0xBE, 0xEF})
                                  .longTag(0x0042, countingBytes(40000))
-                                 .tag(0, {1, 2})
+                                 .tag(7, {1, 2})
                                  .end()
                                  .raw({0xFF})
                                  .bytes();
@@ -55,10 +55,10 @@ TEST_F(GunwaleConfig, ListsTags) {
          "version 0x000E0F02\n"
          "tag 0x004B length 4 header 4\n"
          "tag 0x0009 length 4 header 4\n"
-         "tag 0x8101 length 5 header 4 extra 0xDEADBEEF\n"
-         "tag 0x8101 length 4 header 4\n"
+         "tag 0x8001 length 5 header 4 extra 0xDEADBEEF\n"
+         "tag 0x8001 length 4 header 4\n"
          "tag 0x0042 length 40000 header 6\n"
-         "tag 0x0000 length 2 header 4\n"
+         "tag 0x0007 length 2 header 4\n"
          "stop at 40049: end tag\n"},
         {"refused tags", ContainerBuilder(0x000A0F05).tag(43, {8, 33}).tag(63, {0x81}).tag(35, {1}).end().bytes(), 1,
          "version 0x000A0F05\n"

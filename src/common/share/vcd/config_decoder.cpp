@@ -224,6 +224,151 @@ bool C_KIVConfigDecoder::decodeTag0111(KIVConfigValueList& record) {
     return p != nullptr && decodeKIVConfigValueList(*p, record);
 }
 
+// Scene and detector settings.
+
+bool C_KIVConfigDecoder::decodeSettingsObjectBasedKIV(SettingsObjectBasedKIV& record) {
+    if (BitReader* p = payloadOf(KIVConfigTagId::SettingsObjectBasedKIVFirstForm)) {
+        return decodeKIVConfigSettingsObjectBasedKIVFirstForm(*p, record);
+    }
+    BitReader* p = payloadOf(KIVConfigTagId::SettingsObjectBasedKIV);
+    return p != nullptr && decodeKIVConfigSettingsObjectBasedKIV(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeLineSettings(LineSettings& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::LineSettings);
+    return p != nullptr && decodeKIVConfigLineSettings(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeLoiteringSettings(LoiteringSettings& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::LoiteringSettings);
+    return p != nullptr && decodeKIVConfigLoiteringSettings(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeImageArea(ImageArea& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::ImageArea);
+    return p != nullptr && decodeKIVConfigRegionDetectorSettings(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeFlowDetector(FlowDetector& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::FlowDetector);
+    return p != nullptr && decodeKIVConfigFlowDetectorSettings(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeTrackSettings(TrackSettings& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::TrackSettings);
+    return p != nullptr && decodeKIVConfigTrackSettings(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeTag19(KIVConfigTag19& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::Tag19);
+    return p != nullptr && decodeKIVConfigColorDetectorSettings(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeCrowdDensityEstimatorSettings(CrowdDensityEstimatorSettings& record) {
+    const bool tag34 = hasTag_ && tagId_ == KIVConfigTagId::CrowdDensityEstimatorSettings;
+    if (!tag34 && !(hasTag_ && tagId_ == KIVConfigTagId::Tag74)) return false;
+    CrowdDensityEstimatorSettings read = record;
+    if (!decodeKIVConfigCrowdDensityEstimatorSettings(payload_, read)) return false;
+    read.isTag34 = tag34;
+    record = read;
+    return true;
+}
+
+bool C_KIVConfigDecoder::decodeTag22(HSVDetectorSettings& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::HSVDetectorSettings);
+    return p != nullptr && decodeKIVConfigHSVDetectorSettings(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeTag23(HSVHistogramSettings& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::HSVHistogramSettings);
+    return p != nullptr && decodeKIVConfigHSVHistogramSettings(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeTag33(CrowdDensityEstimator& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::CrowdDensityEstimator);
+    return p != nullptr && decodeKIVConfigCrowdDensityEstimator(*p, record);
+}
+
+// Mask, zone and parameter-block tags.
+bool C_KIVConfigDecoder::decodeSettingsBlockBasedVMD(SettingsBlockBasedVMD& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::SettingsBlockBasedVMD);
+    return p != nullptr && decodeKIVConfigSettingsBlockBasedVMD(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeSettingsCrowdAnalysis(SettingsCrowdAnalysis& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::SettingsCrowdAnalysis);
+    return p != nullptr && decodeKIVConfigSettingsCrowdAnalysis(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeTag64(KIVConfigTag64& record) { return decodeKIVConfigTag64(payload_, record); }
+
+bool C_KIVConfigDecoder::decodeTag65(KIVConfigTag65& record) { return decodeKIVConfigTag65(payload_, record); }
+
+bool C_KIVConfigDecoder::decodeTag66(KIVConfigTag66& record) { return decodeKIVConfigTag66(payload_, record); }
+
+bool C_KIVConfigDecoder::decodeTag67(KIVConfigBlockMask& record) {
+    return decodeKIVConfigBlockMask(payload_, record, true);
+}
+
+bool C_KIVConfigDecoder::decodeTag68(KIVConfigPolygonList& record) {
+    return decodeKIVConfigPolygonList(payload_, record);
+}
+
+bool C_KIVConfigDecoder::decodeTag77(MaskingAreas& record) { return decodeKIVConfigMaskingAreas(payload_, record); }
+
+bool C_KIVConfigDecoder::decodeTag69(KIVConfigTag69& record) { return decodeKIVConfigTag69(payload_, record); }
+
+bool C_KIVConfigDecoder::decodeTag71(KIVConfigTag71& record) { return decodeKIVConfigTag71(payload_, record); }
+
+bool C_KIVConfigDecoder::decodeTag73(KIVConfigTag73& record) { return decodeKIVConfigTag73(payload_, record); }
+
+bool C_KIVConfigDecoder::decodeTag78(KIVConfigTag78& record) { return decodeKIVConfigTag78(payload_, record); }
+
+bool C_KIVConfigDecoder::decodeTag81(KIVConfigAttributedPolygonList& record) {
+    return decodeKIVConfigAttributedPolygonList(payload_, record);
+}
+
+bool C_KIVConfigDecoder::decodeTag18(KIVConfigTag18& record) {
+    if (BitReader* p = payloadOf(KIVConfigTagId::Tag18)) return decodeKIVConfigTag18(*p, record);
+    BitReader* p = payloadOf(KIVConfigTagId::Tag1);
+    return p != nullptr && decodeKIVConfigTag1(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeTag76(KIVConfigTag76& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::Tag76);
+    return p != nullptr && decodeKIVConfigTag76(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeTag85(KIVConfigTag65& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::Tag85);
+    return p != nullptr && decodeKIVConfigTag85(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeTag89(ShipArea& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::ShipArea);
+    return p != nullptr && decodeKIVConfigShipArea(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeTag8101(KIVConfigTag8101& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::Tag8101);
+    return p != nullptr && decodeKIVConfigTag8101(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeTag8102(KIVConfigTag8102& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::Tag8102);
+    return p != nullptr && decodeKIVConfigTag8102(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeTagFF10(CalibrationLines& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::CalibrationLines);
+    return p != nullptr && decodeKIVConfigCalibrationLines(*p, record);
+}
+
+bool C_KIVConfigDecoder::decodeTagFF11(RofoZones& record) {
+    BitReader* p = payloadOf(KIVConfigTagId::RofoZones);
+    return p != nullptr && decodeKIVConfigAttributedPolygonList(*p, record);
+}
+
 bool C_KIVConfigDecoder::readCountedBytes(void* destination, std::uint8_t& count) {
     BitReader r = payload_;
     std::uint8_t n;

@@ -16,6 +16,8 @@
 #include "common/foundation/bit_reader.h"
 #include "common/share/vcd/config_tag_ids.h"
 #include "common/share/vcd/config_tag_payloads.h"
+#include "common/share/vcd/config_scene_tags.h"
+#include "common/share/vcd/config_mask_tags.h"
 
 // Why a walk ended (None while a tag is current).
 enum class KIVConfigWalkEnd : std::uint8_t {
@@ -44,12 +46,22 @@ public:
 
     // Per-tag readers in slot order; the scene, detector, mask and zone
     // readers take their places between them.
+    // Scene (tags 0 and 36).
+    virtual bool decodeSettingsObjectBasedKIV(SettingsObjectBasedKIV& record) = 0;
     virtual bool decodeEmbeddedConfiguration(BitReader& inner, std::uint8_t& partIndex) = 0;
     virtual bool decodeEmbeddedConfigurationReader(BitReader& inner) = 0;
     virtual bool decodeScriptHeader(std::uint8_t& language, std::uint16_t& scriptVersion, std::uint8_t& encoding,
                                     BitReader& text) = 0;
     virtual bool decodeScript(Script& record) = 0;
+    // Detector settings.
+    virtual bool decodeLineSettings(LineSettings& record) = 0;
+    virtual bool decodeLoiteringSettings(LoiteringSettings& record) = 0;
+    virtual bool decodeImageArea(ImageArea& record) = 0;
+    virtual bool decodeFlowDetector(FlowDetector& record) = 0;
+    virtual bool decodeTrackSettings(TrackSettings& record) = 0;
     virtual bool decodeTag13(KIVConfigTag13& record) = 0;
+    // Colour detector.
+    virtual bool decodeTag19(KIVConfigTag19& record) = 0;
     virtual bool decodeTag3(KIVConfigTriple& record) = 0;
     virtual bool decodeTag4(KIVConfigTriple& record) = 0;
     virtual bool decodeTag5(KIVConfigTriple& record) = 0;
@@ -58,6 +70,8 @@ public:
     virtual bool decodeTag12(std::uint16_t& value) = 0;
     virtual bool decodeTag1000(KIVConfigTag1000& record) = 0;
     virtual bool decodeTag1001(KIVConfigTag1000& record) = 0;
+    // Crowd density areas (tags 34 and 74).
+    virtual bool decodeCrowdDensityEstimatorSettings(CrowdDensityEstimatorSettings& record) = 0;
     virtual bool decodeTag32(CalibrationElements& record) = 0;
     virtual bool decodeTag70(std::uint8_t& value) = 0;
     virtual bool decodeTag72(std::uint8_t& value) = 0;
@@ -65,6 +79,20 @@ public:
     virtual bool decodeFrameResolution(KIVConfig_FrameResolutionTag& record) = 0;
     virtual bool decodeTag79(KIVConfigTag79& record) = 0;
     virtual bool decodeTag80(KIVConfigTag79& record) = 0;
+    // Mask, zone and parameter-block tags (slots 10, 12, 34..40, 42, 45, 46, 50).
+    virtual bool decodeSettingsBlockBasedVMD(SettingsBlockBasedVMD& record) = 0;
+    virtual bool decodeSettingsCrowdAnalysis(SettingsCrowdAnalysis& record) = 0;
+    virtual bool decodeTag64(KIVConfigTag64& record) = 0;
+    virtual bool decodeTag65(KIVConfigTag65& record) = 0;
+    virtual bool decodeTag66(KIVConfigTag66& record) = 0;
+    virtual bool decodeTag67(KIVConfigBlockMask& record) = 0;
+    virtual bool decodeTag68(KIVConfigPolygonList& record) = 0;
+    virtual bool decodeTag77(MaskingAreas& record) = 0;
+    virtual bool decodeTag69(KIVConfigTag69& record) = 0;
+    virtual bool decodeTag71(KIVConfigTag71& record) = 0;
+    virtual bool decodeTag73(KIVConfigTag73& record) = 0;
+    virtual bool decodeTag78(KIVConfigTag78& record) = 0;
+    virtual bool decodeTag81(KIVConfigAttributedPolygonList& record) = 0;
 };
 
 class C_KIVConfigDecoder : public C_KIVConfigDecoder_Base {
@@ -135,6 +163,49 @@ public:
     bool decodeTag0101(KIVConfigNamedValues& record);
     bool decodeTag0110(KIVConfigTag90& record);
     bool decodeTag0111(KIVConfigValueList& record);
+
+    // Scene and detector settings. decodeSettingsObjectBasedKIV reads tag 0
+    // (the first form: false with an inverse scale of 0, see its payload
+    // reader) or tag 36; decodeCrowdDensityEstimatorSettings reads tag 34 or
+    // 74 and sets isTag34.
+    bool decodeSettingsObjectBasedKIV(SettingsObjectBasedKIV& record) override;
+    bool decodeLineSettings(LineSettings& record) override;
+    bool decodeLoiteringSettings(LoiteringSettings& record) override;
+    bool decodeImageArea(ImageArea& record) override;
+    bool decodeFlowDetector(FlowDetector& record) override;
+    bool decodeTrackSettings(TrackSettings& record) override;
+    bool decodeTag19(KIVConfigTag19& record) override;
+    bool decodeCrowdDensityEstimatorSettings(CrowdDensityEstimatorSettings& record) override;
+    bool decodeTag22(HSVDetectorSettings& record);
+    bool decodeTag23(HSVHistogramSettings& record);
+    bool decodeTag33(CrowdDensityEstimator& record);
+
+    // Mask, zone and parameter-block tags. decodeSettingsBlockBasedVMD and
+    // decodeSettingsCrowdAnalysis check the id; decodeTag64 .. decodeTag81
+    // read whatever payload is current (decodeTag67 takes the mask's
+    // reference pair). decodeTag18 reads tag 18, or tag 1 into the grid size
+    // the record holds.
+    bool decodeSettingsBlockBasedVMD(SettingsBlockBasedVMD& record) override;
+    bool decodeSettingsCrowdAnalysis(SettingsCrowdAnalysis& record) override;
+    bool decodeTag64(KIVConfigTag64& record) override;
+    bool decodeTag65(KIVConfigTag65& record) override;
+    bool decodeTag66(KIVConfigTag66& record) override;
+    bool decodeTag67(KIVConfigBlockMask& record) override;
+    bool decodeTag68(KIVConfigPolygonList& record) override;
+    bool decodeTag77(MaskingAreas& record) override;
+    bool decodeTag69(KIVConfigTag69& record) override;
+    bool decodeTag71(KIVConfigTag71& record) override;
+    bool decodeTag73(KIVConfigTag73& record) override;
+    bool decodeTag78(KIVConfigTag78& record) override;
+    bool decodeTag81(KIVConfigAttributedPolygonList& record) override;
+    bool decodeTag18(KIVConfigTag18& record);
+    bool decodeTag76(KIVConfigTag76& record);
+    bool decodeTag85(KIVConfigTag65& record);
+    bool decodeTag89(ShipArea& record);
+    bool decodeTag8101(KIVConfigTag8101& record);
+    bool decodeTag8102(KIVConfigTag8102& record);
+    bool decodeTagFF10(CalibrationLines& record);
+    bool decodeTagFF11(RofoZones& record);
 
     // A count byte n, then n bytes into destination; refused when n exceeds
     // the capacity passed in count, which then receives n.

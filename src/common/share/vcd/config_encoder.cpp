@@ -179,6 +179,192 @@ bool C_KIVConfigEncoder::writeTag0110(const KIVConfigTag90& record) {
     return writeTagWith(KIVConfigTagId::Tag0110, [&](BitWriter& w) { return encodeKIVConfigTag0110(w, record); });
 }
 
+// Scene and detector settings.
+
+bool C_KIVConfigEncoder::writeSettingsObjectBasedKIV(const SettingsObjectBasedKIV& record) {
+    return writeTagWith(KIVConfigTagId::SettingsObjectBasedKIVFirstForm,
+                        [&](BitWriter& w) { return encodeKIVConfigSettingsObjectBasedKIVFirstForm(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeLineSettings(const LineSettings& record) {
+    return writeTagWith(KIVConfigTagId::LineSettings, [&](BitWriter& w) { return encodeKIVConfigLineSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeLoiteringSettings(const LoiteringSettings& record) {
+    return writeTagWith(KIVConfigTagId::LoiteringSettings,
+                        [&](BitWriter& w) { return encodeKIVConfigLoiteringSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeImageArea(const ImageArea& record) {
+    return writeTagWith(KIVConfigTagId::ImageArea,
+                        [&](BitWriter& w) { return encodeKIVConfigRegionDetectorSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeFlowDetector(const FlowDetector& record) {
+    return writeTagWith(KIVConfigTagId::FlowDetector,
+                        [&](BitWriter& w) { return encodeKIVConfigFlowDetectorSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeMotionDetectorSettings(const MotionDetectorSettings& record) {
+    return writeTagWith(KIVConfigTagId::MotionDetectorSettings,
+                        [&](BitWriter& w) { return encodeKIVConfigMotionDetectorSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTrackSettings(const TrackSettings& record) {
+    return writeTagWith(KIVConfigTagId::TrackSettings, [&](BitWriter& w) { return encodeKIVConfigTrackSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeCounterSettings(const KIVConfig_CounterSettingsTag& record) {
+    return writeTagWith(KIVConfigTagId::CounterSettings,
+                        [&](BitWriter& w) { return encodeKIVConfigCounterSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag19(const KIVConfigTag19& record) {
+    return writeTagWith(KIVConfigTagId::Tag19, [&](BitWriter& w) { return encodeKIVConfigColorDetectorSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag22(const HSVDetectorSettings& record) {
+    return writeTagWith(KIVConfigTagId::HSVDetectorSettings,
+                        [&](BitWriter& w) { return encodeKIVConfigHSVDetectorSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag34(const CrowdDensityEstimatorSettings& record) {
+    return writeTagWith(KIVConfigTagId::CrowdDensityEstimatorSettings,
+                        [&](BitWriter& w) { return encodeKIVConfigCrowdDensityEstimatorSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag33(const CrowdDensityEstimator& record) {
+    return writeTagWith(KIVConfigTagId::CrowdDensityEstimator,
+                        [&](BitWriter& w) { return encodeKIVConfigCrowdDensityEstimator(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag74(const CrowdDensityEstimatorSettings& record) {
+    return writeTagWith(KIVConfigTagId::Tag74,
+                        [&](BitWriter& w) { return encodeKIVConfigCrowdDensityEstimatorSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag23(const HSVHistogramSettings& record) {
+    return writeTagWith(KIVConfigTagId::HSVHistogramSettings,
+                        [&](BitWriter& w) { return encodeKIVConfigHSVHistogramSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag36(const SettingsObjectBasedKIV& record) {
+    return writeTagWith(KIVConfigTagId::SettingsObjectBasedKIV,
+                        [&](BitWriter& w) { return encodeKIVConfigSettingsObjectBasedKIV(w, record); });
+}
+
+bool C_KIVConfigEncoder::encodeGroupSettings(const GroupSettings& record) {
+    return writeTagWith(KIVConfigTagId::GroupSettings, [&](BitWriter& w) { return encodeKIVConfigGroupSettings(w, record); });
+}
+
+bool C_KIVConfigEncoder::encodeBestFaceDetector(const BestFaceDetector& record) {
+    return writeTagWith(KIVConfigTagId::BestFaceDetector,
+                        [&](BitWriter& w) { return encodeKIVConfigBestFaceDetectorSettings(w, record); });
+}
+
+// Mask, zone and parameter-block tags.
+bool C_KIVConfigEncoder::writeTag64(const KIVConfigTag64& record) {
+    return writeTagWith(KIVConfigTagId::Tag64, [&](BitWriter& w) { return encodeKIVConfigTag64(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag65(const KIVConfigTag65& record) {
+    return writeTagWith(KIVConfigTagId::Tag65, [&](BitWriter& w) { return encodeKIVConfigTag65(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag66(const KIVConfigTag66& record) {
+    return writeTagWith(KIVConfigTagId::Tag66, [&](BitWriter& w) { return encodeKIVConfigTag66(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag67(const KIVConfigBlockMask& record) {
+    return writeTagWith(KIVConfigTagId::Tag67, [&](BitWriter& w) { return encodeKIVConfigBlockMask(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag68(KIVConfigPolygonList& record) {
+    return writeTagWith(KIVConfigTagId::Tag68, [&](BitWriter& w) { return encodeKIVConfigPolygonList(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag69(const KIVConfigTag69& record) {
+    return writeTagWith(KIVConfigTagId::Tag69, [&](BitWriter& w) { return encodeKIVConfigTag69(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag71(const KIVConfigTag71& record) {
+    return writeTagWith(KIVConfigTagId::Tag71, [&](BitWriter& w) { return encodeKIVConfigTag71(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag73(KIVConfigTag73& record) {
+    return writeTagWith(KIVConfigTagId::Tag73, [&](BitWriter& w) { return encodeKIVConfigTag73(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag78(KIVConfigTag78& record) {
+    return writeTagWith(KIVConfigTagId::Tag78, [&](BitWriter& w) { return encodeKIVConfigTag78(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag76(const KIVConfigTag76& record) {
+    return writeTagWith(KIVConfigTagId::Tag76, [&](BitWriter& w) { return encodeKIVConfigTag76(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag81(const KIVConfigAttributedPolygonList& record) {
+    return writeTagWith(KIVConfigTagId::Tag81,
+                        [&](BitWriter& w) { return encodeKIVConfigAttributedPolygonList(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag1(const KIVConfigTag18& record) {
+    return writeTagWith(KIVConfigTagId::Tag1, [&](BitWriter& w) { return encodeKIVConfigTag1(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeSettingsBlockBasedVMD(const SettingsBlockBasedVMD& record) {
+    return writeTagWith(KIVConfigTagId::SettingsBlockBasedVMD,
+                        [&](BitWriter& w) { return encodeKIVConfigSettingsBlockBasedVMD(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag18(const KIVConfigTag18& record) {
+    return writeTagWith(KIVConfigTagId::Tag18, [&](BitWriter& w) { return encodeKIVConfigTag18(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeSettingsCrowdAnalysis(const SettingsCrowdAnalysis& record) {
+    return writeTagWith(KIVConfigTagId::SettingsCrowdAnalysis,
+                        [&](BitWriter& w) { return encodeKIVConfigSettingsCrowdAnalysis(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag77(MaskingAreas& record) {
+    return writeTagWith(KIVConfigTagId::MaskingAreas,
+                        [&](BitWriter& w) { return encodeKIVConfigMaskingAreas(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag85(const KIVConfigTag65& record) {
+    return writeTagWith(KIVConfigTagId::Tag85, [&](BitWriter& w) { return encodeKIVConfigTag85(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag86(const KIVConfigTag66& record) {
+    return writeTagWith(KIVConfigTagId::Tag86, [&](BitWriter& w) { return encodeKIVConfigTag66(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag89(ShipArea& record) {
+    return writeTagWith(KIVConfigTagId::ShipArea, [&](BitWriter& w) { return encodeKIVConfigShipArea(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag93(KIVConfigTag93& record) {
+    return writeTagWith(KIVConfigTagId::Tag93, [&](BitWriter& w) { return encodeKIVConfigTag93(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTag8101(const KIVConfigTag8101& record) {
+    return writeTagWith(KIVConfigTagId::Tag8101, [&](BitWriter& w) { return encodeKIVConfigTag8101(w, record); }, 6);
+}
+
+bool C_KIVConfigEncoder::writeTag8102(const KIVConfigTag8102& record) {
+    return writeTagWith(KIVConfigTagId::Tag8102, [&](BitWriter& w) { return encodeKIVConfigTag8102(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTagFF10(const CalibrationLines& record) {
+    return writeTagWith(KIVConfigTagId::CalibrationLines,
+                        [&](BitWriter& w) { return encodeKIVConfigCalibrationLines(w, record); });
+}
+
+bool C_KIVConfigEncoder::writeTagFF11(const RofoZones& record) {
+    return writeTagWith(KIVConfigTagId::RofoZones,
+                        [&](BitWriter& w) { return encodeKIVConfigAttributedPolygonList(w, record); });
+}
+
 bool C_KIVConfigEncoder::getPayloadWriter(BitWriter& payload, std::uint32_t n) const {
     BitWriter w = out_;
     if (!w.skipBytes(n)) return false;

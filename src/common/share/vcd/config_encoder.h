@@ -13,6 +13,8 @@
 #include "common/foundation/bit_writer.h"
 #include "common/share/vcd/config_tag_ids.h"
 #include "common/share/vcd/config_tag_payloads.h"
+#include "common/share/vcd/config_scene_tags.h"
+#include "common/share/vcd/config_mask_tags.h"
 
 class C_KIVConfigEncoder_Base {
 public:
@@ -26,17 +28,47 @@ public:
 
     // Tag writers in slot order; the scene, detector, mask and zone
     // writers take their places between them.
+    // Scene, first form (tag 0).
+    virtual bool writeSettingsObjectBasedKIV(const SettingsObjectBasedKIV& record) = 0;
     virtual bool writeEmbeddedConfiguration(const BitWriter& inner, std::uint8_t partIndex) = 0;
     virtual bool writeEmbeddedConfigurationBytes(const void* bytes, std::uint32_t n, std::uint8_t partIndex) = 0;
     virtual bool encodeScript(const Script& record) = 0;
+    // Detector settings.
+    virtual bool writeLineSettings(const LineSettings& record) = 0;
+    virtual bool writeLoiteringSettings(const LoiteringSettings& record) = 0;
+    virtual bool writeImageArea(const ImageArea& record) = 0;
+    virtual bool writeFlowDetector(const FlowDetector& record) = 0;
+    virtual bool writeMotionDetectorSettings(const MotionDetectorSettings& record) = 0;
+    virtual bool writeTrackSettings(const TrackSettings& record) = 0;
     virtual bool writeTag13(const KIVConfigTag13& record) = 0;
+    // Counter settings.
+    virtual bool writeCounterSettings(const KIVConfig_CounterSettingsTag& record) = 0;
     virtual bool writeTag32(const CalibrationElements& record) = 0;
+    // Colour detectors and crowd density.
+    virtual bool writeTag19(const KIVConfigTag19& record) = 0;
+    virtual bool writeTag22(const HSVDetectorSettings& record) = 0;
+    virtual bool writeTag34(const CrowdDensityEstimatorSettings& record) = 0;
+    virtual bool writeTag33(const CrowdDensityEstimator& record) = 0;
     virtual BitWriter getWriter() const = 0;
     virtual bool writeTag70(std::uint8_t value) = 0;
     virtual bool writeTag72(std::uint8_t value) = 0;
     virtual bool writeTag63(std::uint8_t value) = 0;
+    // Crowd density areas, second id.
+    virtual bool writeTag74(const CrowdDensityEstimatorSettings& record) = 0;
     virtual bool writeTag79(const KIVConfigTag79& record) = 0;
     virtual bool writeTag80(const KIVConfigTag79& record) = 0;
+    // Mask, zone and parameter-block tags (slots 24..29, 31, 34, 35, 37, 40).
+    virtual bool writeTag64(const KIVConfigTag64& record) = 0;
+    virtual bool writeTag65(const KIVConfigTag65& record) = 0;
+    virtual bool writeTag66(const KIVConfigTag66& record) = 0;
+    virtual bool writeTag67(const KIVConfigBlockMask& record) = 0;
+    virtual bool writeTag68(KIVConfigPolygonList& record) = 0;
+    virtual bool writeTag69(const KIVConfigTag69& record) = 0;
+    virtual bool writeTag71(const KIVConfigTag71& record) = 0;
+    virtual bool writeTag73(KIVConfigTag73& record) = 0;
+    virtual bool writeTag78(KIVConfigTag78& record) = 0;
+    virtual bool writeTag76(const KIVConfigTag76& record) = 0;
+    virtual bool writeTag81(const KIVConfigAttributedPolygonList& record) = 0;
 };
 
 class C_KIVConfigEncoder : public C_KIVConfigEncoder_Base {
@@ -96,6 +128,69 @@ public:
     // Fails for more than 128 values.
     bool writeTag0101(const KIVConfigNamedValues& record);
     bool writeTag0110(const KIVConfigTag90& record);
+
+    // Scene and detector settings. writeSettingsObjectBasedKIV fails when a
+    // focal scale is 0 and writes the inverse scales last read while they
+    // still give the focal scales; writeTag36 writes the mask only with bit 7
+    // of maskFlags and the whole camera block. The point writers fail
+    // outside 3..16 (tag 2), 2..16 (20) and 2..8 (21) points and write the
+    // tail when any of its words is non-zero; writeTag34 and writeTag74 fail
+    // for more than 3 areas or an area outside 3..16 points.
+    bool writeSettingsObjectBasedKIV(const SettingsObjectBasedKIV& record) override;
+    bool writeLineSettings(const LineSettings& record) override;
+    // Always the 8-byte form, the time in ticks.
+    bool writeLoiteringSettings(const LoiteringSettings& record) override;
+    bool writeImageArea(const ImageArea& record) override;
+    bool writeFlowDetector(const FlowDetector& record) override;
+    bool writeMotionDetectorSettings(const MotionDetectorSettings& record) override;
+    bool writeTrackSettings(const TrackSettings& record) override;
+    bool writeCounterSettings(const KIVConfig_CounterSettingsTag& record) override;
+    bool writeTag19(const KIVConfigTag19& record) override;
+    bool writeTag22(const HSVDetectorSettings& record) override;
+    bool writeTag34(const CrowdDensityEstimatorSettings& record) override;
+    bool writeTag33(const CrowdDensityEstimator& record) override;
+    bool writeTag74(const CrowdDensityEstimatorSettings& record) override;
+    // Fails for size 0.
+    bool writeTag23(const HSVHistogramSettings& record);
+    bool writeTag36(const SettingsObjectBasedKIV& record);
+    bool encodeGroupSettings(const GroupSettings& record);
+    bool encodeBestFaceDetector(const BestFaceDetector& record);
+
+    // Mask, zone and parameter-block tags. Polygon-list writers lower the
+    // entries' point counts to 13 in the record; block masks carry their
+    // reference pair only in tag 67. writeTag85 fails for more than 16 values
+    // or 64 points, writeTagFF10 for more than 3 segments, writeTag8101 for
+    // cells that do not match its grid; attributed polygons whose items run
+    // past 64 bytes are written with item count 0.
+    bool writeTag64(const KIVConfigTag64& record) override;
+    bool writeTag65(const KIVConfigTag65& record) override;
+    bool writeTag66(const KIVConfigTag66& record) override;
+    bool writeTag67(const KIVConfigBlockMask& record) override;
+    bool writeTag68(KIVConfigPolygonList& record) override;
+    bool writeTag69(const KIVConfigTag69& record) override;
+    bool writeTag71(const KIVConfigTag71& record) override;
+    bool writeTag73(KIVConfigTag73& record) override;
+    bool writeTag78(KIVConfigTag78& record) override;
+    bool writeTag76(const KIVConfigTag76& record) override;
+    bool writeTag81(const KIVConfigAttributedPolygonList& record) override;
+    // The record's columns x rows bits after the name and the two values.
+    bool writeTag1(const KIVConfigTag18& record);
+    bool writeSettingsBlockBasedVMD(const SettingsBlockBasedVMD& record);
+    // Levels only when they differ from 5, 5, 5, 6.
+    bool writeTag18(const KIVConfigTag18& record);
+    bool writeSettingsCrowdAnalysis(const SettingsCrowdAnalysis& record);
+    bool writeTag77(MaskingAreas& record);
+    bool writeTag85(const KIVConfigTag65& record);
+    bool writeTag86(const KIVConfigTag66& record);
+    // At most 35 outline points.
+    bool writeTag89(ShipArea& record);
+    bool writeTag93(KIVConfigTag93& record);
+    // Behind a 6-byte header gap, as its payloads usually need the long
+    // length form.
+    bool writeTag8101(const KIVConfigTag8101& record);
+    bool writeTag8102(const KIVConfigTag8102& record);
+    bool writeTagFF10(const CalibrationLines& record);
+    bool writeTagFF11(const RofoZones& record);
 
     // A copy of the writer moved n bytes forward and rebased there, for a
     // payload that putTag then commits; false when n bytes do not fit.

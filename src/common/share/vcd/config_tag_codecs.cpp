@@ -151,6 +151,214 @@ Outcome visit(C_KIVConfigDecoder& d, Write&& write) {
         const bool ok = d.getTagId() == id::Tag1000 ? d.decodeTag1000(r) : d.decodeTag1001(r);
         return ok ? Outcome::NoWriter : Outcome::Refused;
     }
+    // Scene and detector settings.
+    case id::SettingsObjectBasedKIVFirstForm:
+    case id::SettingsObjectBasedKIV: {
+        SettingsObjectBasedKIV r{};
+        if (!d.decodeSettingsObjectBasedKIV(r)) return Outcome::Refused;
+        const bool firstForm = d.getTagId() == id::SettingsObjectBasedKIVFirstForm;
+        return write([&](C_KIVConfigEncoder& e) { return firstForm ? e.writeSettingsObjectBasedKIV(r) : e.writeTag36(r); });
+    }
+    case id::ImageArea: {
+        ImageArea r{};
+        if (!d.decodeImageArea(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeImageArea(r); });
+    }
+    case id::LoiteringSettings: {
+        LoiteringSettings r{};
+        if (!d.decodeLoiteringSettings(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeLoiteringSettings(r); });
+    }
+    case id::Tag19: {
+        KIVConfigTag19 r{};
+        if (!d.decodeTag19(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeTag19(r); });
+    }
+    case id::LineSettings: {
+        LineSettings r{};
+        if (!d.decodeLineSettings(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeLineSettings(r); });
+    }
+    case id::TrackSettings: {
+        TrackSettings r{};
+        if (!d.decodeTrackSettings(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeTrackSettings(r); });
+    }
+    case id::HSVDetectorSettings: {
+        HSVDetectorSettings r{};
+        if (!d.decodeTag22(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeTag22(r); });
+    }
+    case id::HSVHistogramSettings: {
+        HSVHistogramSettings r{};
+        if (!d.decodeTag23(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeTag23(r); });
+    }
+    case id::FlowDetector: {
+        FlowDetector r{};
+        if (!d.decodeFlowDetector(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeFlowDetector(r); });
+    }
+    case id::CrowdDensityEstimator: {
+        CrowdDensityEstimator r{};
+        if (!d.decodeTag33(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeTag33(r); });
+    }
+    case id::CrowdDensityEstimatorSettings:
+    case id::Tag74: {
+        CrowdDensityEstimatorSettings r{};
+        if (!d.decodeCrowdDensityEstimatorSettings(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return r.isTag34 ? e.writeTag34(r) : e.writeTag74(r); });
+    }
+    // Detector tags that only the world model reads, with the free readers.
+    case id::CounterSettings: {
+        KIVConfig_CounterSettingsTag r{};
+        BitReader p = d.getTagReader();
+        if (!decodeKIVConfigCounterSettings(p, r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeCounterSettings(r); });
+    }
+    case id::GroupSettings: {
+        GroupSettings r{};
+        BitReader p = d.getTagReader();
+        if (!decodeKIVConfigGroupSettings(p, r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.encodeGroupSettings(r); });
+    }
+    case id::MotionDetectorSettings: {
+        MotionDetectorSettings r{};
+        BitReader p = d.getTagReader();
+        if (!decodeKIVConfigMotionDetectorSettings(p, r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeMotionDetectorSettings(r); });
+    }
+    case id::BestFaceDetector: {
+        BestFaceDetector r{};
+        BitReader p = d.getTagReader();
+        if (!decodeKIVConfigBestFaceDetectorSettings(p, r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.encodeBestFaceDetector(r); });
+    }
+    // Mask, zone and parameter-block tags (86 and 93 are written only).
+    case id::SettingsBlockBasedVMD: {
+        SettingsBlockBasedVMD r{};
+        if (!d.decodeSettingsBlockBasedVMD(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeSettingsBlockBasedVMD(r); });
+    }
+    case id::SettingsCrowdAnalysis: {
+        SettingsCrowdAnalysis r{};
+        if (!d.decodeSettingsCrowdAnalysis(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeSettingsCrowdAnalysis(r); });
+    }
+    case id::Tag1:
+    case id::Tag18: {
+        KIVConfigTag18 r{};
+        const bool firstForm = d.getTagId() == id::Tag1;
+        if (firstForm) {
+            // Tag 1 carries no grid size: that of the version's format.
+            const KavrelFormat format(d.getVersion());
+            r.columns = format.blockColumns;
+            r.rows = format.blockRows;
+        }
+        if (!d.decodeTag18(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return firstForm ? e.writeTag1(r) : e.writeTag18(r); });
+    }
+    case id::Tag64: {
+        KIVConfigTag64 r{};
+        if (!d.decodeTag64(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeTag64(r); });
+    }
+    case id::Tag65:
+    case id::Tag85: {
+        KIVConfigTag65 r{};
+        const bool tag65 = d.getTagId() == id::Tag65;
+        if (!(tag65 ? d.decodeTag65(r) : d.decodeTag85(r))) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return tag65 ? e.writeTag65(r) : e.writeTag85(r); });
+    }
+    case id::Tag66: {
+        KIVConfigTag66 r{};
+        if (!d.decodeTag66(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeTag66(r); });
+    }
+    case id::Tag67: {
+        KIVConfigBlockMask r{};
+        if (!d.decodeTag67(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeTag67(r); });
+    }
+    case id::Tag68: {
+        KIVConfigPolygonList r{};
+        if (!d.decodeTag68(r)) return Outcome::Refused;
+        const Outcome o = write([&](C_KIVConfigEncoder& e) { return e.writeTag68(r); });
+        releaseKIVConfigPolygonList(r);
+        return o;
+    }
+    case id::Tag69: {
+        KIVConfigTag69 r{};
+        if (!d.decodeTag69(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeTag69(r); });
+    }
+    case id::Tag71: {
+        KIVConfigTag71 r{};
+        if (!d.decodeTag71(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeTag71(r); });
+    }
+    case id::Tag73: {
+        KIVConfigTag73 r{};
+        if (!d.decodeTag73(r)) return Outcome::Refused;
+        const Outcome o = write([&](C_KIVConfigEncoder& e) { return e.writeTag73(r); });
+        releaseKIVConfigPolygonList(r.polygons);
+        return o;
+    }
+    case id::Tag76: {
+        KIVConfigTag76 r{};
+        if (!d.decodeTag76(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeTag76(r); });
+    }
+    case id::MaskingAreas: {
+        MaskingAreas r{};
+        if (!d.decodeTag77(r)) return Outcome::Refused;
+        const Outcome o = write([&](C_KIVConfigEncoder& e) { return e.writeTag77(r); });
+        releaseKIVConfigMaskingAreas(r);
+        return o;
+    }
+    case id::Tag78: {
+        KIVConfigTag78 r{};
+        if (!d.decodeTag78(r)) return Outcome::Refused;
+        const Outcome o = write([&](C_KIVConfigEncoder& e) { return e.writeTag78(r); });
+        releaseKIVConfigMaskingAreas(r.areas);
+        return o;
+    }
+    case id::Tag81:
+    case id::RofoZones: {
+        KIVConfigAttributedPolygonList r{};
+        const bool tag81 = d.getTagId() == id::Tag81;
+        if (!(tag81 ? d.decodeTag81(r) : d.decodeTagFF11(r))) return Outcome::Refused;
+        const Outcome o = write([&](C_KIVConfigEncoder& e) { return tag81 ? e.writeTag81(r) : e.writeTagFF11(r); });
+        releaseKIVConfigAttributedPolygonList(r);
+        return o;
+    }
+    case id::ShipArea: {
+        ShipArea r{};
+        if (!d.decodeTag89(r)) return Outcome::Refused;
+        const Outcome o = write([&](C_KIVConfigEncoder& e) { return e.writeTag89(r); });
+        releaseKIVConfigShipArea(r);
+        return o;
+    }
+    case id::CalibrationLines: {
+        CalibrationLines r{};
+        if (!d.decodeTagFF10(r)) return Outcome::Refused;
+        return write([&](C_KIVConfigEncoder& e) { return e.writeTagFF10(r); });
+    }
+    case id::Tag8101: {
+        KIVConfigTag8101 r{};
+        if (!d.decodeTag8101(r)) return Outcome::Refused;
+        const Outcome o = write([&](C_KIVConfigEncoder& e) { return e.writeTag8101(r); });
+        releaseKIVConfigTag8101(r);
+        return o;
+    }
+    case id::Tag8102: {
+        KIVConfigTag8102 r{};
+        if (!d.decodeTag8102(r)) return Outcome::Refused;
+        const Outcome o = write([&](C_KIVConfigEncoder& e) { return e.writeTag8102(r); });
+        releaseKIVConfigTag8102(r);
+        return o;
+    }
     default:
         return Outcome::NoReader;
     }

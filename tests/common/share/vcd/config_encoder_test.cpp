@@ -214,14 +214,14 @@ TEST(ConfigEncoder, ContainerRoundTrip) {
                            .tag(9, {0xC0, 0x00, 0x14, 0x00})
                            .tag(27, {0x02, 0x80, 0x05, 0x00, 0x07})
                            .tag(31, {0x02, 0x04, 0x09})
-                           .tag(0x8101, {0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3})  // no codec here: copied
+                           .tag(0x8001, {0xDE, 0xAD, 0xBE, 0xEF, 1, 2, 3})  // no codec here: copied
                            .tag(24, {0x0C, 0x11})
                            .tag(32, {0x12, 1, 4, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6, 0x02})
                            .tag(87, {0x40, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0})  // reader only: copied
                            .tag(16, embedded)
                            .longTag(16, bigEmbedded)
-                           .longTag(0x0042, countingBytes(32768))
-                           .tag(0, countingBytes(3))
+                           .longTag(0x0062, countingBytes(32768))
+                           .tag(7, countingBytes(3))
                            .tag(0x0110, {0x80})
                            .end()
                            .bytes();

@@ -195,11 +195,11 @@ TEST(ConfigTagPayloads, ReadersRefuse) {
 
 TEST(ConfigTagPayloads, ReaderTable) {
     for (std::uint16_t id : {3, 4, 5, 6, 9, 11, 12, 13, 16, 17, 24, 27, 31, 32, 35, 37, 39, 43, 54, 63, 70, 72, 75,
-                             79, 80, 87, 90, 0x0101, 0x0110, 0x0111, 0x1000, 0x1001}) {
+                             79, 80, 87, 90, 0x0101, 0x0110, 0x0111, 0x1000, 0x1001, 8, 18, 65, 0x8101, 0xFF11}) {
         EXPECT_TRUE(hasKIVConfigTagReader(id)) << id;
     }
-    // Writer-only and raw tags, and the tags whose codecs come later.
-    for (std::uint16_t id : {49, 50, 86, 93, 7, 14, 0, 2, 8, 18, 36, 65, 0x8101, 0xFF11}) {
+    // Writer-only and raw tags.
+    for (std::uint16_t id : {49, 50, 86, 93, 7, 14}) {
         EXPECT_FALSE(hasKIVConfigTagReader(id)) << id;
     }
 }

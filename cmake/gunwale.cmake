@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/gunwale_layers.cmake)
+
 # Warning flags for our own targets.
 set(GUNWALE_WARNING_FLAGS -Wall -Wextra)
 if(GUNWALE_WERROR)
@@ -8,8 +10,34 @@ function(gunwale_warnings target)
   target_compile_options(${target} PRIVATE ${GUNWALE_WARNING_FLAGS})
 endfunction()
 
+# The include tree of a source folder: a folder in the build tree that holds,
+# under their names relative to src/, links to the folders its code may see
+# (GUNWALE_SEES_<folder>), and nothing else. A library compiled against it
+# fails on an include of any other folder. Links to folders, not to their
+# files, so new headers need no configure run; a header listed on its own in
+# the table gets a link of its own.
+function(gunwale_layer_tree_dir folder out)
+  string(REPLACE "/" "_" name "${folder}")
+  set(${out} ${PROJECT_BINARY_DIR}/layers/${name} PARENT_SCOPE)
+endfunction()
+
+function(gunwale_layer_tree folder out)
+  gunwale_layer_tree_dir(${folder} tree)
+  if(NOT DEFINED "GUNWALE_SEES_${folder}")
+    message(FATAL_ERROR "${folder} is not in the layer table (src/CMakeLists.txt)")
+  endif()
+  file(REMOVE_RECURSE ${tree})
+  foreach(seen IN LISTS GUNWALE_SEES_${folder})
+    get_filename_component(parent ${tree}/${seen} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${seen} ${tree}/${seen} SYMBOLIC)
+  endforeach()
+  set(${out} ${tree} PARENT_SCOPE)
+endfunction()
+
 # One object library per source folder; every .cpp (and generated source) of
-# the folder belongs to it. Folders without sources are skipped.
+# the folder belongs to it. It compiles against the folder's include tree.
+# Folders without sources are skipped.
 set_property(GLOBAL PROPERTY GUNWALE_SUBSYSTEMS "")
 function(gunwale_subsystem folder)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
@@ -18,7 +46,8 @@ function(gunwale_subsystem folder)
   endif()
   string(REPLACE "/" "_" name "gw_${folder}")
   add_library(${name} OBJECT ${sources} ${ARGN})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/src)
+  gunwale_layer_tree(${folder} tree)
+  target_include_directories(${name} PRIVATE ${tree})
   gunwale_warnings(${name})
   set_property(GLOBAL APPEND PROPERTY GUNWALE_SUBSYSTEMS ${name})
 endfunction()

@@ -1,0 +1,2 @@
+#include "tool/tool.h"
+#include "mid/mid.h"

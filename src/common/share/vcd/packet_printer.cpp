@@ -1,6 +1,6 @@
 #include "common/share/vcd/packet_printer.h"
 
-#include <array>
+#include <bit>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -20,6 +20,7 @@
 #include "common/share/vcd/layer_tag_records.h"
 #include "common/share/vcd/list_allocator.h"
 #include "common/share/vcd/map_coder.h"
+#include "common/share/vcd/map_tag_header.h"
 #include "common/share/vcd/object_decoder.h"
 #include "common/share/vcd/stream_dump_names.h"
 #include "common/share/vcd/trajectory.h"
@@ -71,24 +72,46 @@ constexpr std::uint64_t kPowersOf10[] = {
     10000000000000000000ULL,
 };
 
+// "%u": the digit count first (for 32 bits from the bit width), then the
+// digits in pairs from the end back.
 char* putDecimal(char* p, std::uint64_t v) {
-    int digits = 1;
-    while (digits < 20 && v >= kPowersOf10[digits]) ++digits;
-    char* at = p + digits;
+    int digits;
+    if (v > 0xFFFFFFFFu) {
+        digits = 11;
+        while (digits < 20 && v >= kPowersOf10[digits]) ++digits;
+    } else {
+        const auto odd = static_cast<std::uint32_t>(v) | 1u;  // as many digits as v, and at least one
+        const auto estimate = static_cast<int>((std::bit_width(odd) * 1233) >> 12);  // about log10 (2^bit width)
+        digits = estimate + (odd >= kPowersOf10[estimate] ? 1 : 0);
+    }
+    char* end = p + digits;
     while (v >= 100) {
-        const std::size_t pair = static_cast<std::size_t>(v % 100) * 2;
+        const auto pair = static_cast<std::size_t>(v % 100) * 2;
         v /= 100;
-        at -= 2;
-        at[0] = kDigitPairs[pair];
-        at[1] = kDigitPairs[pair + 1];
+        end -= 2;
+        end[0] = kDigitPairs[pair];
+        end[1] = kDigitPairs[pair + 1];
     }
     if (v >= 10) {
-        at[-2] = kDigitPairs[v * 2];
-        at[-1] = kDigitPairs[v * 2 + 1];
+        end[-2] = kDigitPairs[v * 2];
+        end[-1] = kDigitPairs[v * 2 + 1];
     } else {
-        at[-1] = static_cast<char>('0' + v);
+        end[-1] = static_cast<char>('0' + v);
     }
     return p + digits;
+}
+
+// "%d"
+char* putSigned(char* p, std::int64_t v) {
+    if (v < 0) *p++ = '-';
+    return putDecimal(p, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
+}
+
+// A string literal, its length known.
+template <std::size_t N>
+char* put(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
 }
 
 char* putHexNumber(char* p, std::uint64_t v, int minimumDigits) {
@@ -222,9 +245,7 @@ public:
     // A string literal: its length is known.
     template <std::size_t N>
     TextBuffer& s(const char (&text)[N]) {
-        char* p = room(N - 1);
-        std::memcpy(p, text, N - 1);
-        commit(p + N - 1);
+        commit(put(room(N - 1), text));
         return *this;
     }
     TextBuffer& c(char character) {
@@ -239,9 +260,7 @@ public:
         return *this;
     }
     TextBuffer& d(std::int64_t v) {
-        char* p = room(21);
-        if (v < 0) *p++ = '-';
-        commit(putDecimal(p, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v)));
+        commit(putSigned(room(21), v));
         return *this;
     }
     // "%x", and "%2x" with minimumDigits 2
@@ -316,13 +335,13 @@ void putRows(TextBuffer& out, const Map& map, Set set) {
     }
 }
 
-// Width and height of a compressed map's tag header, read apart from the
-// coder to tell an oversized map (not dumped) from a damaged header.
-bool headerSize(BitReader reader, std::uint32_t& width, std::uint32_t& height) {
-    std::uint32_t precision;
-    if (!reader.readBits(precision, 2)) return false;
-    const std::uint32_t n = 4 * precision + 4;
-    return reader.readBits(width, n) && reader.readBits(height, n);
+// The size of a compressed map's tag header, read apart from the coder to
+// tell an oversized map (not dumped) from a damaged header.
+bool oversizedMap(BitReader reader) {
+    VCDMapHeader header{};
+    std::uint32_t fields = 0;
+    readMapTagHeader(reader, VCD_MAP_PRECISION_BITS, header, &fields);
+    return fields >= 2 && !mapSidesFit(header);
 }
 
 // A coder decodes maps of its own size only (and gives them its extents).
@@ -350,16 +369,30 @@ bool boxesFitPayload(const std::uint8_t* payload, std::uint32_t length) {
 
 }  // namespace
 
+namespace {
+
+// "xx  " for each byte value.
+struct HexTable {
+    char entries[256][4];
+};
+constexpr HexTable kHexTable = [] {
+    HexTable table{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        table.entries[b][0] = kHexDigits[b >> 4];
+        table.entries[b][1] = kHexDigits[b & 0xF];
+        table.entries[b][2] = ' ';
+        table.entries[b][3] = ' ';
+    }
+    return table;
+}();
+
+}  // namespace
+
 char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
-    // Four characters per byte, the fourth overwritten by the next byte's.
-    static constexpr auto kTable = [] {
-        std::array<std::array<char, 4>, 256> table{};
-        for (std::size_t b = 0; b < 256; ++b) table[b] = {kHexDigits[b >> 4], kHexDigits[b & 0xF], ' ', ' '};
-        return table;
-    }();
     if (length == 0) return out;
-    for (std::uint32_t i = 0; i + 1 < length; ++i, out += 3) std::memcpy(out, kTable[bytes[i]].data(), 4);
-    std::memcpy(out, kTable[bytes[length - 1]].data(), 3);
+    // Four characters per byte, the fourth overwritten by the next byte's.
+    for (std::uint32_t i = 0; i + 1 < length; ++i, out += 3) std::memcpy(out, kHexTable.entries[bytes[i]], 4);
+    std::memcpy(out, kHexTable.entries[bytes[length - 1]], 3);
     return out + 3;
 }
 
@@ -563,9 +596,10 @@ void VCDPacketPrinter::Work::printPacket(C_VCDLayerDecoder_RTP& decoder, const s
         out.c('\n');
         if (length <= C_VCDLayerDecoder_RTP::kRtpHeaderSize) out.s("small packet\n");
     }
-    for (; decoder.hasTag() && !outOfMemory; decoder.nextTag()) printTag(decoder);
+    // Once the sink refuses text, nothing more is formatted.
+    for (; decoder.hasTag() && !outOfMemory && !out.failed(); decoder.nextTag()) printTag(decoder);
     layerVisible = true;
-    if (outOfMemory) return;
+    if (outOfMemory || out.failed()) return;
     if (!decoder.hasTag() && decoder.getTagLength() != 0 && shows(VCD_DUMP_TAGS)) {
         out.s("Continued Tag: 0x").x(decoder.getTagId()).s(" size: ").x(decoder.getTagLength()).s(" Bytes\n");
     }
@@ -827,14 +861,31 @@ void VCDPacketPrinter::Work::printTrajectory(const C_VCDLayerDecoder& decoder, b
     if (shows(VCD_DUMP_TAGS)) {
         const std::uint32_t objectId = trajectory.objectId;
         out.s("  Object id: ").u(objectId).c('\n');
-        for (const auto* item = trajectory.points.head; item != nullptr; item = item->next) {
-            const C_VCDTrajectoryControlPoint& p = item->value;
-            out.s("    ts: ").u(p.time).s(" BoundingBox = (").d(p.left).s(", ").d(p.top).s("; ").d(p.right).s(", ");
-            out.d(p.bottom).s(") Center: (").d(p.centerX).c(',').d(p.centerY).s(") Base: (").d(p.baseX).c(',');
-            out.d(p.baseY).s(") ");
-            if (p.hasMotion) out.s("Motion: (").d(p.motionX).c(',').d(p.motionY).s(") ");
-            out.s("Size: ").u(p.size).s(" Splits: ").u(p.skipped).s(" Flags: 0x").x(p.flags).s(" oid: ").u(objectId);
-            out.c('\n');
+        // Trajectories run to thousands of points: one line at a time.
+        constexpr std::size_t kPointLine = 256;
+        for (const auto* item = trajectory.points.head; item != nullptr && !out.failed(); item = item->next) {
+            const C_VCDTrajectoryControlPoint& t = item->value;
+            char* p = out.room(kPointLine);
+            p = putDecimal(put(p, "    ts: "), t.time);
+            p = putSigned(put(p, " BoundingBox = ("), t.left);
+            p = putSigned(put(p, ", "), t.top);
+            p = putSigned(put(p, "; "), t.right);
+            p = putSigned(put(p, ", "), t.bottom);
+            p = putSigned(put(p, ") Center: ("), t.centerX);
+            p = putSigned(put(p, ","), t.centerY);
+            p = putSigned(put(p, ") Base: ("), t.baseX);
+            p = putSigned(put(p, ","), t.baseY);
+            p = put(p, ") ");
+            if (t.hasMotion) {
+                p = putSigned(put(p, "Motion: ("), t.motionX);
+                p = put(putSigned(put(p, ","), t.motionY), ") ");
+            }
+            p = putDecimal(put(p, "Size: "), t.size);
+            p = putDecimal(put(p, " Splits: "), t.skipped);
+            p = putHexNumber(put(p, " Flags: 0x"), t.flags, 1);
+            p = putDecimal(put(p, " oid: "), objectId);
+            *p++ = '\n';
+            out.commit(p);
         }
     }
     trajectory.reset();
@@ -856,8 +907,7 @@ void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decode
                                                  const char* failure, PrintMap printMap) {
     BitReader reader;
     decoder.getTagReader(reader);
-    std::uint32_t width, height;
-    if (headerSize(reader, width, height) && (width > VCD_MAP_MAX_SIDE || height > VCD_MAP_MAX_SIDE)) {
+    if (oversizedMap(reader)) {
         coder.decodeHeader(reader);  // logs the size it cannot take
         return;
     }

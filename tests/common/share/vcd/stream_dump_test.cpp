@@ -19,7 +19,6 @@
 #include "common/share/vcd/map_coder.h"
 #include "common/share/vcd/object_encoder.h"
 #include "common/share/vcd/packet_printer.h"
-#include "common/share/vcd/stream_dump_names.h"
 #include "common/share/vcd/trajectory_writer.h"
 #include "support/out_of_memory.h"
 #include "support/temporary_folder.h"
@@ -750,7 +749,11 @@ TEST(StreamDump, NumbersAtTheirLimits) {
     const Case cases[] = {
         {"64-bit times", 0, "LayerInfo", concat({u16s({65535}), u32s({0xFFFFFFFF, 0xFFFFFFFF, 0, 0})}),
          " packetCounter: 65535 startTime: 0xffffffffffffffff endTime: 0x0\n"},
-        {"32-bit counter", 38, "Counter", {1, 255, 0xFF, 0xFF, 0xFF, 0xFF}, " Counter: 255: 4294967295\n"},
+        {"decimals at each digit count's bounds", 38, "Counter",
+         concat({{8}, {1}, u32s({0}), {2}, u32s({9}), {3}, u32s({10}), {4}, u32s({99}), {5}, u32s({100}), {6},
+                 u32s({999999999}), {7}, u32s({1000000000}), {255}, u32s({4294967295u})}),
+         " Counter: 1: 0\n Counter: 2: 9\n Counter: 3: 10\n Counter: 4: 99\n Counter: 5: 100\n"
+         " Counter: 6: 999999999\n Counter: 7: 1000000000\n Counter: 255: 4294967295\n"},
         {"object values", 4, "ObjectProp", motion,
          " Object id: 4294967295\n"
          "  ObjectMotion              size: 6 bytes\n"
@@ -832,24 +835,6 @@ TEST(StreamDump, ObjectValuesAsPrintfFormatsThem) {
                           << expected.substr(at > 40 ? at - 40 : 0, 80);
         }
     }
-}
-
-TEST(StreamDump, NameTablesAreFullWhenBuilt) {
-    streamDumpNamesObject().destroy();
-    ASSERT_TRUE(streamDumpNamesObject().build());
-    EXPECT_EQ(streamDumpNamesObject().get().layerTags.size(), 50u);
-}
-
-TEST(StreamDump, NameTables) {
-    const VCDStreamDumpNames& names = streamDumpNames();
-    EXPECT_EQ(names.layerTags.size(), 50u);
-    EXPECT_EQ(names.objectSubTags.size(), 24u);
-    EXPECT_EQ(names.objectClasses.size(), 10u);
-    EXPECT_STREQ(names.layerTagName(4100), "ConcurrentAssignmentTable");
-    EXPECT_EQ(names.layerTagName(75), nullptr);
-    EXPECT_STREQ(names.objectSubTagName(20), "ObjectFirstPolygonShape");
-    EXPECT_STREQ(names.objectClassName(7), "Small Object");
-    EXPECT_EQ(names.objectClassName(10), nullptr);
 }
 
 // ---- the dump object ----

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <charconv>
-#include <cinttypes>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -366,10 +365,6 @@ bool interpolationFits(const C_VCDTrajectory& trajectory) {
 bool boxesFitPayload(const std::uint8_t* payload, std::uint32_t length) {
     return length >= 1 && length - 1 >= std::uint32_t{payload[0]} * 8;
 }
-
-}  // namespace
-
-namespace {
 
 // "xx  " for each byte value.
 struct HexTable {

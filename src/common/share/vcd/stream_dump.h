@@ -12,7 +12,7 @@
 #include "common/foundation/smart_string.h"
 #include "common/share/vcd/layer_decoder_rtp.h"
 #include "common/share/vcd/packet_printer.h"
-#include "common/share/vcd/tag_header_writer.h"
+#include "common/share/vcd/vcd_tags.h"
 
 enum class VCDDumpResult : std::uint8_t {
     Dumped,

@@ -1,0 +1,17 @@
+#include "common/share/unzip/zlib_memory.h"
+
+#include <cstddef>
+
+#include "common/foundation/tracked_memory.h"
+
+namespace {
+constexpr const char* kSource = "src/common/share/unzip/zlib_memory";
+}
+
+voidpf zlibAlloc(voidpf, uInt items, uInt size) {
+    const std::size_t bytes = static_cast<std::size_t>(items) * size;
+    if (size != 0 && bytes / size != items) return Z_NULL;
+    return trackedAlloc(kSource, __LINE__, bytes, 0);
+}
+
+void zlibFree(voidpf, voidpf block) { trackedFree(kSource, __LINE__, block); }

@@ -152,9 +152,8 @@ bool parseFieldReference(const ScriptText& t, std::size_t r, std::uint16_t& refe
 }
 
 bool parse(KIVTaskRecord& r, const ScriptText& t) {
-    const std::size_t end = t.find("//@}", 0);
-    if (end == npos) return false;
-    const std::size_t limit = end + 3;  // the '}' of "//@}"
+    const std::size_t end = t.s.size() - 4;  // the text ends with the first "//@}"
+    const std::size_t limit = end + 3;        // its '}'
 
     if (!t.startsAt(0, "//@Task ") || !t.startsAt(8, "T:")) return false;
     if (!toU16(t.number(10), r.type)) return false;
@@ -230,7 +229,10 @@ const char* findTaskBlock(const char* text) { return text == nullptr ? nullptr :
 
 std::uint32_t parseTaskHeader(KIVTaskRecord& record, const char* text) {
     KIVTaskRecord parsed{};
-    const bool ok = text != nullptr && parse(parsed, ScriptText{std::string_view(text)});
+    // Nothing behind the block's first "//@}" can make a header parse, so
+    // the text is looked at up to there.
+    const char* end = text == nullptr ? nullptr : std::strstr(text, "//@}");
+    const bool ok = end != nullptr && parse(parsed, ScriptText{std::string_view(text, end - text + 4)});
     record = ok ? parsed : KIVTaskRecord{};
     return ok ? 0 : kTaskHeaderFailed;
 }

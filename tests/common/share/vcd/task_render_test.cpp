@@ -24,7 +24,7 @@ KIVTaskRecord task(std::uint16_t type, std::uint16_t id, std::uint16_t reference
     r.flags = commented ? 0 : 2;
     std::strcpy(r.name, name);
     r.nameLength = static_cast<std::uint16_t>(std::strlen(name) + 1);
-    std::memcpy(r.options, options.data(), options.size());
+    if (!options.empty()) std::memcpy(r.options, options.data(), options.size());
     r.optionsLength = static_cast<std::uint16_t>(options.size());
     r.size = r.optionsLength + r.nameLength + 8u;
     return r;

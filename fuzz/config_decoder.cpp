@@ -134,6 +134,71 @@ void readEverything(const C_KIVConfigDecoder& decoder) {
         decodeKIVConfigBestFaceDetectorSettings(f, face);
     }
 
+    // Mask, zone and parameter-block tags; every list read is released.
+    {
+        SettingsBlockBasedVMD vmd{};
+        if (d().decodeSettingsBlockBasedVMD(vmd)) check(vmd.blockMask.bitCount() < KIVConfigBlockMask::maxBits);
+        SettingsCrowdAnalysis crowd{};
+        d().decodeSettingsCrowdAnalysis(crowd);
+        KIVConfigTag18 analysis{};
+        analysis.columns = 33;
+        analysis.rows = 26;
+        if (d().decodeTag18(analysis)) check(analysis.bitCount() < KIVConfigTag18::maxBits);
+        KIVConfigTag64 t64{};
+        d().decodeTag64(t64);
+        KIVConfigTag65 block{};
+        d().decodeTag65(block);
+        if (d().decodeTag85(block)) check(block.valueCount <= KIVConfigTag65::maxValues && block.pointCount <= KIVConfigTag65::maxPoints);
+        KIVConfigTag66 t66{};
+        d().decodeTag66(t66);
+        d().decodeTag67(vmd.blockMask);
+        KIVConfigPolygonList t68{};
+        d().decodeTag68(t68);
+        releaseKIVConfigPolygonList(t68);
+        KIVConfigTag69 t69{};
+        d().decodeTag69(t69);
+        KIVConfigTag71 t71{};
+        d().decodeTag71(t71);
+        KIVConfigTag73 t73{};
+        d().decodeTag73(t73);
+        releaseKIVConfigPolygonList(t73.polygons);
+        KIVConfigTag76 t76{};
+        d().decodeTag76(t76);
+        KIVConfigTag78 t78{};
+        d().decodeTag77(t78.areas);
+        d().decodeTag78(t78);
+        releaseKIVConfigMaskingAreas(t78.areas);
+        RofoZones zones{};
+        for (bool ff11 : {false, true}) {
+            if (ff11 ? d().decodeTagFF11(zones) : d().decodeTag81(zones)) {
+                check(zones.count <= RofoZones::maxEntries);
+                for (std::uint32_t i = 0; i < zones.count; ++i) {
+                    check(zones.entries[i]->pointCountMinus3 <= 13 &&
+                          kivConfigAttributedItemBytes(*zones.entries[i]) <= KIVConfigAttributedPolygon::maxItemBytes);
+                }
+            }
+            releaseKIVConfigAttributedPolygonList(zones);
+        }
+        ShipArea ship{};
+        if (d().decodeTag89(ship)) check(ship.pointCount() <= ShipArea::maxPoints);
+        releaseKIVConfigShipArea(ship);
+        CalibrationLines lines{};
+        if (d().decodeTagFF10(lines)) check(lines.segmentCount <= CalibrationLines::maxSegments);
+        KIVConfigTag8101 image{};
+        if (d().decodeTag8101(image)) check(!image.hasCells() || image.cellCount == image.gridCellCount());
+        releaseKIVConfigTag8101(image);
+        KIVConfigTag8102 blobs{};
+        d().decodeTag8102(blobs);
+        releaseKIVConfigTag8102(blobs);
+        // Tags 86 and 93 are written only; their layouts through the free readers.
+        BitReader p86 = decoder.getTagReader();
+        decodeKIVConfigTag66(p86, t66);
+        BitReader p93 = decoder.getTagReader();
+        KIVConfigTag93 t93{};
+        decodeKIVConfigTag93(p93, t93);
+        releaseKIVConfigPolygonList(t93.polygons);
+    }
+
     // The shared blocks over the payload as it stands.
     auto mask = std::make_unique<KIVConfigBlockMask>();
     BitReader r = decoder.getTagReader();
@@ -163,10 +228,13 @@ void readEverything(const C_KIVConfigDecoder& decoder) {
 
 // The typed writer of the tag, then the tag read back and written again.
 void reencode(const C_KIVConfigDecoder& decoder, std::vector<std::uint8_t>& first, std::vector<std::uint8_t>& second) {
-    const std::uint32_t capacity = decoder.getTagPayloadLength() + 64;
+    // Typed writers may write more than they read: histograms re-coded in
+    // the stream's codes 1 and 2 take up to 23 bits a value.
+    const std::uint32_t capacity = decoder.getTagPayloadLength() + 1024;
     first.assign(capacity, 0);
     C_KIVConfigEncoder e(BitWriter(first.data(), capacity));
-    check(e.begin(1));
+    // The blob's own version: tag 1 takes its grid size from it.
+    check(e.begin(decoder.getVersion()));
     const KIVConfigTranscode t = transcodeKIVConfigTag(decoder, e);
     check(t != KIVConfigTranscode::WriteFailed);
     if (t != KIVConfigTranscode::Written) return;
@@ -177,7 +245,7 @@ void reencode(const C_KIVConfigDecoder& decoder, std::vector<std::uint8_t>& firs
     check(again.getTagId() == decoder.getTagId());
     second.assign(capacity, 0);
     C_KIVConfigEncoder e2(BitWriter(second.data(), capacity));
-    check(e2.begin(1));
+    check(e2.begin(again.getVersion()));
     check(transcodeKIVConfigTag(again, e2) == KIVConfigTranscode::Written);
     check(e2.finish());
     check(e2.getWriter().byteLength() == n && std::memcmp(first.data(), second.data(), n) == 0);

@@ -84,15 +84,31 @@ public:
 private:
     static constexpr int rows = Traits::maxOnes + 1;
     static constexpr int columns = 1 << Traits::indexBits;
+    // Bits of the direct look-up that decodes up to three short code words
+    // at once.
+    static constexpr int fastBits = 14;
 
     struct Entry {
         std::uint8_t symbol;
         std::uint8_t length;  // 0: no code word here
     };
+    // The entry of the run-and-index table for a window of at least
+    // maxOnes + 1 + indexBits valid bits.
+    const Entry& lookUp(std::uint64_t window) const;
+    // The entry lookUp gives for every window whose first `known` bits are
+    // those of `top` (whose other bits are 0); length 0 when there is none or
+    // later bits decide it.
+    Entry decided(std::uint64_t top, int known) const;
 
     std::uint32_t words_[256];
     std::uint8_t lengths_[256];
     Entry table_[rows * columns];
+    // What the first fastBits bits of a window decide, packed: bits 0-5 the
+    // bits of the words they decide, bits 6-7 how many (up to 3; 0 when not
+    // even the first is decided), then one byte per word's symbol, first
+    // word lowest. The length sits lowest so that it can shift the window
+    // as it is.
+    std::uint32_t fast_[1 << fastBits];
 };
 
 extern template class C_HuffmanCode<VCD_Code1_traits>;

@@ -1,5 +1,6 @@
 #include "common/share/vcd/object_decoder.h"
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/huffman_code.h"
 #include "common/share/vcd/vcd_tags.h"
@@ -14,7 +15,7 @@ constexpr const char* kSource = "src/common/share/vcd/object_decoder";
 
 // Reads a value of up to 32 bits whose meaning is a count or area; refused
 // when it does not fit a signed 32-bit field.
-bool readNonNegative(BitReader& r, std::int32_t& out, std::uint32_t bits, std::uint32_t add) {
+inline bool readNonNegative(BitReader& r, std::int32_t& out, std::uint32_t bits, std::uint32_t add) {
     std::uint32_t v;
     if (!r.readBits(v, bits)) return false;
     const std::uint64_t value = std::uint64_t{v} + add;
@@ -23,12 +24,48 @@ bool readNonNegative(BitReader& r, std::int32_t& out, std::uint32_t bits, std::u
     return true;
 }
 
-bool readUnsigned(BitReader& r, std::int32_t& out, std::uint32_t bits) {
+inline bool readUnsigned(BitReader& r, std::int32_t& out, std::uint32_t bits) {
     std::uint32_t v;
     if (!r.readBits(v, bits)) return false;
     out = static_cast<std::int32_t>(v);  // at most 16 bits here
     return true;
 }
+
+// The point lists: pairs of signed n-bit deltas (1 <= n <= 16) that the
+// caller has checked lie within the buffer, read without a room check per
+// field. Like BitReader::readBits, a pair takes one load of the 8 bytes that
+// end with its last byte.
+class DeltaPairs {
+public:
+    DeltaPairs(const std::uint8_t* data, std::uint32_t bit, std::uint32_t n)
+        : data_(data), bit_(bit), n_(n), mask_((1u << n) - 1), sign_(1u << (n - 1)) {}
+
+    void next(std::int32_t& first, std::int32_t& second) {
+        bit_ += 2 * n_;
+        const std::uint32_t end = (bit_ + 7) >> 3;
+        std::uint64_t bytes = 0;
+        if (end >= 8) {
+            bytes = bigEndian::load64(data_ + end - 8);
+        } else {
+            for (std::uint32_t i = 0; i < end; ++i) bytes = (bytes << 8) | data_[i];
+        }
+        const std::uint32_t pair = static_cast<std::uint32_t>(bytes >> (8 * end - bit_));
+        first = extend((pair >> n_) & mask_);
+        second = extend(pair & mask_);
+    }
+
+private:
+    // Two's complement of an n-bit field without a shift by n.
+    std::int32_t extend(std::uint32_t field) const {
+        return static_cast<std::int32_t>(field ^ sign_) - static_cast<std::int32_t>(sign_);
+    }
+
+    const std::uint8_t* data_;
+    std::uint32_t bit_;
+    std::uint32_t n_;
+    std::uint32_t mask_;
+    std::uint32_t sign_;
+};
 
 }  // namespace
 
@@ -129,15 +166,18 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
     if (headerOnly) return true;
 
     if (k > 0) {
+        // The room for all 2k deltas was checked above.
+        DeltaPairs deltas(r.data(), r.bitPosition(), shape.deltaBits);
         C_VCDPolygonShape::Point p = shape.start;
         std::uint32_t n = 0;
         for (std::uint32_t i = 0; i < k; ++i) {
             std::int32_t dx, dy;
-            if (!r.readSignedBits(dx, shape.deltaBits) || !r.readSignedBits(dy, shape.deltaBits)) return false;
+            deltas.next(dx, dy);
             p.x += dx;
             p.y += dy;
             if (dx != 0 || dy != 0) shape.points[n++] = p;
         }
+        r.skipBits(2 * shape.deltaBits * k);
         if (k < C_VCDPolygonShape::maxPoints) shape.points[k] = shape.start;
         shape.pointCount = n;
     } else {

@@ -1,12 +1,15 @@
 // Decodes arbitrary CompressedMotionMap payloads (header, then u32 time and
 // a coded map, repeated). Every map that decodes is coded again and must
 // read back to the same cells.
+//
+// The checks over the cells run without coverage tracing (the scan, which
+// stays inside the record, without address checks too) and a word at a
+// time: they see every cell of the largest map and would otherwise cost more
+// than the coders.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "common/share/vcd/map_coder.h"
 
@@ -25,13 +28,33 @@ struct State {
     std::uint8_t buffer[40000];
 };
 
+// Cells are 0 or 1 inside the map and 0 outside it. Eight cells at a time,
+// against a mask of the bits a cell of each column must not have.
+__attribute__((no_sanitize("coverage", "address"))) bool cellsInside(const VCDMotionMap& map) {
+    std::uint8_t mask[VCD_MAP_MAX_SIDE];
+    for (std::uint32_t c = 0; c < VCD_MAP_MAX_SIDE; ++c) mask[c] = c < map.width ? 0xFE : 0xFF;
+    std::uint64_t wrong = 0;
+    for (std::uint32_t row = 0; row < VCD_MAP_MAX_SIDE; ++row) {
+        for (std::uint32_t c = 0; c < VCD_MAP_MAX_SIDE; c += 8) {
+            std::uint64_t cells, bits;
+            std::memcpy(&cells, &map.cells[row][c], 8);
+            std::memcpy(&bits, &mask[c], 8);
+            wrong |= row < map.height ? cells & bits : cells;
+        }
+    }
+    return wrong == 0;
+}
+
+__attribute__((no_sanitize("coverage"))) bool sameCells(const VCDMotionMap& a, const VCDMotionMap& b) {
+    return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 65536) return 0;
     static State* s = new State;
-    std::vector<std::uint8_t> input(data, data + size);
-    BitReader r(input.data(), static_cast<std::uint32_t>(input.size()));
+    BitReader r(data, static_cast<std::uint32_t>(size));
     if (!s->decoder.decodeHeader(r)) return 0;
     while (r.bytesLeft() > 0) {
         std::uint32_t time;
@@ -40,9 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s->map.height = s->decoder.height;
         s->map.longTerm = 0;
         if (!s->decoder.decode(r, s->map)) break;
-        for (std::uint32_t row = 0; row < VCD_MAP_MAX_SIDE; ++row)
-            for (std::uint32_t c = 0; c < VCD_MAP_MAX_SIDE; ++c)
-                check(s->map.cells[row][c] <= 1 && (s->map.cells[row][c] == 0 || (row < s->map.height && c < s->map.width)));
+        check(cellsInside(s->map));
 
         check(s->encoder.prepare(s->map) >= 0);
         BitWriter w(s->buffer, sizeof s->buffer);
@@ -50,9 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BitReader back(s->buffer, w.byteLength());
         s->again.width = s->encoder.width;
         s->again.height = s->encoder.height;
-        std::memcpy(&s->copy, &s->map, sizeof s->map);
+        // The coder clears the cells itself; the header is all it needs.
+        static_cast<VCDMapHeader&>(s->copy) = s->map;
+        s->copy.longTerm = s->map.longTerm;
         check(s->again.decode(back, s->copy));
-        check(std::memcmp(s->copy.cells, s->map.cells, sizeof s->map.cells) == 0);
+        check(sameCells(s->copy, s->map));
         check(back.bytesLeft() == 0);
     }
     return 0;

@@ -33,8 +33,25 @@ void checkShape(const VCDObjectProperties& shape) {
           again.center.x == shape.center.x && again.start.y == shape.start.y && again.base.x == shape.base.x);
 }
 
+// Reads every byte of the sub-tag's payload, so that the address checks see
+// it; without coverage tracing, which a loop over 4096 bytes would drown in.
+__attribute__((no_sanitize("coverage"))) std::uint8_t touch(const BitReader& sub) {
+    std::uint8_t sum = 0;
+    for (std::uint32_t i = 0; i < sub.size(); ++i) sum = static_cast<std::uint8_t>(sum + sub.data()[i]);
+    return sum;
+}
+
+// The records the sub-tag readers fill, made once: every shape read starts
+// from a copy of the empty shape.
+struct Records {
+    Records() { initVCDObjectProperties(empty); }
+    VCDObjectProperties empty;
+    VCDObjectProperties shape;
+};
+
 void readEverything(C_VCDObjectDecoder& d) {
-    auto shape = std::make_unique<VCDObjectProperties>();
+    static Records* records = new Records;
+    VCDObjectProperties* shape = &records->shape;
     std::int16_t dx, dy;
     std::uint16_t a16, b16;
     std::uint32_t a32, b32;
@@ -53,7 +70,7 @@ void readEverything(C_VCDObjectDecoder& d) {
         d.decodeObjectSplitInfo(a32);
         d.decodeObjectSplitInfo(nullptr);
         for (int form = 0; form < 4; ++form) {
-            initVCDObjectProperties(*shape);
+            *shape = records->empty;
             const bool ok = form == 0   ? d.decodeObjectCurrentShape(*shape)
                             : form == 1 ? d.decodeObjectCurrentShapeHeader(*shape)
                             : form == 2 ? d.decodeObjectFirstShape(*shape, a32)
@@ -74,9 +91,7 @@ void readEverything(C_VCDObjectDecoder& d) {
         d.decodeObjectVideoSourceId(a8);
         if (d.decodeObjectPath(path)) check(path.count >= 1 && path.count <= VCDObjectPath::maxPoints);
         BitReader sub;
-        if (d.getSubTagReader(sub)) {
-            for (std::uint32_t i = 0; i < sub.size(); ++i) a8 = sub.data()[i];
-        }
+        if (d.getSubTagReader(sub)) a8 = touch(sub);
         d.nextSubTag();
     }
 }

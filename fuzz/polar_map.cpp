@@ -2,11 +2,15 @@
 // u32 time and a coded map, repeated). Every map that decodes and whose
 // active cells all have a magnitude is coded again and must read back to the
 // same cells.
+//
+// The checks over the cells run without coverage tracing (the scan, which
+// stays inside the record, without address checks too) and eight cells at a
+// time: they see every cell of the largest map and would otherwise cost more
+// than the coders.
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "common/share/vcd/map_coder.h"
 
@@ -25,13 +29,53 @@ struct State {
     std::uint8_t buffer[80000];
 };
 
+struct CellVerdict {
+    bool inside;     // every cell is 0, or active (bit 7) and inside the map
+    bool canonical;  // every active cell has a magnitude (bits 5-6)
+};
+
+__attribute__((no_sanitize("coverage", "address"))) CellVerdict judgeCells(const VCDPolarMap& map) {
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    std::uint8_t column[VCD_MAP_MAX_SIDE];
+    for (std::uint32_t c = 0; c < VCD_MAP_MAX_SIDE; ++c) column[c] = c < map.width ? 0xFF : 0;
+    std::uint64_t wrong = 0;
+    std::uint64_t bare = 0;
+    const std::uint32_t rows = map.height < VCD_POLAR_MAP_ROWS ? map.height : VCD_POLAR_MAP_ROWS;
+    for (std::uint32_t row = 0; row < rows; ++row) {
+        for (std::uint32_t c = 0; c < VCD_MAP_MAX_SIDE; c += 8) {
+            std::uint64_t cells, in;
+            std::memcpy(&cells, &map.cells[row][c], 8);
+            std::memcpy(&in, &column[c], 8);
+            // Per byte, bit 7 of: the cell is active; any of bits 0-6 is
+            // set; any of bits 5-6 is set. The sums stay within each byte.
+            const std::uint64_t active = cells & 0x80 * ones;
+            const std::uint64_t low = ((cells & 0x7F * ones) + 0x7F * ones) & 0x80 * ones;
+            const std::uint64_t magnitude = ((cells & 0x60 * ones) + 0x60 * ones) & 0x80 * ones;
+            wrong |= (cells & ~in) | (low & ~active & in);
+            bare |= active & ~magnitude & in;
+        }
+    }
+    // Below the map every cell is 0.
+    for (std::uint32_t row = rows; row < VCD_POLAR_MAP_ROWS; ++row) {
+        for (std::uint32_t c = 0; c < VCD_MAP_MAX_SIDE; c += 8) {
+            std::uint64_t cells;
+            std::memcpy(&cells, &map.cells[row][c], 8);
+            wrong |= cells;
+        }
+    }
+    return {wrong == 0, bare == 0};
+}
+
+__attribute__((no_sanitize("coverage"))) bool sameCells(const VCDPolarMap& a, const VCDPolarMap& b) {
+    return std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 65536) return 0;
     static State* s = new State;
-    std::vector<std::uint8_t> input(data, data + size);
-    BitReader r(input.data(), static_cast<std::uint32_t>(input.size()));
+    BitReader r(data, static_cast<std::uint32_t>(size));
     if (!s->decoder.decodeHeader(r)) return 0;
     while (r.bytesLeft() > 0) {
         std::uint32_t time;
@@ -39,15 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s->map.width = s->decoder.width;
         s->map.height = s->decoder.height;
         if (!s->decoder.decode(r, s->map)) break;
-        bool canonical = true;
-        for (std::uint32_t row = 0; row < VCD_POLAR_MAP_ROWS; ++row) {
-            for (std::uint32_t c = 0; c < VCD_MAP_MAX_SIDE; ++c) {
-                const std::uint8_t cell = s->map.cells[row][c];
-                check(cell == 0 || (row < s->map.height && c < s->map.width && (cell & 0x80) != 0));
-                if (cell != 0 && (cell & 0x60) == 0) canonical = false;  // active without magnitude
-            }
-        }
-        if (!canonical) continue;
+        const CellVerdict verdict = judgeCells(s->map);
+        check(verdict.inside);
+        if (!verdict.canonical) continue;
 
         check(s->encoder.prepare(s->map) >= 0);
         BitWriter w(s->buffer, sizeof s->buffer);
@@ -55,9 +93,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         BitReader back(s->buffer, w.byteLength());
         s->again.width = s->encoder.width;
         s->again.height = s->encoder.height;
-        std::memcpy(&s->copy, &s->map, sizeof s->map);
+        // The coder clears the cells itself; the header is all it needs.
+        static_cast<VCDMapHeader&>(s->copy) = s->map;
         check(s->again.decode(back, s->copy));
-        check(std::memcmp(s->copy.cells, s->map.cells, sizeof s->map.cells) == 0);
+        check(sameCells(s->copy, s->map));
         check(back.bytesLeft() == 0);
     }
     return 0;

@@ -1,5 +1,5 @@
 // Reading and writing bit fields of mixed widths over a 64 KiB buffer, in
-// fields per second, beside a plain copy of the same buffer.
+// fields per second, beside plain copies of the same buffer (see copyWords).
 
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/bit_writer.h"
@@ -135,6 +135,48 @@ void mixedRecord(benchmark::State& state) {
     report(state, records * 18);
 }
 BENCHMARK(mixedRecord);
+
+// Yardsticks for the figures above, each copying the same 64 KiB:
+// - copyWords: a loop of 8-byte loads and stores, the memory traffic of the
+//   readers; the empty asm statement keeps the value in a register, so the
+//   compiler can neither turn the loop into a memcpy call nor vectorise it,
+//   and the figure does not depend on the C library;
+// - memcpyPieces: memcpy in 1 KiB pieces, a size glibc copies with its
+//   vector loop on every machine;
+// - memcpyBuffer: one memcpy of 64 KiB. glibc chooses the copy for that size
+//   by machine (on some, rep movsb, which can be several times slower), so
+//   this one says more about the machine than about the readers.
+void copyWords(benchmark::State& state) {
+    const auto bytes = randomBytes();
+    std::vector<std::uint8_t> copy(kBufferSize);
+    for (auto _ : state) {
+        for (std::uint32_t i = 0; i < kBufferSize; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes.data() + i, 8);
+            asm volatile("" : "+r"(word));
+            std::memcpy(copy.data() + i, &word, 8);
+        }
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBufferSize);
+}
+BENCHMARK(copyWords);
+
+void memcpyPieces(benchmark::State& state) {
+    constexpr std::uint32_t kPiece = 1024;
+    const auto bytes = randomBytes();
+    std::vector<std::uint8_t> copy(kBufferSize);
+    for (auto _ : state) {
+        for (std::uint32_t i = 0; i < kBufferSize; i += kPiece) {
+            std::memcpy(copy.data() + i, bytes.data() + i, kPiece);
+            benchmark::ClobberMemory();
+        }
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBufferSize);
+}
+BENCHMARK(memcpyPieces);
 
 void memcpyBuffer(benchmark::State& state) {
     const auto bytes = randomBytes();

@@ -6,7 +6,9 @@
 // Per-tag readers read through the payload cursor of the current tag, so a
 // second reader on the same tag goes on where the first stopped. A reader
 // that fails leaves the payload cursor and its record as they were (but
-// decodeTag63, whose value 1 is read and then refused). The
+// decodeTag63, whose value 1 is read and then refused, and tag 0 through
+// decodeSettingsObjectBasedKIV, whose inverse scale of 0 is refused after
+// the other fields and the mask were read). The
 // readers named after a tag check the current id first and return false
 // without reading when it differs; the decodeTag63 .. decodeTag80 slots read
 // whatever payload is current.

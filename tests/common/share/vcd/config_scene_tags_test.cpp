@@ -166,8 +166,8 @@ struct TagCase {
 std::vector<TagCase> canonicalCases() {
     const Bytes colour = streamColourHistogram(ramp(128, 3), ramp(16, 17));
     const Bytes hsv = streamHSVHistogram(ramp(192, 7));
-    Bytes block253(253);
-    for (std::uint32_t i = 0; i < block253.size(); ++i) block253[i] = static_cast<std::uint8_t>(i * 5);
+    Bytes block254(254);
+    for (std::uint32_t i = 0; i < block254.size(); ++i) block254[i] = static_cast<std::uint8_t>(i * 5);
     return {
         {"0 D15", 0, D15},
         {"0 D16", 0, D16},
@@ -191,7 +191,7 @@ std::vector<TagCase> canonicalCases() {
         {"10 largest time", 10, P().u16(0xFFFF).u32(0xFFFFFFFF).u16(0xFFFF)},
         {"29", 29, P().u16(1).u16(2).u8(3).u8(4).u8(5).u8(6).u16(7).u16(8).u8(9).u8(10).u16(11)},
         {"55", 55, P().u16(0xFFFF).u16(2).u8(3).u8(4).u16(5).u16(0x8000)},
-        {"38", 38, P().u16(6).u32(1).u32(2).u32(0xFFFFFFFF).u32(4).u32(5).bytes(Bytes(block253.begin(), block253.begin() + 64))},
+        {"38", 38, P().u16(6).u32(1).u32(2).u32(0xFFFFFFFF).u32(4).u32(5).bytes(Bytes(block254.begin(), block254.begin() + 64))},
         {"44", 44, P().u16(44).u32(0x12345678).u16(1).u16(2).u16(3)},
         {"56", 56, P().u16(56).u16(1).u16(2).u16(3).u16(4).u16(0xFFFF)},
         {"33", 33, P().u16(33).u8(1).u8(2).u8(3).u8(4).u32(0xCAFEF00D)},
@@ -201,7 +201,7 @@ std::vector<TagCase> canonicalCases() {
         {"19", 19, P().u16(19).u16(2).u16(4).bytes(colour)},
         {"22", 22, P().u16(22).u16(0xFFFF).u16(0).bytes(hsv)},
         {"23 size only", 23, {1}},
-        {"23 largest", 23, P().u8(254).bytes(block253)},
+        {"23 largest", 23, P().u8(255).bytes(block254)},
     };
 }
 
@@ -448,7 +448,9 @@ TEST(ConfigSceneTags, ReadersRefuse) {
         {"2 tail cut", 2, P().u16(1).u16(2).u8(0).u8(0).u8(3).u8(0).bytes(manyPoints(3, 8)).u16(1).u8(2)},
         {"20 one point", 20, P().u16(1).u16(2).u8(0).u8(1).u8(0).u8(0).bytes(manyPoints(1, 8))},
         {"20 seventeen points", 20, P().u16(1).u16(2).u8(0).u8(17).u8(0).u8(0).bytes(manyPoints(17, 8))},
+        {"20 255 points", 20, P().u16(1).u16(2).u8(0).u8(255).u8(0).u8(0).bytes(manyPoints(255, 8))},
         {"21 nine points", 21, P().u16(1).u16(2).u8(0).u8(0).u8(0).u8(9).bytes(manyPoints(9, 10))},
+        {"21 255 points", 21, P().u16(1).u16(2).u8(0).u8(0).u8(0).u8(255).bytes(manyPoints(255, 10))},
         {"21 one point", 21, P().u16(1).u16(2).u8(0).u8(0).u8(0).u8(1).bytes(manyPoints(1, 10))},
         {"21 weight cut", 21, P().u16(1).u16(2).u8(0).u8(0).u8(0).u8(2).bytes(manyPoints(1, 10)).bytes(points({1, 2}))},
         {"10 seven bytes", 10, P().u16(1).u32(2).u8(3)},

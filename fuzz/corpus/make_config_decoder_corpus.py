@@ -92,6 +92,69 @@ def detector_tags():
     ]
 
 
+# Mask, zone and parameter-block tags.
+def polygon_list(count, first=0):
+    out = bytes([count])
+    for i in range(count):
+        pcm3 = i % 14
+        out += bytes([0x80 | pcm3, 0x80]) + struct.pack(">%dH" % (2 * (pcm3 + 3)), *range(first, first + 2 * (pcm3 + 3)))
+    return out
+
+
+def attributed_list(count):
+    out = bytes([count])
+    for i in range(count):
+        pcm3 = i % 14
+        out += bytes([pcm3, 0x52]) + struct.pack(">%dH" % (2 * (pcm3 + 3)), *range(2 * (pcm3 + 3)))
+        out += bytes([0x33, 1, 2, 3]) + bytes([0x30 | (i % 16)]) + bytes(i % 16)
+    return out
+
+
+def mask_tags():
+    mask = bytes([0x21, 0x1A, 5, 5, 5, 6]) + b"\xff" * 107 + b"\xc0"
+    small = bytes([5, 3, 1, 2, 3, 4, 0xA5, 0x40])
+    header = bytes([3]) + b"abc" + bytes([1, 0, 2, 3])
+    return {
+        "masks": [
+            tag(8, struct.pack(">HHBHH", 176, 144, 0x5A, 5, 4) + mask),
+            tag(26, struct.pack(">HHI", 176, 120, 0) + small),
+            tag(18, bytes([2, 0x4A, 0, 0x32, 2, 0x58, 0x32, 0x14, 0x10]) + b"\xff" * 40 + bytes([8, 8, 8, 0x80])),
+            tag(1, bytes([1, 0x7A, 0x32, 2, 0x58]) + b"\xff" * 107 + b"\xc0"),
+            tag(67, small + struct.pack(">HH", 640, 480)),
+            tag(77, bytes([0x40]) + small + struct.pack(">HH", 11, 12)),
+        ],
+        "lists": [
+            tag(68, polygon_list(4)),
+            tag(73, header + polygon_list(2)),
+            tag(77, bytes([0x80]) + polygon_list(2)),
+            tag(78, header + bytes([0xC0]) + polygon_list(3) + struct.pack(">HH", 5, 6)),
+            tag(93, bytes([0x42]) + polygon_list(1)),
+        ],
+        "zones": [
+            tag(81, attributed_list(4)),
+            tag(89, bytes([0xC5, 37]) + struct.pack(">80H", *range(80)) + polygon_list(2) + struct.pack(">H", 0x118)),
+            tag(0xFF10, bytes([0xF8]) + u32s(*range(1, 8)) + bytes([3]) + struct.pack(">12H", *range(12))),
+            tag(0xFF11, attributed_list(3)),
+        ],
+        "blocks": [
+            tag(64, struct.pack(">4H", 1, 2, 3, 4)),
+            tag(65, bytes([0xFE, 0xA0]) + u32s(*range(1, 10))),
+            tag(66, bytes([0xE0]) + u32s(*range(1, 15))),
+            tag(69, bytes([0xE0]) + struct.pack(">6H", 9, 1, 2, 3, 4, 5)),
+            tag(71, b"\x40"),
+            tag(76, bytes([0xFF, 0xA0]) + u32s(*range(1, 8)) + b"\x50" + u32s(8, 9)),
+            tag(85, bytes([0xFF, 0xC0, 0xA0]) + u32s(*range(1, 8)) + bytes([4]) + u32s(*range(4)) + struct.pack(">HH", 8, 0x1234)
+                + struct.pack(">16H", *range(16)) + u32s(8, 9, 10, 11)),
+            tag(86, bytes([0xE0]) + u32s(*range(1, 15))),
+        ],
+        "images": [
+            tag(0x8101, u32s(0xDEADBEEF) + bytes([0x1C]) + u32s(0xFFFFFFFF) + struct.pack(">8H", 5, 6, 1, 2, 0x9000, 4, 16, 8) + u32s(7)),
+            tag(0x8101, u32s(1) + bytes([0x08]) + struct.pack(">6H", 1, 2, 3, 4, 16, 8) + u32s(0) + bytes(range(128))),
+            tag(0x8102, u32s(0x01020304) + struct.pack(">HHHB", 5, 6, 3, 7) + b"\x80\x00\x02\x09\x09" + b"\x00\x00\x00" + b"\x80\x00\x20" + bytes(32)),
+        ],
+    }
+
+
 def seeds():
     nested = container(0x08000110, tag(17, bytes([1, 0, 0, 0]) + b"x;"))
     yield "small_tags", container(0x000E0F02, *SMALL)
@@ -106,6 +169,10 @@ def seeds():
     yield "h1_scene", container(0x000E0F02, *scene_tags())
     yield "h1_detectors", container(0x000A0F05, *detector_tags())
     yield "h1_single_detector", container(123, detector_tags()[0], end=False)
+    for name, tags in mask_tags().items():
+        yield "h2_" + name, container(0xB0C20004 if name == "masks" else 0x000E0F02, *tags)
+    yield "h2_broken_lists", container(0x000E0F02, tag(68, bytes([17]) + bytes(14) * 17), tag(89, bytes([0, 1]) + bytes(16) + b"\x02\x80"),
+                                       tag(0xFF11, bytes([17]) + bytes(14) * 17), tag(0x8102, u32s(1) + struct.pack(">HHHB", 2, 3, 255, 4) + bytes(6)))
 
 
 def main():

@@ -852,6 +852,7 @@ TEST(ConfigMaskTags, ListReadsOutOfMemory) {
         {"81", 81, attributedList(1), attributedList(16)},
         {"FF11", 0xFF11, attributedList(1), attributedList(16)},
         {"89", 89, cat({{0, 0}, pointsBytes(3), polygonList(1)}), cat({{0, 0}, pointsBytes(3), polygonList(16), u16(1)})},
+        {"93", 93, cat({{1}, polygonList(1)}), cat({{2}, polygonList(16)})},
         {"8101", 0x8101, cat({u32(1), {0x08}, fill(8, 0), u16(1), u16(2), u32(0), u16(9)}),
          cat({u32(1), {0x08}, fill(8, 0), u16(4), u16(4), u32(0), fill(16, 1)})},
         {"8102", 0x8102, cat({u32(1), u16(2), u16(3), u16(1), {4}, {0x80}, u16(1), {9}}),
@@ -910,6 +911,17 @@ TEST(ConfigMaskTags, ListReadsOutOfMemory) {
                 ok = d.decodeTag89(r);
                 kept = r.polygons.count == (ok ? 16 : 1) && r.word118 == (ok ? 1 : 0);
                 releaseKIVConfigShipArea(r);
+                break;
+            }
+            case 93: {
+                // Written only: read through its free reader.
+                KIVConfigTag93 r{};
+                BitReader p0 = first.getTagReader();
+                if (!decodeKIVConfigTag93(p0, r)) return false;
+                BitReader p = d.getTagReader();
+                ok = decodeKIVConfigTag93(p, r);
+                kept = ok ? r.first == 2 && r.polygons.count == 16 : r.first == 1 && r.polygons.count == 1;
+                releaseKIVConfigPolygonList(r.polygons);
                 break;
             }
             case 0x8101: {

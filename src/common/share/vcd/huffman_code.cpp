@@ -183,7 +183,7 @@ std::uint32_t C_HuffmanCode<Traits>::decode(const std::uint8_t* data, std::uint3
     constexpr int needed = std::max(Traits::maxOnes + 1 + Traits::indexBits, fastBits);
     // Runs of direct look-ups go through a buffer of our own first, so that
     // a failure leaves `out` past the words decoded as it was.
-    constexpr std::uint32_t chunk = 64;
+    constexpr std::uint32_t chunk = 256;
     unsigned char buffer[chunk + 9];
     std::uint32_t i = 0;
     for (;;) {

@@ -85,8 +85,9 @@ private:
     static constexpr int rows = Traits::maxOnes + 1;
     static constexpr int columns = 1 << Traits::indexBits;
     // Bits of the direct look-up that decodes up to three short code words
-    // at once.
-    static constexpr int fastBits = 14;
+    // at once: 15, or three of the longest words when they are shorter.
+    static constexpr int longestWord = static_cast<int>(sizeof Traits::counts);
+    static constexpr int fastBits = 3 * longestWord < 15 ? 3 * longestWord : 15;
 
     struct Entry {
         std::uint8_t symbol;
@@ -107,7 +108,8 @@ private:
     // bits of the words they decide, bits 6-7 how many (up to 3; 0 when not
     // even the first is decided), then one byte per word's symbol, first
     // word lowest. The length sits lowest so that it can shift the window
-    // as it is.
+    // as it is. 128 KiB for a code of 15 look-up bits: it trades memory for
+    // the histograms' decoding speed.
     std::uint32_t fast_[1 << fastBits];
 };
 

@@ -228,7 +228,9 @@ void readEverything(const C_KIVConfigDecoder& decoder) {
 
 // The typed writer of the tag, then the tag read back and written again.
 void reencode(const C_KIVConfigDecoder& decoder, std::vector<std::uint8_t>& first, std::vector<std::uint8_t>& second) {
-    const std::uint32_t capacity = decoder.getTagPayloadLength() + 64;
+    // Typed writers may write more than they read: histograms re-coded in
+    // the stream's codes 1 and 2 take up to 23 bits a value.
+    const std::uint32_t capacity = decoder.getTagPayloadLength() + 1024;
     first.assign(capacity, 0);
     C_KIVConfigEncoder e(BitWriter(first.data(), capacity));
     // The blob's own version: tag 1 takes its grid size from it.

@@ -10,7 +10,6 @@
 
 class C_VCDLayerDecoder_RTP : public C_VCDLayerDecoder {
 public:
-    static constexpr std::uint32_t kRtpHeaderSize = VCD_RTP_HEADER_SIZE;
     static constexpr std::uint8_t kFirstPayloadType = 98;
     static constexpr std::uint8_t kLastPayloadType = 102;
 

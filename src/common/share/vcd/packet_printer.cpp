@@ -589,7 +589,7 @@ void VCDPacketPrinter::Work::printPacket(C_VCDLayerDecoder_RTP& decoder, const s
     if ((v & (VCD_DUMP_PACKET_LINE | VCD_DUMP_TAGS)) == (VCD_DUMP_PACKET_LINE | VCD_DUMP_TAGS)) {
         out.s(kDashes).s("\nssrc 0x").x(ssrc, 2).s(", seq ").u(sequence).s(marker ? " M ts: " : " ts: ").u(packetTime);
         out.c('\n');
-        if (length <= C_VCDLayerDecoder_RTP::kRtpHeaderSize) out.s("small packet\n");
+        if (length <= VCD_RTP_HEADER_SIZE) out.s("small packet\n");
     }
     // Once the sink refuses text, nothing more is formatted.
     for (; decoder.hasTag() && !outOfMemory && !out.failed(); decoder.nextTag()) printTag(decoder);

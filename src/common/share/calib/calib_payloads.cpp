@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "common/foundation/bit_commit.h"
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
 
@@ -16,35 +17,6 @@ GUNWALE_PRINTF(1, 2) void logLine(const char* format, ...) {
     va_start(args, format);
     traceLogVprintf(format, args);
     va_end(args);
-}
-
-bool readI32(BitReader& r, std::int32_t& out) {
-    std::uint32_t v;
-    if (!r.readU32(v)) return false;
-    out = static_cast<std::int32_t>(v);
-    return true;
-}
-
-bool putI32(BitWriter& w, std::int32_t v) { return w.putU32(static_cast<std::uint32_t>(v)); }
-
-// Runs body over copies of the cursor and the record and commits both only
-// when it succeeds.
-template <typename Cursor, typename Record, typename Body>
-bool committed(Cursor& cursor, Record& record, Body&& body) {
-    Cursor c = cursor;
-    Record r{};
-    if (!body(c, r)) return false;
-    record = r;
-    cursor = c;
-    return true;
-}
-
-template <typename Body>
-bool written(BitWriter& writer, Body&& body) {
-    BitWriter w = writer;
-    if (!body(w)) return false;
-    writer = w;
-    return true;
 }
 
 std::uint8_t elementSize(std::uint8_t kind) {
@@ -107,14 +79,14 @@ bool CalibKeyedBlocks::setEntry(std::uint32_t i, std::uint8_t key, const std::ui
 // ---- Readers ------------------------------------------------------------------
 
 bool readCalibKeyedTriple(BitReader& reader, CalibKeyedTriple& record) {
-    return committed(reader, record, [](BitReader& r, CalibKeyedTriple& t) {
+    return readFresh(reader, record, [](BitReader& r, CalibKeyedTriple& t) {
         return r.readU8(t.keyA) && readI32(r, t.valueA) && r.readU8(t.keyB) && readI32(r, t.valueB) &&
                r.readU8(t.keyC) && readI32(r, t.valueC);
     });
 }
 
 bool readCalibCoordinateSystem(BitReader& reader, CalibCoordinateSystem& record) {
-    return committed(reader, record, [](BitReader& r, CalibCoordinateSystem& t) {
+    return readFresh(reader, record, [](BitReader& r, CalibCoordinateSystem& t) {
         if (!r.readU8(t.lead) || !r.readU8(t.system)) return false;
         if (!checkSystem(t.system)) return false;
         if (t.system == 1) return r.readU32(t.x) && r.readU32(t.y) && r.readU32(t.z);
@@ -124,7 +96,7 @@ bool readCalibCoordinateSystem(BitReader& reader, CalibCoordinateSystem& record)
 }
 
 bool readCalibSurroundingModel(BitReader& reader, CalibSurroundingModel& record) {
-    return committed(reader, record, [](BitReader& r, CalibSurroundingModel& t) {
+    return readFresh(reader, record, [](BitReader& r, CalibSurroundingModel& t) {
         if (!r.readU8(t.model)) return false;
         if (!checkModel(t.model)) return false;
         if (!r.readU8(t.m1) || !r.readU32(t.m4)) return false;
@@ -134,7 +106,7 @@ bool readCalibSurroundingModel(BitReader& reader, CalibSurroundingModel& record)
 }
 
 bool readCalibDataPoints(BitReader& reader, CalibDataPoints& record) {
-    return committed(reader, record, [](BitReader& r, CalibDataPoints& t) {
+    return readFresh(reader, record, [](BitReader& r, CalibDataPoints& t) {
         if (!r.readU8(t.lead) || !r.readBool(t.hasPoints) || !r.readBool(t.hasK) || !r.readBool(t.hasExtra)) {
             return false;
         }
@@ -165,18 +137,18 @@ bool readCalibDataPoints(BitReader& reader, CalibDataPoints& record) {
 }
 
 bool readCalibKeyedU32Pair(BitReader& reader, CalibKeyedU32Pair& record) {
-    return committed(reader, record, [](BitReader& r, CalibKeyedU32Pair& t) {
+    return readFresh(reader, record, [](BitReader& r, CalibKeyedU32Pair& t) {
         return r.readU8(t.key) && r.readU32(t.valueA) && r.readU32(t.valueB);
     });
 }
 
 bool readCalibKeyedValue(BitReader& reader, CalibKeyedValue& record) {
-    return committed(reader, record,
+    return readFresh(reader, record,
                      [](BitReader& r, CalibKeyedValue& t) { return r.readU8(t.key) && readI32(r, t.value); });
 }
 
 bool readCalibKeyedI32Pair(BitReader& reader, CalibKeyedI32Pair& record) {
-    return committed(reader, record, [](BitReader& r, CalibKeyedI32Pair& t) {
+    return readFresh(reader, record, [](BitReader& r, CalibKeyedI32Pair& t) {
         return r.readU8(t.key) && readI32(r, t.valueA) && readI32(r, t.valueB);
     });
 }
@@ -193,7 +165,7 @@ bool readCalibPoint(BitReader& reader, std::uint32_t& x, std::uint32_t& y) {
 }
 
 bool readCalibElement(BitReader& reader, CalibElement& record) {
-    return committed(reader, record, [](BitReader& r, CalibElement& t) {
+    return readFresh(reader, record, [](BitReader& r, CalibElement& t) {
         std::uint8_t size;
         if (!r.readU8(t.kind) || !r.readU8(size)) return false;
         const std::uint8_t expected = elementSize(t.kind);
@@ -211,7 +183,7 @@ bool readCalibElement(BitReader& reader, CalibElement& record) {
 }
 
 bool readCalibElementList(BitReader& reader, CalibElementList& record) {
-    return committed(reader, record, [](BitReader& r, CalibElementList& t) {
+    return readFresh(reader, record, [](BitReader& r, CalibElementList& t) {
         std::uint8_t count;
         if (!r.readU8(count)) return false;
         std::uint32_t n = 0;
@@ -228,12 +200,12 @@ bool readCalibElementList(BitReader& reader, CalibElementList& record) {
 }
 
 bool readCalibSixBytes(BitReader& reader, CalibSixBytes& record) {
-    return committed(reader, record,
+    return readFresh(reader, record,
                      [](BitReader& r, CalibSixBytes& t) { return r.readBytes(t.bytes, sizeof t.bytes); });
 }
 
 bool readCalibGuardedValues(BitReader& reader, CalibGuardedValues& record) {
-    return committed(reader, record, [](BitReader& r, CalibGuardedValues& t) {
+    return readFresh(reader, record, [](BitReader& r, CalibGuardedValues& t) {
         if (!r.readBool(t.hasA) || !r.readBool(t.hasB)) return false;
         r.alignToByte();
         if (t.hasA && !readI32(r, t.a)) return false;
@@ -242,7 +214,7 @@ bool readCalibGuardedValues(BitReader& reader, CalibGuardedValues& record) {
 }
 
 bool readCalibValuePair(BitReader& reader, CalibValuePair& record) {
-    return committed(reader, record,
+    return readFresh(reader, record,
                      [](BitReader& r, CalibValuePair& t) { return readI32(r, t.valueA) && readI32(r, t.valueB); });
 }
 
@@ -268,7 +240,7 @@ bool readCalibKeyedBlocks(BitReader& reader, CalibKeyedBlocks& record) {
 // ---- Writers ------------------------------------------------------------------
 
 bool writeCalibKeyedTriple(BitWriter& writer, const CalibKeyedTriple& t) {
-    return written(writer, [&](BitWriter& w) {
+    return writeWhole(writer, [&](BitWriter& w) {
         return w.putU8(t.keyA) && putI32(w, t.valueA) && w.putU8(t.keyB) && putI32(w, t.valueB) &&
                w.putU8(t.keyC) && putI32(w, t.valueC);
     });
@@ -276,7 +248,7 @@ bool writeCalibKeyedTriple(BitWriter& writer, const CalibKeyedTriple& t) {
 
 bool writeCalibCoordinateSystem(BitWriter& writer, const CalibCoordinateSystem& t) {
     if (!checkSystem(t.system)) return false;
-    return written(writer, [&](BitWriter& w) {
+    return writeWhole(writer, [&](BitWriter& w) {
         if (!w.putU8(t.lead) || !w.putU8(t.system)) return false;
         if (t.system == 1) return w.putU32(t.x) && w.putU32(t.y) && w.putU32(t.z);
         if (t.system == 2) return w.putU64(t.a) && w.putU64(t.b) && w.putU32(t.c);
@@ -286,7 +258,7 @@ bool writeCalibCoordinateSystem(BitWriter& writer, const CalibCoordinateSystem& 
 
 bool writeCalibSurroundingModel(BitWriter& writer, const CalibSurroundingModel& t) {
     if (!checkModel(t.model)) return false;
-    return written(writer, [&](BitWriter& w) {
+    return writeWhole(writer, [&](BitWriter& w) {
         if (!w.putU8(t.model) || !w.putU8(t.m1) || !w.putU32(t.m4)) return false;
         if (t.model == 0) return true;
         return w.putU8(t.m8) && putI32(w, t.m12) && w.putU8(t.m9) && putI32(w, t.m16);
@@ -294,7 +266,7 @@ bool writeCalibSurroundingModel(BitWriter& writer, const CalibSurroundingModel& 
 }
 
 bool writeCalibDataPoints(BitWriter& writer, const CalibDataPoints& t) {
-    return written(writer, [&](BitWriter& w) {
+    return writeWhole(writer, [&](BitWriter& w) {
         if (!w.putU8(t.lead) || !w.putBool(t.hasPoints) || !w.putBool(t.hasK) || !w.putBool(t.hasExtra) ||
             !w.padToByte(false)) {
             return false;
@@ -325,25 +297,25 @@ bool writeCalibDataPoints(BitWriter& writer, const CalibDataPoints& t) {
 }
 
 bool writeCalibKeyedU32Pair(BitWriter& writer, const CalibKeyedU32Pair& t) {
-    return written(writer, [&](BitWriter& w) { return w.putU8(t.key) && w.putU32(t.valueA) && w.putU32(t.valueB); });
+    return writeWhole(writer, [&](BitWriter& w) { return w.putU8(t.key) && w.putU32(t.valueA) && w.putU32(t.valueB); });
 }
 
 bool writeCalibKeyedValue(BitWriter& writer, const CalibKeyedValue& t) {
-    return written(writer, [&](BitWriter& w) { return w.putU8(t.key) && putI32(w, t.value); });
+    return writeWhole(writer, [&](BitWriter& w) { return w.putU8(t.key) && putI32(w, t.value); });
 }
 
 bool writeCalibKeyedI32Pair(BitWriter& writer, const CalibKeyedI32Pair& t) {
-    return written(writer, [&](BitWriter& w) { return w.putU8(t.key) && putI32(w, t.valueA) && putI32(w, t.valueB); });
+    return writeWhole(writer, [&](BitWriter& w) { return w.putU8(t.key) && putI32(w, t.valueA) && putI32(w, t.valueB); });
 }
 
 bool writeCalibPoint(BitWriter& writer, std::uint32_t x, std::uint32_t y) {
-    return written(writer, [&](BitWriter& w) { return w.putU32(x) && w.putU32(y); });
+    return writeWhole(writer, [&](BitWriter& w) { return w.putU32(x) && w.putU32(y); });
 }
 
 bool writeCalibElement(BitWriter& writer, const CalibElement& t) {
     const std::uint8_t size = elementSize(t.kind);
     if (size == 0) return false;
-    return written(writer, [&](BitWriter& w) {
+    return writeWhole(writer, [&](BitWriter& w) {
         if (!w.putU8(t.kind) || !w.putU8(size)) return false;
         const std::uint32_t points = t.kind <= 3 ? 2 : 3;
         for (std::uint32_t i = 0; i < points; ++i) {
@@ -355,7 +327,7 @@ bool writeCalibElement(BitWriter& writer, const CalibElement& t) {
 
 bool writeCalibElementList(BitWriter& writer, const CalibElementList& t) {
     if (t.count > CalibElementList::maxElements) return false;
-    return written(writer, [&](BitWriter& w) {
+    return writeWhole(writer, [&](BitWriter& w) {
         if (!w.putU8(t.count)) return false;
         for (std::uint32_t i = 0; i < t.count; ++i) {
             if (!writeCalibElement(w, t.elements[i])) return false;
@@ -365,11 +337,11 @@ bool writeCalibElementList(BitWriter& writer, const CalibElementList& t) {
 }
 
 bool writeCalibSixBytes(BitWriter& writer, const CalibSixBytes& t) {
-    return written(writer, [&](BitWriter& w) { return w.putBytes(t.bytes, sizeof t.bytes); });
+    return writeWhole(writer, [&](BitWriter& w) { return w.putBytes(t.bytes, sizeof t.bytes); });
 }
 
 bool writeCalibGuardedValues(BitWriter& writer, const CalibGuardedValues& t) {
-    return written(writer, [&](BitWriter& w) {
+    return writeWhole(writer, [&](BitWriter& w) {
         if (!w.putBool(t.hasA) || !w.putBool(t.hasB) || !w.padToByte(false)) return false;
         if (t.hasA && !putI32(w, t.a)) return false;
         return !t.hasB || (putI32(w, t.bFirst) && putI32(w, t.bSecond));
@@ -377,12 +349,12 @@ bool writeCalibGuardedValues(BitWriter& writer, const CalibGuardedValues& t) {
 }
 
 bool writeCalibValuePair(BitWriter& writer, const CalibValuePair& t) {
-    return written(writer, [&](BitWriter& w) { return putI32(w, t.valueA) && putI32(w, t.valueB); });
+    return writeWhole(writer, [&](BitWriter& w) { return putI32(w, t.valueA) && putI32(w, t.valueB); });
 }
 
 bool writeCalibKeyedBlocks(BitWriter& writer, const CalibKeyedBlocks& t) {
     if (t.count > CalibKeyedBlocks::maxEntries) return false;
-    return written(writer, [&](BitWriter& w) {
+    return writeWhole(writer, [&](BitWriter& w) {
         if (!w.putU8(t.count)) return false;
         for (std::uint32_t i = 0; i < t.count; ++i) {
             const CalibKeyedBlock& e = t.entries[i];
@@ -395,5 +367,5 @@ bool writeCalibKeyedBlocks(BitWriter& writer, const CalibKeyedBlocks& t) {
 }
 
 bool writeCalibTagHeader(BitWriter& writer, std::uint16_t id, std::uint16_t length) {
-    return written(writer, [&](BitWriter& w) { return w.putU16(id) && w.putU16(length) && w.skipBytes(length); });
+    return writeWhole(writer, [&](BitWriter& w) { return w.putU16(id) && w.putU16(length) && w.skipBytes(length); });
 }

@@ -3,41 +3,13 @@
 #include <cstring>
 #include <span>
 
+#include "common/foundation/bit_commit.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/map_coder.h"
 
 namespace {
 
 constexpr std::uint32_t kGridBitBytes = KIVConfigBlockMask::maxBits / 8;
-
-// Reads into a cleared copy of the record and commits cursor and record
-// only when the whole payload was read. For records that own no blocks.
-template <typename Record, typename Read>
-bool readFresh(BitReader& reader, Record& record, Read read) {
-    BitReader r = reader;
-    Record fresh{};
-    if (!read(r, fresh)) return false;
-    record = fresh;
-    reader = r;
-    return true;
-}
-
-template <typename Write>
-bool writeWhole(BitWriter& writer, Write write) {
-    BitWriter w = writer;
-    if (!write(w)) return false;
-    writer = w;
-    return true;
-}
-
-bool readI32(BitReader& r, std::int32_t& out) {
-    std::uint32_t v;
-    if (!r.readU32(v)) return false;
-    out = static_cast<std::int32_t>(v);
-    return true;
-}
-
-bool putI32(BitWriter& w, std::int32_t v) { return w.putU32(static_cast<std::uint32_t>(v)); }
 
 // n grid bits in whole bytes at a byte boundary; the padding bits of the
 // last byte are kept clear in the record and written as 0.

@@ -1,39 +1,11 @@
 #include "common/share/vcd/config_scene_tags.h"
 
+#include "common/foundation/bit_commit.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/object_decoder.h"
 #include "common/share/vcd/object_encoder.h"
 
 namespace {
-
-// Runs a reader on copies of the cursor and record and commits both only
-// when it succeeds.
-template <typename Record, typename Read>
-bool readWhole(BitReader& reader, Record& record, Read read) {
-    BitReader r = reader;
-    Record copy = record;
-    if (!read(r, copy)) return false;
-    record = copy;
-    reader = r;
-    return true;
-}
-
-template <typename Write>
-bool writeWhole(BitWriter& writer, Write write) {
-    BitWriter w = writer;
-    if (!write(w)) return false;
-    writer = w;
-    return true;
-}
-
-bool readI32(BitReader& r, std::int32_t& value) {
-    std::uint32_t v;
-    if (!r.readU32(v)) return false;
-    value = static_cast<std::int32_t>(v);
-    return true;
-}
-
-bool putI32(BitWriter& w, std::int32_t value) { return w.putU32(static_cast<std::uint32_t>(value)); }
 
 // Single precision value truncated toward zero and saturated to u32.
 std::uint32_t truncatedU32(float value) {

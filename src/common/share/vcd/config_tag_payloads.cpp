@@ -3,29 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/foundation/bit_commit.h"
 #include "common/foundation/tracked_memory.h"
 
 namespace {
-
-// Runs a reader on copies of the cursor and record and commits both only
-// when it succeeds.
-template <typename Record, typename Read>
-bool readWhole(BitReader& reader, Record& record, Read read) {
-    BitReader r = reader;
-    Record copy = record;
-    if (!read(r, copy)) return false;
-    record = copy;
-    reader = r;
-    return true;
-}
-
-template <typename Write>
-bool writeWhole(BitWriter& writer, Write write) {
-    BitWriter w = writer;
-    if (!write(w)) return false;
-    writer = w;
-    return true;
-}
 
 // Single-precision quotient truncated toward zero, saturated to u16.
 std::uint16_t truncatedQuotient(std::uint32_t value, float divisor) {

@@ -12,12 +12,14 @@
 #include "common/share/vcd/config_mask_tags.h"
 #include "common/share/vcd/config_tag_codecs.h"
 #include "support/config_blob_builder.h"
+#include "support/config_tag_testing.h"
 #include "support/out_of_memory.h"
 
 namespace {
 
 using configtest::Bytes;
 using configtest::ContainerBuilder;
+using configtest::OneTag;
 
 // Concatenates byte runs: cat({{1, 2}, fill(3, 0xFF)}).
 Bytes cat(std::initializer_list<Bytes> parts) {
@@ -47,22 +49,6 @@ Bytes oneTag(std::uint32_t version, std::uint16_t id, const Bytes& payload) {
     }
     return b.end().bytes();
 }
-
-// A decoder standing on the one tag of its own container.
-class OneTag {
-public:
-    OneTag(std::uint16_t id, const Bytes& payload, std::uint32_t version = 1) : blob_(oneTag(version, id, payload)) {
-        opened_ = decoder_.open(BitReader(blob_.data(), static_cast<std::uint32_t>(blob_.size())));
-    }
-    C_KIVConfigDecoder& decoder() { return decoder_; }
-    bool opened() const { return opened_; }
-    BitReader payload() const { return decoder_.getTagReader(); }
-
-private:
-    Bytes blob_;
-    C_KIVConfigDecoder decoder_;
-    bool opened_ = false;
-};
 
 // The container read with the codec table and written again with the typed
 // writer of its tag.

@@ -16,11 +16,16 @@
 #include "common/share/vcd/huffman_code.h"
 #include "common/share/vcd/object_encoder.h"
 #include "support/config_blob_builder.h"
+#include "support/config_tag_testing.h"
 
 namespace {
 
 using configtest::Bytes;
 using configtest::ContainerBuilder;
+using configtest::OneTag;
+using configtest::TagCase;
+using configtest::expectTagRoundTrip;
+using configtest::expectWritersFailWhenShort;
 
 // Big-endian payload bytes, field by field.
 class P {
@@ -45,21 +50,6 @@ public:
 
 private:
     Bytes b_;
-};
-
-// A decoder positioned on the single tag of a container.
-class OneTag {
-public:
-    OneTag(std::uint16_t id, const Bytes& payload) : blob_(ContainerBuilder(1).tag(id, payload).end().bytes()) {
-        opened_ = decoder_.open(BitReader(blob_.data(), static_cast<std::uint32_t>(blob_.size())));
-    }
-    C_KIVConfigDecoder& decoder() { return decoder_; }
-    bool opened() const { return opened_; }
-
-private:
-    Bytes blob_;
-    C_KIVConfigDecoder decoder_;
-    bool opened_ = false;
 };
 
 // The tag re-encoded through its typed reader and writer, or empty.
@@ -156,12 +146,6 @@ Bytes streamHSVHistogram(const std::vector<unsigned char>& values) {
     return out;
 }
 
-struct TagCase {
-    const char* name;
-    std::uint16_t id;
-    Bytes payload;
-};
-
 // Canonical payloads of every tag, at the limits of their lists.
 std::vector<TagCase> canonicalCases() {
     const Bytes colour = streamColourHistogram(ramp(128, 3), ramp(16, 17));
@@ -206,44 +190,11 @@ std::vector<TagCase> canonicalCases() {
 }
 
 TEST(ConfigSceneTags, BytesRecordBytes) {
-    for (const TagCase& c : canonicalCases()) {
-        SCOPED_TRACE(c.name);
-        const Bytes blob = ContainerBuilder(0x000E0F02).tag(c.id, c.payload).end().bytes();
-        C_KIVConfigDecoder d;
-        ASSERT_TRUE(d.open(BitReader(blob.data(), static_cast<std::uint32_t>(blob.size()))));
-        EXPECT_EQ(checkKIVConfigTag(d), KIVConfigTagCheck::Read);
-        Bytes out(blob.size() + 8, 0xEE);
-        C_KIVConfigEncoder e(BitWriter(out.data(), static_cast<std::uint32_t>(out.size())));
-        ASSERT_TRUE(e.begin(0x000E0F02));
-        ASSERT_EQ(transcodeKIVConfigTag(d, e), KIVConfigTranscode::Written);
-        ASSERT_TRUE(e.finish());
-        out.resize(e.getWriter().byteLength());
-        EXPECT_EQ(out, blob);
-        EXPECT_EQ(d.getTagReader().bytePosition(), 0u);
-    }
+    for (const TagCase& c : canonicalCases()) expectTagRoundTrip(c);
 }
 
-// Short of room, a writer fails at every capacity below the tag's size and
-// leaves the position; at the exact size it writes the tag.
 TEST(ConfigSceneTags, WritersFailWithoutMovingWhenShort) {
-    for (const TagCase& c : canonicalCases()) {
-        SCOPED_TRACE(c.name);
-        OneTag t(c.id, c.payload);
-        ASSERT_TRUE(t.opened());
-        const std::uint32_t need = 4 + 4 + static_cast<std::uint32_t>(c.payload.size());
-        for (std::uint32_t capacity = 4; capacity <= need; ++capacity) {
-            Bytes out(capacity, 0xEE);
-            C_KIVConfigEncoder e(BitWriter(out.data(), capacity));
-            ASSERT_TRUE(e.begin(1));
-            const KIVConfigTranscode r = transcodeKIVConfigTag(t.decoder(), e);
-            if (capacity < need) {
-                ASSERT_EQ(r, KIVConfigTranscode::WriteFailed) << capacity;
-                ASSERT_EQ(e.getWriter().bytePosition(), 4u);
-            } else {
-                ASSERT_EQ(r, KIVConfigTranscode::Written);
-            }
-        }
-    }
+    for (const TagCase& c : canonicalCases()) expectWritersFailWhenShort(c);
 }
 
 TEST(ConfigSceneTags, DefaultScenes) {

@@ -11,6 +11,7 @@
 #include "common/share/vcd/config_encoder.h"
 #include "common/share/vcd/config_tag_codecs.h"
 #include "support/config_blob_builder.h"
+#include "support/config_tag_testing.h"
 #include "support/out_of_memory.h"
 
 namespace {
@@ -18,6 +19,10 @@ namespace {
 using configtest::Bytes;
 using configtest::ContainerBuilder;
 using configtest::countingBytes;
+using configtest::OneTag;
+using configtest::TagCase;
+using configtest::expectTagRoundTrip;
+using configtest::expectWritersFailWhenShort;
 
 Bytes cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -31,27 +36,6 @@ Bytes u32s(std::initializer_list<std::uint32_t> values) {
     }
     return b;
 }
-
-// A decoder positioned on the single tag of a container.
-class OneTag {
-public:
-    OneTag(std::uint16_t id, const Bytes& payload) : blob_(ContainerBuilder(1).tag(id, payload).end().bytes()) {
-        opened_ = decoder_.open(BitReader(blob_.data(), static_cast<std::uint32_t>(blob_.size())));
-    }
-    C_KIVConfigDecoder& decoder() { return decoder_; }
-    bool opened() const { return opened_; }
-
-private:
-    Bytes blob_;
-    C_KIVConfigDecoder decoder_;
-    bool opened_ = false;
-};
-
-struct TagCase {
-    const char* name;
-    std::uint16_t id;
-    Bytes payload;
-};
 
 Bytes text(std::uint32_t n) {
     Bytes b(n);
@@ -111,47 +95,11 @@ std::vector<TagCase> roundTripCases() {
 }
 
 TEST(ConfigTagPayloads, BytesRecordBytes) {
-    for (const TagCase& c : roundTripCases()) {
-        SCOPED_TRACE(c.name);
-        const Bytes blob = ContainerBuilder(0x000E0F02).tag(c.id, c.payload).end().bytes();
-        C_KIVConfigDecoder d;
-        ASSERT_TRUE(d.open(BitReader(blob.data(), static_cast<std::uint32_t>(blob.size()))));
-        EXPECT_EQ(checkKIVConfigTag(d), KIVConfigTagCheck::Read);
-        Bytes out(blob.size() + 8, 0xEE);
-        C_KIVConfigEncoder e(BitWriter(out.data(), static_cast<std::uint32_t>(out.size())));
-        ASSERT_TRUE(e.begin(0x000E0F02));
-        ASSERT_EQ(transcodeKIVConfigTag(d, e), KIVConfigTranscode::Written);
-        ASSERT_TRUE(e.finish());
-        out.resize(e.getWriter().byteLength());
-        EXPECT_EQ(out, blob);
-        // Checking and transcoding work on copies: the decoder has not moved.
-        EXPECT_EQ(d.getTagReader().bytePosition(), 0u);
-    }
+    for (const TagCase& c : roundTripCases()) expectTagRoundTrip(c);
 }
 
-// A writer that runs out of room fails at every capacity short of the tag
-// and leaves the position where it was; at the exact size it succeeds.
 TEST(ConfigTagPayloads, WritersFailWithoutMovingWhenShort) {
-    for (const TagCase& c : roundTripCases()) {
-        SCOPED_TRACE(c.name);
-        const Bytes blob = ContainerBuilder(1).tag(c.id, c.payload).end().bytes();
-        C_KIVConfigDecoder d;
-        ASSERT_TRUE(d.open(BitReader(blob.data(), static_cast<std::uint32_t>(blob.size()))));
-        const std::uint32_t need = 4 + 4 + static_cast<std::uint32_t>(c.payload.size());
-        for (std::uint32_t capacity = 4; capacity <= need; ++capacity) {
-            Bytes out(capacity, 0xEE);
-            C_KIVConfigEncoder e(BitWriter(out.data(), capacity));
-            ASSERT_TRUE(e.begin(1));
-            const KIVConfigTranscode t = transcodeKIVConfigTag(d, e);
-            if (capacity < need) {
-                ASSERT_EQ(t, KIVConfigTranscode::WriteFailed) << capacity;
-                ASSERT_EQ(e.getWriter().bytePosition(), 4u);
-            } else {
-                ASSERT_EQ(t, KIVConfigTranscode::Written);
-                EXPECT_EQ(Bytes(out.begin(), out.end()), Bytes(blob.begin(), blob.end() - 4));
-            }
-        }
-    }
+    for (const TagCase& c : roundTripCases()) expectWritersFailWhenShort(c);
 }
 
 TEST(ConfigTagPayloads, ReadersRefuse) {

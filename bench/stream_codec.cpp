@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
+#include "sample_recording.h"
 #include "common/share/vcd/layer_decoder_rtp.h"
 #include "common/share/vcd/layer_encoder.h"
 #include "common/share/vcd/map_coder.h"
@@ -20,16 +21,6 @@
 #include "common/share/vcd/vcd_tags.h"
 
 namespace {
-
-const std::vector<capture::RtpPacket>& sampleRecording() {
-    static const std::vector<capture::RtpPacket> packets = [] {
-        std::vector<capture::RtpPacket> out;
-        std::string error;
-        capture::readAllRtpPackets(std::string(GUNWALE_SOURCE_DIR) + "/data/samples/mob-scene.pcap", {}, out, error);
-        return out;
-    }();
-    return packets;
-}
 
 class CountingSink final : public VCDPacketSink {
 public:

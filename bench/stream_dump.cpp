@@ -16,19 +16,10 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
+#include "sample_recording.h"
 #include "common/share/vcd/stream_dump.h"
 
 namespace {
-
-const std::vector<capture::RtpPacket>& sampleRecording() {
-    static const std::vector<capture::RtpPacket> packets = [] {
-        std::vector<capture::RtpPacket> out;
-        std::string error;
-        capture::readAllRtpPackets(std::string(GUNWALE_SOURCE_DIR) + "/data/samples/mob-scene.pcap", {}, out, error);
-        return out;
-    }();
-    return packets;
-}
 
 class NullSink final : public VCDTextSink {
 public:

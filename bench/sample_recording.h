@@ -1,0 +1,17 @@
+#pragma once
+// The RTP packets of the bundled sample recording, read once per program.
+
+#include <string>
+#include <vector>
+
+#include "common/capture/capture_file.h"
+
+inline const std::vector<capture::RtpPacket>& sampleRecording() {
+    static const std::vector<capture::RtpPacket> packets = [] {
+        std::vector<capture::RtpPacket> out;
+        std::string error;
+        capture::readAllRtpPackets(std::string(GUNWALE_SOURCE_DIR) + "/data/samples/mob-scene.pcap", {}, out, error);
+        return out;
+    }();
+    return packets;
+}

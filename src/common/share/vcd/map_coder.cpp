@@ -3,6 +3,7 @@
 #include "common/share/vcd/huffman_code.h"
 #include "common/share/vcd/map_tag_header.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -12,13 +13,21 @@ constexpr std::uint32_t kNoCost = 0xFFFFFFFFu;
 
 // V = R - 1 in groups of G bits, least significant group first, each group
 // followed by a continuation bit.
-bool readRun(BitReader& r, std::uint32_t groupBits, std::uint32_t& run) {
+[[gnu::always_inline]] inline bool readRun(BitReader& r, std::uint32_t groupBits, std::uint32_t& run) {
     std::uint64_t value = 0;
     std::uint32_t shift = 0;
     for (;;) {
+        // A group and its continuation bit in one read; near the end of the
+        // data, one after the other, so that a failed read stops where it did.
         std::uint32_t group;
         bool more;
-        if (!r.readBits(group, groupBits) || !r.readBool(more)) return false;
+        std::uint32_t both;
+        if (r.readBits(both, groupBits + 1)) {
+            group = both >> 1;
+            more = (both & 1) != 0;
+        } else if (!r.readBits(group, groupBits) || !r.readBool(more)) {
+            return false;
+        }
         if (shift < 32) value |= std::uint64_t{group} << shift;
         else if (group != 0) return false;
         shift += groupBits;
@@ -77,6 +86,57 @@ std::uint32_t circularDistance(std::uint32_t a, std::uint32_t b) {
     return static_cast<std::uint32_t>(d < 0 ? -d : d);
 }
 
+// Writes runs of cells in row-major order over a map of the given width, the
+// row and column kept as it goes; the cells between runs are left.
+class CellRunWriter {
+public:
+    CellRunWriter(std::uint8_t (*cells)[VCD_MAP_MAX_SIDE], std::uint32_t width) : row_(cells[0]), width_(width) {}
+
+    void put(std::uint32_t n, std::uint8_t value) {
+        while (n > 0) {
+            const std::uint32_t piece = std::min(width_ - column_, n);
+            fill(row_ + column_, piece, value);
+            n -= piece;
+            step(piece);
+        }
+    }
+    void skip(std::uint32_t n) {
+        column_ += n;
+        while (column_ >= width_) {
+            column_ -= width_;
+            row_ += VCD_MAP_MAX_SIDE;
+        }
+    }
+
+private:
+    // Fewer than 8 cells as two stores that may overlap.
+    static void fill(std::uint8_t* at, std::uint32_t n, std::uint8_t value) {
+        const std::uint32_t v = 0x01010101u * value;
+        if (n >= 8) {
+            std::memset(at, value, n);
+        } else if (n >= 4) {
+            std::memcpy(at, &v, 4);
+            std::memcpy(at + n - 4, &v, 4);
+        } else if (n >= 2) {
+            std::memcpy(at, &v, 2);
+            std::memcpy(at + n - 2, &v, 2);
+        } else {
+            *at = value;
+        }
+    }
+    void step(std::uint32_t piece) {
+        column_ += piece;
+        if (column_ == width_) {
+            column_ = 0;
+            row_ += VCD_MAP_MAX_SIDE;
+        }
+    }
+
+    std::uint8_t* row_;
+    const std::uint32_t width_;
+    std::uint32_t column_ = 0;
+};
+
 // Takes a map's size and extents into the coder; false for a map larger than
 // 128 x 128 or an extent beyond the 16-bit header field.
 bool takeMapHeader(VCDMapCoderRuns& c, const VCDMapHeader& map) {
@@ -133,6 +193,7 @@ bool C_VCDMotionMapCoder::encodeHeader(BitWriter& w) const {
 }
 
 bool C_VCDMotionMapCoder::decode(BitReader& r, VCDMotionMap& map) {
+    // The whole record is cleared: readers may look past width x height.
     std::memset(map.cells, 0, sizeof map.cells);
     if (map.width != width || map.height != height || !mapSidesFit(*this)) return false;
     activeCount = 0;
@@ -150,17 +211,27 @@ bool C_VCDMotionMapCoder::decode(BitReader& r, VCDMotionMap& map) {
     bool value;
     if (!r.readBits(b, 3) || !r.readBool(value)) return false;
     const std::uint32_t total = std::uint32_t{width} * height;
+    CellRunWriter cells(map.cells, width);
     std::uint32_t position = 0;
+    std::uint32_t active = 0;
+    bool ok = true;
     for (std::uint32_t k = 0; position < total; ++k) {
         std::uint32_t run;
-        if (!readRun(r, (k % 2) == 0 ? a : b, run) || run > total - position) return false;
+        if (!readRun(r, (k % 2) == 0 ? a : b, run) || run > total - position) {
+            ok = false;
+            break;
+        }
         if (value) {
-            for (std::uint32_t i = position; i < position + run; ++i) map.cells[i / width][i % width] = 1;
-            activeCount += run;
+            cells.put(run, 1);
+            active += run;
+        } else {
+            cells.skip(run);
         }
         position += run;
         value = !value;
     }
+    activeCount = active;
+    if (!ok) return false;
     r.alignToByte();
     return true;
 }
@@ -280,21 +351,31 @@ bool decodePolarMapRuns(BitReader& r, C_VCDBlockTrackingMapPolarCoder& coder, VC
     if (!r.readBool(value)) return false;
     const std::uint32_t width = coder.width;
     const std::uint32_t total = width * coder.height;
+    CellRunWriter cells(map.cells, width);
     std::uint32_t position = 0;
+    std::uint32_t active = 0;
+    bool ok = true;
     while (position < total) {
         std::uint32_t run;
-        if (!readRun(r, l + 1, run) || run > total - position) return false;
+        if (!readRun(r, l + 1, run) || run > total - position) {
+            ok = false;
+            break;
+        }
         if (value) {
-            for (std::uint32_t i = position; i < position + run; ++i) map.cells[i / width][i % width] = 0x80;
-            coder.activeCount += run;
+            cells.put(run, 0x80);
+            active += run;
+        } else {
+            cells.skip(run);
         }
         position += run;
         value = !value;
     }
-    return true;
+    coder.activeCount = active;
+    return ok;
 }
 
 bool C_VCDBlockTrackingMapPolarCoder::decode(BitReader& r, VCDPolarMap& map) {
+    // The whole record is cleared: readers may look past width x height.
     std::memset(map.cells, 0, sizeof map.cells);
     if (map.width != width || map.height != height || !mapSidesFit(*this)) return false;
     if (!decodePolarMapRuns(r, *this, map)) return false;
@@ -361,12 +442,17 @@ std::int32_t C_VCDBlockTrackingMapPolarCoder::prepare(const VCDPolarMap& map) {
             ++histogramMagnitude[magnitudeOf(cell) - 1];
         }
     }
+    // Code lengths of the symbols used below: angles 0..31, magnitudes 0..5.
+    std::uint32_t angleLength[32];
+    for (std::uint32_t k = 0; k < 32; ++k) angleLength[k] = huffmanCodeLength(3, static_cast<unsigned char>(k));
+    std::uint32_t magnitudeLength[6];
+    for (std::uint32_t m = 0; m < 6; ++m) magnitudeLength[m] = huffmanCodeLength(4, static_cast<unsigned char>(m));
+
     // The searches start from the first candidate's cost.
     std::uint32_t bestCost = kNoCost;
     for (std::uint32_t j = 0; j < 32; ++j) {
         std::uint32_t cost = 0;
-        for (std::uint32_t k = 0; k < 32; ++k)
-            cost += histogramAngle[k] * huffmanCodeLength(3, static_cast<unsigned char>((j + 48 - k) % 32));
+        for (std::uint32_t k = 0; k < 32; ++k) cost += histogramAngle[k] * angleLength[(j + 48 - k) % 32];
         if (cost < bestCost) {
             bestCost = cost;
             defaultAngle = static_cast<std::uint8_t>(j);
@@ -375,8 +461,7 @@ std::int32_t C_VCDBlockTrackingMapPolarCoder::prepare(const VCDPolarMap& map) {
     bestCost = kNoCost;
     for (std::uint32_t j = 0; j < 3; ++j) {
         std::uint32_t cost = 0;
-        for (std::uint32_t m = 0; m < 3; ++m)
-            cost += histogramMagnitude[m] * huffmanCodeLength(4, static_cast<unsigned char>(m - j + 3));
+        for (std::uint32_t m = 0; m < 3; ++m) cost += histogramMagnitude[m] * magnitudeLength[m - j + 3];
         if (cost < bestCost) {
             bestCost = cost;
             defaultMagnitude = static_cast<std::uint8_t>(j + 1);
@@ -394,7 +479,7 @@ std::int32_t C_VCDBlockTrackingMapPolarCoder::prepare(const VCDPolarMap& map) {
             predict(map, row, column, defaultAngle, defaultMagnitude, pa, pm);
             angleResiduals[k] = static_cast<std::uint8_t>((pa - angleOf(cell) - 16u) & 31u);
             magnitudeResiduals[k] = static_cast<std::uint8_t>(pm - magnitudeOf(cell) + 2);
-            residualBits += huffmanCodeLength(3, angleResiduals[k]) + huffmanCodeLength(4, magnitudeResiduals[k]);
+            residualBits += angleLength[angleResiduals[k]] + magnitudeLength[magnitudeResiduals[k]];
             ++k;
         }
     }

@@ -1,6 +1,8 @@
-// gunwale config from the outside: the tag listing over a few blobs, exit
-// codes and usage.
+// gunwale config from the outside: the tag listing over a few blobs, split
+// and join, exit codes and usage.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -93,6 +95,114 @@ TEST_F(GunwaleConfig, ListsTags) {
     }
 }
 
+// An outer container with one tag 16 (part index 0) per part.
+Bytes embedded(const std::vector<Bytes>& parts) {
+    ContainerBuilder outer(0x000E0F02);
+    for (const Bytes& part : parts) {
+        Bytes payload(part.size() + 1, 0);
+        std::copy(part.begin(), part.end(), payload.begin() + 1);
+        outer.tag(16, payload);
+    }
+    return outer.end().bytes();
+}
+
+const Bytes kPart1 = ContainerBuilder(0x000E0F02).tag(35, {1}).tag(43, {8, 33}).end().bytes();
+const Bytes kPart2 = ContainerBuilder(0x08000110).tag(24, {1, 2}).end().bytes();
+const Bytes kPart3 = ContainerBuilder(0x04000001).tag(50, {'o', 'n', 0}).end().bytes();
+const Bytes kVariable = ContainerBuilder(0x02000001).tag(7, {1, 2, 3}).end().bytes();
+
+TEST_F(GunwaleConfig, ListsTheTagsOfEachPart) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int exitCode;
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {"four parts", embedded({kVariable, kPart3, kPart2, kPart1}), 1,
+         "part 1 version 0x000E0F02\n"
+         "tag 0x0023 length 1 header 4\n"
+         "tag 0x002B length 2 header 4 refused\n"
+         "stop at 15: end tag\n"
+         "part 2 version 0x08000110\n"
+         "tag 0x0018 length 2 header 4\n"
+         "stop at 10: end tag\n"
+         "part 3 version 0x04000001\n"
+         "tag 0x0032 length 3 header 4\n"
+         "stop at 11: end tag\n"
+         "part variable version 0x02000001\n"
+         "tag 0x0007 length 3 header 4\n"
+         "stop at 11: end tag\n"},
+        {"part 2 alone", embedded({kPart2}), 0,
+         "part 2 version 0x08000110\n"
+         "tag 0x0018 length 2 header 4\n"
+         "stop at 10: end tag\n"},
+        {"no part routed", embedded({ContainerBuilder(0x10000001).end().bytes()}), 0,
+         "version 0x000E0F02\n"
+         "tag 0x0010 length 9 header 4\n"
+         "stop at 17: end tag\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run = config({"tags", blob(std::string(c.name) + ".bin", c.bytes)});
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.standardOutput, c.output);
+        EXPECT_TRUE(run.standardError.empty()) << run.standardError;
+    }
+}
+
+TEST_F(GunwaleConfig, SplitThenJoinGivesTheBlobBack) {
+    const Bytes threeParts = embedded({kPart1, kPart2, kPart3});
+    const auto split = config({"split", blob("three.bin", threeParts), folder / "parts"});
+    ASSERT_EQ(split.exitCode, 0) << split.standardError;
+    EXPECT_EQ(testsupport::readFile(folder / "parts/part1.bin"), std::string(kPart1.begin(), kPart1.end()));
+    EXPECT_EQ(testsupport::readFile(folder / "parts/part2.bin"), std::string(kPart2.begin(), kPart2.end()));
+    EXPECT_EQ(testsupport::readFile(folder / "parts/part3.bin"), std::string(kPart3.begin(), kPart3.end()));
+    const auto join = config({"join", folder / "parts", folder / "joined.bin"});
+    ASSERT_EQ(join.exitCode, 0) << join.standardError;
+    EXPECT_EQ(testsupport::readFile(folder / "joined.bin"), std::string(threeParts.begin(), threeParts.end()));
+
+    // A later split of a blob with other parts leaves no stale part file.
+    const Bytes twoParts = embedded({kPart1, kVariable});
+    ASSERT_EQ(config({"split", blob("two.bin", twoParts), folder / "parts"}).exitCode, 0);
+    EXPECT_EQ(testsupport::readFile(folder / "parts/part-variable.bin"), std::string(kVariable.begin(), kVariable.end()));
+    ASSERT_EQ(config({"join", folder / "parts", folder / "joined.bin"}).exitCode, 0);
+    EXPECT_EQ(testsupport::readFile(folder / "joined.bin"), std::string(twoParts.begin(), twoParts.end()));
+    struct stat gone;
+    EXPECT_NE(stat((folder / "parts/part2.bin").c_str(), &gone), 0);
+}
+
+TEST_F(GunwaleConfig, SplitAndJoinRefuseBadInputInOneLine) {
+    const std::string out = folder.write("old.bin", "old");
+    const std::string empty = folder.makeFolder("empty");
+    const std::string tooBig = folder.makeFolder("big");
+    folder.write("big/part1.bin", std::string(2029, 'a'));
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"split", blob("short.bin", {0, 1}), folder / "p"}, "gunwale config split: " + (folder / "short.bin") + ": "},
+        {{"split", folder / "missing.bin", folder / "p"}, "gunwale config split: " + (folder / "missing.bin") + ": "},
+        {{"join", empty, out}, "gunwale config join: " + empty + ": no part files"},
+        {{"join", tooBig, out}, "gunwale config join: " + (folder / "big/part1.bin") + ": more than 2028 bytes"},
+        {{"join", folder / "missing", out}, "gunwale config join: " + (folder / "missing") + ": not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        const auto run = config(c.arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(lines(run.standardError), 1) << run.standardError;
+        EXPECT_EQ(run.standardError.rfind(c.message, 0), 0u) << run.standardError;
+        EXPECT_EQ(testsupport::readFile(out), "old");
+    }
+    // A part file that cannot be written leaves OUT as it was.
+    folder.write("one/part1.bin", std::string(kPart1.begin(), kPart1.end()));
+    const auto blocked = config({"join", folder / "one", folder / "nofolder/out.bin"});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_EQ(lines(blocked.standardError), 1) << blocked.standardError;
+}
+
 TEST_F(GunwaleConfig, BadArgumentsPrintUsage) {
     struct Case {
         std::vector<std::string> arguments;
@@ -106,6 +216,10 @@ TEST_F(GunwaleConfig, BadArgumentsPrintUsage) {
         {{"tags"}, "usage: gunwale config tags FILE"},
         {{"tags", file, file}, "usage: gunwale config tags FILE"},
         {{"tags", "--all", file}, "usage: gunwale config tags FILE"},
+        {{"split", file}, "usage: gunwale config split FILE DIR"},
+        {{"split", file, "a", "b"}, "usage: gunwale config split FILE DIR"},
+        {{"join"}, "usage: gunwale config join DIR OUT"},
+        {{"join", "-x", "a", "b"}, "usage: gunwale config join DIR OUT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? std::string("(none)") : c.arguments.back());
@@ -120,9 +234,11 @@ TEST_F(GunwaleConfig, BadArgumentsPrintUsage) {
         EXPECT_NE(run.standardOutput.find("usage: gunwale config <verb>"), std::string::npos);
         EXPECT_NE(run.standardOutput.find("  tags "), std::string::npos);
     }
-    const auto help = config({"tags", "--help"});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.standardOutput.find("usage: gunwale config tags FILE"), std::string::npos);
+    for (const char* verb : {"tags", "split", "join"}) {
+        const auto help = config({verb, "--help"});
+        EXPECT_EQ(help.exitCode, 0);
+        EXPECT_NE(help.standardOutput.find(std::string("usage: gunwale config ") + verb), std::string::npos);
+    }
     const auto top = testsupport::runProgram(kGunwale, {"--help"}, folder.path());
     EXPECT_NE(top.standardOutput.find("  config "), std::string::npos);
 }

@@ -1,5 +1,9 @@
 // gunwale config: operations on binary analytics configurations, one verb
 // each.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +13,7 @@
 
 #include "commands.h"
 #include "common/share/vcd/config_decoder.h"
+#include "common/share/vcd/config_split.h"
 #include "common/share/vcd/config_tag_codecs.h"
 
 namespace {
@@ -23,12 +28,36 @@ struct Verb {
 void tagsUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: gunwale config tags FILE\n"
-                 "  Walks the configuration blob in FILE and prints its version word, one\n"
-                 "  line per tag (id, payload length, header bytes, the extra word of ids\n"
-                 "  0x8000 to 0x8FFF, and \"refused\" when a reader of this system refuses\n"
-                 "  the payload), and where and why the walk stopped.\n"
-                 "  Exits 0 when the walk ends at the end tag and no tag was refused,\n"
+                 "  Splits the configuration blob in FILE into its parts and walks each\n"
+                 "  part found under a line \"part 1|2|3|variable version 0x...\"; a blob\n"
+                 "  without embedded parts is walked as one container under its version\n"
+                 "  word. Each walk prints one line per tag (id, payload length, header\n"
+                 "  bytes, the extra word of ids 0x8000 to 0x8FFF, and \"refused\" when a\n"
+                 "  reader of this system refuses the payload), and where (an offset in\n"
+                 "  the part) and why it stopped.\n"
+                 "  Exits 0 when every walk ends at the end tag and no tag was refused,\n"
                  "  1 otherwise.\n");
+}
+
+void splitUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: gunwale config split FILE DIR\n"
+                 "  Splits the configuration blob in FILE and writes each part found into\n"
+                 "  DIR (made when missing): part1.bin, part2.bin and part3.bin hold a\n"
+                 "  part's used bytes and end tag, part-variable.bin the variable part.\n"
+                 "  Part files of DIR that the blob has no part for are removed. Each file\n"
+                 "  is written beside itself and replaces the old one only when complete.\n"
+                 "  Exits 1 when FILE does not split.\n");
+}
+
+void joinUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: gunwale config join DIR OUT\n"
+                 "  Joins the part files of DIR (part1.bin, part2.bin, part3.bin,\n"
+                 "  part-variable.bin; missing ones are absent) into one configuration\n"
+                 "  blob in OUT, which is replaced only once the blob is complete.\n"
+                 "  Exits 1 when DIR holds no part file or a fixed part exceeds 2028\n"
+                 "  bytes.\n");
 }
 
 int badArguments(const char* verb, void (*usage)(std::FILE*), const char* message) {
@@ -84,31 +113,16 @@ const char* walkEndText(KIVConfigWalkEnd end) {
     return "unknown";
 }
 
-int runTags(int argc, char** argv) {
-    const char* path = nullptr;
-    for (int i = 0; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            tagsUsage(stdout);
-            return 0;
-        }
-        if (arg[0] == '-' && arg[1] != '\0') return badArguments("tags", tagsUsage, "unknown option");
-        if (path != nullptr) return badArguments("tags", tagsUsage, "expected one FILE");
-        path = arg;
-    }
-    if (path == nullptr) return badArguments("tags", tagsUsage, "expected one FILE");
-
-    std::vector<std::uint8_t> blob;
-    std::string error;
-    if (!readWholeFile(path, blob, error)) {
-        std::fprintf(stderr, "gunwale config tags: %s: %s\n", path, error.c_str());
-        return 1;
-    }
-
-    const auto size = static_cast<std::uint32_t>(blob.size());
+// Prints one walk of a container; true when it ends at the end tag with no
+// tag refused.
+bool walkContainer(const std::uint8_t* bytes, std::uint32_t size, const char* heading) {
     C_KIVConfigDecoder decoder;
-    decoder.open(BitReader(blob.data(), size));
-    if (decoder.getWalkEnd() != KIVConfigWalkEnd::NoVersion) std::printf("version 0x%08X\n", decoder.getVersion());
+    decoder.open(BitReader(bytes, size));
+    if (heading != nullptr) {
+        std::printf("%s version 0x%08X\n", heading, decoder.getVersion());
+    } else if (decoder.getWalkEnd() != KIVConfigWalkEnd::NoVersion) {
+        std::printf("version 0x%08X\n", decoder.getVersion());
+    }
     bool refused = false;
     while (decoder.hasTag()) {
         const std::uint32_t length = decoder.getTagPayloadLength();
@@ -123,18 +137,227 @@ int runTags(int argc, char** argv) {
     }
     const KIVConfigWalkEnd end = decoder.getWalkEnd();
     const std::uint32_t stop =
-        end == KIVConfigWalkEnd::NoVersion ? 0 : static_cast<std::uint32_t>(decoder.getTagStart() - blob.data());
+        end == KIVConfigWalkEnd::NoVersion ? 0 : static_cast<std::uint32_t>(decoder.getTagStart() - bytes);
     std::printf("stop at %u: %s\n", stop, walkEndText(end));
+    return end == KIVConfigWalkEnd::EndTag && !refused;
+}
+
+bool flushOutput(const char* verb) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::fprintf(stderr, "gunwale config tags: output: write failed\n");
+        std::fprintf(stderr, "gunwale config %s: output: write failed\n", verb);
+        return false;
+    }
+    return true;
+}
+
+// Takes one FILE (tags) or two paths (split, join); --help prints usage.
+// Gives -1 to go on, else the exit status.
+int positionalArguments(int argc, char** argv, const char* verb, void (*usage)(std::FILE*), int wanted,
+                        std::vector<const char*>& paths, const char* expected) {
+    for (int i = 0; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            usage(stdout);
+            return 0;
+        }
+        if (arg[0] == '-' && arg[1] != '\0') return badArguments(verb, usage, "unknown option");
+        paths.push_back(arg);
+    }
+    if (static_cast<int>(paths.size()) != wanted) return badArguments(verb, usage, expected);
+    return -1;
+}
+
+// The parts of a split blob, in the order they are listed.
+struct PartFile {
+    const char* heading;
+    const char* name;
+};
+constexpr PartFile kPartFiles[] = {
+    {"part 1", "part1.bin"},
+    {"part 2", "part2.bin"},
+    {"part 3", "part3.bin"},
+    {"part variable", "part-variable.bin"},
+};
+
+const C_KIVContainer* fixedPart(const C_KIVSplitConfig& split, int i) {
+    return i == 0 ? &split.part1 : i == 1 ? &split.part2 : &split.part3;
+}
+
+int runTags(int argc, char** argv) {
+    std::vector<const char*> paths;
+    const int status = positionalArguments(argc, argv, "tags", tagsUsage, 1, paths, "expected one FILE");
+    if (status >= 0) return status;
+    const char* path = paths[0];
+
+    std::vector<std::uint8_t> blob;
+    std::string error;
+    if (!readWholeFile(path, blob, error)) {
+        std::fprintf(stderr, "gunwale config tags: %s: %s\n", path, error.c_str());
         return 1;
     }
-    return end == KIVConfigWalkEnd::EndTag && !refused ? 0 : 1;
+    const auto size = static_cast<std::uint32_t>(blob.size());
+    C_KIVSplitConfig split;
+    bool clean = true;
+    int walked = 0;
+    if (split.load(blob.data(), size) && split.hadEmbeddedParts()) {
+        for (int i = 0; i < 3; ++i) {
+            const C_KIVContainer* part = fixedPart(split, i);
+            if (part->getVersion() == 0) continue;
+            clean = walkContainer(part->buffer, KIVConfigPartSize, kPartFiles[i].heading) && clean;
+            ++walked;
+        }
+        if (const C_KIVVContainer* variable = split.variablePart) {
+            clean = walkContainer(variable->buffer, static_cast<std::uint32_t>(variable->size), kPartFiles[3].heading) &&
+                    clean;
+            ++walked;
+        }
+    }
+    if (walked == 0) clean = walkContainer(blob.data(), size, nullptr);
+    if (!flushOutput("tags")) return 1;
+    return clean ? 0 : 1;
+}
+
+std::string withReason(const std::string& text, int error) { return text + " (" + std::strerror(error) + ")"; }
+
+// Writes a whole file beside its place, then renames it there: an old file
+// stays as it was when anything fails.
+bool replaceFile(const std::string& path, const std::uint8_t* bytes, std::size_t length, std::string& error) {
+    const std::size_t slash = path.rfind('/');
+    const std::string temporaryPattern = slash == std::string::npos
+                                             ? "./." + path + ".XXXXXX"
+                                             : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
+    std::string temporary = temporaryPattern;
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        error = withReason(path + ": cannot be written", errno);
+        return false;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat existing;
+    fchmod(descriptor, stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~mask);
+    bool ok = true;
+    while (ok && length > 0) {
+        const ssize_t n = ::write(descriptor, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = withReason(path + ": write failed", errno);
+            ok = false;
+            break;
+        }
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    if (::close(descriptor) != 0 && ok) {
+        error = withReason(path + ": write failed", errno);
+        ok = false;
+    }
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = withReason(path + ": cannot be replaced", errno);
+        ok = false;
+    }
+    if (!ok) ::unlink(temporary.c_str());
+    return ok;
+}
+
+int fail(const char* verb, const std::string& message) {
+    std::fprintf(stderr, "gunwale config %s: %s\n", verb, message.c_str());
+    return 1;
+}
+
+int runSplit(int argc, char** argv) {
+    std::vector<const char*> paths;
+    const int status = positionalArguments(argc, argv, "split", splitUsage, 2, paths, "expected FILE DIR");
+    if (status >= 0) return status;
+    const std::string path = paths[0];
+    const std::string folder = paths[1];
+    std::vector<std::uint8_t> blob;
+    std::string error;
+    if (!readWholeFile(path.c_str(), blob, error)) return fail("split", path + ": " + error);
+    C_KIVSplitConfig split;
+    if (!split.load(blob.data(), static_cast<std::uint32_t>(blob.size()))) {
+        return fail("split", path + ": not a configuration that splits");
+    }
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        return fail("split", withReason(folder + ": cannot be made", errno));
+    }
+    bool written[4] = {};
+    for (int i = 0; i < 3; ++i) {
+        const C_KIVContainer* part = fixedPart(split, i);
+        if (C_KIVContainer::isAbsent(part)) continue;
+        // A fixed part on its own joins as its used bytes and end tag.
+        const C_KIVCompoundConfig stored(part, nullptr, nullptr, nullptr);
+        if (stored.data == nullptr) return fail("split", "out of memory");
+        if (!replaceFile(folder + "/" + kPartFiles[i].name, stored.data, stored.length, error)) {
+            return fail("split", error);
+        }
+        written[i] = true;
+    }
+    if (const C_KIVVContainer* variable = split.variablePart) {
+        if (!replaceFile(folder + "/" + kPartFiles[3].name, variable->buffer, static_cast<std::size_t>(variable->size),
+                         error)) {
+            return fail("split", error);
+        }
+        written[3] = true;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const std::string stale = folder + "/" + kPartFiles[i].name;
+        if (!written[i] && ::unlink(stale.c_str()) != 0 && errno != ENOENT) {
+            return fail("split", withReason(stale + ": cannot be removed", errno));
+        }
+    }
+    return 0;
+}
+
+int runJoin(int argc, char** argv) {
+    std::vector<const char*> paths;
+    const int status = positionalArguments(argc, argv, "join", joinUsage, 2, paths, "expected DIR OUT");
+    if (status >= 0) return status;
+    const std::string folder = paths[0];
+    const std::string out = paths[1];
+    struct stat folderStat;
+    if (stat(folder.c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) {
+        return fail("join", folder + ": not a folder");
+    }
+    C_KIVContainer parts[3];
+    bool present[4] = {};
+    std::vector<std::uint8_t> variableBytes;
+    std::string error;
+    for (int i = 0; i < 4; ++i) {
+        const std::string file = folder + "/" + kPartFiles[i].name;
+        struct stat fileStat;
+        if (stat(file.c_str(), &fileStat) != 0 && errno == ENOENT) continue;
+        std::vector<std::uint8_t> bytes;
+        if (!readWholeFile(file.c_str(), bytes, error)) return fail("join", file + ": " + error);
+        if (i == 3) {
+            variableBytes = std::move(bytes);
+        } else {
+            if (bytes.size() > KIVConfigPartSize) return fail("join", file + ": more than 2028 bytes");
+            std::memcpy(parts[i].buffer, bytes.data(), bytes.size());
+        }
+        present[i] = true;
+    }
+    if (!present[0] && !present[1] && !present[2] && !present[3]) return fail("join", folder + ": no part files");
+    C_KIVVContainer* variable = nullptr;
+    if (present[3]) {
+        variable = C_KIVVContainer::create(variableBytes.data(), variableBytes.size());
+        if (variable == nullptr) return fail("join", "out of memory");
+    }
+    C_KIVCompoundConfig* joined = C_KIVCompoundConfig::create(present[0] ? &parts[0] : nullptr,
+                                                              present[1] ? &parts[1] : nullptr,
+                                                              present[2] ? &parts[2] : nullptr, variable);
+    destroyKIVConfiguration(variable);
+    if (joined == nullptr) return fail("join", "out of memory");
+    const bool ok = replaceFile(out, joined->data, joined->length, error);
+    destroyKIVConfiguration(joined);
+    return ok ? 0 : fail("join", error);
 }
 
 // Further verbs (show, roundtrip, versions, check, convert) join this table.
 const Verb kVerbs[] = {
-    {"tags", "the version word and every tag of a configuration blob", runTags, tagsUsage},
+    {"tags", "the parts of a configuration blob and every tag in them", runTags, tagsUsage},
+    {"split", "a configuration blob's parts into files of a folder", runSplit, splitUsage},
+    {"join", "the part files of a folder into one configuration blob", runJoin, joinUsage},
 };
 
 }  // namespace

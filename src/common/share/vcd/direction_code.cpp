@@ -20,6 +20,12 @@ void directionToVector(std::uint8_t code, std::uint8_t lengthClass, std::int32_t
     dy = vcdRotationTable[(code - 8u) & 31u] >> (8 - c);
 }
 
+std::uint8_t directionSectorOfAngle(std::int32_t angle) {
+    // Unsigned arithmetic: the C++ remainder of a negative value is negative.
+    const std::uint32_t s = 0u - static_cast<std::uint32_t>((std::int64_t{angle} + 4) >> 3) - 16u;
+    return static_cast<std::uint8_t>(s & 31u);
+}
+
 std::uint8_t vectorToDirection(std::int32_t dx, std::int32_t dy) {
     const double pi = 3.14159265358979323846;
     const double sector = std::atan2(static_cast<double>(dy), static_cast<double>(dx)) / (2.0 * pi) * 32.0 + 16.0 + 0.5;

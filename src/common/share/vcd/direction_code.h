@@ -13,6 +13,11 @@ extern const std::int16_t vcdRotationTable[32];
 // The vector of a sector and length class: lengths 8, 16 and 32 for the
 // classes 1 to 3, (0, 0) for class 0.
 void directionToVector(std::uint8_t code, std::uint8_t lengthClass, std::int32_t& dx, std::int32_t& dy);
+// The sector of a flow direction given in 1/256 of a turn:
+// (-((angle + 4) >> 3) - 16) taken modulo 32 as & 31, never negative.
+std::uint8_t directionSectorOfAngle(std::int32_t angle);
+// Tolerance in sectors of a tolerance in 1/256 of a turn.
+inline std::int32_t sectorsOfTolerance(std::int32_t tolerance) { return (tolerance + 4) >> 3; }
 // The sector of a vector (0..31).
 std::uint8_t vectorToDirection(std::int32_t dx, std::int32_t dy);
 // Sector and length class of a vector against the speed scale s: class 1

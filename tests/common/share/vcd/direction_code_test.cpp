@@ -86,6 +86,24 @@ TEST(DirectionCode, Classification) {
     EXPECT_EQ(vectorToDirection(1, 1), 20);
 }
 
+TEST(DirectionCode, SectorOfAFlowAngle) {
+    struct Case {
+        std::int32_t angle;
+        std::uint8_t sector;
+    };
+    // (-((angle + 4) >> 3) - 16) mod 32, never negative.
+    const Case cases[] = {{0, 16}, {3, 16}, {4, 15}, {8, 15}, {124, 0}, {128, 0}, {136, 31}, {252, 16}, {255, 16}, {-5, 17},
+                          {-13, 18}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        EXPECT_EQ(directionSectorOfAngle(c.angle), c.sector);
+    }
+    for (std::int32_t a = -1024; a < 1024; ++a) ASSERT_LT(directionSectorOfAngle(a), 32);
+    EXPECT_EQ(sectorsOfTolerance(0), 0);
+    EXPECT_EQ(sectorsOfTolerance(4), 1);
+    EXPECT_EQ(sectorsOfTolerance(124), 16);
+}
+
 TEST(DirectionCode, WholeMapsConvertBothWays) {
     auto vectors = std::make_unique<VCDBlockTrackingMap>();
     std::memset(vectors.get(), 0, sizeof *vectors);

@@ -53,8 +53,16 @@ public:
             fill();
         }
     }
+    // refill() for a caller that knows 8 more bytes lie in the input.
+    void refillAhead() {
+        window_ |= bigEndian::load64(data_ + next_) >> bits_;
+        next_ += (63 - bits_) >> 3;
+        bits_ |= 56;
+    }
     std::uint64_t window() const { return window_; }
     int bits() const { return bits_; }
+    // Bits taken from the input so far, bitOffset included.
+    std::uint64_t consumed() const { return 8 * next_ - static_cast<std::uint64_t>(bits_); }
 
 private:
     const std::uint8_t* data_;
@@ -178,7 +186,6 @@ std::uint32_t C_HuffmanCode<Traits>::decode(const std::uint8_t* data, std::uint3
     if (data == nullptr || out == nullptr || bitOffset >= totalBits) return 0;
 
     LookAhead in(data, sizeBytes, bitOffset);
-    std::uint64_t position = bitOffset;
     // Valid bits both look-ups need.
     constexpr int needed = std::max(Traits::maxOnes + 1 + Traits::indexBits, fastBits);
     // Runs of direct look-ups go through a buffer of our own first, so that
@@ -194,30 +201,30 @@ std::uint32_t C_HuffmanCode<Traits>::decode(const std::uint8_t* data, std::uint3
         const std::uint32_t room = count - i >= 9 ? std::min(chunk, count - i - 8) : 0;
         std::uint32_t k = 0;
         bool direct = true;
-        while (direct && k < room && totalBits - position >= 128) {
-            in.refill();
-            for (int step = 0; step < 3 && direct; ++step) {
-                const std::uint32_t f = fast_[in.window() >> (64 - fastBits)];
-                direct = (f & 0xC0) != 0;  // not a long word
-                if (direct) {
-                    put(buffer + k, f >> 8);
-                    k += (f >> 6) & 3;
-                    position += f & 63;
-                    in.drop(static_cast<int>(f & 63));
-                }
+        while (k < room && in.consumed() + 128 <= totalBits) {
+            in.refillAhead();
+            // A long word's entry is 0: it takes no bits and no words, so
+            // the steps after it repeat it, and the last step tells.
+            std::uint32_t f = 0;
+            for (int step = 0; step < 3; ++step) {
+                f = fast_[in.window() >> (64 - fastBits)];
+                put(buffer + k, f >> 8);
+                k += (f >> 6) & 3;
+                in.drop(static_cast<int>(f & 63));
+            }
+            if ((f & 0xC0) == 0) {
+                direct = false;
+                break;
             }
         }
         const std::uint32_t tailRoom = count - i >= 3 ? std::min(chunk, count - i - 2) : 0;
-        while (direct && k < tailRoom && totalBits - position >= fastBits) {
+        while (direct && k < tailRoom && totalBits - in.consumed() >= fastBits) {
             if (in.bits() < needed) in.fill();
             const std::uint32_t f = fast_[in.window() >> (64 - fastBits)];
             direct = (f & 0xC0) != 0;
-            if (direct) {
-                put(buffer + k, f >> 8);
-                k += (f >> 6) & 3;
-                position += f & 63;
-                in.drop(static_cast<int>(f & 63));
-            }
+            put(buffer + k, f >> 8);
+            k += (f >> 6) & 3;
+            in.drop(static_cast<int>(f & 63));
         }
         std::memcpy(out + i, buffer, k);
         i += k;
@@ -227,13 +234,12 @@ std::uint32_t C_HuffmanCode<Traits>::decode(const std::uint8_t* data, std::uint3
         if (in.bits() < needed) in.fill();
         const Entry& e = lookUp(in.window());
         if (e.length == 0) return 0;
-        position += e.length;
-        if (position > totalBits) return 0;
+        if (in.consumed() + e.length > totalBits) return 0;
         out[i++] = e.symbol;
         in.drop(e.length);
         if (i == count) break;
     }
-    return static_cast<std::uint32_t>(position - bitOffset);
+    return static_cast<std::uint32_t>(in.consumed() - bitOffset);
 }
 
 template <typename Traits>

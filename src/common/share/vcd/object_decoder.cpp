@@ -31,17 +31,16 @@ inline bool readUnsigned(BitReader& r, std::int32_t& out, std::uint32_t bits) {
     return true;
 }
 
-// The point lists: pairs of signed n-bit deltas (1 <= n <= 16) that the
-// caller has checked lie within the buffer, read without a room check per
-// field. Like BitReader::readBits, a pair takes one load of the 8 bytes that
-// end with its last byte.
-class DeltaPairs {
+// Fields that the caller has checked lie within the buffer, read without a
+// room check each. Like BitReader::readBits, a field takes one load of the 8
+// bytes that end with its last byte.
+class CheckedBits {
 public:
-    DeltaPairs(const std::uint8_t* data, std::uint32_t bit, std::uint32_t n)
-        : data_(data), bit_(bit), n_(n), mask_((1u << n) - 1), sign_(1u << (n - 1)) {}
+    CheckedBits(const std::uint8_t* data, std::uint32_t bit) : data_(data), bit_(bit) {}
 
-    void next(std::int32_t& first, std::int32_t& second) {
-        bit_ += 2 * n_;
+    // 1 <= n <= 32.
+    std::uint32_t take(std::uint32_t n) {
+        bit_ += n;
         const std::uint32_t end = (bit_ + 7) >> 3;
         std::uint64_t bytes = 0;
         if (end >= 8) {
@@ -49,23 +48,55 @@ public:
         } else {
             for (std::uint32_t i = 0; i < end; ++i) bytes = (bytes << 8) | data_[i];
         }
-        const std::uint32_t pair = static_cast<std::uint32_t>(bytes >> (8 * end - bit_));
-        first = extend((pair >> n_) & mask_);
-        second = extend(pair & mask_);
+        return static_cast<std::uint32_t>((bytes >> (8 * end - bit_)) & ((std::uint64_t{1} << n) - 1));
     }
+    std::int32_t takeSigned(std::uint32_t n) {
+        const std::uint32_t shift = 32 - n;
+        return static_cast<std::int32_t>(take(n) << shift) >> shift;
+    }
+    std::uint32_t bit() const { return bit_; }
 
 private:
-    // Two's complement of an n-bit field without a shift by n.
-    std::int32_t extend(std::uint32_t field) const {
-        return static_cast<std::int32_t>(field ^ sign_) - static_cast<std::int32_t>(sign_);
-    }
-
     const std::uint8_t* data_;
     std::uint32_t bit_;
-    std::uint32_t n_;
-    std::uint32_t mask_;
-    std::uint32_t sign_;
 };
+
+// The point list of a polygon: k pairs of signed n-bit deltas (1 <= n <= 16)
+// from `bit` on, which the caller has checked lie in the buffer of `size`
+// bytes. Every point that moves is stored; gives how many.
+std::uint32_t readDeltaPoints(const std::uint8_t* data, std::uint32_t size, std::uint32_t bit, std::uint32_t n,
+                              std::uint32_t k, C_VCDPolygonShape::Point p, C_VCDPolygonShape::Point* points) {
+    const std::uint32_t pairBits = 2 * n;
+    // The pairs whose first byte has 8 bytes in the buffer: one load from
+    // there gives both deltas, their signs extended by arithmetic shifts.
+    std::uint32_t ahead = 0;
+    if (size >= 8) {
+        const std::uint64_t limit = std::uint64_t{size - 7} * 8;  // first bits below it
+        if (bit < limit) ahead = static_cast<std::uint32_t>(std::min<std::uint64_t>(k, (limit - bit + pairBits - 1) / pairBits));
+    }
+    const std::uint32_t low = 64 - n;
+    std::uint32_t stored = 0;
+    std::uint32_t i = 0;
+    for (; i < ahead; ++i) {
+        const std::uint64_t bytes = bigEndian::load64(data + (bit >> 3)) << (bit & 7);
+        const std::int32_t dx = static_cast<std::int32_t>(static_cast<std::int64_t>(bytes) >> low);
+        const std::int32_t dy = static_cast<std::int32_t>(static_cast<std::int64_t>(bytes << n) >> low);
+        bit += pairBits;
+        p.x += dx;
+        p.y += dy;
+        if ((dx | dy) != 0) points[stored++] = p;
+    }
+    CheckedBits rest(data, bit);
+    for (; i < k; ++i) {
+        const std::uint32_t pair = rest.take(pairBits);
+        const std::int32_t dx = static_cast<std::int32_t>(pair << (32 - pairBits)) >> (32 - n);
+        const std::int32_t dy = static_cast<std::int32_t>(pair << (32 - n)) >> (32 - n);
+        p.x += dx;
+        p.y += dy;
+        if ((dx | dy) != 0) points[stored++] = p;
+    }
+    return stored;
+}
 
 }  // namespace
 
@@ -139,16 +170,38 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
     const std::uint32_t pa = 4 * a + 4;
     const std::uint32_t pb = 4 * b + 4;
     std::int32_t x0, y0, x1, y1, cx, cy, bx, by, sx, sy;
-    if (!r.readSignedBits(x0, pa) || !r.readSignedBits(y0, pa) || !readUnsigned(r, x1, pb) ||
-        !readUnsigned(r, y1, pb) || !readUnsigned(r, cx, pb) || !readUnsigned(r, cy, pb) ||
-        !r.readSignedBits(bx, pa) || !r.readSignedBits(by, pa) || !readUnsigned(r, sx, pb) ||
-        !readUnsigned(r, sy, pb)) {
-        return false;
-    }
     std::int32_t area;
     std::uint32_t k, e;
-    // The area goes out as area - 1, like the box extents.
-    if (!readNonNegative(r, area, 2 * pb, 1) || !r.readBits(k, 16) || !r.readBits(e, 4)) return false;
+    if (r.bitsLeft() >= 4 * pa + 8 * pb + 20) {
+        // The whole header is there: no field can fail but the area.
+        CheckedBits h(r.data(), r.bitPosition());
+        x0 = h.takeSigned(pa);
+        y0 = h.takeSigned(pa);
+        x1 = static_cast<std::int32_t>(h.take(pb));
+        y1 = static_cast<std::int32_t>(h.take(pb));
+        cx = static_cast<std::int32_t>(h.take(pb));
+        cy = static_cast<std::int32_t>(h.take(pb));
+        bx = h.takeSigned(pa);
+        by = h.takeSigned(pa);
+        sx = static_cast<std::int32_t>(h.take(pb));
+        sy = static_cast<std::int32_t>(h.take(pb));
+        const std::uint64_t areaValue = std::uint64_t{h.take(2 * pb)} + 1;
+        r.skipBits(h.bit() - r.bitPosition());
+        if (areaValue > INT32_MAX) return false;
+        area = static_cast<std::int32_t>(areaValue);
+        k = h.take(16);
+        e = h.take(4);
+        r.skipBits(20);
+    } else {
+        if (!r.readSignedBits(x0, pa) || !r.readSignedBits(y0, pa) || !readUnsigned(r, x1, pb) ||
+            !readUnsigned(r, y1, pb) || !readUnsigned(r, cx, pb) || !readUnsigned(r, cy, pb) ||
+            !r.readSignedBits(bx, pa) || !r.readSignedBits(by, pa) || !readUnsigned(r, sx, pb) ||
+            !readUnsigned(r, sy, pb)) {
+            return false;
+        }
+        // The area goes out as area - 1, like the box extents.
+        if (!readNonNegative(r, area, 2 * pb, 1) || !r.readBits(k, 16) || !r.readBits(e, 4)) return false;
+    }
     shape.box = {x0, y0, x0 + x1 + 1, y0 + y1 + 1};
     shape.center = {x0 + cx, y0 + cy};
     shape.start = {x0 + sx, y0 + sy};
@@ -167,19 +220,10 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
 
     if (k > 0) {
         // The room for all 2k deltas was checked above.
-        DeltaPairs deltas(r.data(), r.bitPosition(), shape.deltaBits);
-        C_VCDPolygonShape::Point p = shape.start;
-        std::uint32_t n = 0;
-        for (std::uint32_t i = 0; i < k; ++i) {
-            std::int32_t dx, dy;
-            deltas.next(dx, dy);
-            p.x += dx;
-            p.y += dy;
-            if (dx != 0 || dy != 0) shape.points[n++] = p;
-        }
+        shape.pointCount = readDeltaPoints(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k, shape.start,
+                                           shape.points);
         r.skipBits(2 * shape.deltaBits * k);
         if (k < C_VCDPolygonShape::maxPoints) shape.points[k] = shape.start;
-        shape.pointCount = n;
     } else {
         const auto& bx0 = shape.box;
         shape.points[0] = {bx0.x0, bx0.y0};

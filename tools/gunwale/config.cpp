@@ -333,7 +333,7 @@ int runJoin(int argc, char** argv) {
             variableBytes = std::move(bytes);
         } else {
             if (bytes.size() > KIVConfigPartSize) return fail("join", file + ": more than 2028 bytes");
-            std::memcpy(parts[i].buffer, bytes.data(), bytes.size());
+            if (!bytes.empty()) std::memcpy(parts[i].buffer, bytes.data(), bytes.size());
         }
         present[i] = true;
     }

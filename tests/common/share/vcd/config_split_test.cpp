@@ -183,7 +183,9 @@ struct JoinCase {
 
 C_KIVContainer containerOf(const Bytes& bytes) {
     C_KIVContainer part;
-    std::memcpy(part.buffer, bytes.data(), bytes.size() < KIVConfigPartSize ? bytes.size() : KIVConfigPartSize);
+    if (!bytes.empty()) {
+        std::memcpy(part.buffer, bytes.data(), bytes.size() < KIVConfigPartSize ? bytes.size() : KIVConfigPartSize);
+    }
     return part;
 }
 

@@ -331,30 +331,55 @@ bool C_VCDFaceObjectDecoder::decodeHeader() {
     return true;
 }
 
+namespace {
+
+// A fragment of up to 63 bytes into the joined sub-tag: one fixed copy of 64
+// bytes where both sides have them.
+inline void copyFragment(std::uint8_t* to, std::uint32_t toRoom, const std::uint8_t* from, std::uint32_t fromRoom,
+                         std::uint32_t length) {
+    if (toRoom >= 64 && fromRoom >= 64) {
+        std::memcpy(to, from, 64);
+    } else {
+        std::memcpy(to, from, length);
+    }
+}
+
+}  // namespace
+
 bool C_VCDObjectDecoder::nextSubTag() {
     subTagAvailable = false;
+    // The record is walked through a pointer and the bytes it may still
+    // use; the reader moves on by what was taken, whatever the outcome.
+    const std::uint8_t* const start = recordReader.current();
+    const std::uint8_t* p = start;
+    const std::uint8_t* const end = start + recordReader.bytesLeft();
+    auto finish = [&](bool result) {
+        recordReader.skipBytes(static_cast<std::uint32_t>(p - start));
+        return result;
+    };
     bool first = true;
     bool inScratch = false;
     for (;;) {
-        std::uint16_t header;
-        if (!recordReader.readU16(header)) {
+        if (end - p < 2) {
             errorFlags |= INCOMPLETE_INPUT;
-            return false;
+            return finish(false);
         }
+        const std::uint16_t header = bigEndian::load16(p);
+        p += 2;
         const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
         const bool continuation = (header & 0x80) != 0;
         const bool more = (header & 0x40) != 0;
         const std::uint32_t length = header & 0x3F;
-        if (recordReader.bytesLeft() < length) {
+        if (static_cast<std::uint32_t>(end - p) < length) {
             errorFlags |= INCOMPLETE_INPUT;
-            return false;
+            return finish(false);
         }
-        const std::uint8_t* payload = recordReader.current();
+        const std::uint8_t* payload = p;
         if (first) {
             if (continuation) {
                 errorFlags |= CONTINUATION_ERROR;
-                recordReader.skipBytes(length);
-                return false;
+                p += length;
+                return finish(false);
             }
             subTagId = id;
             subTagData = payload;
@@ -362,26 +387,28 @@ bool C_VCDObjectDecoder::nextSubTag() {
         } else {
             if (!continuation || id != subTagId) {
                 errorFlags |= CONTINUATION_ERROR;
-                return false;
+                return finish(false);
             }
             // The caller's bytes stay as they are: fragments are joined here.
             if (!inScratch) {
-                std::memcpy(joined, subTagData, subTagLength);
+                copyFragment(joined, maxJoinedSubTag, subTagData, static_cast<std::uint32_t>(end - subTagData),
+                             subTagLength);
                 subTagData = joined;
                 inScratch = true;
             }
             if (subTagLength + length > maxJoinedSubTag) {
                 errorFlags |= BUFFER_LIMIT_REACHED;
-                recordReader.skipBytes(length);
-                return false;
+                p += length;
+                return finish(false);
             }
-            std::memcpy(joined + subTagLength, payload, length);
+            copyFragment(joined + subTagLength, maxJoinedSubTag - subTagLength, payload,
+                         static_cast<std::uint32_t>(end - payload), length);
             subTagLength += length;
         }
-        recordReader.skipBytes(length);
+        p += length;
         if (!more) {
             subTagAvailable = true;
-            return true;
+            return finish(true);
         }
         first = false;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "output_file.h"
 #include "common/share/vcd/config_decoder.h"
 #include "common/share/vcd/config_split.h"
 #include "common/share/vcd/config_tag_codecs.h"
@@ -215,49 +216,6 @@ int runTags(int argc, char** argv) {
     if (walked == 0) clean = walkContainer(blob.data(), size, nullptr);
     if (!flushOutput("tags")) return 1;
     return clean ? 0 : 1;
-}
-
-std::string withReason(const std::string& text, int error) { return text + " (" + std::strerror(error) + ")"; }
-
-// Writes a whole file beside its place, then renames it there: an old file
-// stays as it was when anything fails.
-bool replaceFile(const std::string& path, const std::uint8_t* bytes, std::size_t length, std::string& error) {
-    const std::size_t slash = path.rfind('/');
-    const std::string temporaryPattern = slash == std::string::npos
-                                             ? "./." + path + ".XXXXXX"
-                                             : path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".XXXXXX";
-    std::string temporary = temporaryPattern;
-    const int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) {
-        error = withReason(path + ": cannot be written", errno);
-        return false;
-    }
-    const mode_t mask = umask(0);
-    umask(mask);
-    struct stat existing;
-    fchmod(descriptor, stat(path.c_str(), &existing) == 0 ? existing.st_mode & 07777 : 0666 & ~mask);
-    bool ok = true;
-    while (ok && length > 0) {
-        const ssize_t n = ::write(descriptor, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = withReason(path + ": write failed", errno);
-            ok = false;
-            break;
-        }
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    if (::close(descriptor) != 0 && ok) {
-        error = withReason(path + ": write failed", errno);
-        ok = false;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        error = withReason(path + ": cannot be replaced", errno);
-        ok = false;
-    }
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
 }
 
 int fail(const char* verb, const std::string& message) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "output_file.h"
 #include "common/capture/capture_file.h"
 #include "common/share/vcd/stream_dump.h"
 
@@ -60,10 +61,6 @@ int fail(const std::string& message) {
     return 1;
 }
 
-std::string withReason(const std::string& text, int error) { return text + " (" + std::strerror(error) + ")"; }
-
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // Writes the dump's blocks to a file descriptor.
 class DescriptorSink final : public VCDTextSink {
 public:
@@ -88,115 +85,6 @@ private:
     int error_ = 0;
 };
 
-// Standard output, or OUT. A regular OUT is written as a temporary file
-// beside it, which replaces it only once complete: a failed run leaves any
-// old OUT as it was. Any other OUT (a device, a pipe) is written directly.
-class Output {
-public:
-    Output() = default;
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-    ~Output() { discard(); }
-
-    // capture: the input, which the output must not be.
-    bool open(const char* out, const struct stat& capture, std::string& error) {
-        if (out == nullptr) {
-            struct stat standardOutput;
-            if (fstat(STDOUT_FILENO, &standardOutput) == 0 && sameFile(standardOutput, capture)) {
-                error = "standard output is the capture itself";
-                return false;
-            }
-            descriptor_ = STDOUT_FILENO;
-            name_ = "standard output";
-            return true;
-        }
-        name_ = out;
-        struct stat existing;
-        const bool exists = stat(out, &existing) == 0;
-        if (exists && sameFile(existing, capture)) {
-            error = name_ + ": is the capture itself";
-            return false;
-        }
-        if (exists && !S_ISREG(existing.st_mode)) {
-            descriptor_ = ::open(out, O_WRONLY | O_TRUNC | O_CLOEXEC);
-            if (descriptor_ < 0) {
-                error = withReason(name_ + ": cannot be written", errno);
-                return false;
-            }
-            closeDescriptor_ = true;
-            return true;
-        }
-        // Through a symbolic link, its target is replaced, not the link.
-        target_ = out;
-        struct stat link;
-        if (lstat(out, &link) == 0 && S_ISLNK(link.st_mode)) {
-            if (char* resolved = realpath(out, nullptr)) {
-                target_ = resolved;
-                std::free(resolved);
-            }
-        }
-        const std::size_t slash = target_.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string(".") : target_.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-        std::string pattern = folder + (slash == std::string::npos ? "/." : ".") + base + ".XXXXXX";
-        descriptor_ = mkstemp(pattern.data());
-        if (descriptor_ < 0) {
-            error = withReason(name_ + ": cannot be written", errno);
-            return false;
-        }
-        closeDescriptor_ = true;
-        temporary_ = pattern;
-        // The mode a new file gets, or the old file's.
-        mode_t mode;
-        if (exists) {
-            mode = existing.st_mode & 07777;
-        } else {
-            const mode_t mask = umask(0);
-            umask(mask);
-            mode = 0666 & ~mask;
-        }
-        fchmod(descriptor_, mode);
-        return true;
-    }
-
-    int descriptor() const { return descriptor_; }
-    const std::string& name() const { return name_; }
-
-    // Closes the output and puts the temporary file in OUT's place.
-    bool commit(std::string& error) {
-        if (closeDescriptor_) {
-            closeDescriptor_ = false;
-            if (::close(descriptor_) != 0) {
-                error = withReason(name_ + ": write failed", errno);
-                discard();
-                return false;
-            }
-        }
-        if (!temporary_.empty()) {
-            if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-                error = withReason(name_ + ": cannot be replaced", errno);
-                discard();
-                return false;
-            }
-            temporary_.clear();
-        }
-        return true;
-    }
-
-    void discard() {
-        if (closeDescriptor_) ::close(descriptor_);
-        closeDescriptor_ = false;
-        if (!temporary_.empty()) ::unlink(temporary_.c_str());
-        temporary_.clear();
-    }
-
-private:
-    int descriptor_ = -1;
-    bool closeDescriptor_ = false;
-    std::string name_;
-    std::string target_;
-    std::string temporary_;
-};
 
 }  // namespace
 
@@ -247,9 +135,9 @@ int runDump(int argc, char** argv) {
     if (!reader.open(capturePath, options)) return fail(reader.error());
     struct stat capture;
     if (stat(capturePath.c_str(), &capture) != 0) return fail(withReason(capturePath + ": cannot be read", errno));
-    Output output;
+    OutputFile output;
     std::string error;
-    if (!output.open(positional.size() == 2 ? positional[1] : nullptr, capture, error)) return fail(error);
+    if (!output.open(positional.size() == 2 ? positional[1] : nullptr, &capture, "capture", error)) return fail(error);
 
     // The dump holds its reassembly buffer: too large for the stack of every
     // platform.

@@ -1,7 +1,5 @@
 #include "common/share/vcd/trajectory_coding.h"
 
-#include <array>
-
 #include "common/share/vcd/trajectory_format.h"
 
 namespace {
@@ -105,6 +103,7 @@ public:
             take(p.confidence, widths_.initialScore);
         }
         completeTrajectoryPoint(tag_, bits_, p);
+        setUpLanes();
     }
 
     // A later point from the one before it; false (point unusable) when the
@@ -113,55 +112,33 @@ public:
         p = TrajectoryCodedPoint{};
         p.flags = prev.flags;
         p.label = prev.label;
+        bool hasMotion = false;
         if (motion_) {
-            bool hasMotion = false;
             if (!flag(hasMotion)) return false;
             p.hasMotion = hasMotion ? 1 : 0;
         }
 
-        std::array<std::uint32_t, kLanes> width{};
-        std::array<bool, kLanes> active{};
-        auto setLanes = [&](Lane a, Lane b, bool on, std::uint32_t w) {
-            active[a] = active[b] = on;
-            width[a] = width[b] = w;
-        };
-        const bool tag66 = tag_ == TrajectoryTag::Trajectory2;
-        const bool face = tag_ == TrajectoryTag::FaceTrajectory;
-        setLanes(CX, CY, (bits_ & kCenter) != 0, widths_.position);
-        setLanes(BX, BY, tag66 && (bits_ & kCenter) != 0, widths_.position);
-        setLanes(L, T, (bits_ & kCorner) != 0, widths_.position);
-        setLanes(W, H, (bits_ & kSize) != 0, widths_.size);
-        setLanes(OX, OY, (bits_ & kOffset) != 0, widths_.offset);
-        setLanes(MX, MY, motion_ && p.hasMotion != 0, widths_.motion);
-
-        std::uint64_t time = 0;
-        std::uint32_t skipped = 0;
-        std::array<std::uint32_t, kLanes> lane{};
-        std::uint64_t size = 0;
-        std::uint32_t score = 0;
-        std::uint32_t confidence = 0;
-        std::uint64_t passes = 0;
-        for (std::uint64_t r = 0;; ++r) {
-            const std::uint32_t tw = widths_.time;
-            if (r * tw <= 31) time |= std::uint64_t{chunk(tw)} << (r * tw);
-            const std::uint32_t sw = widths_.skip;
-            if (sw > 0 && r * sw < 8) skipped |= chunk(sw) << (r * sw);
-            for (int i = 0; i < kLanes; ++i)
-                if (active[i] && r * width[i] < 16) lane[i] |= chunk(width[i]) << (r * width[i]);
-            if (tag66) {
-                const std::uint32_t zw = widths_.sizeValue;
-                size |= std::uint64_t{chunk(zw)} << ((r * zw) % 32);
-            }
-            if (face) {
-                const std::uint32_t cw = widths_.score;
-                if (r * cw < 16) {
-                    score |= chunk(cw) << (r * cw);
-                    confidence |= chunk(cw) << (r * cw);
+        const ReadLane* lanes = lanes_[hasMotion ? 1 : 0];
+        const std::uint32_t count = laneCount_[hasMotion ? 1 : 0];
+        std::uint64_t value[kTargets] = {};
+        std::uint32_t passes = 0;
+        for (std::uint32_t r = 0;; ++r) {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const ReadLane& lane = lanes[i];
+                if (r >= lane.passes) continue;
+                std::uint32_t chunk;
+                if (!in_.readBits(chunk, lane.width)) {
+                    // The pass's continuation bit is still read.
+                    ok_ = false;
+                    bool ignored;
+                    in_.readBool(ignored);
+                    return false;
                 }
+                const std::uint32_t shift = lane.target == SizeValueTarget ? (r * lane.width) % 32 : r * lane.width;
+                value[lane.target] |= std::uint64_t{chunk} << shift;
             }
             bool more = false;
-            flag(more);
-            if (!ok_) return false;
+            if (!flag(more)) return false;
             if (!more) {
                 passes = r + 1;
                 break;
@@ -173,21 +150,24 @@ public:
             if (!flag(changed)) return false;
             if (changed && !take(p.flags, widths_.flags)) return false;
         }
-        if (face) {
+        if (tag_ == TrajectoryTag::FaceTrajectory) {
             bool changed = false;
             if (!flag(changed)) return false;
             if (changed && !take(p.label, 31)) return false;
         }
 
-        std::array<std::int16_t, kLanes> delta{};
-        for (int i = 0; i < kLanes; ++i) {
-            if (!active[i]) continue;
+        std::int16_t delta[kLanes] = {};
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const ReadLane& lane = lanes[i];
             // From 16 bits on, the 16-bit field keeps its own sign bit.
-            delta[i] = static_cast<std::int16_t>(signExtendField(lane[i], passes * width[i]));
+            if (lane.target < kLanes) {
+                delta[lane.target] = static_cast<std::int16_t>(
+                    signExtendField(static_cast<std::uint32_t>(value[lane.target]), std::uint64_t{passes} * lane.width));
+            }
         }
         auto add = [](std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a + b); };
-        p.time = prev.time + static_cast<std::uint32_t>(time);
-        p.skipped = static_cast<std::uint8_t>(skipped);
+        p.time = prev.time + static_cast<std::uint32_t>(value[TimeTarget]);
+        p.skipped = static_cast<std::uint8_t>(value[SkipTarget]);
         p.centerX = add(prev.centerX, delta[CX]);
         p.centerY = add(prev.centerY, delta[CY]);
         p.baseX = add(prev.baseX, delta[BX]);
@@ -202,14 +182,62 @@ public:
         p.offsetY = add(prev.offsetY, delta[OY]);
         p.motionX = add(prev.motionX, delta[MX]);
         p.motionY = add(prev.motionY, delta[MY]);
-        p.size = prev.size + static_cast<std::uint32_t>(size);
-        p.score = static_cast<std::uint16_t>(prev.score + score);
-        p.confidence = static_cast<std::uint16_t>(prev.confidence + confidence);
+        p.size = prev.size + static_cast<std::uint32_t>(value[SizeValueTarget]);
+        p.score = static_cast<std::uint16_t>(prev.score + static_cast<std::uint32_t>(value[ScoreTarget]));
+        p.confidence = static_cast<std::uint16_t>(prev.confidence + static_cast<std::uint32_t>(value[ConfidenceTarget]));
         completeTrajectoryPoint(tag_, bits_, p);
         return true;
     }
 
 private:
+    // Where a lane's chunks go: the 16-bit fields, then the others.
+    enum Target : std::uint8_t { TimeTarget = kLanes, SkipTarget, SizeValueTarget, ScoreTarget, ConfidenceTarget, kTargets };
+    // A lane of the later points in pass order: its chunk width and the
+    // number of passes it takes a chunk in (lanes of width 0 read nothing
+    // and are left out).
+    struct ReadLane {
+        std::uint8_t target;
+        std::uint8_t width;
+        std::uint32_t passes;
+    };
+    static constexpr std::uint32_t kEveryPass = 0xFFFFFFFFu;
+
+    // The lanes of points without and with motion, from the widths of the
+    // header and the first point.
+    void setUpLanes() {
+        const bool tag66 = tag_ == TrajectoryTag::Trajectory2;
+        const bool face = tag_ == TrajectoryTag::FaceTrajectory;
+        for (int withMotion = 0; withMotion < 2; ++withMotion) {
+            ReadLane* lanes = lanes_[withMotion];
+            std::uint32_t n = 0;
+            // passes: the r with r * width < limit.
+            auto lane = [&](std::uint32_t target, std::uint32_t width, std::uint32_t limit) {
+                if (width == 0) return;
+                lanes[n++] = ReadLane{static_cast<std::uint8_t>(target), static_cast<std::uint8_t>(width),
+                                      (limit + width - 1) / width};
+            };
+            auto pair = [&](Lane a, Lane b, bool on, std::uint32_t width) {
+                if (!on) return;
+                lane(a, width, 16);
+                lane(b, width, 16);
+            };
+            lane(TimeTarget, widths_.time, 32);
+            lane(SkipTarget, widths_.skip, 8);
+            pair(CX, CY, (bits_ & kCenter) != 0, widths_.position);
+            pair(BX, BY, tag66 && (bits_ & kCenter) != 0, widths_.position);
+            pair(L, T, (bits_ & kCorner) != 0, widths_.position);
+            pair(W, H, (bits_ & kSize) != 0, widths_.size);
+            pair(OX, OY, (bits_ & kOffset) != 0, widths_.offset);
+            pair(MX, MY, motion_ && withMotion != 0, widths_.motion);
+            if (tag66) lanes[n++] = ReadLane{SizeValueTarget, static_cast<std::uint8_t>(widths_.sizeValue), kEveryPass};
+            if (face) {
+                lane(ScoreTarget, widths_.score, 16);
+                lane(ConfidenceTarget, widths_.score, 16);
+            }
+            laneCount_[withMotion] = n;
+        }
+    }
+
     template <typename T>
     bool take(T& out, std::uint32_t n) {
         std::uint32_t v = 0;
@@ -246,6 +274,8 @@ private:
     std::uint8_t bits_ = 0;
     bool motion_ = false;
     Widths widths_;
+    ReadLane lanes_[2][kTargets];
+    std::uint32_t laneCount_[2] = {};
 };
 
 void storePoint(TrajectoryTag tag, const TrajectoryCodedPoint& c, C_VCDTrajectoryControlPoint& p) {

@@ -230,6 +230,24 @@ public:
         put(n, nBits);
         put(value, n + 1);
     }
+    std::uint32_t bitsLeft() const { return out_.bitsLeft(); }
+    // Chunks whose room was checked beforehand gather in a word that goes
+    // out 32 bits at a time; flushGathered writes the rest.
+    void gather(std::uint32_t value, std::uint32_t n) {
+        gathered_ = gathered_ << n | (value & mask(n));
+        gatheredBits_ += n;
+        if (gatheredBits_ >= 32) {
+            gatheredBits_ -= 32;
+            out_.putBitsUnchecked(static_cast<std::uint32_t>(gathered_ >> gatheredBits_), 32);
+        }
+    }
+    void flushGathered() {
+        if (gatheredBits_ > 0) {
+            out_.putBitsUnchecked(static_cast<std::uint32_t>(gathered_) & mask(gatheredBits_), gatheredBits_);
+        }
+        gathered_ = 0;
+        gatheredBits_ = 0;
+    }
     void pad() {
         if (ok_ && !out_.padToByte(true)) ok_ = false;
     }
@@ -239,6 +257,8 @@ public:
 private:
     BitWriter& out_;
     bool ok_ = true;
+    std::uint64_t gathered_ = 0;  // the low gatheredBits_ bits are pending
+    std::uint32_t gatheredBits_ = 0;
 };
 
 enum class LaneKind { Time, Skip, Signed, SizeValue, Score };
@@ -247,31 +267,46 @@ struct WriteLane {
     std::int64_t value;
     std::uint32_t width;
     LaneKind kind;
+    std::uint32_t passes;  // the passes that take a chunk of it
 };
 
-bool takesPart(const WriteLane& lane, std::uint64_t r) {
-    const std::uint64_t at = r * lane.width;
-    switch (lane.kind) {
-    case LaneKind::Time: return at <= 31;
-    case LaneKind::Skip: return lane.width > 0 && at < 8;
+constexpr std::uint32_t kEveryPass = 0xFFFFFFFFu;
+
+// The passes r that take a chunk of a lane of width w > 0: r * w up to 31
+// for the time, below 8 for the skip count, below 16 for the 16-bit fields
+// and the scores; the size value takes one in every pass.
+std::uint32_t passesOf(LaneKind kind, std::uint32_t w) {
+    switch (kind) {
+    case LaneKind::Time: return 31 / w + 1;
+    case LaneKind::Skip: return (8 + w - 1) / w;
     case LaneKind::Signed:
-    case LaneKind::Score: return at < 16;
-    case LaneKind::SizeValue: return true;
+    case LaneKind::Score: return (16 + w - 1) / w;
+    case LaneKind::SizeValue: return kEveryPass;
     }
-    return false;
+    return 0;
 }
 
 // One chunk per taking lane and pass, the continuation bit after each pass.
+// Lanes of width 0 write nothing and are not given.
 template <std::size_t N>
 void writePasses(PayloadWriter& out, std::array<WriteLane, N>& lanes, std::size_t count) {
-    for (std::uint64_t r = 0;; ++r) {
+    // The most a pass writes: a chunk of every lane and the continuation bit.
+    // A pass with that room left gathers its bits; one without writes chunk
+    // by chunk, which stops at the first that does not fit.
+    std::uint32_t passBits = 1;
+    for (std::size_t i = 0; i < count; ++i) passBits += lanes[i].width;
+    for (std::uint32_t r = 0;; ++r) {
+        const bool room = out.ok() && out.bitsLeft() >= passBits;
         bool more = false;
         for (std::size_t i = 0; i < count; ++i) {
             WriteLane& lane = lanes[i];
-            if (!takesPart(lane, r)) continue;
+            if (r >= lane.passes) continue;
             const std::uint32_t w = lane.width;
-            out.put(static_cast<std::uint32_t>(lane.value), w);
-            if (w == 0) continue;
+            if (room) {
+                out.gather(static_cast<std::uint32_t>(lane.value), w);
+            } else {
+                out.put(static_cast<std::uint32_t>(lane.value), w);
+            }
             bool needed = false;
             if (lane.kind == LaneKind::Signed) {
                 const std::int64_t rest = lane.value >> (w - 1);
@@ -282,9 +317,14 @@ void writePasses(PayloadWriter& out, std::array<WriteLane, N>& lanes, std::size_
                 needed = (lane.value >> w) != 0;
             }
             lane.value >>= w;
-            if (needed && takesPart(lane, r + 1)) more = true;
+            if (needed && r + 1 < lane.passes) more = true;
         }
-        out.put(more);
+        if (room) {
+            out.gather(more ? 1 : 0, 1);
+            out.flushGathered();
+        } else {
+            out.put(more);
+        }
         if (!more || !out.ok()) return;
     }
 }
@@ -408,7 +448,7 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
         std::array<WriteLane, 17> lanes{};
         std::size_t n = 0;
         auto lane = [&](std::int64_t value, std::uint32_t width, LaneKind kind) {
-            lanes[n++] = WriteLane{value, width, kind};
+            if (width > 0) lanes[n++] = WriteLane{value, width, kind, passesOf(kind, width)};
         };
         auto coordinate = [&](std::int16_t a, std::int16_t b, std::uint32_t width) {
             lane(diff16(a, b), width, LaneKind::Signed);

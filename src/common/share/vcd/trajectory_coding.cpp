@@ -1,5 +1,6 @@
 #include "common/share/vcd/trajectory_coding.h"
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/trajectory_format.h"
 
 namespace {
@@ -122,23 +123,43 @@ public:
         const std::uint32_t count = laneCount_[hasMotion ? 1 : 0];
         std::uint64_t value[kTargets] = {};
         std::uint32_t passes = 0;
+        const std::uint32_t passBits = passBits_[hasMotion ? 1 : 0];
         for (std::uint32_t r = 0;; ++r) {
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const ReadLane& lane = lanes[i];
-                if (r >= lane.passes) continue;
-                std::uint32_t chunk;
-                if (!in_.readBits(chunk, lane.width)) {
-                    // The pass's continuation bit is still read.
-                    ok_ = false;
-                    bool ignored;
-                    in_.readBool(ignored);
-                    return false;
-                }
-                const std::uint32_t shift = lane.target == SizeValueTarget ? (r * lane.width) % 32 : r * lane.width;
-                value[lane.target] |= std::uint64_t{chunk} << shift;
-            }
             bool more = false;
-            if (!flag(more)) return false;
+            const std::uint32_t start = in_.bitPosition();
+            if ((std::uint64_t{start} + passBits) / 8 + 8 <= in_.size()) {
+                // The whole pass lies in the data, with a word to spare for
+                // the loads: its chunks are taken from the buffer directly.
+                const std::uint8_t* data = in_.data();
+                std::uint64_t at = start;
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    const ReadLane& lane = lanes[i];
+                    if (r >= lane.passes) continue;
+                    const std::uint32_t chunk = bitsAt(data, at, lane.width);
+                    at += lane.width;
+                    const std::uint32_t shift = lane.target == SizeValueTarget ? (r * lane.width) % 32 : r * lane.width;
+                    value[lane.target] |= std::uint64_t{chunk} << shift;
+                }
+                more = bitsAt(data, at, 1) != 0;
+                ++at;
+                in_.skipBits(static_cast<std::uint32_t>(at - start));
+            } else {
+                for (std::uint32_t i = 0; i < count; ++i) {
+                    const ReadLane& lane = lanes[i];
+                    if (r >= lane.passes) continue;
+                    std::uint32_t chunk;
+                    if (!in_.readBits(chunk, lane.width)) {
+                        // The pass's continuation bit is still read.
+                        ok_ = false;
+                        bool ignored;
+                        in_.readBool(ignored);
+                        return false;
+                    }
+                    const std::uint32_t shift = lane.target == SizeValueTarget ? (r * lane.width) % 32 : r * lane.width;
+                    value[lane.target] |= std::uint64_t{chunk} << shift;
+                }
+                if (!flag(more)) return false;
+            }
             if (!more) {
                 passes = r + 1;
                 break;
@@ -202,6 +223,13 @@ private:
     };
     static constexpr std::uint32_t kEveryPass = 0xFFFFFFFFu;
 
+    // n (1 to 32) bits from bit `at` of data; the 8 bytes from at / 8 lie
+    // inside the data.
+    static std::uint32_t bitsAt(const std::uint8_t* data, std::uint64_t at, std::uint32_t n) {
+        const std::uint64_t word = bigEndian::load64(data + (at >> 3));
+        return static_cast<std::uint32_t>((word << (at & 7)) >> (64 - n));
+    }
+
     // The lanes of points without and with motion, from the widths of the
     // header and the first point.
     void setUpLanes() {
@@ -235,6 +263,9 @@ private:
                 lane(ConfidenceTarget, widths_.score, 16);
             }
             laneCount_[withMotion] = n;
+            // The most a pass reads: a chunk of every lane and the continuation bit.
+            passBits_[withMotion] = 1;
+            for (std::uint32_t i = 0; i < n; ++i) passBits_[withMotion] += lanes[i].width;
         }
     }
 
@@ -276,6 +307,7 @@ private:
     Widths widths_;
     ReadLane lanes_[2][kTargets];
     std::uint32_t laneCount_[2] = {};
+    std::uint32_t passBits_[2] = {};
 };
 
 void storePoint(TrajectoryTag tag, const TrajectoryCodedPoint& c, C_VCDTrajectoryControlPoint& p) {

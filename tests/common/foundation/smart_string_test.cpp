@@ -418,26 +418,10 @@ TEST_F(SmartString, MoveStealsBlocksButCopiesBorrowed) {
     EXPECT_EQ(text(moved), "in the buffer");
 }
 
+using namespace stringsweep::starters;
+
 // ---- Out of memory -----------------------------------------------------------
 
-// Strings to start from, in each storage mode.
-smart_string inlineText() { return smart_string::fromText("short", 5); }
-smart_string heapText() { return smart_string::fromText("heap text of twenty!", 20); }
-// Empty when its own allocation fails.
-smart_string heapWithRoom() {
-    smart_string s;
-    s.reserve(40);
-    if (s.capacity() != 40) return {};
-    s.append("room for more", 13);
-    return s;
-}
-smart_string borrowedConstant() { return smart_string::borrow("a constant text"); }
-smart_string borrowedBuffer() {
-    static char buffer[32];
-    smart_string s = smart_string::borrow(buffer, sizeof buffer);
-    s.append("in a borrowed buffer", 20);
-    return s;
-}
 
 TEST_F(SmartString, EditsWithoutMemoryLeaveTheStringAsItWas) {
     using Edit = stringsweep::Edit<smart_string>;

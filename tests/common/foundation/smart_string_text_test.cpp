@@ -678,25 +678,10 @@ TEST_F(TextOps, BuildingOperationsFailToEmpty) {
     EXPECT_TRUE(smart_string::fromDouble(1e70, "%f").empty());
 }
 
+using namespace stringsweep::starters;
+
 // ---- Out of memory -----------------------------------------------------------
 
-smart_string inlineText() { return smart_string::fromText("short", 5); }
-smart_string heapText() { return smart_string::fromText("heap text of twenty!", 20); }
-// Empty when its own allocation fails.
-smart_string heapWithRoom() {
-    smart_string s;
-    s.reserve(40);
-    if (s.capacity() != 40) return {};
-    s.append("room for more", 13);
-    return s;
-}
-smart_string borrowedConstant() { return smart_string::borrow("a constant text"); }
-smart_string borrowedBuffer() {
-    static char buffer[32];
-    smart_string s = smart_string::borrow(buffer, sizeof buffer);
-    s.append("in a borrowed buffer", 20);
-    return s;
-}
 smart_string nothing() { return {}; }
 
 std::string printed(const char* format, double x, char separator = '.') {

@@ -16,6 +16,27 @@
 
 namespace stringsweep {
 
+// Strings to start from, in each storage mode.
+namespace starters {
+inline smart_string inlineText() { return smart_string::fromText("short", 5); }
+inline smart_string heapText() { return smart_string::fromText("heap text of twenty!", 20); }
+// Empty when its own allocation fails.
+inline smart_string heapWithRoom() {
+    smart_string s;
+    s.reserve(40);
+    if (s.capacity() != 40) return {};
+    s.append("room for more", 13);
+    return s;
+}
+inline smart_string borrowedConstant() { return smart_string::borrow("a constant text"); }
+inline smart_string borrowedBuffer() {
+    static char buffer[32];
+    smart_string s = smart_string::borrow(buffer, sizeof buffer);
+    s.append("in a borrowed buffer", 20);
+    return s;
+}
+}  // namespace starters
+
 inline std::string textOf(const smart_string& s) { return {s.c_str(), s.length()}; }
 inline std::u16string textOf(const smart_wstring& s) { return {s.c_str(), s.length()}; }
 

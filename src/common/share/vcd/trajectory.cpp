@@ -37,8 +37,15 @@ T interpolateValue(T prev, T cur, std::uint32_t d, std::uint32_t q) {
     const float delta = static_cast<float>(static_cast<std::int64_t>(cur) - static_cast<std::int64_t>(prev));
     const float step = delta * static_cast<float>(d);
     const double sum = static_cast<double>(step) + (static_cast<double>(prev) + 0.5) * static_cast<double>(q);
-    const auto whole = static_cast<std::int64_t>(std::trunc(sum));
-    return static_cast<T>(whole / static_cast<std::int64_t>(q));
+    if constexpr (sizeof(T) <= 2) {
+        // For 16-bit fields (q at most 256) the sum fits 32 bits: the narrower
+        // divide gives the same quotient.
+        const auto whole = static_cast<std::int32_t>(std::trunc(sum));
+        return static_cast<T>(whole / static_cast<std::int32_t>(q));
+    } else {
+        const auto whole = static_cast<std::int64_t>(std::trunc(sum));
+        return static_cast<T>(whole / static_cast<std::int64_t>(q));
+    }
 }
 
 // Wide enough that d * (cur - prev) cannot wrap.

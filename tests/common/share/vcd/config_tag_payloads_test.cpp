@@ -458,3 +458,50 @@ TEST(ConfigTagPayloads, TranscodeOutOfMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default records of the version nodes that are small tags.
+TEST(ConfigTagPayloads, DefaultRecordsDecodeAndRoundTrip) {
+    const Bytes d5 = {0x0C, 0x11};
+    const Bytes d14 = {0xD0, 0x00, 0x14, 0x00};
+    const Bytes d19 = {0x01, 0x80, 0x96, 0x80, 0x20};
+    const Bytes d20 = {0xD0, 0x00, 0x14, 0x00, 0xF0, 0x80};
+    for (const TagCase& c : {TagCase{"D5", 24, d5}, TagCase{"D14", 9, d14}, TagCase{"D19", 27, d19},
+                             TagCase{"D20", 9, d20}}) {
+        expectTagRoundTrip(c);
+    }
+
+    KIVConfigTag24 tag24{};
+    ASSERT_TRUE(OneTag(24, d5).decoder().decodeTag24(tag24));
+    EXPECT_EQ(tag24.first, 0x0C);
+    EXPECT_EQ(tag24.second, 0x11);
+
+    struct Tag9Case {
+        const char* name;
+        Bytes payload;
+        std::uint8_t byte3, byte4;
+        bool hasTail;
+    };
+    for (const Tag9Case& c : {Tag9Case{"D14", d14, 0, 0, false}, Tag9Case{"D20", d20, 0xF0, 0x80, true}}) {
+        SCOPED_TRACE(c.name);
+        KIVConfigTag9 tag9{};
+        ASSERT_TRUE(OneTag(9, c.payload).decoder().decodeTag9(tag9));
+        EXPECT_EQ(tag9.byte0, 0xD0);
+        EXPECT_EQ(tag9.word1, 0x0014);
+        EXPECT_EQ(tag9.byte2, 0x00);
+        EXPECT_EQ(tag9.byte3, c.byte3);
+        EXPECT_EQ(tag9.byte4, c.byte4);
+        EXPECT_EQ(tag9.hasTail, c.hasTail);
+    }
+
+    TrackingParameters tracking{};
+    ASSERT_TRUE(OneTag(27, d19).decoder().decodeTag27(tracking));
+    EXPECT_EQ(tracking.byte0, 1);
+    EXPECT_TRUE(tracking.flagA);
+    EXPECT_EQ(tracking.valueA, 0x96);
+    EXPECT_TRUE(tracking.flagB);
+    EXPECT_EQ(tracking.valueB, 0x20);
+}
+
+}  // namespace

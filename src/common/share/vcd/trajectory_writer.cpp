@@ -149,10 +149,30 @@ using Widths = TrajectoryWidths;
 
 std::uint32_t clampWidth(std::uint32_t w) { return std::clamp<std::uint32_t>(w, 1, 8); }
 
+// The chunk width histograms of the later points. They take no offset as
+// coded, so the points need only their width and height in coded form.
+struct Measures {
+    Histogram time, skipped, center, size, offset, motion, score;
+
+    void add(const TrajectoryCodedPoint& c, const TrajectoryCodedPoint& prev) {
+        time.add(bitLength(static_cast<std::uint32_t>(c.time - prev.time)));
+        skipped.add(bitLength(c.skipped));
+        center.add(pairMeasure(diff16(c.centerX, prev.centerX), diff16(c.centerY, prev.centerY)));
+        size.add(pairMeasure(diff16(c.width, prev.width), diff16(c.height, prev.height)));
+        offset.add(pairMeasure(
+            diff16(singleOffset(c.centerX, c.left, c.right), singleOffset(prev.centerX, prev.left, prev.right)),
+            diff16(singleOffset(c.centerY, c.top, c.bottom), singleOffset(prev.centerY, prev.top, prev.bottom))));
+        if (c.hasMotion != 0) motion.add(pairMeasure(diff16(c.motionX, prev.motionX), diff16(c.motionY, prev.motionY)));
+        const auto ds = static_cast<std::uint16_t>(c.score - prev.score);
+        const auto dc = static_cast<std::uint16_t>(c.confidence - prev.confidence);
+        score.add(bitLength(std::max(ds, dc)));
+    }
+};
+
 // unsignedFirstPoint: the reader may take the first point's coordinates as
 // unsigned (tags 6 and 65).
 Widths chooseWidths(TrajectoryTag tag, std::uint8_t bits, bool unsignedFirstPoint, const TrajectoryCodedPoint& first,
-                    const auto& walk) {
+                    const Measures& m) {
     Widths w;
     // Initial widths from the first point.
     std::uint32_t u = 0;
@@ -188,29 +208,13 @@ Widths chooseWidths(TrajectoryTag tag, std::uint8_t bits, bool unsignedFirstPoin
     w.sizeValue = widthOf(first.size);
     w.initialScore = widthOf(std::uint32_t{first.score} | first.confidence);
 
-    Histogram time, skipped, center, size, offset, motion, score;
-    walk([&](const TrajectoryCodedPoint& c, const TrajectoryCodedPoint* prev) {
-        if (prev == nullptr) return;
-        time.add(bitLength(static_cast<std::uint32_t>(c.time - prev->time)));
-        skipped.add(bitLength(c.skipped));
-        center.add(pairMeasure(diff16(c.centerX, prev->centerX), diff16(c.centerY, prev->centerY)));
-        size.add(pairMeasure(diff16(c.width, prev->width), diff16(c.height, prev->height)));
-        offset.add(pairMeasure(
-            diff16(singleOffset(c.centerX, c.left, c.right), singleOffset(prev->centerX, prev->left, prev->right)),
-            diff16(singleOffset(c.centerY, c.top, c.bottom), singleOffset(prev->centerY, prev->top, prev->bottom))));
-        if (c.hasMotion != 0)
-            motion.add(pairMeasure(diff16(c.motionX, prev->motionX), diff16(c.motionY, prev->motionY)));
-        const auto ds = static_cast<std::uint16_t>(c.score - prev->score);
-        const auto dc = static_cast<std::uint16_t>(c.confidence - prev->confidence);
-        score.add(bitLength(std::max(ds, dc)));
-    });
-    w.time = clampWidth(time.choose());
-    w.skip = skipped.chooseNonZero();
-    w.position = clampWidth(center.choose());
-    w.size = clampWidth(size.choose());
-    w.offset = offset.chooseNonZero();
-    w.motion = clampWidth(motion.choose());
-    w.score = std::max<std::uint32_t>(score.chooseNonZero(), 1);
+    w.time = clampWidth(m.time.choose());
+    w.skip = m.skipped.chooseNonZero();
+    w.position = clampWidth(m.center.choose());
+    w.size = clampWidth(m.size.choose());
+    w.offset = m.offset.chooseNonZero();
+    w.motion = clampWidth(m.motion.choose());
+    w.score = std::max<std::uint32_t>(m.score.chooseNonZero(), 1);
     return w;
 }
 
@@ -231,23 +235,8 @@ public:
         put(value, n + 1);
     }
     std::uint32_t bitsLeft() const { return out_.bitsLeft(); }
-    // Chunks whose room was checked beforehand gather in a word that goes
-    // out 32 bits at a time; flushGathered writes the rest.
-    void gather(std::uint32_t value, std::uint32_t n) {
-        gathered_ = gathered_ << n | (value & mask(n));
-        gatheredBits_ += n;
-        if (gatheredBits_ >= 32) {
-            gatheredBits_ -= 32;
-            out_.putBitsUnchecked(static_cast<std::uint32_t>(gathered_ >> gatheredBits_), 32);
-        }
-    }
-    void flushGathered() {
-        if (gatheredBits_ > 0) {
-            out_.putBitsUnchecked(static_cast<std::uint32_t>(gathered_) & mask(gatheredBits_), gatheredBits_);
-        }
-        gathered_ = 0;
-        gatheredBits_ = 0;
-    }
+    // For bits whose room was checked beforehand.
+    void putUnchecked(std::uint32_t value, std::uint32_t n) { out_.putBitsUnchecked(value, n); }
     void pad() {
         if (ok_ && !out_.padToByte(true)) ok_ = false;
     }
@@ -257,8 +246,6 @@ public:
 private:
     BitWriter& out_;
     bool ok_ = true;
-    std::uint64_t gathered_ = 0;  // the low gatheredBits_ bits are pending
-    std::uint32_t gatheredBits_ = 0;
 };
 
 enum class LaneKind { Time, Skip, Signed, SizeValue, Score };
@@ -286,46 +273,64 @@ std::uint32_t passesOf(LaneKind kind, std::uint32_t w) {
     return 0;
 }
 
-// One chunk per taking lane and pass, the continuation bit after each pass.
-// Lanes of width 0 write nothing and are not given.
+// The chunks a lane needs: the fewest passes after which its value is given
+// whole (sign-extended for the signed lanes), at most the passes it takes.
+std::uint32_t chunksNeeded(const WriteLane& lane) {
+    const std::int64_t v = lane.value;
+    std::uint32_t bits = 0;
+    switch (lane.kind) {
+    case LaneKind::Signed: bits = bitLength(static_cast<std::uint64_t>(v ^ (v >> 63))) + 1; break;
+    case LaneKind::SizeValue: bits = bitLength(static_cast<std::uint64_t>(v)) + 1; break;
+    default: bits = bitLength(static_cast<std::uint64_t>(v)); break;
+    }
+    const std::uint32_t chunks = bits <= lane.width ? 1 : (bits + lane.width - 1) / lane.width;
+    return std::min(chunks, lane.passes);
+}
+
+// One chunk per taking lane and pass, the continuation bit after each pass:
+// the passes run until no lane needs another chunk. Lanes of width 0 write
+// nothing and are not given.
 template <std::size_t N>
 void writePasses(PayloadWriter& out, std::array<WriteLane, N>& lanes, std::size_t count) {
-    // The most a pass writes: a chunk of every lane and the continuation bit.
-    // A pass with that room left gathers its bits; one without writes chunk
-    // by chunk, which stops at the first that does not fit.
-    std::uint32_t passBits = 1;
-    for (std::size_t i = 0; i < count; ++i) passBits += lanes[i].width;
-    for (std::uint32_t r = 0;; ++r) {
-        const bool room = out.ok() && out.bitsLeft() >= passBits;
-        bool more = false;
+    std::uint32_t passes = 1;
+    for (std::size_t i = 0; i < count; ++i) passes = std::max(passes, chunksNeeded(lanes[i]));
+    std::uint32_t bits = passes;
+    for (std::size_t i = 0; i < count; ++i) bits += lanes[i].width * std::min(passes, lanes[i].passes);
+    if (out.ok() && out.bitsLeft() >= bits) {
+        // Room for the whole point: its bits gather in a word that goes out
+        // 32 bits at a time.
+        std::uint64_t gathered = 0;  // the low gatheredBits bits are pending
+        std::uint32_t gatheredBits = 0;
+        auto gather = [&](std::uint64_t value, std::uint32_t n) {
+            gathered = gathered << n | (value & ((std::uint64_t{1} << n) - 1));
+            gatheredBits += n;
+            if (gatheredBits >= 32) {
+                gatheredBits -= 32;
+                out.putUnchecked(static_cast<std::uint32_t>(gathered >> gatheredBits), 32);
+            }
+        };
+        for (std::uint32_t r = 0; r < passes; ++r) {
+            for (std::size_t i = 0; i < count; ++i) {
+                WriteLane& lane = lanes[i];
+                if (r >= lane.passes) continue;
+                gather(static_cast<std::uint64_t>(lane.value), lane.width);
+                lane.value >>= lane.width;
+            }
+            gather(r + 1 < passes ? 1 : 0, 1);
+        }
+        if (gatheredBits > 0)
+            out.putUnchecked(static_cast<std::uint32_t>(gathered) & mask(gatheredBits), gatheredBits);
+        return;
+    }
+    // Chunk by chunk, which stops at the first that does not fit.
+    for (std::uint32_t r = 0; r < passes; ++r) {
         for (std::size_t i = 0; i < count; ++i) {
             WriteLane& lane = lanes[i];
             if (r >= lane.passes) continue;
-            const std::uint32_t w = lane.width;
-            if (room) {
-                out.gather(static_cast<std::uint32_t>(lane.value), w);
-            } else {
-                out.put(static_cast<std::uint32_t>(lane.value), w);
-            }
-            bool needed = false;
-            if (lane.kind == LaneKind::Signed) {
-                const std::int64_t rest = lane.value >> (w - 1);
-                needed = rest != 0 && rest != -1;
-            } else if (lane.kind == LaneKind::SizeValue) {
-                needed = (lane.value >> (w - 1)) != 0;
-            } else {
-                needed = (lane.value >> w) != 0;
-            }
-            lane.value >>= w;
-            if (needed && r + 1 < lane.passes) more = true;
+            out.put(static_cast<std::uint32_t>(lane.value), lane.width);
+            lane.value >>= lane.width;
         }
-        if (room) {
-            out.gather(more ? 1 : 0, 1);
-            out.flushGathered();
-        } else {
-            out.put(more);
-        }
-        if (!more || !out.ok()) return;
+        out.put(r + 1 < passes);
     }
 }
 
@@ -339,36 +344,49 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
 
     bool motion = false;
     if constexpr (requires { record.motionPrecision; }) {
-        for (const auto* item = points.head; item != nullptr; item = item->next)
-            if (item->value.hasMotion != 0) motion = true;
-        if (motion && record.motionPrecision > 7) return false;
-        // Points without motion get the previous point's, as the reader
-        // gives it them; the first point's is 0.
-        std::int16_t x = 0;
-        std::int16_t y = 0;
-        for (auto* item = points.head; item != nullptr; item = item->next) {
-            auto& p = item->value;
-            if (p.hasMotion == 0) {
-                p.motionX = x;
-                p.motionY = y;
-            }
-            x = p.motionX;
-            y = p.motionY;
-        }
+        if (record.motionPrecision > 7)
+            for (const auto* item = points.head; item != nullptr; item = item->next)
+                if (item->value.hasMotion != 0) return false;
     }
 
-    // The offset form when it gives every box back, else the corner form.
-    std::uint8_t bits = kCenter | kSize | kOffset | kFlags | (motion ? kMotion : 0);
+    // One walk: points without motion get the previous point's, as the
+    // reader gives it them (the first point's is 0); the chunk widths are
+    // measured; and the offset form is checked to give every box back.
+    std::uint8_t bits = kCenter | kSize | kOffset | kFlags;
+    bool exact = true;
+    Measures measures;
     {
-        bool exact = true;
-        for (const auto* item = points.head; item != nullptr && exact; item = item->next)
-            codePoint(tag, bits, fromPoint(item->value), exact);
-        if (!exact) bits = kCenter | kCorner | kSize | kFlags | (motion ? kMotion : 0);
+        [[maybe_unused]] std::int16_t x = 0;
+        [[maybe_unused]] std::int16_t y = 0;
+        TrajectoryCodedPoint prev;
+        for (auto* item = points.head; item != nullptr; item = item->next) {
+            auto& p = item->value;
+            if constexpr (requires { record.motionPrecision; }) {
+                if (p.hasMotion != 0) {
+                    motion = true;
+                } else {
+                    p.motionX = x;
+                    p.motionY = y;
+                }
+                x = p.motionX;
+                y = p.motionY;
+            }
+            TrajectoryCodedPoint c = fromPoint(p);
+            if (exact) {
+                codePoint(tag, bits, c, exact);
+            }
+            c.width = diff16(c.right, c.left);
+            c.height = diff16(c.bottom, c.top);
+            if (item != points.head) measures.add(c, prev);
+            prev = c;
+        }
     }
+    if (!exact) bits = kCenter | kCorner | kSize | kFlags;
+    if (motion) bits |= kMotion;
     auto walk = [&](auto f) { forEachCoded(record, tag, bits, f); };
     bool ignored = true;
     const TrajectoryCodedPoint first = codePoint(tag, bits, fromPoint(points.head->value), ignored);
-    const Widths w = chooseWidths(tag, bits, tag != TrajectoryTag::Trajectory2, first, walk);
+    const Widths w = chooseWidths(tag, bits, tag != TrajectoryTag::Trajectory2, first, measures);
     constexpr std::uint32_t flagsWidth = 8;
 
     PayloadWriter out(writer);
@@ -445,7 +463,7 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
         if (prev == nullptr || !out.ok()) return;
         lastPointStart = out.bitPosition();
         if (motion) out.put(c.hasMotion != 0);
-        std::array<WriteLane, 17> lanes{};
+        std::array<WriteLane, 17> lanes;
         std::size_t n = 0;
         auto lane = [&](std::int64_t value, std::uint32_t width, LaneKind kind) {
             if (width > 0) lanes[n++] = WriteLane{value, width, kind, passesOf(kind, width)};

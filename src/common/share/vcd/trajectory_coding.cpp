@@ -1,5 +1,7 @@
 #include "common/share/vcd/trajectory_coding.h"
 
+#include <cstring>
+
 #include "common/foundation/big_endian.h"
 #include "common/share/vcd/trajectory_format.h"
 
@@ -127,22 +129,46 @@ public:
         for (std::uint32_t r = 0;; ++r) {
             bool more = false;
             const std::uint32_t start = in_.bitPosition();
+            // A pass that lies whole in the data takes its chunks from the
+            // buffer directly, with a word to spare for the loads; near the
+            // end of the data, from a copy of the bytes left.
+            const std::uint8_t* data = nullptr;
+            std::uint64_t at = 0;
+            const std::uint32_t firstByte = start / 8;
+            const std::uint32_t bytesLeft = in_.size() - firstByte;
             if ((std::uint64_t{start} + passBits) / 8 + 8 <= in_.size()) {
-                // The whole pass lies in the data, with a word to spare for
-                // the loads: its chunks are taken from the buffer directly.
-                const std::uint8_t* data = in_.data();
-                std::uint64_t at = start;
-                for (std::uint32_t i = 0; i < count; ++i) {
-                    const ReadLane& lane = lanes[i];
-                    if (r >= lane.passes) continue;
-                    const std::uint32_t chunk = bitsAt(data, at, lane.width);
-                    at += lane.width;
-                    const std::uint32_t shift = lane.target == SizeValueTarget ? (r * lane.width) % 32 : r * lane.width;
-                    value[lane.target] |= std::uint64_t{chunk} << shift;
+                data = in_.data();
+                at = start;
+            } else if (std::uint64_t{start} + passBits <= std::uint64_t{in_.size()} * 8 &&
+                       bytesLeft + 8 <= sizeof(tail_)) {
+                std::memcpy(tail_, in_.data() + firstByte, bytesLeft);
+                std::memset(tail_ + bytesLeft, 0, 8);
+                data = tail_;
+                at = start % 8;
+            }
+            if (data != nullptr) {
+                const std::uint64_t from = at;
+                if (r == 0) {
+                    // Every lane takes the first pass, at the value's low end.
+                    for (std::uint32_t i = 0; i < count; ++i) {
+                        const ReadLane& lane = lanes[i];
+                        value[lane.target] = bitsAt(data, at, lane.width);
+                        at += lane.width;
+                    }
+                } else {
+                    for (std::uint32_t i = 0; i < count; ++i) {
+                        const ReadLane& lane = lanes[i];
+                        if (r >= lane.passes) continue;
+                        const std::uint32_t chunk = bitsAt(data, at, lane.width);
+                        at += lane.width;
+                        const std::uint32_t shift =
+                            lane.target == SizeValueTarget ? (r * lane.width) % 32 : r * lane.width;
+                        value[lane.target] |= std::uint64_t{chunk} << shift;
+                    }
                 }
                 more = bitsAt(data, at, 1) != 0;
                 ++at;
-                in_.skipBits(static_cast<std::uint32_t>(at - start));
+                in_.skipBits(static_cast<std::uint32_t>(at - from));
             } else {
                 for (std::uint32_t i = 0; i < count; ++i) {
                     const ReadLane& lane = lanes[i];
@@ -308,6 +334,7 @@ private:
     ReadLane lanes_[2][kTargets];
     std::uint32_t laneCount_[2] = {};
     std::uint32_t passBits_[2] = {};
+    std::uint8_t tail_[48];  // the last bytes of the data and a zero word
 };
 
 void storePoint(TrajectoryTag tag, const TrajectoryCodedPoint& c, C_VCDTrajectoryControlPoint& p) {

@@ -287,50 +287,90 @@ std::uint32_t chunksNeeded(const WriteLane& lane) {
     return std::min(chunks, lane.passes);
 }
 
-// One chunk per taking lane and pass, the continuation bit after each pass:
-// the passes run until no lane needs another chunk. Lanes of width 0 write
-// nothing and are not given.
-template <std::size_t N>
-void writePasses(PayloadWriter& out, std::array<WriteLane, N>& lanes, std::size_t count) {
+// Bits whose room was checked beforehand, gathered in a word that goes out
+// 32 bits at a time.
+class Gatherer {
+public:
+    explicit Gatherer(PayloadWriter& out) : out_(out) {}
+    void add(std::uint64_t value, std::uint32_t n) {
+        word_ = word_ << n | (value & ((std::uint64_t{1} << n) - 1));
+        bits_ += n;
+        if (bits_ >= 32) {
+            bits_ -= 32;
+            out_.putUnchecked(static_cast<std::uint32_t>(word_ >> bits_), 32);
+        }
+    }
+    void flush() {
+        if (bits_ > 0) out_.putUnchecked(static_cast<std::uint32_t>(word_) & mask(bits_), bits_);
+        bits_ = 0;
+    }
+
+private:
+    PayloadWriter& out_;
+    std::uint64_t word_ = 0;  // the low bits_ bits are pending
+    std::uint32_t bits_ = 0;
+};
+
+// Bits that go out one field at a time, which stops at the first that does
+// not fit.
+struct PutSink {
+    PayloadWriter& out;
+    void add(std::uint64_t value, std::uint32_t n) { out.put(static_cast<std::uint32_t>(value), n); }
+};
+
+// The lanes of a later point in passes: one chunk per taking lane and pass,
+// the continuation bit after each pass, until no lane needs another chunk.
+// Lanes of width 0 write nothing and are not given.
+struct Passes {
+    WriteLane* lanes;
+    std::size_t count;
     std::uint32_t passes = 1;
-    for (std::size_t i = 0; i < count; ++i) passes = std::max(passes, chunksNeeded(lanes[i]));
-    std::uint32_t bits = passes;
-    for (std::size_t i = 0; i < count; ++i) bits += lanes[i].width * std::min(passes, lanes[i].passes);
-    if (out.ok() && out.bitsLeft() >= bits) {
-        // Room for the whole point: its bits gather in a word that goes out
-        // 32 bits at a time.
-        std::uint64_t gathered = 0;  // the low gatheredBits bits are pending
-        std::uint32_t gatheredBits = 0;
-        auto gather = [&](std::uint64_t value, std::uint32_t n) {
-            gathered = gathered << n | (value & ((std::uint64_t{1} << n) - 1));
-            gatheredBits += n;
-            if (gatheredBits >= 32) {
-                gatheredBits -= 32;
-                out.putUnchecked(static_cast<std::uint32_t>(gathered >> gatheredBits), 32);
-            }
-        };
+    std::uint32_t bits = 0;  // what the passes write
+
+    Passes(WriteLane* laneList, std::size_t laneCount) : lanes(laneList), count(laneCount) {
+        for (std::size_t i = 0; i < count; ++i) passes = std::max(passes, chunksNeeded(lanes[i]));
+        bits = passes;
+        for (std::size_t i = 0; i < count; ++i) bits += lanes[i].width * std::min(passes, lanes[i].passes);
+    }
+
+    // Sink: add(value, n).
+    template <typename Sink>
+    void write(Sink& sink) {
         for (std::uint32_t r = 0; r < passes; ++r) {
             for (std::size_t i = 0; i < count; ++i) {
                 WriteLane& lane = lanes[i];
                 if (r >= lane.passes) continue;
-                gather(static_cast<std::uint64_t>(lane.value), lane.width);
+                sink.add(static_cast<std::uint64_t>(lane.value), lane.width);
                 lane.value >>= lane.width;
             }
-            gather(r + 1 < passes ? 1 : 0, 1);
+            sink.add(r + 1 < passes ? 1 : 0, 1);
         }
-        if (gatheredBits > 0)
-            out.putUnchecked(static_cast<std::uint32_t>(gathered) & mask(gatheredBits), gatheredBits);
-        return;
     }
-    // Chunk by chunk, which stops at the first that does not fit.
-    for (std::uint32_t r = 0; r < passes; ++r) {
-        for (std::size_t i = 0; i < count; ++i) {
-            WriteLane& lane = lanes[i];
-            if (r >= lane.passes) continue;
-            out.put(static_cast<std::uint32_t>(lane.value), lane.width);
-            lane.value >>= lane.width;
-        }
-        out.put(r + 1 < passes);
+};
+
+constexpr std::uint32_t kFlagsWidth = 8;
+
+// What a later point writes after its motion bit and passes: whether the
+// flags (and for tag 65 the label) changed, and the new ones.
+struct PointTail {
+    std::uint8_t flags;
+    std::uint32_t label;
+    bool motion, hasMotion, flagsChanged, face, labelChanged;
+
+    std::uint32_t bits() const {
+        return (motion ? 1 : 0) + 1 + (flagsChanged ? kFlagsWidth : 0) + (face ? 1 + (labelChanged ? 31 : 0) : 0);
+    }
+};
+
+template <typename Sink>
+void writeLaterPoint(Sink& sink, Passes& passes, const PointTail& t) {
+    if (t.motion) sink.add(t.hasMotion ? 1 : 0, 1);
+    passes.write(sink);
+    sink.add(t.flagsChanged ? 1 : 0, 1);
+    if (t.flagsChanged) sink.add(t.flags, kFlagsWidth);
+    if (t.face) {
+        sink.add(t.labelChanged ? 1 : 0, 1);
+        if (t.labelChanged) sink.add(t.label, 31);
     }
 }
 
@@ -387,7 +427,7 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
     bool ignored = true;
     const TrajectoryCodedPoint first = codePoint(tag, bits, fromPoint(points.head->value), ignored);
     const Widths w = chooseWidths(tag, bits, tag != TrajectoryTag::Trajectory2, first, measures);
-    constexpr std::uint32_t flagsWidth = 8;
+    constexpr std::uint32_t flagsWidth = kFlagsWidth;
 
     PayloadWriter out(writer);
     const std::uint32_t payloadStart = writer.bitPosition();
@@ -462,8 +502,7 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
     walk([&](const TrajectoryCodedPoint& c, const TrajectoryCodedPoint* prev) {
         if (prev == nullptr || !out.ok()) return;
         lastPointStart = out.bitPosition();
-        if (motion) out.put(c.hasMotion != 0);
-        std::array<WriteLane, 17> lanes;
+        WriteLane lanes[17];
         std::size_t n = 0;
         auto lane = [&](std::int64_t value, std::uint32_t width, LaneKind kind) {
             if (width > 0) lanes[n++] = WriteLane{value, width, kind, passesOf(kind, width)};
@@ -499,12 +538,21 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
             lane(static_cast<std::uint16_t>(c.score - prev->score), w.score, LaneKind::Score);
             lane(static_cast<std::uint16_t>(c.confidence - prev->confidence), w.score, LaneKind::Score);
         }
-        writePasses(out, lanes, n);
-        out.put(c.flags != prev->flags);
-        if (c.flags != prev->flags) out.put(c.flags, flagsWidth);
-        if (tag == TrajectoryTag::FaceTrajectory) {
-            out.put(c.label != prev->label);
-            if (c.label != prev->label) out.put(c.label, 31);
+        Passes passes(lanes, n);
+        const PointTail tail{c.flags,
+                             c.label,
+                             motion,
+                             c.hasMotion != 0,
+                             c.flags != prev->flags,
+                             tag == TrajectoryTag::FaceTrajectory,
+                             c.label != prev->label};
+        if (out.ok() && out.bitsLeft() >= passes.bits + tail.bits()) {
+            Gatherer gather(out);
+            writeLaterPoint(gather, passes, tail);
+            gather.flush();
+        } else {
+            PutSink put{out};
+            writeLaterPoint(put, passes, tail);
         }
     });
     out.pad();

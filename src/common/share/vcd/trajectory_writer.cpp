@@ -131,20 +131,6 @@ TrajectoryCodedPoint fromPoint(const C_VCDFaceTrajectoryControlPoint& p) {
     return c;
 }
 
-// Walks the record's points in coded form: f(point, previous or null).
-template <typename Record, typename F>
-void forEachCoded(const Record& record, TrajectoryTag tag, std::uint8_t bits, F f) {
-    bool ok = true;
-    TrajectoryCodedPoint prev;
-    bool first = true;
-    for (const auto* item = record.points.head; item != nullptr; item = item->next) {
-        const TrajectoryCodedPoint c = codePoint(tag, bits, fromPoint(item->value), ok);
-        f(c, first ? nullptr : &prev);
-        prev = c;
-        first = false;
-    }
-}
-
 using Widths = TrajectoryWidths;
 
 std::uint32_t clampWidth(std::uint32_t w) { return std::clamp<std::uint32_t>(w, 1, 8); }
@@ -318,6 +304,15 @@ struct PutSink {
     void add(std::uint64_t value, std::uint32_t n) { out.put(static_cast<std::uint32_t>(value), n); }
 };
 
+// A later point's lanes in pass order; lanes of width 0 are left out.
+struct LaneList {
+    WriteLane lanes[17];
+    std::size_t count = 0;
+    void add(std::int64_t value, std::uint32_t width, LaneKind kind) {
+        if (width > 0) lanes[count++] = WriteLane{value, width, kind, passesOf(kind, width)};
+    }
+};
+
 // The lanes of a later point in passes: one chunk per taking lane and pass,
 // the continuation bit after each pass, until no lane needs another chunk.
 // Lanes of width 0 write nothing and are not given.
@@ -423,7 +418,6 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
     }
     if (!exact) bits = kCenter | kCorner | kSize | kFlags;
     if (motion) bits |= kMotion;
-    auto walk = [&](auto f) { forEachCoded(record, tag, bits, f); };
     bool ignored = true;
     const TrajectoryCodedPoint first = codePoint(tag, bits, fromPoint(points.head->value), ignored);
     const Widths w = chooseWidths(tag, bits, tag != TrajectoryTag::Trajectory2, first, measures);
@@ -499,46 +493,41 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
     }
 
     // Later points.
-    walk([&](const TrajectoryCodedPoint& c, const TrajectoryCodedPoint* prev) {
-        if (prev == nullptr || !out.ok()) return;
+    TrajectoryCodedPoint previous = first;
+    for (const auto* item = points.head->next; item != nullptr && out.ok(); item = item->next) {
+        const TrajectoryCodedPoint c = codePoint(tag, bits, fromPoint(item->value), ignored);
+        const TrajectoryCodedPoint* prev = &previous;
         lastPointStart = out.bitPosition();
-        WriteLane lanes[17];
-        std::size_t n = 0;
-        auto lane = [&](std::int64_t value, std::uint32_t width, LaneKind kind) {
-            if (width > 0) lanes[n++] = WriteLane{value, width, kind, passesOf(kind, width)};
-        };
-        auto coordinate = [&](std::int16_t a, std::int16_t b, std::uint32_t width) {
-            lane(diff16(a, b), width, LaneKind::Signed);
-        };
-        lane(static_cast<std::uint32_t>(c.time - prev->time), w.time, LaneKind::Time);
-        if (w.skip > 0) lane(c.skipped, w.skip, LaneKind::Skip);
-        coordinate(c.centerX, prev->centerX, w.position);
-        coordinate(c.centerY, prev->centerY, w.position);
+        LaneList lanes;
+        lanes.add(static_cast<std::uint32_t>(c.time - prev->time), w.time, LaneKind::Time);
+        if (w.skip > 0) lanes.add(c.skipped, w.skip, LaneKind::Skip);
+        lanes.add(diff16(c.centerX, prev->centerX), w.position, LaneKind::Signed);
+        lanes.add(diff16(c.centerY, prev->centerY), w.position, LaneKind::Signed);
         if (tag == TrajectoryTag::Trajectory2) {
-            coordinate(c.baseX, prev->baseX, w.position);
-            coordinate(c.baseY, prev->baseY, w.position);
+            lanes.add(diff16(c.baseX, prev->baseX), w.position, LaneKind::Signed);
+            lanes.add(diff16(c.baseY, prev->baseY), w.position, LaneKind::Signed);
         }
         if ((bits & kCorner) != 0) {
-            coordinate(c.left, prev->left, w.position);
-            coordinate(c.top, prev->top, w.position);
+            lanes.add(diff16(c.left, prev->left), w.position, LaneKind::Signed);
+            lanes.add(diff16(c.top, prev->top), w.position, LaneKind::Signed);
         }
-        coordinate(c.width, prev->width, w.size);
-        coordinate(c.height, prev->height, w.size);
+        lanes.add(diff16(c.width, prev->width), w.size, LaneKind::Signed);
+        lanes.add(diff16(c.height, prev->height), w.size, LaneKind::Signed);
         if ((bits & kOffset) != 0) {
-            coordinate(c.offsetX, prev->offsetX, w.offset);
-            coordinate(c.offsetY, prev->offsetY, w.offset);
+            lanes.add(diff16(c.offsetX, prev->offsetX), w.offset, LaneKind::Signed);
+            lanes.add(diff16(c.offsetY, prev->offsetY), w.offset, LaneKind::Signed);
         }
         if (motion && c.hasMotion != 0) {
-            coordinate(c.motionX, prev->motionX, w.motion);
-            coordinate(c.motionY, prev->motionY, w.motion);
+            lanes.add(diff16(c.motionX, prev->motionX), w.motion, LaneKind::Signed);
+            lanes.add(diff16(c.motionY, prev->motionY), w.motion, LaneKind::Signed);
         }
         if (tag == TrajectoryTag::Trajectory2)
-            lane(static_cast<std::uint32_t>(c.size - prev->size), w.sizeValue, LaneKind::SizeValue);
+            lanes.add(static_cast<std::uint32_t>(c.size - prev->size), w.sizeValue, LaneKind::SizeValue);
         if (tag == TrajectoryTag::FaceTrajectory) {
-            lane(static_cast<std::uint16_t>(c.score - prev->score), w.score, LaneKind::Score);
-            lane(static_cast<std::uint16_t>(c.confidence - prev->confidence), w.score, LaneKind::Score);
+            lanes.add(static_cast<std::uint16_t>(c.score - prev->score), w.score, LaneKind::Score);
+            lanes.add(static_cast<std::uint16_t>(c.confidence - prev->confidence), w.score, LaneKind::Score);
         }
-        Passes passes(lanes, n);
+        Passes passes(lanes.lanes, lanes.count);
         const PointTail tail{c.flags,
                              c.label,
                              motion,
@@ -554,7 +543,8 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
             PutSink put{out};
             writeLaterPoint(put, passes, tail);
         }
-    });
+        previous = c;
+    }
     out.pad();
     // The reader takes another point only while a whole byte is left: a last
     // point that begins inside the last byte needs a byte of 1-bits behind

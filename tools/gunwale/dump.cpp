@@ -1,6 +1,5 @@
 // gunwale dump: the stream dump of every metadata packet of a capture.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -58,30 +57,17 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// Writes the dump's blocks to a file descriptor.
-class DescriptorSink final : public VCDTextSink {
+// Hands the dump's blocks to the output file; keeps the first error.
+class OutputSink final : public VCDTextSink {
 public:
-    explicit DescriptorSink(int descriptor) : descriptor_(descriptor) {}
-    bool write(const char* text, std::size_t length) override {
-        while (length > 0) {
-            const ssize_t n = ::write(descriptor_, text, length);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                error_ = errno;
-                return false;
-            }
-            text += n;
-            length -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-    int error() const { return error_; }
+    explicit OutputSink(OutputFile& output) : output_(output) {}
+    bool write(const char* text, std::size_t length) override { return output_.write(text, length, error_); }
+    const std::string& error() const { return error_; }
 
 private:
-    int descriptor_;
-    int error_ = 0;
+    OutputFile& output_;
+    std::string error_;
 };
-
 
 }  // namespace
 
@@ -139,7 +125,7 @@ int runDump(int argc, char** argv) {
     // The dump holds its reassembly buffer: too large for the stack of every
     // platform.
     auto dump = std::make_unique<C_VCDStreamDump>();
-    DescriptorSink sink(output.descriptor());
+    OutputSink sink(output);
     dump->openLog(sink);
     if (haveFormat) dump->setFormatId(static_cast<std::uint32_t>(formatId));
     capture::RtpPacket packet;
@@ -151,7 +137,9 @@ int runDump(int argc, char** argv) {
     }
     if (result == VCDDumpResult::Dumped && !dump->flush()) result = VCDDumpResult::WriteFailed;
     if (result == VCDDumpResult::OutOfMemory) return fail("out of memory");
-    if (result != VCDDumpResult::Dumped) return fail(withReason(output.name() + ": write failed", sink.error()));
+    if (result != VCDDumpResult::Dumped) {
+        return fail(sink.error().empty() ? output.name() + ": write failed" : sink.error());
+    }
     if (!reader.error().empty()) {
         // The account of the packets before the failure stays.
         if (!output.commit(error)) return fail(error);

@@ -11,6 +11,7 @@
 #include "common/share/vcd/config_encoder.h"
 #include "common/share/vcd/config_scene_tags.h"
 #include "common/share/vcd/kavrel_format.h"
+#include "common/share/vcd/used_tag_length.h"
 
 namespace {
 
@@ -179,14 +180,11 @@ bool appendRawTag(std::uint8_t* part, std::uint32_t size, const void* tag, std::
 
 bool appendTagBytes(std::uint8_t* part, std::uint32_t size, const std::uint8_t* tag) {
     if (tag == nullptr) return true;
-    std::uint32_t length = bigEndian::load16(tag + 2);
-    std::uint32_t header = kShortHeader;
-    if ((tag[2] & 0x80) != 0) {
-        length = bigEndian::load32(tag + 2) & 0x7FFFFFFFu;
-        header = 6;
-    }
+    // The caller's tag is whole: its header is read without a bound.
+    std::uint64_t length = 0;
+    const std::uint32_t header = kivConfigTagHeaderAt(tag, UINT64_MAX, length);
     if (length > UINT32_MAX - header) return false;
-    return appendRawTag(part, size, tag, header + length);
+    return appendRawTag(part, size, tag, header + static_cast<std::uint32_t>(length));
 }
 
 bool copyTags(std::uint8_t* destination, std::uint32_t destinationSize, const std::uint8_t* source,

@@ -190,16 +190,10 @@ std::uint64_t C_KIVCompoundConfig::variablePartLength(const C_KIVVContainer& par
     std::uint64_t position = 4;
     while (position < size) {
         const std::uint64_t left = size - position;
+        std::uint64_t length = 0;
+        const std::uint32_t header = kivConfigTagHeaderAt(part.buffer + position, left, length);
         // A header cut short runs to the end of the buffer.
-        if (left < 4) return size;
-        const std::uint8_t* tag = part.buffer + position;
-        std::uint64_t header = 4;
-        std::uint64_t length = bigEndian::load16(tag + 2);
-        if ((tag[2] & 0x80) != 0) {
-            if (left < 6) return size;
-            header = 6;
-            length = bigEndian::load32(tag + 2) & 0x7FFFFFFFu;
-        }
+        if (left < header) return size;
         position += header + length;
         if (length == 0) break;
     }

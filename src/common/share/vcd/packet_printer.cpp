@@ -460,7 +460,6 @@ VCDPacketPrinter::VCDPacketPrinter(VCDTextSink& sink, std::int32_t verbosity)
 VCDPacketPrinter::~VCDPacketPrinter() { destroyTracked(kSource, __LINE__, work_); }
 
 void VCDPacketPrinter::reset() {
-    (void)streamDumpNames();
     state_ = VCDPrintResult::Printed;
     if (work_ == nullptr) work_ = createTracked<Work>(kSource, __LINE__, *sink_, verbosity_);
     if (work_ == nullptr) return;

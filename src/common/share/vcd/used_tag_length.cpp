@@ -22,17 +22,11 @@ std::int32_t usedTagLength(const std::uint8_t* buffer, std::uint32_t size) {
         // A header that does not fit runs past the buffer like a payload
         // would: nothing beyond size is read.
         const std::uint64_t left = size - position;
-        if (left < 4) return exceeds(position + 4);
         const std::uint8_t* tag = buffer + position;
-        const std::uint16_t id = bigEndian::load16(tag);
-        std::uint64_t header = 4;
-        std::uint64_t length = bigEndian::load16(tag + 2);
-        if ((tag[2] & 0x80) != 0) {
-            header = 6;
-            if (left < 6) return exceeds(position + 6);
-            length = bigEndian::load32(tag + 2) & 0x7FFFFFFFu;
-        }
-        if (id == 0 && length == 0) break;
+        std::uint64_t length = 0;
+        const std::uint32_t header = kivConfigTagHeaderAt(tag, left, length);
+        if (left < header) return exceeds(position + header);
+        if (bigEndian::load16(tag) == 0 && length == 0) break;
         position += header + length;
         if (position > size) return exceeds(position);
     }

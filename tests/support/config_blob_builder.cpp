@@ -1,16 +1,12 @@
 #include "support/config_blob_builder.h"
 
+#include "support/vcd_packet_builder.h"
+
 namespace configtest {
 
-void ContainerBuilder::u16(std::uint32_t value) {
-    out_.push_back(static_cast<std::uint8_t>(value >> 8));
-    out_.push_back(static_cast<std::uint8_t>(value));
-}
+void ContainerBuilder::u16(std::uint32_t value) { vcdtest::appendU16(out_, static_cast<std::uint16_t>(value)); }
 
-void ContainerBuilder::u32(std::uint32_t value) {
-    u16(value >> 16);
-    u16(value & 0xFFFF);
-}
+void ContainerBuilder::u32(std::uint32_t value) { vcdtest::appendU32(out_, value); }
 
 ContainerBuilder& ContainerBuilder::version(std::uint32_t value) {
     u32(value);

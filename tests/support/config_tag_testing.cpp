@@ -9,9 +9,10 @@ namespace configtest {
 
 void expectTagRoundTrip(const TagCase& c) {
     SCOPED_TRACE(c.name);
-    const Bytes blob = ContainerBuilder(0x000E0F02).tag(c.id, c.payload).end().bytes();
-    C_KIVConfigDecoder d;
-    ASSERT_TRUE(d.open(BitReader(blob.data(), static_cast<std::uint32_t>(blob.size()))));
+    OneTag t(c.id, c.payload, 0x000E0F02);
+    ASSERT_TRUE(t.opened());
+    const Bytes& blob = t.blob();
+    C_KIVConfigDecoder& d = t.decoder();
     EXPECT_EQ(checkKIVConfigTag(d), KIVConfigTagCheck::Read);
     Bytes out(blob.size() + 8, 0xEE);
     C_KIVConfigEncoder e(BitWriter(out.data(), static_cast<std::uint32_t>(out.size())));
@@ -26,9 +27,10 @@ void expectTagRoundTrip(const TagCase& c) {
 
 void expectWritersFailWhenShort(const TagCase& c) {
     SCOPED_TRACE(c.name);
-    const Bytes blob = ContainerBuilder(1).tag(c.id, c.payload).end().bytes();
-    C_KIVConfigDecoder d;
-    ASSERT_TRUE(d.open(BitReader(blob.data(), static_cast<std::uint32_t>(blob.size()))));
+    OneTag t(c.id, c.payload);
+    ASSERT_TRUE(t.opened());
+    const Bytes& blob = t.blob();
+    C_KIVConfigDecoder& d = t.decoder();
     const std::uint32_t need = 4 + 4 + static_cast<std::uint32_t>(c.payload.size());
     for (std::uint32_t capacity = 4; capacity <= need; ++capacity) {
         Bytes out(capacity, 0xEE);
@@ -40,7 +42,7 @@ void expectWritersFailWhenShort(const TagCase& c) {
             ASSERT_EQ(e.getWriter().bytePosition(), 4u);
         } else {
             ASSERT_EQ(t, KIVConfigTranscode::Written);
-            EXPECT_EQ(Bytes(out.begin(), out.end()), Bytes(blob.begin(), blob.end() - 4));
+            EXPECT_EQ(out, Bytes(blob.begin(), blob.end() - 4));
         }
     }
 }

@@ -16,6 +16,11 @@ public:
         : blob_(ContainerBuilder(version).tag(id, payload).end().bytes()) {
         opened_ = decoder_.open(BitReader(blob_.data(), static_cast<std::uint32_t>(blob_.size())));
     }
+    // The decoder reads the blob in place.
+    OneTag(const OneTag&) = delete;
+    OneTag& operator=(const OneTag&) = delete;
+
+    const Bytes& blob() const { return blob_; }
     C_KIVConfigDecoder& decoder() { return decoder_; }
     bool opened() const { return opened_; }
     BitReader payload() const { return decoder_.getTagReader(); }

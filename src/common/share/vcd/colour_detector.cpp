@@ -7,6 +7,20 @@
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/config_scene_tags.h"
 
+namespace {
+
+// The next share of a split of parts into shares of total * 100, rounded
+// with the remainder carried in acc (which starts at total * 50), so the
+// shares add up exactly.
+std::int64_t carryRounded(std::int64_t& acc, std::int64_t part, std::uint32_t total) {
+    acc += part;
+    const std::int64_t e = acc / (std::int64_t{total} * 100);
+    acc -= std::int64_t{total} * e * 100;
+    return e;
+}
+
+}  // namespace
+
 bool C_VCDHSVDetector::decodeSettings(const std::uint8_t* payload, std::uint32_t length) {
     BitReader reader(payload, length);
     HSVDetectorSettings settings{};
@@ -46,9 +60,7 @@ bool C_VCDHSVDetector::configure(std::uint16_t id, std::uint16_t similarity, std
     std::uint32_t sum = 0;
     for (std::uint32_t bin = 0; bin < hsvBinCount; ++bin) {
         if (reference[bin] == 0) continue;
-        acc += share * reference[bin] * normalisedTotal;
-        const std::int64_t e = acc / (std::int64_t{total} * 100);
-        acc -= std::int64_t{total} * e * 100;
+        const std::int64_t e = carryRounded(acc, share * reference[bin] * normalisedTotal, total);
         d.weights_[row] = static_cast<std::uint16_t>(e);
         sum += static_cast<std::uint32_t>(e);
         for (std::uint32_t m = 0; m < hsvBinCount; ++m) {
@@ -98,9 +110,7 @@ std::uint32_t C_VCDHSVDetector::distance(const std::uint8_t (&histogram)[hsvBinC
     std::uint32_t column = 0;
     for (std::uint32_t bin = 0; bin < hsvBinCount; ++bin) {
         if (histogram[bin] == 0) continue;
-        acc += std::int64_t{histogram[bin]} * 3276700;
-        const std::int64_t e = acc / (std::int64_t{total} * 100);
-        acc -= std::int64_t{total} * e * 100;
+        const std::int64_t e = carryRounded(acc, std::int64_t{histogram[bin]} * normalisedTotal * 100, total);
         emd_->setDemand(column, static_cast<std::uint32_t>(e));
         for (std::uint32_t r = 0; r < rowCount_; ++r) emd_->setCost(r, column, costs_[r][bin]);
         ++column;

@@ -56,11 +56,18 @@ bool C_VCDHSVColorList::toText(smart_string& text, MemoryManager* manager) const
     char buffer[maxTextLength + 1];
     std::uint32_t n = 0;
     for (std::uint32_t i = 0; i < count && i < maxEntries; ++i) {
-        putHexByte(buffer + n, entries[i].bin);
-        putHexByte(buffer + n + 2, entries[i].weight);
+        putBinWeightText(buffer + n, entries[i].bin, entries[i].weight);
         n += 4;
     }
-    buffer[n] = '\0';
+    return assignText(buffer, n, text, manager);
+}
+
+void putBinWeightText(char* out, std::uint8_t bin, std::uint8_t weight) {
+    putHexByte(out, bin);
+    putHexByte(out + 2, weight);
+}
+
+bool assignText(const char* buffer, std::uint32_t n, smart_string& text, MemoryManager* manager) {
     smart_string result = smart_string::fromText(buffer, n, manager);
     if (n != 0 && result.length() != n) return false;
     text = result;
@@ -100,8 +107,7 @@ std::uint32_t C_VCDHSVColorList::toBinWeights(std::uint16_t (&values)[maxEntries
 }
 
 void colorEntryToText(const C_VCDHSVColorEntry& entry, char (&text)[5]) {
-    putHexByte(text, entry.bin);
-    putHexByte(text + 2, entry.weight);
+    putBinWeightText(text, entry.bin, entry.weight);
     text[4] = '\0';
 }
 

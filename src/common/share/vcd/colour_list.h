@@ -51,6 +51,11 @@ public:
 
 // Four hex digits (bin, weight) and a terminator.
 void colorEntryToText(const C_VCDHSVColorEntry& entry, char (&text)[5]);
+// The four digits of one bin and its weight at out (no terminator).
+void putBinWeightText(char* out, std::uint8_t bin, std::uint8_t weight);
+// text = the n characters of buffer, in manager when it is not null; false,
+// with text unchanged, when the copy cannot be had.
+bool assignText(const char* buffer, std::uint32_t n, smart_string& text, MemoryManager* manager);
 // Exactly four hex digits, the bin below 192; false, entry unchanged,
 // otherwise. RGB is left as it was.
 bool colorEntryFromText(const char* text, C_VCDHSVColorEntry& entry);

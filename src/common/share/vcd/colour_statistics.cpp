@@ -251,21 +251,14 @@ void histogramSmooth(C_VCDByteHistogram& h) {
 }
 
 bool histogramToText(const C_VCDByteHistogram& h, smart_string& text, MemoryManager* manager) {
-    char buffer[hsvBinCount * 4 + 1];
-    static const char digits[] = "0123456789abcdef";
+    char buffer[hsvBinCount * 4];
     std::uint32_t n = 0;
     for (std::uint32_t bin = 0; bin < hsvBinCount; ++bin) {
         if (h[bin] == 0) continue;
-        buffer[n++] = digits[bin >> 4];
-        buffer[n++] = digits[bin & 15];
-        buffer[n++] = digits[h[bin] >> 4];
-        buffer[n++] = digits[h[bin] & 15];
+        putBinWeightText(buffer + n, static_cast<std::uint8_t>(bin), h[bin]);
+        n += 4;
     }
-    buffer[n] = '\0';
-    smart_string result = smart_string::fromText(buffer, n, manager);
-    if (n != 0 && result.length() != n) return false;
-    text = result;
-    return true;
+    return assignText(buffer, n, text, manager);
 }
 
 std::uint32_t histogramAddText(C_VCDByteHistogram& h, const char* text, std::size_t length) {

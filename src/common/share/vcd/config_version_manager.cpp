@@ -14,43 +14,37 @@ std::uint32_t C_KIVConfigVersionManager::getTargetVersion() const { return 0; }
 
 namespace {
 
-bool writePart1Version(C_KIVConfigChameleon& configuration, std::uint32_t version)
-{
+bool writePart1Version(C_KIVConfigChameleon& configuration, std::uint32_t version) {
     C_KIVSplitConfig* split = configuration.split();
     if (split == nullptr) return false;
     return writeVersion(split->part1.buffer, KIVConfigPartSize, version);
 }
 
-std::uint32_t listTarget(std::uint32_t target, std::uint32_t* out, std::uint32_t capacity)
-{
+std::uint32_t listTarget(std::uint32_t target, std::uint32_t* out, std::uint32_t capacity) {
     if (capacity == 0 || out == nullptr) return 0;
     out[0] = target;
     return 1;
 }
 
-} // namespace
+}  // namespace
 
-bool C_KIVDefaultConfigVersionManager::findConversionPath(std::uint32_t from, std::uint32_t to)
-{
+bool C_KIVDefaultConfigVersionManager::findConversionPath(std::uint32_t from, std::uint32_t to) {
     return from == sourceVersion && to == targetVersion;
 }
 
 bool C_KIVDefaultConfigVersionManager::findConversionPathTo(std::uint32_t to) { return to == targetVersion; }
 
-bool C_KIVDefaultConfigVersionManager::convert(C_KIVConfigChameleon& configuration)
-{
+bool C_KIVDefaultConfigVersionManager::convert(C_KIVConfigChameleon& configuration) {
     return writePart1Version(configuration, targetVersion);
 }
 
 std::uint32_t C_KIVDefaultConfigVersionManager::getVersionCount() const { return 1; }
 
-std::uint32_t C_KIVDefaultConfigVersionManager::getVersions(std::uint32_t* out, std::uint32_t capacity) const
-{
+std::uint32_t C_KIVDefaultConfigVersionManager::getVersions(std::uint32_t* out, std::uint32_t capacity) const {
     return listTarget(targetVersion, out, capacity);
 }
 
-bool C_KIVResolutionIndependentManager::findConversionPath(std::uint32_t from, std::uint32_t to)
-{
+bool C_KIVResolutionIndependentManager::findConversionPath(std::uint32_t from, std::uint32_t to) {
     if (!kivConfigIsResolutionIndependent(from) || !kivConfigIsResolutionIndependent(to)) return false;
     if (kivConfigFamily(from) != kivConfigFamily(to)) return false;
     sourceVersion = from;
@@ -58,21 +52,18 @@ bool C_KIVResolutionIndependentManager::findConversionPath(std::uint32_t from, s
     return true;
 }
 
-bool C_KIVResolutionIndependentManager::findConversionPathTo(std::uint32_t to)
-{
+bool C_KIVResolutionIndependentManager::findConversionPathTo(std::uint32_t to) {
     if (!kivConfigIsResolutionIndependent(to)) return false;
     targetVersion = to;
     return true;
 }
 
-bool C_KIVResolutionIndependentManager::convert(C_KIVConfigChameleon& configuration)
-{
+bool C_KIVResolutionIndependentManager::convert(C_KIVConfigChameleon& configuration) {
     return writePart1Version(configuration, targetVersion);
 }
 
 std::uint32_t C_KIVResolutionIndependentManager::getVersionCount() const { return 1; }
 
-std::uint32_t C_KIVResolutionIndependentManager::getVersions(std::uint32_t* out, std::uint32_t capacity) const
-{
+std::uint32_t C_KIVResolutionIndependentManager::getVersions(std::uint32_t* out, std::uint32_t capacity) const {
     return listTarget(targetVersion, out, capacity);
 }

@@ -19,8 +19,7 @@ inline constexpr std::uint32_t KIVConfigVariantIndependent = 0x0F;
 
 constexpr std::uint32_t kivConfigFamily(std::uint32_t version) { return version >> 16; }
 constexpr std::uint32_t kivConfigVariant(std::uint32_t version) { return (version >> 8) & 0xFFu; }
-constexpr bool kivConfigIsResolutionIndependent(std::uint32_t version)
-{
+constexpr bool kivConfigIsResolutionIndependent(std::uint32_t version) {
     return kivConfigVariant(version) == KIVConfigVariantIndependent;
 }
 
@@ -50,9 +49,7 @@ protected:
 class C_KIVDefaultConfigVersionManager : public C_KIVConfigVersionManager {
 public:
     C_KIVDefaultConfigVersionManager(std::uint32_t source, std::uint32_t target)
-        : sourceVersion(source), targetVersion(target)
-    {
-    }
+        : sourceVersion(source), targetVersion(target) {}
 
     // True for exactly (sourceVersion, targetVersion).
     bool findConversionPath(std::uint32_t from, std::uint32_t to) override;
@@ -87,8 +84,7 @@ public:
     std::uint32_t getTargetVersion() const override { return targetVersion; }
 
     // Both versions back to 0 (every search of the graph starts so).
-    void resetVersions()
-    {
+    void resetVersions() {
         sourceVersion = 0;
         targetVersion = 0;
     }

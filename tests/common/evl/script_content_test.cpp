@@ -7,6 +7,7 @@
 #include <string>
 
 #include "evl_testing.h"
+#include "support/out_of_memory.h"
 
 namespace {
 
@@ -269,6 +270,23 @@ TEST(ScriptContent, UseBookkeeping) {
     m->clearGeometryUse();
     EXPECT_EQ(m->editTask, 0);
     EXPECT_FALSE(m->removeGeometryUse(1, geometryField));
+}
+
+TEST(ScriptContent, UseBookkeepingOutOfMemory) {
+    EXPECT_TRUE(oom::sweep([&] {
+        auto m = model();
+        for (std::uint16_t id = 1; id <= 40; ++id) m->addGeometry(geometry(geometryField, id));
+        m->resetGeometryUse(5);
+        for (int id = 1; id <= 40; ++id) {
+            if (!m->addGeometryUse(id, geometryField)) {
+                // The failed use is not recorded and sets no bit.
+                EXPECT_EQ(m->pendingUse.count(geometryField, static_cast<std::uint16_t>(id)), 0);
+                EXPECT_EQ(m->taskMasks[id - 1], 0u);
+                return false;
+            }
+        }
+        return m->taskMasks[39] == 1u << 4;
+    }));
 }
 
 TEST(ScriptContent, AssignmentCopiesTheModel) {

@@ -585,6 +585,16 @@ bool encodeKIVConfigShipArea(BitWriter& writer, ShipArea& record) {
 
 void releaseKIVConfigShipArea(ShipArea& record) { releaseKIVConfigPolygonList(record.polygons); }
 
+void initTaskTable(ShipArea& record) {
+    record.flag0 = false;
+    record.value1 = 0;
+    record.pointCountMinus3 = 0;
+    for (KIVConfigPoint& point : record.points) point = KIVConfigPoint{0, 0};
+    record.polygons.count = 0;
+    for (KIVConfigPolygonEntry*& entry : record.polygons.entries) entry = nullptr;
+    record.word118 = 0;
+}
+
 bool decodeKIVConfigTag93(BitReader& reader, KIVConfigTag93& record) {
     BitReader r = reader;
     std::uint8_t first;

@@ -334,6 +334,10 @@ bool decodeKIVConfigShipArea(BitReader& reader, ShipArea& record);
 // At most 35 outline points.
 bool encodeKIVConfigShipArea(BitWriter& writer, ShipArea& record);
 void releaseKIVConfigShipArea(ShipArea& record);
+// Zeroes flag0, value1, the point count, the 35 points, the polygon list's
+// count and entry pointers, and word118 before first use; the padding behind
+// the point count is left alone, and nothing is allocated or released.
+void initTaskTable(ShipArea& record);
 bool decodeKIVConfigTag93(BitReader& reader, KIVConfigTag93& record);
 bool encodeKIVConfigTag93(BitWriter& writer, KIVConfigTag93& record);
 

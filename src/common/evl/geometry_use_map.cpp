@@ -6,6 +6,8 @@
 
 namespace {
 
+constexpr const char* kSource = "src/common/evl/geometry_use_map";
+
 std::uint32_t keyOf(std::uint16_t type, std::uint16_t id) {
     return static_cast<std::uint32_t>(type) << 16 | id;
 }
@@ -13,7 +15,7 @@ std::uint32_t keyOf(std::uint16_t type, std::uint16_t id) {
 }  // namespace
 
 GeometryUseMap::~GeometryUseMap() {
-    trackedFree(__FILE__, __LINE__, entries_);
+    trackedFree(kSource, __LINE__, entries_);
 }
 
 std::uint32_t GeometryUseMap::lowerBound(std::uint32_t key) const {
@@ -42,10 +44,10 @@ bool GeometryUseMap::add(std::uint16_t type, std::uint16_t id, std::int8_t delta
     if (at == size_ || entries_[at].key != key) {
         if (size_ == capacity_) {
             std::uint32_t capacity = capacity_ == 0 ? 16 : capacity_ * 2;
-            auto* grown = static_cast<Entry*>(trackedAlloc(__FILE__, __LINE__, capacity * sizeof(Entry), alignof(Entry)));
+            auto* grown = static_cast<Entry*>(trackedAlloc(kSource, __LINE__, capacity * sizeof(Entry), alignof(Entry)));
             if (grown == nullptr) return false;
             if (size_ != 0) std::memcpy(grown, entries_, size_ * sizeof(Entry));
-            trackedFree(__FILE__, __LINE__, entries_);
+            trackedFree(kSource, __LINE__, entries_);
             entries_ = grown;
             capacity_ = capacity;
         }

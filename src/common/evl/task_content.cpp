@@ -196,5 +196,5 @@ bool TaskContent::read(const char* bytes, std::uint32_t length) {
 }
 
 TaskContent* TaskContent::clone() const {
-    return createTracked<TaskContent>(__FILE__, __LINE__, span, type, version, id, name_, enabled_, external);
+    return createTracked<TaskContent>("src/common/evl/task_content", __LINE__, span, type, version, id, name_, enabled_, external);
 }

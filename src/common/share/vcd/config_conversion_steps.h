@@ -82,6 +82,3 @@ bool kivPixelsToUnits(std::uint16_t& value, std::uint32_t side);
 bool kivQuarterPixelsToUnits(std::uint16_t& value, std::uint32_t side);
 // The level byte of tag 72 from tag 8's word6.
 std::uint8_t kivMotionLevelFromWord6(std::uint16_t word6);
-
-// The class name of the step from source to target, or null.
-const char* kivConfigStepName(std::uint32_t source, std::uint32_t target);

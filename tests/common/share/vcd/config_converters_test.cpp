@@ -14,6 +14,7 @@
 #include "common/share/vcd/config_buffer_helpers.h"
 #include "common/share/vcd/config_decoder.h"
 #include "common/share/vcd/config_encoder.h"
+#include "common/share/vcd/config_graph_wrapper.h"
 #include "common/share/vcd/config_version_manager.h"
 #include "common/share/vcd/kavrel_format.h"
 #include "support/config_blob_builder.h"
@@ -466,6 +467,61 @@ TEST(VersionSteps, OldAggregationTime) {
           ContainerBuilder(0x04000001).tag(92, {0, 0}).end().bytes()}},
     };
     runSteps(cases);
+}
+
+// Walks the graph's planned steps one by one: the start version's checker,
+// then each step and the checker of the version it reaches.
+TEST(VersionSteps, OldestVersionsPassEveryCheck) {
+    struct ChainCase {
+        const char* name;
+        Parts start;
+        std::uint32_t target;
+        std::uint32_t steps;
+    };
+    const Bytes tag18Hd = join({{0x02, 0x7A, 0x00, 0x32, 0x02, 0x58, 0x32, 0x26, 0x15}, repeat(99, 0xFF),
+                                {0xFC, 8, 8, 8, 6}});
+    Bytes area = {0, 0, 2, 0, 0, 0, 3, 0};
+    for (std::uint8_t v : {1, 2, 3, 4, 5, 6}) area.insert(area.end(), {0, 0, 0, v});
+    const std::vector<ChainCase> cases = {
+        {"kavrel 1.1 with rules",
+         {ContainerBuilder(0x00010001).tag(2, area).tag(3, {0, 0, 0, 50, 0, 200}).end().bytes(), {}, {}}, 0x000A0002,
+         7},
+        {"motion 4", {ContainerBuilder(0xB0C20004).end().bytes(), {}, {}}, 0xB0C20F0B, 5},
+        {"flow 4", {ContainerBuilder(0x00080001).end().bytes(), {}, {}}, 0x00080005, 4},
+        {"kavrel 5.9 HD", {ContainerBuilder(0x000A0302)
+                               .tag(36, sceneTag36(100, 576))
+                               .tag(18, tag18Hd)
+                               .tag(9, {0xD0, 0x00, 0x14, 0x00, 0xF0, 0x80})
+                               .tag(24, {0x0C, 0x11})
+                               .end()
+                               .bytes(),
+                           ContainerBuilder(0x08000110).tag(17, plainScript("x\n")).end().bytes(), {}},
+         0x000A0F09, 2},
+    };
+    C_KIVConversionGraph_Wrapper* graph = createKIVConversionGraph_Wrapper();
+    ASSERT_NE(graph, nullptr);
+    for (const ChainCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        C_KIVSplitConfig split;
+        const Bytes p1 = padded(c.start.part1), p2 = padded(c.start.part2);
+        std::memcpy(split.part1.buffer, p1.data(), kPart);
+        std::memcpy(split.part2.buffer, p2.data(), kPart);
+        C_KIVConfigChameleon view(&split);
+        const std::uint32_t from = split.getVersion();
+        ASSERT_TRUE(graph->findConversionPath(from, c.target));
+        const ConversionEdge* steps[KIVConversionGraph_MaxNumberOfEdges];
+        const std::uint32_t n = graph->plannedSteps(from, steps, KIVConversionGraph_MaxNumberOfEdges);
+        EXPECT_EQ(n, c.steps);
+        EXPECT_TRUE(graph->findNode(from)->checker->check(view));
+        for (std::uint32_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(graph->converterName(*steps[i]));
+            ASSERT_TRUE(steps[i]->converter->convert(view));
+            EXPECT_EQ(split.getVersion(), steps[i]->target->version);
+            ASSERT_TRUE(steps[i]->target->checker->check(view));
+        }
+        EXPECT_EQ(split.getVersion(), c.target);
+    }
+    delete graph;
 }
 
 TEST(VersionSteps, OutOfMemory) {

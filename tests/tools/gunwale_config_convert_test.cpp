@@ -1,0 +1,153 @@
+// gunwale config convert from the outside: the steps it prints, the blob it
+// writes, and what it does with bad arguments and bad input.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support/config_blob_builder.h"
+#include "support/run_program.h"
+#include "support/temporary_folder.h"
+
+namespace {
+
+using configtest::Bytes;
+using configtest::ContainerBuilder;
+
+const std::string kGunwale = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
+
+class GunwaleConfigConvert : public testing::Test {
+protected:
+    testsupport::ProgramResult convert(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {"config", "convert"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return testsupport::runProgram(kGunwale, all, folder.path());
+    }
+    std::string blob(const std::string& name, const Bytes& bytes) {
+        return folder.write(name, std::string(bytes.begin(), bytes.end()));
+    }
+    static std::uint32_t versionOf(const std::string& bytes) {
+        if (bytes.size() < 4) return 0;
+        const auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
+        return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+    }
+
+    testsupport::TemporaryFolder folder;
+};
+
+// A kavrel 1.1 configuration with one field and one size rule.
+Bytes oldestKavrel() {
+    const Bytes area = {0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 5, 0, 0, 0, 6};
+    return ContainerBuilder(0x00010001).tag(2, area).tag(3, {0, 0, 0, 50, 0, 200}).end().bytes();
+}
+
+TEST_F(GunwaleConfigConvert, OldestVersionsToTheLastOfTheirFamily) {
+    struct Case {
+        const char* name;
+        Bytes in;
+        const char* target;
+        std::uint32_t version;
+        std::string steps;
+    };
+    const std::vector<Case> cases = {
+        {"kavrel", oldestKavrel(), "0x000A0002", 0x000A0002,
+         "step 0x00010001 -> 0x00010002 kavrel1_1_to_kavrel1_2\n"
+         "step 0x00010002 -> 0x00010003 kavrel1_2_to_kavrel1_3\n"
+         "step 0x00010003 -> 0x00070001 kavrel1_3_to_kavrel4\n"
+         "step 0x00070001 -> 0x00070002 kavrel4_to_kavrel4_2\n"
+         "step 0x00070002 -> 0x00070003 kavrel4_2_to_kavrel45_Pal\n"
+         "step 0x00070003 -> 0x000A0001 kavrel45_to_kavrel55_Pal\n"
+         "step 0x000A0001 -> 0x000A0002 kavrel55_to_kavrel56_Pal\n"},
+        {"motion", ContainerBuilder(0xB0C20004).end().bytes(), "2965507851", 0xB0C20F0B,
+         "step 0xB0C20004 -> 0xB0C20005 motion4_to_motion5\n"
+         "step 0xB0C20005 -> 0xB0C20006 motion5_to_motion6\n"
+         "step 0xB0C20006 -> 0xB0C20007 motion6_to_motion7\n"
+         "step 0xB0C20007 -> 0xB0C20009 motion7_to_motion9PAL\n"
+         "step 0xB0C20009 -> 0xB0C20F0B motion560PAL_to_motion610\n"},
+        {"flow", ContainerBuilder(0x00080001).end().bytes(), "0x00080005", 0x00080005,
+         "step 0x00080001 -> 0x00080002 flow4_to_flow4_2\n"
+         "step 0x00080002 -> 0x00080003 flow4_2_to_flow45_Pal\n"
+         "step 0x00080003 -> 0x00080004 flow45_to_flow55_Pal\n"
+         "step 0x00080004 -> 0x00080005 flow55_to_flow56_Pal\n"},
+        {"mob, between resolution-independent versions", ContainerBuilder(0x000E0F01).tag(37, {1}).end().bytes(),
+         "0x000E0F02", 0x000E0F02, "step 0x000E0F01 -> 0x000E0F02 C_KIVResolutionIndependentManager\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = blob(std::string(c.name) + ".bin", c.in);
+        const std::string out = folder / (std::string(c.name) + ".out");
+        const testsupport::ProgramResult r = convert({"--to", c.target, in, out});
+        EXPECT_EQ(r.exitCode, 0) << r.standardError;
+        EXPECT_EQ(r.standardOutput, c.steps);
+        EXPECT_EQ(r.standardError, "");
+        EXPECT_EQ(versionOf(testsupport::readFile(out)), c.version);
+        // The result is at its version: converting it again takes no step.
+        const testsupport::ProgramResult again = convert({"--to", c.target, out, out + ".again"});
+        EXPECT_EQ(again.exitCode, 0) << again.standardError;
+        EXPECT_EQ(again.standardOutput, "");
+    }
+}
+
+TEST_F(GunwaleConfigConvert, FailuresLeaveTheOutputAlone) {
+    struct Case {
+        const char* name;
+        Bytes in;
+        const char* target;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"no path", ContainerBuilder(0x00080001).end().bytes(), "0x00080F07",
+         "no conversion path from 0x00080001 to 0x00080F07\n"},
+        {"a version the graph does not know", ContainerBuilder(0x00990001).end().bytes(), "0x000A0002",
+         "no conversion path from 0x00990001 to 0x000A0002\n"},
+        // Motion 6 VGA requires a tag 8 and has no default for it.
+        {"a check that fails", ContainerBuilder(0xB0C20206).end().bytes(), "0xB0C20F0B",
+         "the conversion from 0xB0C20206 to 0xB0C20F0B failed\n"},
+        {"not a configuration", Bytes{1, 2}, "0x000A0002", "not a configuration that splits\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = blob("in.bin", c.in);
+        const std::string out = folder.write("out.bin", "older");
+        const testsupport::ProgramResult r = convert({"--to", c.target, in, out});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.standardError, "gunwale config convert: " + in + ": " + c.error);
+        EXPECT_EQ(testsupport::readFile(out), "older");
+    }
+    const testsupport::ProgramResult missing = convert({"--to", "1", folder / "missing.bin", folder / "x.bin"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.standardError.find("missing.bin"), std::string::npos);
+    struct stat st;
+    EXPECT_NE(stat((folder / "x.bin").c_str(), &st), 0);
+}
+
+TEST_F(GunwaleConfigConvert, Arguments) {
+    const std::string in = blob("in.bin", oldestKavrel());
+    const std::string out = folder / "out.bin";
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {in, out},
+        {"--to", in, out},
+        {"--to", "0x1FFFFFFFF", in, out},
+        {"--to", "-1", in, out},
+        {"--to", "0x000A0002", in},
+        {"--to", "0x000A0002", in, out, out},
+        {"--to", "0x000A0002", "--force", in, out},
+        {"--to"},
+    };
+    for (const std::vector<std::string>& arguments : bad) {
+        const testsupport::ProgramResult r = convert(arguments);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.standardError.find("usage: gunwale config convert --to V IN OUT"), std::string::npos);
+        EXPECT_EQ(r.standardOutput, "");
+    }
+    struct stat st;
+    EXPECT_NE(stat(out.c_str(), &st), 0);
+    const testsupport::ProgramResult help = convert({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(help.standardOutput.rfind("usage: gunwale config convert --to V IN OUT\n", 0), 0u);
+}
+
+}  // namespace

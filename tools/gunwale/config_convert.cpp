@@ -1,0 +1,144 @@
+// gunwale config convert --to V IN OUT
+#include "config_convert.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "output_file.h"
+#include "common/share/vcd/config_graph_wrapper.h"
+#include "common/share/vcd/config_split.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxPlannedSteps = KIVConversionGraph_MaxNumberOfEdges;
+
+int badArguments(const char* message) {
+    std::fprintf(stderr, "gunwale config convert: %s\n", message);
+    configConvertUsage(stderr);
+    return 2;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "gunwale config convert: %s\n", message.c_str());
+    return 1;
+}
+
+// A version word written in decimal or, with 0x, in hexadecimal.
+bool parseVersion(const char* text, std::uint32_t& version) {
+    if (text == nullptr || text[0] == '\0' || text[0] == '-' || text[0] == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 0);
+    if (errno != 0 || *end != '\0' || value > UINT32_MAX) return false;
+    version = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+bool readFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        return false;
+    }
+    std::uint8_t chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > UINT32_MAX) break;
+    }
+    const bool ok = std::ferror(file) == 0 && bytes.size() <= UINT32_MAX;
+    if (!ok) error = bytes.size() > UINT32_MAX ? "larger than 4 GiB" : std::strerror(errno);
+    std::fclose(file);
+    return ok;
+}
+
+// Releases the graph on every way out.
+struct Graph {
+    C_KIVConversionGraph_Wrapper* wrapper = createKIVConversionGraph_Wrapper();
+    Graph() = default;
+    Graph(const Graph&) = delete;
+    Graph& operator=(const Graph&) = delete;
+    ~Graph() { delete wrapper; }
+};
+
+// The steps the graph will take, one line each.
+void printSteps(const C_KIVConversionGraph_Wrapper& graph, std::uint32_t from, std::uint32_t to) {
+    if (from != to && kivConfigIsResolutionIndependent(from) && kivConfigIsResolutionIndependent(to) &&
+        kivConfigFamily(from) == kivConfigFamily(to)) {
+        std::printf("step 0x%08X -> 0x%08X C_KIVResolutionIndependentManager\n", from, to);
+        return;
+    }
+    const ConversionEdge* steps[kMaxPlannedSteps];
+    const std::uint32_t n = graph.plannedSteps(from, steps, kMaxPlannedSteps);
+    for (std::uint32_t i = 0; i < n && i < kMaxPlannedSteps; ++i) {
+        std::printf("step 0x%08X -> 0x%08X %s\n", steps[i]->source->version, steps[i]->target->version,
+                    graph.converterName(*steps[i]));
+    }
+}
+
+}  // namespace
+
+void configConvertUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: gunwale config convert --to V IN OUT\n"
+                 "  Converts the configuration blob in IN to version V (decimal, or\n"
+                 "  hexadecimal with 0x) along the version graph, checking it after every\n"
+                 "  step, and writes the converted blob to OUT. Prints one line per step:\n"
+                 "  \"step 0xSOURCE -> 0xTARGET\" and the step's name. OUT is written only\n"
+                 "  when every step and check succeeded, and replaced only once complete.\n"
+                 "  Exits 1 when IN does not split, no path leads from its version to V,\n"
+                 "  or the conversion fails; 2 on bad arguments.\n");
+}
+
+int runConfigConvert(int argc, char** argv) {
+    std::vector<const char*> paths;
+    bool haveTarget = false;
+    std::uint32_t target = 0;
+    for (int i = 0; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            configConvertUsage(stdout);
+            return 0;
+        }
+        if (std::strcmp(arg, "--to") == 0) {
+            if (i + 1 >= argc) return badArguments("--to needs a version");
+            if (!parseVersion(argv[++i], target)) return badArguments("--to: not a version word");
+            haveTarget = true;
+            continue;
+        }
+        if (arg[0] == '-' && arg[1] != '\0') return badArguments("unknown option");
+        paths.push_back(arg);
+    }
+    if (!haveTarget) return badArguments("expected --to V");
+    if (paths.size() != 2) return badArguments("expected IN OUT");
+    const std::string in = paths[0];
+    const std::string out = paths[1];
+
+    std::vector<std::uint8_t> blob;
+    std::string error;
+    if (!readFile(in.c_str(), blob, error)) return fail(in + ": " + error);
+    C_KIVSplitConfig split;
+    if (!split.load(blob.data(), static_cast<std::uint32_t>(blob.size()))) {
+        return fail(in + ": not a configuration that splits");
+    }
+    const std::uint32_t from = split.getVersion();
+    Graph graph;
+    if (graph.wrapper == nullptr) return fail("out of memory");
+    char versions[64];
+    std::snprintf(versions, sizeof versions, "0x%08X to 0x%08X", from, target);
+    if (!graph.wrapper->findConversionPath(from, target)) return fail(in + ": no conversion path from " + versions);
+    printSteps(*graph.wrapper, from, target);
+    if (std::fflush(stdout) != 0) return fail("output: write failed");
+    C_KIVConfigChameleon view(&split);
+    if (!graph.wrapper->convert(view)) return fail(in + ": the conversion from " + std::string(versions) + " failed");
+    C_KIVCompoundConfig* joined = C_KIVCompoundConfig::create(split);
+    if (joined == nullptr) return fail("out of memory");
+    const bool ok = replaceFile(out, joined->data, joined->length, error);
+    destroyKIVConfiguration(joined);
+    return ok ? 0 : fail(error);
+}

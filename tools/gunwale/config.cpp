@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "config_show.h"
 #include "config_convert.h"
 #include "config_versions.h"
 #include "output_file.h"
@@ -318,6 +319,9 @@ const Verb kVerbs[] = {
     {"tags", "the parts of a configuration blob and every tag in them", runTags, tagsUsage},
     {"split", "a configuration blob's parts into files of a folder", runSplit, splitUsage},
     {"join", "the part files of a folder into one configuration blob", runJoin, joinUsage},
+    {"show", "a configuration blob loaded into the configuration record, printed", runConfigShow, configShowUsage},
+    {"roundtrip", "a configuration blob loaded into the record and stored again", runConfigRoundtrip,
+     configRoundtripUsage},
     {"convert", "a configuration blob converted to another version", runConfigConvert, configConvertUsage},
     {"versions", "every version the conversion graph knows", runConfigVersions, configVersionsUsage},
     {"check", "a configuration checked and repaired against its version's rules", runConfigCheck,

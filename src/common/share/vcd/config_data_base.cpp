@@ -16,7 +16,6 @@ namespace {
 // The source label of the configuration parts (the variable part among them).
 constexpr const char* kPartSource = "src/common/share/vcd/KIVConfigManager";
 
-constexpr std::uint16_t kTag23 = 23;
 constexpr std::uint32_t kDefaultPart2Version = 0x08000001;
 constexpr std::uint32_t kFamilyMob1 = 0xB0C2;
 constexpr std::uint32_t kFamilyFlow = 0x0008;
@@ -337,7 +336,7 @@ void ConfigDataBase::loadPart1(const std::uint8_t* bytes, std::uint32_t length) 
         case KIVConfigTagId::Tag74:
             d.decodeCrowdDensityEstimatorSettings(crowdEstimatorSettings);
             break;
-        case kTag23:
+        case KIVConfigTagId::HSVHistogramSettings:
             appendTag(part1Tags, d);
             if (!independent) appendTag(part2Tags, d);
             break;

@@ -6,6 +6,7 @@
 
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/config_scene_tags.h"
+#include "common/share/vcd/object_state.h"
 
 namespace {
 
@@ -91,6 +92,14 @@ bool C_VCDHSVDetector::configure(std::uint16_t id, std::uint16_t similarity, std
 }
 
 void C_VCDHSVDetector::resetObjectState(std::uint8_t* state) { std::memset(state, 0, stateSize); }
+
+void C_VCDHSVDetector::updateObject(C_VCDObjectState& object, std::uint8_t* state, C_EventSink*) {
+    updateState(object.hasColourHistogram() ? &object.colourHistogram : nullptr, object.colourState, state);
+}
+
+void C_VCDHSVDetector::updateFace(C_VCDObjectState& face, std::uint8_t* state, C_EventSink*) {
+    updateState(face.hasColourHistogram() ? &face.colourHistogram : nullptr, face.colourState, state);
+}
 
 std::uint32_t C_VCDHSVDetector::distance(const std::uint8_t (&histogram)[hsvBinCount]) const {
     if (outlierPercent_ >= 100 || similarity_ == 0 || colourCount_ == 0) return 0;

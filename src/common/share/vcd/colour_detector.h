@@ -37,6 +37,10 @@ public:
     bool isA(const char* name) const override {
         return name == C_VCDHSVDetector_className || C_VCDGeometricPrimitive::isA(name);
     }
+    // The object's histogram (when it has one) against the reference,
+    // whenever its histogram state changed.
+    void updateObject(C_VCDObjectState& object, std::uint8_t* state, C_EventSink* sink) override;
+    void updateFace(C_VCDObjectState& face, std::uint8_t* state, C_EventSink* sink) override;
     std::uint32_t objectStateSize() const override { return stateSize; }
     void resetObjectState(std::uint8_t* state) override;
     C_VCDGeometricPrimitive* copyTo(void* memory) const override { return ::new (memory) C_VCDHSVDetector(*this); }

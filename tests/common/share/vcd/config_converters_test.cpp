@@ -549,4 +549,26 @@ TEST(VersionSteps, OutOfMemory) {
     }
 }
 
+TEST(VersionSteps, OutOfMemoryAlongTheGraph) {
+    Bytes area = {0, 0, 2, 0, 0, 0, 3, 0};
+    for (std::uint8_t v : {1, 2, 3, 4, 5, 6}) area.insert(area.end(), {0, 0, 0, v});
+    const Bytes start = padded(ContainerBuilder(0x00010001).tag(2, area).tag(3, {0, 0, 0, 50, 0, 200}).end().bytes());
+    C_KIVConversionGraph_Wrapper* graph = createKIVConversionGraph_Wrapper();
+    ASSERT_NE(graph, nullptr);
+    EXPECT_TRUE(oom::sweep([&] {
+        C_KIVSplitConfig split;
+        std::memcpy(split.part1.buffer, start.data(), kPart);
+        C_KIVConfigChameleon view(&split);
+        const bool ok = graph->findConversionPath(0x00010001, 0x000A0002) && graph->convert(view);
+        if (!ok) {
+            EXPECT_EQ(Bytes(split.part1.buffer, split.part1.buffer + kPart), start);
+            EXPECT_EQ(Bytes(split.part2.buffer, split.part2.buffer + kPart), padded({}));
+        } else {
+            EXPECT_EQ(split.getVersion(), 0x000A0002u);
+        }
+        return ok;
+    }));
+    delete graph;
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "common/share/vcd/config_data_base.h"
 
+#include <bitset>
 #include <cmath>
 #include <cstring>
 
@@ -209,6 +210,23 @@ bool ConfigDataBase::appendTag(KivTagBuffer& buffer, const std::uint8_t* tag, st
 bool ConfigDataBase::appendTag(KivTagBuffer& buffer, const C_KIVConfigDecoder& decoder) {
     if (!decoder.hasTag()) return false;
     return appendTag(buffer, decoder.getTagStart(), decoder.getTagHeaderSize() + decoder.getTagPayloadLength());
+}
+
+bool ConfigDataBase::takenFromPart1(const C_KIVConfigDecoder& decoder, std::uint32_t copied,
+                                    std::bitset<KivTagBuffer::capacity>& matched) const {
+    const std::uint8_t* tag = decoder.getTagStart();
+    const std::uint32_t length = decoder.getTagHeaderSize() + decoder.getTagPayloadLength();
+    C_KIVConfigDecoder kept;
+    kept.openWithoutVersion(BitReader(part2Tags.bytes, copied));
+    for (; kept.hasTag(); kept.nextTag()) {
+        const auto offset = static_cast<std::uint32_t>(kept.getTagStart() - part2Tags.bytes);
+        const std::uint32_t keptLength = kept.getTagHeaderSize() + kept.getTagPayloadLength();
+        if (!matched[offset] && keptLength == length && std::memcmp(kept.getTagStart(), tag, length) == 0) {
+            matched[offset] = true;
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- Loading ------------------------------------------------------------------------
@@ -468,6 +486,10 @@ bool ConfigDataBase::loadPart2() {
     }
 
     const auto level = static_cast<std::uint16_t>(part2Version & 0xFFFF);
+    // What part 2 holds of part 1 so far: its tags 23, each of which stands
+    // for one equal tag of part 2.
+    const std::uint32_t copiedFromPart1 = part2Tags.used;
+    std::bitset<KivTagBuffer::capacity> matched;
     PackedScript packed{};
     bool haveScript = false;
     bool scriptRead = true;
@@ -495,6 +517,9 @@ bool ConfigDataBase::loadPart2() {
             packed.languageLevel = level;
             break;
         }
+        case KIVConfigTagId::HSVHistogramSettings:
+            if (!takenFromPart1(d, copiedFromPart1, matched)) appendTag(part2Tags, d);
+            break;
         case KIVConfigTagId::Tag0101:
             if (namedValueCount < static_cast<std::int32_t>(maxNamedValues) &&
                 d.decodeTag0101(namedValues[namedValueCount])) {
@@ -537,12 +562,24 @@ bool ConfigDataBase::loadPart(const std::uint8_t* blob, std::uint32_t length) {
     if (blob == nullptr || length < 4) return false;
     C_KIVConfigDecoder d;
     d.open(BitReader(blob, length));
+    // The new part's raw tags replace those of the part it replaces.
     if (configVersion::isRuleEnginePart(d.getVersion())) {
         if (length > KIVConfigPartSize) return false;
         raw.part2.clear();
         std::memcpy(raw.part2.buffer, blob, length);
+        part2Tags.clear();
+        if (!configVersion::isResolutionIndependent(version)) {
+            C_KIVConfigDecoder kept;
+            std::uint32_t n = 0;
+            const std::uint8_t* tags = part1Tags.data(n);
+            kept.openWithoutVersion(BitReader(tags, n));
+            for (; kept.hasTag(); kept.nextTag()) {
+                if (kept.getTagId() == KIVConfigTagId::HSVHistogramSettings) appendTag(part2Tags, kept);
+            }
+        }
         return loadPart2();
     }
+    part1Tags.clear();
     loadPart1(blob, length);
     return true;
 }

@@ -9,6 +9,7 @@
 // polygon and zone lists, the script model's, the variable part); all come
 // from the tracked heap and go back to it when the record is destroyed.
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -103,8 +104,9 @@ public:
     void resetScriptDigest();
 
     // A part-2 blob (family 0x0800) replaces raw part 2 and is loaded as
-    // part 2; any other blob's tags are loaded as part 1. False without a
-    // version word or for a part-2 blob above 2028 bytes.
+    // part 2; any other blob's tags are loaded as part 1. The raw tags kept
+    // for that part are those of the blob. False without a version word or
+    // for a part-2 blob above 2028 bytes.
     bool loadPart(const std::uint8_t* blob, std::uint32_t length);
     bool loadIfNeeded();
     bool storeIfNeeded();
@@ -204,6 +206,12 @@ private:
     void loadPart1(const std::uint8_t* bytes, std::uint32_t length);
     bool loadPart2();
     void markPresent(std::uint16_t id);
+    // Part 1's tag 23 goes to part 2 as well (versions that are not
+    // resolution independent): a tag of part 2 equal to such a copy (among
+    // the first `copied` bytes of part2Tags, each used once) is that copy
+    // stored before, and is not kept twice.
+    bool takenFromPart1(const C_KIVConfigDecoder& decoder, std::uint32_t copied,
+                        std::bitset<KivTagBuffer::capacity>& matched) const;
     void buildMetadataTagList();
     // metadataTagList is built for this version (else part 2's tag 43 is
     // kept raw).

@@ -696,6 +696,41 @@ TEST(ConfigDataBase, LoadingActsOnSomeTags) {
     }
 }
 
+// Part 1's tag 23 is stored into part 2 as well; loaded and stored again,
+// part 2 still holds it once.
+TEST(ConfigDataBase, Tag23IsCopiedIntoPart2Once) {
+    const Bytes part1 = ContainerBuilder(0x00070003).tag(23, {3, 1, 2}).tag(37, {1}).end().bytes();
+    Bytes blob = joined({part1, ContainerBuilder(0x08000005).tag(17, plainScript("x", 0)).end().bytes()});
+    const Bytes storedOnce = ContainerBuilder(0x08000005).tag(17, plainScript("x", 0)).tag(23, {3, 1, 2}).end().bytes();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const auto r = loadedRecord(blob);
+        ASSERT_TRUE(r->store());
+        blob = configuration(*r);
+        EXPECT_EQ(blob, joined({ContainerBuilder(0x00070003).tag(37, {1}).tag(23, {3, 1, 2}).end().bytes(), storedOnce}));
+    }
+    // A part 2 of its own tag 23 (and none in part 1) keeps it.
+    const auto r = loadedRecord(joined({ContainerBuilder(0x00070003).tag(37, {1}).end().bytes(),
+                                        ContainerBuilder(0x08000005).tag(23, {3, 1, 2}).tag(23, {3, 1, 2}).end().bytes()}));
+    EXPECT_EQ(r->part2Tags.used, 14u);
+}
+
+TEST(ConfigDataBase, LoadPartReplacesThePartsRawTags) {
+    auto r = loadedRecord(joined({ContainerBuilder(0x00070003).tag(23, {3, 1, 2}).tag(91, {1}).end().bytes(),
+                                  ContainerBuilder(0x08000005).tag(92, {2}).end().bytes()}));
+    const Bytes part1 = ContainerBuilder(0x00070003).tag(23, {3, 1, 2}).tag(91, {1}).end().bytes();
+    const Bytes part2 = ContainerBuilder(0x08000005).tag(92, {2}).end().bytes();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(r->loadPart(part1.data(), static_cast<std::uint32_t>(part1.size())));
+        ASSERT_TRUE(r->loadPart(part2.data(), static_cast<std::uint32_t>(part2.size())));
+    }
+    std::uint32_t n = 0;
+    const std::uint8_t* kept = r->part1Tags.data(n);
+    EXPECT_EQ(Bytes(kept, kept + n), Bytes(part1.begin() + 4, part1.end() - 4));
+    kept = r->part2Tags.data(n);
+    EXPECT_EQ(Bytes(kept, kept + n), ContainerBuilder().tag(23, {3, 1, 2}).tag(92, {2}).bytes());
+}
+
 TEST(ConfigDataBase, LoadKeepsMembersOfTagsTheNewConfigurationLacks) {
     auto r = loadedRecord(ContainerBuilder(kMob).tag(37, {5}).tag(31, {1, 0x02}).end().bytes());
     EXPECT_FALSE(r->optionFlags.flag(1));

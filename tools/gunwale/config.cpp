@@ -15,6 +15,7 @@
 #include "config_show.h"
 #include "config_convert.h"
 #include "config_versions.h"
+#include "input_file.h"
 #include "output_file.h"
 #include "common/share/vcd/config_decoder.h"
 #include "common/share/vcd/config_split.h"
@@ -68,35 +69,6 @@ int badArguments(const char* verb, void (*usage)(std::FILE*), const char* messag
     std::fprintf(stderr, "gunwale config%s%s: %s\n", verb[0] != '\0' ? " " : "", verb, message);
     usage(stderr);
     return 2;
-}
-
-// The whole file; false with errno's text in `error` when it cannot be read.
-bool readWholeFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (n < sizeof chunk) {
-            if (std::ferror(file) != 0) {
-                error = std::strerror(errno);
-                ok = false;
-            }
-            break;
-        }
-        if (bytes.size() > UINT32_MAX) {
-            error = "larger than 4 GiB";
-            ok = false;
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
 }
 
 const char* walkEndText(KIVConfigWalkEnd end) {
@@ -335,7 +307,7 @@ void configUsage(std::FILE* out) {
                  "usage: gunwale config <verb> [arguments]\n"
                  "\n"
                  "verbs:\n");
-    for (const Verb& verb : kVerbs) std::fprintf(out, "  %-8s %s\n", verb.name, verb.summary);
+    for (const Verb& verb : kVerbs) std::fprintf(out, "  %-10s %s\n", verb.name, verb.summary);
     std::fprintf(out, "\ngunwale config <verb> --help describes a verb.\n");
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "output_file.h"
 #include "common/share/vcd/config_graph_wrapper.h"
 #include "common/share/vcd/config_split.h"
@@ -37,24 +38,6 @@ bool parseVersion(const char* text, std::uint32_t& version) {
     if (errno != 0 || *end != '\0' || value > UINT32_MAX) return false;
     version = static_cast<std::uint32_t>(value);
     return true;
-}
-
-bool readFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::uint8_t chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > UINT32_MAX) break;
-    }
-    const bool ok = std::ferror(file) == 0 && bytes.size() <= UINT32_MAX;
-    if (!ok) error = bytes.size() > UINT32_MAX ? "larger than 4 GiB" : std::strerror(errno);
-    std::fclose(file);
-    return ok;
 }
 
 // Releases the graph on every way out.
@@ -121,7 +104,7 @@ int runConfigConvert(int argc, char** argv) {
 
     std::vector<std::uint8_t> blob;
     std::string error;
-    if (!readFile(in.c_str(), blob, error)) return fail(in + ": " + error);
+    if (!readWholeFile(in.c_str(), blob, error)) return fail(in + ": " + error);
     C_KIVSplitConfig split;
     if (!split.load(blob.data(), static_cast<std::uint32_t>(blob.size()))) {
         return fail(in + ": not a configuration that splits");

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "output_file.h"
 #include "common/share/vcd/config_data_base.h"
 #include "common/share/vcd/config_decoder.h"
@@ -45,31 +46,9 @@ int takePaths(int argc, char** argv, const char* verb, void (*usage)(std::FILE*)
 }
 
 bool readBlob(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = withReason(path + ": cannot be read", errno);
-        return false;
-    }
-    std::uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (n < sizeof chunk) {
-            if (std::ferror(file) != 0) {
-                error = withReason(path + ": cannot be read", errno);
-                ok = false;
-            }
-            break;
-        }
-        if (bytes.size() > UINT32_MAX) {
-            error = path + ": larger than 4 GiB";
-            ok = false;
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
+    if (readWholeFile(path.c_str(), bytes, error)) return true;
+    error = path + ": cannot be read (" + error + ")";
+    return false;
 }
 
 // The blob of `path` in a fresh record, loaded. False with the reason when

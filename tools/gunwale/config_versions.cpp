@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input_file.h"
 #include "output_file.h"
 #include "common/share/vcd/config_checker.h"
 #include "common/share/vcd/config_decoder.h"
@@ -63,37 +64,6 @@ bool flushOutput(const char* verb) {
 }
 
 bool isHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
-
-// A configuration is at most a few parts of 2028 bytes and a variable part.
-constexpr std::size_t kMaxBlob = 64u << 20;
-
-bool readBlob(const char* path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) {
-        error = std::strerror(errno);
-        return false;
-    }
-    std::uint8_t chunk[65536];
-    bool ok = true;
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file);
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (bytes.size() > kMaxBlob) {
-            error = "larger than 64 MiB";
-            ok = false;
-            break;
-        }
-        if (n < sizeof chunk) {
-            if (std::ferror(file) != 0) {
-                error = std::strerror(errno);
-                ok = false;
-            }
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
-}
 
 // 0x... hexadecimal or decimal, the whole text, at most 32 bits.
 bool parseVersion(const char* text, std::uint32_t& version) {
@@ -216,7 +186,7 @@ int runConfigCheck(int argc, char** argv) {
 
     std::vector<std::uint8_t> blob;
     std::string error;
-    if (!readBlob(in.c_str(), blob, error)) return fail("check", in + ": " + error);
+    if (!readWholeFile(in.c_str(), blob, error)) return fail("check", in + ": " + error);
     C_KIVSplitConfig split;
     if (!split.load(blob.data(), static_cast<std::uint32_t>(blob.size()))) {
         return fail("check", in + ": not a configuration that splits");

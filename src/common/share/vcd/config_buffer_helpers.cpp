@@ -381,6 +381,13 @@ bool reencodeTag9(std::uint8_t* part, std::uint32_t size) {
         return false;
     }
     if (!found) return false;
+    // The versions that re-encode it require all six bytes and some have no
+    // default record for it, so a short tag would be dropped there.
+    if (!record.hasTail) {
+        record.byte3 = 0xF0;
+        record.byte4 = 0x80;
+        record.hasTail = true;
+    }
     std::uint8_t tag[kShortHeader + 252];
     const std::uint32_t tagLength = encodeBody(tag, sizeof tag, KIVConfigTagId::Tag9,
                                                [&](BitWriter& w) { return encodeKIVConfigTag9(w, record); });

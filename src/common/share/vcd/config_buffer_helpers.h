@@ -66,7 +66,8 @@ bool tag18Flags(std::uint8_t* part, std::uint32_t size, std::uint8_t& flagByte);
 bool resetTag18Grid(std::uint8_t* part, std::uint32_t size);
 // Tag 0 (the first scene form) written again as tag 36.
 bool tag0ToTag36(std::uint8_t* part, std::uint32_t size);
-// Tag 9 decoded and written again.
+// Tag 9 decoded and written again in its current six-byte layout; a tag
+// without the last two bytes gets the current layout's default ones (F0 80).
 bool reencodeTag9(std::uint8_t* part, std::uint32_t size);
 // Maps the block masks of tags 8 and 18 onto the block grid of formatId and
 // writes them again (8, then 18, at the end). True, with no change, when

@@ -179,7 +179,8 @@ TEST(PartEdits, DecodingRewrites) {
     Bytes fullGrid = {0, 7, 0, 9, 3, 20, 16};
     fullGrid.insert(fullGrid.end(), 40, 0xFF);
     fullGrid.insert(fullGrid.end(), {8, 8, 8, 8});
-    // The optional byte2 is written back as 0.
+    // The optional byte2 is written back as 0, the missing tail with the
+    // current layout's defaults.
     const Bytes tag9 = {0xC0, 0x00, 0x14};
     const std::vector<EditCase> cases = {
         {"reset the tag-18 grid", ContainerBuilder(1).tag(18, tag18).tag(3, {5}).end().bytes(), resetTag18Grid, true,
@@ -188,7 +189,9 @@ TEST(PartEdits, DecodingRewrites) {
         {"reset a tag 18 that does not read", ContainerBuilder(1).tag(18, {0, 7}).end().bytes(), resetTag18Grid, false,
          {}},
         {"re-encode tag 9", ContainerBuilder(1).tag(9, tag9).tag(3, {5}).end().bytes(), reencodeTag9, true,
-         ContainerBuilder(1).tag(3, {5}).tag(9, {0xC0, 0x00, 0x14, 0x00}).end().bytes()},
+         ContainerBuilder(1).tag(3, {5}).tag(9, {0xC0, 0x00, 0x14, 0x00, 0xF0, 0x80}).end().bytes()},
+        {"re-encode a six-byte tag 9", ContainerBuilder(1).tag(9, {0xC1, 0x02, 0x03, 0x04, 0x05, 0x06}).end().bytes(),
+         reencodeTag9, true, ContainerBuilder(1).tag(9, {0xC1, 0x02, 0x03, 0x04, 0x05, 0x06}).end().bytes()},
         {"re-encode without tag 9", ContainerBuilder(1).tag(3, {5}).end().bytes(), reencodeTag9, false, {}},
         {"tag 0 that does not read", ContainerBuilder(1).tag(0, {1, 2}).end().bytes(), tag0ToTag36, false, {}},
         {"regrid with neither tag", ContainerBuilder(1).tag(3, {5}).end().bytes(),

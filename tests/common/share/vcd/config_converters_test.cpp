@@ -477,6 +477,7 @@ TEST(VersionSteps, OldestVersionsPassEveryCheck) {
         Parts start;
         std::uint32_t target;
         std::uint32_t steps;
+        Bytes tag9After = {};  // part 1's tag 9 at the end; empty: not checked
     };
     const Bytes tag18Hd = join({{0x02, 0x7A, 0x00, 0x32, 0x02, 0x58, 0x32, 0x26, 0x15}, repeat(99, 0xFF),
                                 {0xFC, 8, 8, 8, 6}});
@@ -497,6 +498,11 @@ TEST(VersionSteps, OldestVersionsPassEveryCheck) {
                                .bytes(),
                            ContainerBuilder(0x08000110).tag(17, plainScript("x\n")).end().bytes(), {}},
          0x000A0F09, 2},
+        // Tag 9 grows to six bytes on the way to 5.5 and keeps its values.
+        {"kavrel 4.5 PAL",
+         {ContainerBuilder(0x00070003).tag(9, {0xC0, 0x00, 0x15, 0x01}).end().bytes(),
+          ContainerBuilder(0x08000102).tag(17, plainScript("x\n")).end().bytes(), {}},
+         0x000A0002, 2, {0xC0, 0x00, 0x15, 0x01, 0xF0, 0x80}},
     };
     C_KIVConversionGraph_Wrapper* graph = createKIVConversionGraph_Wrapper();
     ASSERT_NE(graph, nullptr);
@@ -520,6 +526,11 @@ TEST(VersionSteps, OldestVersionsPassEveryCheck) {
             ASSERT_TRUE(steps[i]->target->checker->check(view));
         }
         EXPECT_EQ(split.getVersion(), c.target);
+        if (!c.tag9After.empty()) {
+            const Found tag9 = findTag(Bytes(split.part1.buffer, split.part1.buffer + kPart), 9);
+            EXPECT_TRUE(tag9.present);
+            EXPECT_EQ(tag9.payload, c.tag9After);
+        }
     }
     delete graph;
 }

@@ -6,7 +6,10 @@
 //
 // Runs share their point allocators and the write buffer, as a decoder that
 // reads one tag after another does; the buffer beyond the room a run gives
-// the writer is poisoned, so a write past that room is caught as well.
+// the writer is poisoned, so a write past that room is caught as well. The
+// comparison of the two reads runs without coverage tracing: it agrees
+// whenever the round trip holds, and its per-field tests would only slow
+// every run.
 
 #include <cstdint>
 #include <cstdlib>
@@ -27,7 +30,7 @@ void check(bool condition) {
 }
 
 template <typename Record>
-bool samePoints(const Record& a, const Record& b) {
+[[gnu::flatten]] __attribute__((no_sanitize("coverage"))) bool samePoints(const Record& a, const Record& b) {
     const auto* p = a.points.head;
     const auto* q = b.points.head;
     for (; p != nullptr && q != nullptr; p = p->next, q = q->next)
@@ -36,7 +39,7 @@ bool samePoints(const Record& a, const Record& b) {
 }
 
 template <typename Record>
-bool sameHeader(const Record& a, const Record& b) {
+__attribute__((no_sanitize("coverage"))) bool sameHeader(const Record& a, const Record& b) {
     return a.objectId == b.objectId && a.startTime == b.startTime && a.timeScale == b.timeScale &&
            a.coordScale == b.coordScale && a.tolerance == b.tolerance && a.flag6 == b.flag6 && a.flag7 == b.flag7;
 }

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <type_traits>
 
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/trajectory_points.h"
@@ -31,7 +32,18 @@ void rescalePointTimes(C_VCDTrajectoryRecord<Point>& record) {
     record.startTime = 0;
 }
 
-// trunc(D*d + (prev + 0.5)*q) / q with D*d formed in single precision.
+// a / q rounded toward zero for q > 0, divided as magnitudes: the
+// instrumented builds then check one divisor instead of the signed cases.
+template <typename Signed>
+Signed divideTowardZero(Signed a, std::make_unsigned_t<Signed> q) {
+    using Unsigned = std::make_unsigned_t<Signed>;
+    const auto sign = static_cast<Unsigned>(a >> (8 * sizeof(Signed) - 1));  // 0 or all ones
+    const Unsigned magnitude = (static_cast<Unsigned>(a) ^ sign) - sign;
+    return static_cast<Signed>(((magnitude / q) ^ sign) - sign);
+}
+
+// trunc(D*d + (prev + 0.5)*q) / q with D*d formed in single precision; the
+// conversion to an integer truncates.
 template <typename T>
 T interpolateValue(T prev, T cur, std::uint32_t d, std::uint32_t q) {
     const float delta = static_cast<float>(static_cast<std::int64_t>(cur) - static_cast<std::int64_t>(prev));
@@ -40,11 +52,9 @@ T interpolateValue(T prev, T cur, std::uint32_t d, std::uint32_t q) {
     if constexpr (sizeof(T) <= 2) {
         // For 16-bit fields (q at most 256) the sum fits 32 bits: the narrower
         // divide gives the same quotient.
-        const auto whole = static_cast<std::int32_t>(std::trunc(sum));
-        return static_cast<T>(whole / static_cast<std::int32_t>(q));
+        return static_cast<T>(divideTowardZero(static_cast<std::int32_t>(sum), q));
     } else {
-        const auto whole = static_cast<std::int64_t>(std::trunc(sum));
-        return static_cast<T>(whole / static_cast<std::int64_t>(q));
+        return static_cast<T>(divideTowardZero(static_cast<std::int64_t>(sum), std::uint64_t{q}));
     }
 }
 
@@ -86,14 +96,19 @@ template <typename Point, typename Before, typename Prepare, typename Fill>
 bool restoreDroppedPoints(List<Point>& points, Before before, Prepare prepare, Fill fill) {
     using Item = C_VCDSingleLinkedItem<Point>;
     const std::uint64_t added = droppedPoints(points);
-    List<Point> spare(points.allocator);
+    auto* allocator = points.allocator;
+    List<Point> spare(allocator);
     for (std::uint64_t k = 0; k < added; ++k) {
-        Item* item = points.allocator != nullptr ? points.allocator->allocateItem() : nullptr;
+        Item* item = allocator != nullptr ? allocator->allocateItem() : nullptr;
         if (item == nullptr) {
             if (traceLogEnabled()) traceLogPuts("ERROR VCDTrajectory push failed (3)\n");
             return false;  // spare gives its items back
         }
-        spare.append(item);
+        // In front: the spares are all alike.
+        item->next = spare.head;
+        spare.head = item;
+        if (spare.tail == nullptr) spare.tail = item;
+        ++spare.count;
     }
     before(points);
     Item* previous = nullptr;

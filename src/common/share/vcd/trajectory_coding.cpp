@@ -1,7 +1,5 @@
 #include "common/share/vcd/trajectory_coding.h"
 
-#include <cstring>
-
 #include "common/foundation/big_endian.h"
 #include "common/share/vcd/trajectory_format.h"
 
@@ -11,12 +9,90 @@ using namespace trajectoryBits;
 
 using Widths = TrajectoryWidths;
 
-// The 16-bit signed fields of a later point in pass order.
-enum Lane { CX, CY, BX, BY, L, T, W, H, OX, OY, MX, MY, kLanes };
+// A group of later-point lanes sharing a chunk width: the width (0: the
+// lanes are not in the payload) and the passes that take a chunk of each.
+struct LaneGroup {
+    std::uint32_t width = 0;
+    std::uint32_t passes = 0;
+};
 
+constexpr std::uint32_t kEveryPass = 0xFFFFFFFFu;
+
+// passes: the r with r * width < limit.
+LaneGroup laneGroup(std::uint32_t width, std::uint32_t limit) {
+    if (width == 0) return {};
+    return {width, (limit + width - 1) / width};
+}
+
+// The lanes of the later points, from the widths of the header and the
+// first point.
+struct LaterLanes {
+    LaneGroup time, skip, center, base, corner, size, offset, motion, sizeValue, score;
+    // The most a pass reads: a chunk of every lane and the continuation
+    // bit; for points without and with motion.
+    std::uint32_t passBits[2] = {1, 1};
+};
+
+// The chunks of a later point's lanes, joined least significant first.
+struct LaneValues {
+    std::uint64_t time = 0, skip = 0;
+    std::uint64_t centerX = 0, centerY = 0, baseX = 0, baseY = 0, left = 0, top = 0;
+    std::uint64_t width = 0, height = 0, offsetX = 0, offsetY = 0, motionX = 0, motionY = 0;
+    std::uint64_t sizeValue = 0, score = 0, confidence = 0;
+};
+
+// Calls f(value, group, wraps) for each lane the tag has, in pass order;
+// lanes not in the payload (and the motion lanes of a point without motion)
+// come with width 0, which reads nothing. wraps: the lane takes a chunk in
+// every pass, placed modulo 32 bits. The visit and the reader's lambdas are
+// inlined and test nothing per lane, so a pass goes over the lanes without
+// a table of them or a branch per lane: the sanitizer builds check every
+// indexed access and trace every compare, and coverage would count each
+// lane's branches apart.
+template <TrajectoryTag tag, typename F>
+[[gnu::always_inline]] inline void forEachLane(const LaterLanes& l, bool withMotion, LaneValues& v, F&& f) {
+    f(v.time, l.time, false);
+    f(v.skip, l.skip, false);
+    f(v.centerX, l.center, false);
+    f(v.centerY, l.center, false);
+    if constexpr (tag == TrajectoryTag::Trajectory2) {
+        f(v.baseX, l.base, false);
+        f(v.baseY, l.base, false);
+    }
+    f(v.left, l.corner, false);
+    f(v.top, l.corner, false);
+    f(v.width, l.size, false);
+    f(v.height, l.size, false);
+    f(v.offsetX, l.offset, false);
+    f(v.offsetY, l.offset, false);
+    if constexpr (tag != TrajectoryTag::FaceTrajectory) {
+        const LaneGroup motion = withMotion ? l.motion : LaneGroup{};
+        f(v.motionX, motion, false);
+        f(v.motionY, motion, false);
+    }
+    if constexpr (tag == TrajectoryTag::Trajectory2) f(v.sizeValue, l.sizeValue, true);
+    if constexpr (tag == TrajectoryTag::FaceTrajectory) {
+        f(v.score, l.score, false);
+        f(v.confidence, l.score, false);
+    }
+}
+
+std::uint64_t lowBits(std::uint32_t n) { return (std::uint64_t{1} << (n & 63)) - 1; }
+
+// The delta of a 16-bit field from its n joined bits: sign-extended below
+// 16 bits; from 16 bits on, the field keeps its own sign bit.
+std::int16_t fieldDelta(std::uint64_t value, std::uint32_t n) {
+    // 16 - n where that is positive, else 0, without a test of n.
+    const std::int64_t d = 16 - std::int64_t{n};
+    const auto shift = static_cast<std::uint32_t>(d & ~(d >> 63)) & 15;
+    const auto high = static_cast<std::int16_t>(static_cast<std::uint16_t>(value << shift));
+    return static_cast<std::int16_t>(high >> shift);
+}
+
+template <TrajectoryTag tag>
 class PayloadReader {
 public:
-    PayloadReader(BitReader& reader, TrajectoryTag tag) : in_(reader), tag_(tag) {}
+    explicit PayloadReader(BitReader& reader) : in_(reader) {}
 
     bool ok() const { return ok_; }
 
@@ -30,7 +106,7 @@ public:
         record.flag7 = (flagByte & kFlag7) != 0 ? 1 : 0;
         record.flag6 = (flagByte & kFlag6) != 0 ? 1 : 0;
         bits_ = flagByte & kPointBits;
-        motion_ = tag_ != TrajectoryTag::FaceTrajectory && (bits_ & kMotion) != 0;
+        motion_ = tag != TrajectoryTag::FaceTrajectory && (bits_ & kMotion) != 0;
 
         const std::uint32_t timeBits = count(5) + 1;
         take(record.timeScale, timeBits);
@@ -55,27 +131,29 @@ public:
             widths_.offset = count(3);
         }
         if ((bits_ & kFlags) != 0) widths_.flags = count(3) + 1;
-        if (tag_ == TrajectoryTag::Trajectory2) widths_.sizeValue = count(5) + 1;
-        if (tag_ == TrajectoryTag::FaceTrajectory) {
+        if (tag == TrajectoryTag::Trajectory2) widths_.sizeValue = count(5) + 1;
+        if (tag == TrajectoryTag::FaceTrajectory) {
             widths_.initialScore = count(4) + 1;
             widths_.score = count(4);
         }
     }
 
+    // The first point; on success the later points are read from where it
+    // ends.
     void readFirstPoint(TrajectoryCodedPoint& p, bool legacyFormat) {
         const std::uint32_t pw = widths_.initialPosition;
         if ((bits_ & kCenter) != 0) {
-            const bool signedCenter = tag_ == TrajectoryTag::Trajectory2 ||
-                                      (tag_ == TrajectoryTag::Trajectory && legacyFormat);
+            const bool signedCenter = tag == TrajectoryTag::Trajectory2 ||
+                                      (tag == TrajectoryTag::Trajectory && legacyFormat);
             p.centerX = coordinate(pw, signedCenter);
             p.centerY = coordinate(pw, signedCenter);
-            if (tag_ == TrajectoryTag::Trajectory2) {
+            if (tag == TrajectoryTag::Trajectory2) {
                 p.baseX = coordinate(pw, true);
                 p.baseY = coordinate(pw, true);
             }
         }
         if ((bits_ & kCorner) != 0) {
-            const bool signedCorner = tag_ == TrajectoryTag::Trajectory2;
+            const bool signedCorner = tag == TrajectoryTag::Trajectory2;
             p.left = coordinate(pw, signedCorner);
             p.top = coordinate(pw, signedCorner);
         }
@@ -99,202 +177,140 @@ public:
             }
             widths_.motion = count(3) + 1;
         }
-        if (tag_ == TrajectoryTag::Trajectory2) take(p.size, widths_.sizeValue);
-        if (tag_ == TrajectoryTag::FaceTrajectory) {
+        if (tag == TrajectoryTag::Trajectory2) take(p.size, widths_.sizeValue);
+        if (tag == TrajectoryTag::FaceTrajectory) {
             take(p.label, 31);
             take(p.score, widths_.initialScore);
             take(p.confidence, widths_.initialScore);
         }
-        completeTrajectoryPoint(tag_, bits_, p);
+        completeTrajectoryPoint<tag>(bits_, p);
         setUpLanes();
+        // The later points keep their own position over the bytes.
+        data_ = in_.data();
+        pos_ = in_.bitPosition();
+        end_ = std::uint64_t{in_.size()} * 8;
     }
 
-    // A later point from the one before it; false (point unusable) when the
-    // data ends inside it.
-    bool readLaterPoint(const TrajectoryCodedPoint& prev, TrajectoryCodedPoint& p) {
-        p = TrajectoryCodedPoint{};
-        p.flags = prev.flags;
-        p.label = prev.label;
-        bool hasMotion = false;
-        if (motion_) {
-            if (!flag(hasMotion)) return false;
-            p.hasMotion = hasMotion ? 1 : 0;
-        }
+    // Another point follows only while a whole byte is left.
+    bool morePoints() const { return pos_ + 8 <= end_; }
 
-        const ReadLane* lanes = lanes_[hasMotion ? 1 : 0];
-        const std::uint32_t count = laneCount_[hasMotion ? 1 : 0];
-        std::uint64_t value[kTargets] = {};
+    // A later point from the one before it; false (point unusable) when the
+    // data ends inside it. Every field of p is set.
+    bool readLaterPoint(const TrajectoryCodedPoint& prev, TrajectoryCodedPoint& p) {
+        bool hasMotion = false;
+        if (motion_ && !bit(hasMotion)) return false;
+
+        LaneValues v;
+        const std::uint32_t passBits = lanes_.passBits[hasMotion ? 1 : 0];
         std::uint32_t passes = 0;
-        const std::uint32_t passBits = passBits_[hasMotion ? 1 : 0];
         for (std::uint32_t r = 0;; ++r) {
-            bool more = false;
-            const std::uint32_t start = in_.bitPosition();
-            // A pass that lies whole in the data takes its chunks from the
-            // buffer directly, with a word to spare for the loads; near the
-            // end of the data, from a copy of the bytes left.
-            const std::uint8_t* data = nullptr;
-            std::uint64_t at = 0;
-            const std::uint32_t firstByte = start / 8;
-            const std::uint32_t bytesLeft = in_.size() - firstByte;
-            if ((std::uint64_t{start} + passBits) / 8 + 8 <= in_.size()) {
-                data = in_.data();
-                at = start;
-            } else if (std::uint64_t{start} + passBits <= std::uint64_t{in_.size()} * 8 &&
-                       bytesLeft + 8 <= sizeof(tail_)) {
-                std::memcpy(tail_, in_.data() + firstByte, bytesLeft);
-                std::memset(tail_ + bytesLeft, 0, 8);
-                data = tail_;
-                at = start % 8;
-            }
-            if (data != nullptr) {
-                const std::uint64_t from = at;
-                if (r == 0) {
-                    // Every lane takes the first pass, at the value's low end.
-                    for (std::uint32_t i = 0; i < count; ++i) {
-                        const ReadLane& lane = lanes[i];
-                        value[lane.target] = bitsAt(data, at, lane.width);
-                        at += lane.width;
-                    }
-                } else {
-                    for (std::uint32_t i = 0; i < count; ++i) {
-                        const ReadLane& lane = lanes[i];
-                        if (r >= lane.passes) continue;
-                        const std::uint32_t chunk = bitsAt(data, at, lane.width);
-                        at += lane.width;
-                        const std::uint32_t shift =
-                            lane.target == SizeValueTarget ? (r * lane.width) % 32 : r * lane.width;
-                        value[lane.target] |= std::uint64_t{chunk} << shift;
-                    }
-                }
-                more = bitsAt(data, at, 1) != 0;
-                ++at;
-                in_.skipBits(static_cast<std::uint32_t>(at - from));
+            std::uint32_t more = 0;
+            if (pos_ + passBits <= end_) {
+                // The whole pass lies in the data; a lane that takes no
+                // chunk in it reads 0 bits.
+                auto chunk = [&](std::uint64_t& value, const LaneGroup& g, bool wraps) __attribute__((always_inline)) {
+                    const std::uint32_t width = r < g.passes ? g.width : 0;
+                    const std::uint32_t shift = wraps ? (r * g.width) % 32 : r * g.width;
+                    value |= std::uint64_t{bitsAt(pos_, width)} << (shift & 63);
+                    pos_ += width;
+                };
+                forEachLane<tag>(lanes_, hasMotion, v, chunk);
+                more = bitsAt(pos_, 1);
+                ++pos_;
             } else {
-                for (std::uint32_t i = 0; i < count; ++i) {
-                    const ReadLane& lane = lanes[i];
-                    if (r >= lane.passes) continue;
-                    std::uint32_t chunk;
-                    if (!in_.readBits(chunk, lane.width)) {
-                        // The pass's continuation bit is still read.
-                        ok_ = false;
-                        bool ignored;
-                        in_.readBool(ignored);
-                        return false;
+                // Near the end each chunk is checked; the continuation bit
+                // of a pass cut short is still read.
+                bool cut = false;
+                auto checkedChunk = [&](std::uint64_t& value, const LaneGroup& g, bool wraps) {
+                    if (cut || r >= g.passes) return;
+                    if (pos_ + g.width > end_) {
+                        cut = true;
+                        return;
                     }
-                    const std::uint32_t shift = lane.target == SizeValueTarget ? (r * lane.width) % 32 : r * lane.width;
-                    value[lane.target] |= std::uint64_t{chunk} << shift;
+                    const std::uint32_t shift = wraps ? (r * g.width) % 32 : r * g.width;
+                    value |= std::uint64_t{bitsAt(pos_, g.width)} << (shift & 63);
+                    pos_ += g.width;
+                };
+                forEachLane<tag>(lanes_, hasMotion, v, checkedChunk);
+                if (cut) {
+                    ok_ = false;
+                    if (pos_ < end_) ++pos_;
+                    return false;
                 }
-                if (!flag(more)) return false;
+                if (!field(more, 1)) return false;
             }
-            if (!more) {
+            if (more == 0) {
                 passes = r + 1;
                 break;
             }
         }
 
+        p.flags = prev.flags;
+        p.label = prev.label;
         if ((bits_ & kFlags) != 0) {
             bool changed = false;
-            if (!flag(changed)) return false;
-            if (changed && !take(p.flags, widths_.flags)) return false;
+            if (!bit(changed)) return false;
+            if (changed && !field(p.flags, widths_.flags)) return false;
         }
-        if (tag_ == TrajectoryTag::FaceTrajectory) {
+        if (tag == TrajectoryTag::FaceTrajectory) {
             bool changed = false;
-            if (!flag(changed)) return false;
-            if (changed && !take(p.label, 31)) return false;
+            if (!bit(changed)) return false;
+            if (changed && !field(p.label, 31)) return false;
         }
 
-        std::int16_t delta[kLanes] = {};
-        for (std::uint32_t i = 0; i < count; ++i) {
-            const ReadLane& lane = lanes[i];
-            // From 16 bits on, the 16-bit field keeps its own sign bit.
-            if (lane.target < kLanes) {
-                delta[lane.target] = static_cast<std::int16_t>(
-                    signExtendField(static_cast<std::uint32_t>(value[lane.target]), std::uint64_t{passes} * lane.width));
-            }
-        }
-        auto add = [](std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a + b); };
-        p.time = prev.time + static_cast<std::uint32_t>(value[TimeTarget]);
-        p.skipped = static_cast<std::uint8_t>(value[SkipTarget]);
-        p.centerX = add(prev.centerX, delta[CX]);
-        p.centerY = add(prev.centerY, delta[CY]);
-        p.baseX = add(prev.baseX, delta[BX]);
-        p.baseY = add(prev.baseY, delta[BY]);
-        p.left = add(prev.left, delta[L]);
-        p.top = add(prev.top, delta[T]);
+        auto add = [](std::int16_t a, std::uint64_t value, const LaneGroup& g, std::uint32_t passes) {
+            return static_cast<std::int16_t>(a + fieldDelta(value, passes * g.width));
+        };
+        p.hasMotion = hasMotion ? 1 : 0;
+        p.time = prev.time + static_cast<std::uint32_t>(v.time);
+        p.skipped = static_cast<std::uint8_t>(v.skip);
+        p.centerX = add(prev.centerX, v.centerX, lanes_.center, passes);
+        p.centerY = add(prev.centerY, v.centerY, lanes_.center, passes);
+        p.baseX = add(prev.baseX, v.baseX, lanes_.base, passes);
+        p.baseY = add(prev.baseY, v.baseY, lanes_.base, passes);
+        p.left = add(prev.left, v.left, lanes_.corner, passes);
+        p.top = add(prev.top, v.top, lanes_.corner, passes);
         p.right = prev.right;
         p.bottom = prev.bottom;
-        p.width = add(prev.width, delta[W]);
-        p.height = add(prev.height, delta[H]);
-        p.offsetX = add(prev.offsetX, delta[OX]);
-        p.offsetY = add(prev.offsetY, delta[OY]);
-        p.motionX = add(prev.motionX, delta[MX]);
-        p.motionY = add(prev.motionY, delta[MY]);
-        p.size = prev.size + static_cast<std::uint32_t>(value[SizeValueTarget]);
-        p.score = static_cast<std::uint16_t>(prev.score + static_cast<std::uint32_t>(value[ScoreTarget]));
-        p.confidence = static_cast<std::uint16_t>(prev.confidence + static_cast<std::uint32_t>(value[ConfidenceTarget]));
-        completeTrajectoryPoint(tag_, bits_, p);
+        p.width = add(prev.width, v.width, lanes_.size, passes);
+        p.height = add(prev.height, v.height, lanes_.size, passes);
+        p.offsetX = add(prev.offsetX, v.offsetX, lanes_.offset, passes);
+        p.offsetY = add(prev.offsetY, v.offsetY, lanes_.offset, passes);
+        p.motionX = add(prev.motionX, v.motionX, lanes_.motion, passes);
+        p.motionY = add(prev.motionY, v.motionY, lanes_.motion, passes);
+        p.size = prev.size + static_cast<std::uint32_t>(v.sizeValue);
+        p.score = static_cast<std::uint16_t>(prev.score + static_cast<std::uint32_t>(v.score));
+        p.confidence = static_cast<std::uint16_t>(prev.confidence + static_cast<std::uint32_t>(v.confidence));
+        completeTrajectoryPoint<tag>(bits_, p);
         return true;
     }
 
+    // Gives the reader the position where the later points ended.
+    void finish() { in_.skipBits(static_cast<std::uint32_t>(pos_ - in_.bitPosition())); }
+
 private:
-    // Where a lane's chunks go: the 16-bit fields, then the others.
-    enum Target : std::uint8_t { TimeTarget = kLanes, SkipTarget, SizeValueTarget, ScoreTarget, ConfidenceTarget, kTargets };
-    // A lane of the later points in pass order: its chunk width and the
-    // number of passes it takes a chunk in (lanes of width 0 read nothing
-    // and are left out).
-    struct ReadLane {
-        std::uint8_t target;
-        std::uint8_t width;
-        std::uint32_t passes;
-    };
-    static constexpr std::uint32_t kEveryPass = 0xFFFFFFFFu;
-
-    // n (1 to 32) bits from bit `at` of data; the 8 bytes from at / 8 lie
-    // inside the data.
-    static std::uint32_t bitsAt(const std::uint8_t* data, std::uint64_t at, std::uint32_t n) {
-        const std::uint64_t word = bigEndian::load64(data + (at >> 3));
-        return static_cast<std::uint32_t>((word << (at & 7)) >> (64 - n));
-    }
-
-    // The lanes of points without and with motion, from the widths of the
-    // header and the first point.
     void setUpLanes() {
-        const bool tag66 = tag_ == TrajectoryTag::Trajectory2;
-        const bool face = tag_ == TrajectoryTag::FaceTrajectory;
+        const bool center = (bits_ & kCenter) != 0;
+        lanes_.time = laneGroup(widths_.time, 32);
+        lanes_.skip = laneGroup(widths_.skip, 8);
+        lanes_.center = laneGroup(center ? widths_.position : 0, 16);
+        lanes_.base = laneGroup(tag == TrajectoryTag::Trajectory2 && center ? widths_.position : 0, 16);
+        lanes_.corner = laneGroup((bits_ & kCorner) != 0 ? widths_.position : 0, 16);
+        lanes_.size = laneGroup((bits_ & kSize) != 0 ? widths_.size : 0, 16);
+        lanes_.offset = laneGroup((bits_ & kOffset) != 0 ? widths_.offset : 0, 16);
+        lanes_.motion = laneGroup(motion_ ? widths_.motion : 0, 16);
+        if (tag == TrajectoryTag::Trajectory2) lanes_.sizeValue = {widths_.sizeValue, kEveryPass};
+        lanes_.score = laneGroup(tag == TrajectoryTag::FaceTrajectory ? widths_.score : 0, 16);
         for (int withMotion = 0; withMotion < 2; ++withMotion) {
-            ReadLane* lanes = lanes_[withMotion];
-            std::uint32_t n = 0;
-            // passes: the r with r * width < limit.
-            auto lane = [&](std::uint32_t target, std::uint32_t width, std::uint32_t limit) {
-                if (width == 0) return;
-                lanes[n++] = ReadLane{static_cast<std::uint8_t>(target), static_cast<std::uint8_t>(width),
-                                      (limit + width - 1) / width};
-            };
-            auto pair = [&](Lane a, Lane b, bool on, std::uint32_t width) {
-                if (!on) return;
-                lane(a, width, 16);
-                lane(b, width, 16);
-            };
-            lane(TimeTarget, widths_.time, 32);
-            lane(SkipTarget, widths_.skip, 8);
-            pair(CX, CY, (bits_ & kCenter) != 0, widths_.position);
-            pair(BX, BY, tag66 && (bits_ & kCenter) != 0, widths_.position);
-            pair(L, T, (bits_ & kCorner) != 0, widths_.position);
-            pair(W, H, (bits_ & kSize) != 0, widths_.size);
-            pair(OX, OY, (bits_ & kOffset) != 0, widths_.offset);
-            pair(MX, MY, motion_ && withMotion != 0, widths_.motion);
-            if (tag66) lanes[n++] = ReadLane{SizeValueTarget, static_cast<std::uint8_t>(widths_.sizeValue), kEveryPass};
-            if (face) {
-                lane(ScoreTarget, widths_.score, 16);
-                lane(ConfidenceTarget, widths_.score, 16);
-            }
-            laneCount_[withMotion] = n;
-            // The most a pass reads: a chunk of every lane and the continuation bit.
-            passBits_[withMotion] = 1;
-            for (std::uint32_t i = 0; i < n; ++i) passBits_[withMotion] += lanes[i].width;
+            LaneValues unused;
+            std::uint32_t bits = 1;
+            forEachLane<tag>(lanes_, withMotion != 0, unused,
+                             [&](std::uint64_t&, const LaneGroup& g, bool) { bits += g.width; });
+            lanes_.passBits[withMotion] = bits;
         }
     }
 
+    // Header and first point, through the reader.
     template <typename T>
     bool take(T& out, std::uint32_t n) {
         std::uint32_t v = 0;
@@ -317,7 +333,6 @@ private:
         take(v, n);
         return v;
     }
-    std::uint32_t chunk(std::uint32_t n) { return ok_ ? count(n) : 0; }
     // Up to 16 bits into a 16-bit field, sign-extended when asked.
     std::int16_t coordinate(std::uint32_t n, bool isSigned) {
         std::uint32_t v = 0;
@@ -325,16 +340,41 @@ private:
         return static_cast<std::int16_t>(isSigned ? signExtendField(v, n) : v);
     }
 
+    // Later points, at pos_. n (0 to 32) bits from bit `at` of the data,
+    // loaded with the 8 bytes that end with the field's last byte (for n = 0
+    // the byte before). Those lie in the data: later points are read only
+    // once the header's first 72 bits were.
+    [[gnu::always_inline]] std::uint32_t bitsAt(std::uint64_t at, std::uint32_t n) const {
+        const std::uint64_t last = (at + n - 1) / 8;
+        const std::uint64_t word = bigEndian::load64(data_ + (last - 7));
+        return static_cast<std::uint32_t>((word >> ((8 * last + 8 - at - n) & 63)) & lowBits(n));
+    }
+    template <typename T>
+    bool field(T& out, std::uint32_t n) {
+        if (pos_ + n > end_) {
+            ok_ = false;
+            return false;
+        }
+        out = static_cast<T>(bitsAt(pos_, n));
+        pos_ += n;
+        return true;
+    }
+    bool bit(bool& out) {
+        std::uint32_t v = 0;
+        if (!field(v, 1)) return false;
+        out = v != 0;
+        return true;
+    }
+
     BitReader& in_;
-    TrajectoryTag tag_;
     bool ok_ = true;
     std::uint8_t bits_ = 0;
     bool motion_ = false;
     Widths widths_;
-    ReadLane lanes_[2][kTargets];
-    std::uint32_t laneCount_[2] = {};
-    std::uint32_t passBits_[2] = {};
-    std::uint8_t tail_[48];  // the last bytes of the data and a zero word
+    LaterLanes lanes_;
+    const std::uint8_t* data_ = nullptr;
+    std::uint64_t pos_ = 0;
+    std::uint64_t end_ = 0;
 };
 
 void storePoint(TrajectoryTag tag, const TrajectoryCodedPoint& c, C_VCDTrajectoryControlPoint& p) {
@@ -370,15 +410,15 @@ void storePoint(TrajectoryTag, const TrajectoryCodedPoint& c, C_VCDFaceTrajector
     p.label = c.label;
 }
 
-template <typename Record>
-bool readPayload(BitReader& reader, Record& record, TrajectoryTag tag, bool legacyFormat) {
+template <TrajectoryTag tag, typename Record>
+bool readPayload(BitReader& reader, Record& record, bool legacyFormat) {
     record.reset();
     auto* allocator = record.points.allocator;
     if (allocator == nullptr) return false;
     auto* item = allocator->allocateItem();
     if (item == nullptr) return false;
 
-    PayloadReader in(reader, tag);
+    PayloadReader<tag> in(reader);
     in.readHeader(record);
     TrajectoryCodedPoint prev;
     in.readFirstPoint(prev, legacyFormat);
@@ -390,10 +430,14 @@ bool readPayload(BitReader& reader, Record& record, TrajectoryTag tag, bool lega
     storePoint(tag, prev, item->value);
     record.points.append(item);
 
-    while (reader.bytesLeft() > 0) {
+    bool allocated = true;
+    TrajectoryCodedPoint cur;
+    while (in.morePoints()) {
         item = allocator->allocateItem();
-        if (item == nullptr) return false;
-        TrajectoryCodedPoint cur;
+        if (item == nullptr) {
+            allocated = false;
+            break;
+        }
         if (!in.readLaterPoint(prev, cur)) {
             allocator->freeItem(item);
             break;
@@ -403,19 +447,20 @@ bool readPayload(BitReader& reader, Record& record, TrajectoryTag tag, bool lega
         record.points.append(item);
         prev = cur;
     }
-    return true;
+    in.finish();
+    return allocated;
 }
 
 }  // namespace
 
 bool readTrajectory(BitReader& reader, C_VCDTrajectory& record, bool legacyFormat) {
-    return readPayload(reader, record, TrajectoryTag::Trajectory, legacyFormat);
+    return readPayload<TrajectoryTag::Trajectory>(reader, record, legacyFormat);
 }
 
 bool readTrajectory2(BitReader& reader, C_VCDTrajectory& record) {
-    return readPayload(reader, record, TrajectoryTag::Trajectory2, false);
+    return readPayload<TrajectoryTag::Trajectory2>(reader, record, false);
 }
 
 bool readFaceTrajectory(BitReader& reader, C_VCDFaceTrajectory& record) {
-    return readPayload(reader, record, TrajectoryTag::FaceTrajectory, false);
+    return readPayload<TrajectoryTag::FaceTrajectory>(reader, record, false);
 }

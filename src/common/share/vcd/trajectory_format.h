@@ -81,35 +81,36 @@ struct TrajectoryCodedPoint {
 // Centre from box (corner and offset coded, centre not) or box from centre
 // (centre, size and offset coded, corner not); then right and bottom from the
 // width and height. Tag 6 keeps the camera's rule for odd widths of boxes
-// left of (above) zero.
-inline void completeTrajectoryPoint(TrajectoryTag tag, std::uint8_t pointBits, TrajectoryCodedPoint& p) {
+// left of (above) zero. The point bits pick the fields by masks rather than
+// tests: the completion runs for every point read and written.
+template <TrajectoryTag tag>
+void completeTrajectoryPoint(std::uint8_t pointBits, TrajectoryCodedPoint& p) {
     using namespace trajectoryBits;
-    const bool center = (pointBits & kCenter) != 0;
-    const bool corner = (pointBits & kCorner) != 0;
-    const bool size = (pointBits & kSize) != 0;
-    const bool offset = (pointBits & kOffset) != 0;
-    const int w = size ? p.width : 0;
-    const int h = size ? p.height : 0;
-    const int ox = offset ? p.offsetX : 0;
-    const int oy = offset ? p.offsetY : 0;
-    if (corner && offset && !center) {
+    const int sizeMask = -static_cast<int>((pointBits / kSize) & 1);
+    const int offsetMask = -static_cast<int>((pointBits / kOffset) & 1);
+    const int w = p.width & sizeMask;
+    const int h = p.height & sizeMask;
+    const int ox = p.offsetX & offsetMask;
+    const int oy = p.offsetY & offsetMask;
+    const std::uint8_t form = pointBits & (kCenter | kCorner | kSize | kOffset);
+    if ((form & ~kSize) == (kCorner | kOffset)) {
         const auto right = static_cast<std::int16_t>(p.left + w);
         const auto bottom = static_cast<std::int16_t>(p.top + h);
-        if (tag == TrajectoryTag::Trajectory2) {
+        if constexpr (tag == TrajectoryTag::Trajectory2) {
             p.centerX = static_cast<std::int16_t>((p.left + right + ox) / 2);
             p.centerY = static_cast<std::int16_t>((p.top + bottom + oy) / 2);
         } else {
             p.centerX = static_cast<std::int16_t>((p.left + right) / 2 + ox);
             p.centerY = static_cast<std::int16_t>((p.top + bottom) / 2 + oy);
         }
-    } else if (center && size && offset && !corner) {
-        if (tag == TrajectoryTag::Trajectory2) {
+    } else if (form == (kCenter | kSize | kOffset)) {
+        if constexpr (tag == TrajectoryTag::Trajectory2) {
             p.left = static_cast<std::int16_t>(p.centerX - (ox + w) / 2);
             p.top = static_cast<std::int16_t>(p.centerY - (oy + h) / 2);
         } else {
             p.left = static_cast<std::int16_t>(p.centerX - (w >> 1) - ox);
             p.top = static_cast<std::int16_t>(p.centerY - (h >> 1) - oy);
-            if (tag == TrajectoryTag::Trajectory) {
+            if constexpr (tag == TrajectoryTag::Trajectory) {
                 if ((w & 1) != 0 && p.left < 0) p.left = static_cast<std::int16_t>(p.left - 1);
                 if ((h & 1) != 0 && p.top < 0) p.top = static_cast<std::int16_t>(p.top - 1);
             }

@@ -1,9 +1,7 @@
 #include "common/share/vcd/trajectory_writer.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
-#include <cstdlib>
 
 #include "common/share/vcd/trajectory_format.h"
 
@@ -11,7 +9,9 @@ namespace {
 
 using namespace trajectoryBits;
 
-std::uint32_t bitLength(std::uint64_t v) { return static_cast<std::uint32_t>(std::bit_width(v)); }
+// The bits of v (below 2^63) without a test of v against 0, which the
+// instrumented builds would trace on every measure.
+std::uint32_t bitLength(std::uint64_t v) { return static_cast<std::uint32_t>(std::bit_width(v << 1 | 1)) - 1; }
 
 // 1 + floor(log2(u)), 1 below 2.
 std::uint32_t widthOf(std::uint64_t u) { return u < 2 ? 1 : bitLength(u); }
@@ -27,10 +27,11 @@ std::uint32_t mask(std::uint32_t n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) -
 // least 6/8 of the measured points fit, capped at 7.
 class Histogram {
 public:
+    // length <= 32
     void add(std::uint32_t length) {
-        ++bins_[std::min<std::uint32_t>(length, 32)];
+        ++bins_[length & 63];
         ++measured_;
-        if (length != 0) allZero_ = false;
+        lengths_ |= length;
     }
     std::uint32_t choose() const {
         const std::uint32_t threshold = 6 * measured_ / 8;
@@ -44,18 +45,24 @@ public:
     // 0 becomes 1 unless every measure was 0.
     std::uint32_t chooseNonZero() const {
         const std::uint32_t w = choose();
-        return w == 0 && !allZero_ ? 1 : w;
+        return w == 0 && lengths_ != 0 ? 1 : w;
     }
 
 private:
-    std::array<std::uint32_t, 33> bins_{};
+    // At most 65534 later points are measured.
+    std::uint16_t bins_[64] = {};
     std::uint32_t measured_ = 0;
-    bool allZero_ = true;
+    std::uint32_t lengths_ = 0;  // the or of the lengths
 };
 
-std::uint32_t pairMeasure(std::int16_t a, std::int16_t b) {
-    return 1 + bitLength(static_cast<std::uint32_t>(std::max(std::abs(int{a}), std::abs(int{b}))));
+// |v| without a branch.
+std::uint32_t magnitude(std::int16_t v) {
+    const std::int32_t sign = std::int32_t{v} >> 31;
+    return static_cast<std::uint32_t>((v ^ sign) - sign);
 }
+
+// 1 + the bits of the larger magnitude, which are those of the or of both.
+std::uint32_t pairMeasure(std::int16_t a, std::int16_t b) { return 1 + bitLength(magnitude(a) | magnitude(b)); }
 
 std::int16_t diff16(std::int16_t a, std::int16_t b) { return static_cast<std::int16_t>(a - b); }
 
@@ -69,7 +76,8 @@ std::int16_t singleOffset(std::int16_t center, std::int16_t low, std::int16_t hi
 // The record's point in coded form for the chosen point bits. In the offset
 // form the offsets are the ones that give the point's box back through the
 // reader's completion, which ok reports.
-TrajectoryCodedPoint codePoint(TrajectoryTag tag, std::uint8_t bits, const TrajectoryCodedPoint& in, bool& ok) {
+template <TrajectoryTag tag>
+TrajectoryCodedPoint codePoint(std::uint8_t bits, const TrajectoryCodedPoint& in, bool& ok) {
     TrajectoryCodedPoint c = in;
     c.width = diff16(in.right, in.left);
     c.height = diff16(in.bottom, in.top);
@@ -87,8 +95,8 @@ TrajectoryCodedPoint codePoint(TrajectoryTag tag, std::uint8_t bits, const Traje
         c.offsetX = offset(in.centerX, in.left, c.width);
         c.offsetY = offset(in.centerY, in.top, c.height);
         TrajectoryCodedPoint check = c;
-        completeTrajectoryPoint(tag, bits, check);
-        if (check.left != in.left || check.top != in.top || check.right != in.right || check.bottom != in.bottom)
+        completeTrajectoryPoint<tag>(bits, check);
+        if (((check.left ^ in.left) | (check.top ^ in.top) | (check.right ^ in.right) | (check.bottom ^ in.bottom)) != 0)
             ok = false;
     }
     return c;
@@ -151,9 +159,38 @@ struct Measures {
         if (c.hasMotion != 0) motion.add(pairMeasure(diff16(c.motionX, prev.motionX), diff16(c.motionY, prev.motionY)));
         const auto ds = static_cast<std::uint16_t>(c.score - prev.score);
         const auto dc = static_cast<std::uint16_t>(c.confidence - prev.confidence);
-        score.add(bitLength(std::max(ds, dc)));
+        score.add(bitLength(std::uint32_t{ds} | dc));
     }
 };
+
+// The motion the walk gives points without motion: the previous point's.
+struct MotionFill {
+    std::int16_t x = 0;
+    std::int16_t y = 0;
+};
+
+// A point as the walk over the record sees it: one without motion first
+// takes the previous point's; while the offset form still gives every box
+// back, it is checked on this one; the point in coded form, width and height
+// included, for the measures.
+template <TrajectoryTag tag, typename Point>
+TrajectoryCodedPoint walkPoint(Point& p, MotionFill& fill, bool& motion, bool& exact) {
+    if constexpr (requires { p.hasMotion; }) {
+        if (p.hasMotion != 0) {
+            motion = true;
+        } else {
+            p.motionX = fill.x;
+            p.motionY = fill.y;
+        }
+        fill.x = p.motionX;
+        fill.y = p.motionY;
+    }
+    TrajectoryCodedPoint c = fromPoint(p);
+    if (exact) codePoint<tag>(kCenter | kSize | kOffset | kFlags, c, exact);
+    c.width = diff16(c.right, c.left);
+    c.height = diff16(c.bottom, c.top);
+    return c;
+}
 
 // unsignedFirstPoint: the reader may take the first point's coordinates as
 // unsigned (tags 6 and 65).
@@ -220,7 +257,6 @@ public:
         put(n, nBits);
         put(value, n + 1);
     }
-    std::uint32_t bitsLeft() const { return out_.bitsLeft(); }
     // For bits whose room was checked beforehand.
     void putUnchecked(std::uint32_t value, std::uint32_t n) { out_.putBitsUnchecked(value, n); }
     void pad() {
@@ -236,11 +272,11 @@ private:
 
 enum class LaneKind { Time, Skip, Signed, SizeValue, Score };
 
-struct WriteLane {
-    std::int64_t value;
-    std::uint32_t width;
-    LaneKind kind;
-    std::uint32_t passes;  // the passes that take a chunk of it
+// A group of later-point lanes that share a chunk width: the width and the
+// passes that take a chunk of each lane (none for width 0).
+struct LaneGroup {
+    std::uint32_t width = 0;
+    std::uint32_t passes = 0;
 };
 
 constexpr std::uint32_t kEveryPass = 0xFFFFFFFFu;
@@ -248,29 +284,86 @@ constexpr std::uint32_t kEveryPass = 0xFFFFFFFFu;
 // The passes r that take a chunk of a lane of width w > 0: r * w up to 31
 // for the time, below 8 for the skip count, below 16 for the 16-bit fields
 // and the scores; the size value takes one in every pass.
-std::uint32_t passesOf(LaneKind kind, std::uint32_t w) {
+LaneGroup laneGroup(LaneKind kind, std::uint32_t w) {
+    if (w == 0) return {};
     switch (kind) {
-    case LaneKind::Time: return 31 / w + 1;
-    case LaneKind::Skip: return (8 + w - 1) / w;
+    case LaneKind::Time: return {w, 31 / w + 1};
+    case LaneKind::Skip: return {w, (8 + w - 1) / w};
     case LaneKind::Signed:
-    case LaneKind::Score: return (16 + w - 1) / w;
-    case LaneKind::SizeValue: return kEveryPass;
+    case LaneKind::Score: return {w, (16 + w - 1) / w};
+    case LaneKind::SizeValue: return {w, kEveryPass};
     }
-    return 0;
+    return {};
 }
 
-// The chunks a lane needs: the fewest passes after which its value is given
-// whole (sign-extended for the signed lanes), at most the passes it takes.
-std::uint32_t chunksNeeded(const WriteLane& lane) {
-    const std::int64_t v = lane.value;
+// The lanes of the later points, fixed for the payload.
+struct LaterLanes {
+    LaneGroup time, skip, position, size, offset, motion, sizeValue, score;
+    bool corner = false;
+    bool motionBit = false;  // each point tells whether it has motion
+    // The most a pass writes (a chunk of every lane, motion lanes included,
+    // and the continuation bit) and the most a point writes besides its
+    // passes.
+    std::uint32_t passBits = 1;
+    std::uint32_t tailBits = 0;
+};
+
+// Calls f(kind, value, group) for each lane of a later point in pass order;
+// lanes of width 0 are left out. The visit and the callers' lambdas are
+// inlined, so a pass goes over the lanes without a table of them: the
+// sanitizer builds check every indexed access and trace every compare.
+template <TrajectoryTag tag, typename F>
+[[gnu::always_inline]] inline void forEachLane(const LaterLanes& l, const TrajectoryCodedPoint& c,
+                                               const TrajectoryCodedPoint& prev, F&& f) {
+    f(LaneKind::Time, std::int64_t{static_cast<std::uint32_t>(c.time - prev.time)}, l.time);
+    if (l.skip.width != 0) f(LaneKind::Skip, std::int64_t{c.skipped}, l.skip);
+    f(LaneKind::Signed, std::int64_t{diff16(c.centerX, prev.centerX)}, l.position);
+    f(LaneKind::Signed, std::int64_t{diff16(c.centerY, prev.centerY)}, l.position);
+    if constexpr (tag == TrajectoryTag::Trajectory2) {
+        f(LaneKind::Signed, std::int64_t{diff16(c.baseX, prev.baseX)}, l.position);
+        f(LaneKind::Signed, std::int64_t{diff16(c.baseY, prev.baseY)}, l.position);
+    }
+    if (l.corner) {
+        f(LaneKind::Signed, std::int64_t{diff16(c.left, prev.left)}, l.position);
+        f(LaneKind::Signed, std::int64_t{diff16(c.top, prev.top)}, l.position);
+    }
+    f(LaneKind::Signed, std::int64_t{diff16(c.width, prev.width)}, l.size);
+    f(LaneKind::Signed, std::int64_t{diff16(c.height, prev.height)}, l.size);
+    if (l.offset.width != 0) {
+        f(LaneKind::Signed, std::int64_t{diff16(c.offsetX, prev.offsetX)}, l.offset);
+        f(LaneKind::Signed, std::int64_t{diff16(c.offsetY, prev.offsetY)}, l.offset);
+    }
+    if (l.motionBit && c.hasMotion != 0) {
+        f(LaneKind::Signed, std::int64_t{diff16(c.motionX, prev.motionX)}, l.motion);
+        f(LaneKind::Signed, std::int64_t{diff16(c.motionY, prev.motionY)}, l.motion);
+    }
+    if constexpr (tag == TrajectoryTag::Trajectory2)
+        f(LaneKind::SizeValue, std::int64_t{static_cast<std::uint32_t>(c.size - prev.size)}, l.sizeValue);
+    if constexpr (tag == TrajectoryTag::FaceTrajectory) {
+        f(LaneKind::Score, std::int64_t{static_cast<std::uint16_t>(c.score - prev.score)}, l.score);
+        f(LaneKind::Score, std::int64_t{static_cast<std::uint16_t>(c.confidence - prev.confidence)}, l.score);
+    }
+}
+
+// The chunks a lane of width w > 0 needs: the fewest after which its value
+// is given whole (sign-extended for the signed lanes), at least 1. The
+// value ranges are those of the lanes' fields, so this never exceeds the
+// passes that take a chunk of the lane.
+[[gnu::always_inline]] inline std::uint32_t chunksNeeded(LaneKind kind, std::int64_t v, std::uint32_t w) {
     std::uint32_t bits = 0;
-    switch (lane.kind) {
+    switch (kind) {
     case LaneKind::Signed: bits = bitLength(static_cast<std::uint64_t>(v ^ (v >> 63))) + 1; break;
     case LaneKind::SizeValue: bits = bitLength(static_cast<std::uint64_t>(v)) + 1; break;
     default: bits = bitLength(static_cast<std::uint64_t>(v)); break;
     }
-    const std::uint32_t chunks = bits <= lane.width ? 1 : (bits + lane.width - 1) / lane.width;
-    return std::min(chunks, lane.passes);
+    return (bits + w - 1) / w;
+}
+
+// Chunk r of a lane (the value shifted by `shift` = r * width): the size
+// value, 32 bits wide, gives zeros once shifted past its width.
+[[gnu::always_inline]] inline std::uint64_t chunkAt(LaneKind kind, std::int64_t v, std::uint32_t shift) {
+    if (kind == LaneKind::SizeValue && shift >= 32) return 0;
+    return static_cast<std::uint64_t>(v >> (shift & 63));
 }
 
 // Bits whose room was checked beforehand, gathered in a word that goes out
@@ -278,12 +371,13 @@ std::uint32_t chunksNeeded(const WriteLane& lane) {
 class Gatherer {
 public:
     explicit Gatherer(PayloadWriter& out) : out_(out) {}
-    void add(std::uint64_t value, std::uint32_t n) {
-        word_ = word_ << n | (value & ((std::uint64_t{1} << n) - 1));
+    // n <= 32
+    [[gnu::always_inline]] void add(std::uint64_t value, std::uint32_t n) {
+        word_ = word_ << (n & 63) | (value & ((std::uint64_t{1} << (n & 63)) - 1));
         bits_ += n;
         if (bits_ >= 32) {
             bits_ -= 32;
-            out_.putUnchecked(static_cast<std::uint32_t>(word_ >> bits_), 32);
+            out_.putUnchecked(static_cast<std::uint32_t>(word_ >> (bits_ & 63)), 32);
         }
     }
     void flush() {
@@ -304,73 +398,59 @@ struct PutSink {
     void add(std::uint64_t value, std::uint32_t n) { out.put(static_cast<std::uint32_t>(value), n); }
 };
 
-// A later point's lanes in pass order; lanes of width 0 are left out.
-struct LaneList {
-    WriteLane lanes[17];
-    std::size_t count = 0;
-    void add(std::int64_t value, std::uint32_t width, LaneKind kind) {
-        if (width > 0) lanes[count++] = WriteLane{value, width, kind, passesOf(kind, width)};
-    }
-};
-
-// The lanes of a later point in passes: one chunk per taking lane and pass,
-// the continuation bit after each pass, until no lane needs another chunk.
-// Lanes of width 0 write nothing and are not given.
-struct Passes {
-    WriteLane* lanes;
-    std::size_t count;
-    std::uint32_t passes = 1;
-    std::uint32_t bits = 0;  // what the passes write
-
-    Passes(WriteLane* laneList, std::size_t laneCount) : lanes(laneList), count(laneCount) {
-        for (std::size_t i = 0; i < count; ++i) passes = std::max(passes, chunksNeeded(lanes[i]));
-        bits = passes;
-        for (std::size_t i = 0; i < count; ++i) bits += lanes[i].width * std::min(passes, lanes[i].passes);
-    }
-
-    // Sink: add(value, n).
-    template <typename Sink>
-    void write(Sink& sink) {
-        for (std::uint32_t r = 0; r < passes; ++r) {
-            for (std::size_t i = 0; i < count; ++i) {
-                WriteLane& lane = lanes[i];
-                if (r >= lane.passes) continue;
-                sink.add(static_cast<std::uint64_t>(lane.value), lane.width);
-                lane.value >>= lane.width;
-            }
-            sink.add(r + 1 < passes ? 1 : 0, 1);
-        }
-    }
-};
-
 constexpr std::uint32_t kFlagsWidth = 8;
 
-// What a later point writes after its motion bit and passes: whether the
-// flags (and for tag 65 the label) changed, and the new ones.
-struct PointTail {
-    std::uint8_t flags;
-    std::uint32_t label;
-    bool motion, hasMotion, flagsChanged, face, labelChanged;
-
-    std::uint32_t bits() const {
-        return (motion ? 1 : 0) + 1 + (flagsChanged ? kFlagsWidth : 0) + (face ? 1 + (labelChanged ? 31 : 0) : 0);
+// A later point: the motion bit where the points carry one, the lanes in
+// passes (one chunk per taking lane and pass, the continuation bit after
+// each pass, until no lane needs another chunk), then whether the flags (and
+// for tag 65 the label) changed, and the new ones.
+template <TrajectoryTag tag, typename Sink>
+void writeLaterPoint(Sink& sink, const LaterLanes& l, const TrajectoryCodedPoint& c, const TrajectoryCodedPoint& prev,
+                     std::uint32_t passes) {
+    if (l.motionBit) sink.add(c.hasMotion != 0 ? 1 : 0, 1);
+    // Every lane takes the first pass.
+    auto first = [&](LaneKind, std::int64_t v, const LaneGroup& g) __attribute__((always_inline)) {
+        sink.add(static_cast<std::uint64_t>(v), g.width);
+    };
+    forEachLane<tag>(l, c, prev, first);
+    sink.add(passes > 1 ? 1 : 0, 1);
+    for (std::uint32_t r = 1; r < passes; ++r) {
+        auto later = [&](LaneKind kind, std::int64_t v, const LaneGroup& g) __attribute__((always_inline)) {
+            if (r < g.passes) sink.add(chunkAt(kind, v, r * g.width), g.width);
+        };
+        forEachLane<tag>(l, c, prev, later);
+        sink.add(r + 1 < passes ? 1 : 0, 1);
     }
-};
-
-template <typename Sink>
-void writeLaterPoint(Sink& sink, Passes& passes, const PointTail& t) {
-    if (t.motion) sink.add(t.hasMotion ? 1 : 0, 1);
-    passes.write(sink);
-    sink.add(t.flagsChanged ? 1 : 0, 1);
-    if (t.flagsChanged) sink.add(t.flags, kFlagsWidth);
-    if (t.face) {
-        sink.add(t.labelChanged ? 1 : 0, 1);
-        if (t.labelChanged) sink.add(t.label, 31);
+    sink.add(c.flags != prev.flags ? 1 : 0, 1);
+    if (c.flags != prev.flags) sink.add(c.flags, kFlagsWidth);
+    if constexpr (tag == TrajectoryTag::FaceTrajectory) {
+        sink.add(c.label != prev.label ? 1 : 0, 1);
+        if (c.label != prev.label) sink.add(c.label, 31);
     }
 }
 
-template <typename Record>
-bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
+template <TrajectoryTag tag>
+LaterLanes laterLanes(const Widths& w, std::uint8_t bits, bool motion) {
+    LaterLanes l;
+    l.time = laneGroup(LaneKind::Time, w.time);
+    l.skip = laneGroup(LaneKind::Skip, w.skip);
+    l.position = laneGroup(LaneKind::Signed, w.position);
+    l.size = laneGroup(LaneKind::Signed, w.size);
+    l.offset = laneGroup(LaneKind::Signed, (bits & kOffset) != 0 ? w.offset : 0);
+    l.motion = laneGroup(LaneKind::Signed, w.motion);
+    l.sizeValue = laneGroup(LaneKind::SizeValue, w.sizeValue);
+    l.score = laneGroup(LaneKind::Score, w.score);
+    l.corner = (bits & kCorner) != 0;
+    l.motionBit = motion;
+    TrajectoryCodedPoint moving;
+    moving.hasMotion = 1;
+    forEachLane<tag>(l, moving, moving, [&](LaneKind, std::int64_t, const LaneGroup& g) { l.passBits += g.width; });
+    l.tailBits = (motion ? 1 : 0) + 1 + kFlagsWidth + (tag == TrajectoryTag::FaceTrajectory ? 1 + 31 : 0);
+    return l;
+}
+
+template <TrajectoryTag tag, typename Record>
+bool writePayload(BitWriter& writer, Record& record) {
     auto& points = record.points;
     if (points.count == 0 || points.head == nullptr) return false;
     if (record.tolerance > 15 || points.count > kMaxTrajectoryPoints) return false;
@@ -391,40 +471,25 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
     bool exact = true;
     Measures measures;
     {
-        [[maybe_unused]] std::int16_t x = 0;
-        [[maybe_unused]] std::int16_t y = 0;
-        TrajectoryCodedPoint prev;
-        for (auto* item = points.head; item != nullptr; item = item->next) {
-            auto& p = item->value;
-            if constexpr (requires { record.motionPrecision; }) {
-                if (p.hasMotion != 0) {
-                    motion = true;
-                } else {
-                    p.motionX = x;
-                    p.motionY = y;
-                }
-                x = p.motionX;
-                y = p.motionY;
-            }
-            TrajectoryCodedPoint c = fromPoint(p);
-            if (exact) {
-                codePoint(tag, bits, c, exact);
-            }
-            c.width = diff16(c.right, c.left);
-            c.height = diff16(c.bottom, c.top);
-            if (item != points.head) measures.add(c, prev);
+        MotionFill fill;
+        TrajectoryCodedPoint prev = walkPoint<tag>(points.head->value, fill, motion, exact);
+        for (auto* item = points.head->next; item != nullptr; item = item->next) {
+            const TrajectoryCodedPoint c = walkPoint<tag>(item->value, fill, motion, exact);
+            measures.add(c, prev);
             prev = c;
         }
     }
     if (!exact) bits = kCenter | kCorner | kSize | kFlags;
     if (motion) bits |= kMotion;
     bool ignored = true;
-    const TrajectoryCodedPoint first = codePoint(tag, bits, fromPoint(points.head->value), ignored);
+    const TrajectoryCodedPoint first = codePoint<tag>(bits, fromPoint(points.head->value), ignored);
     const Widths w = chooseWidths(tag, bits, tag != TrajectoryTag::Trajectory2, first, measures);
     constexpr std::uint32_t flagsWidth = kFlagsWidth;
 
     PayloadWriter out(writer);
     const std::uint32_t payloadStart = writer.bitPosition();
+    // Where the room ends (or less, should the count not fit 32 bits).
+    const std::uint64_t roomEnd = std::uint64_t{payloadStart} + writer.bitsLeft();
     std::uint32_t lastPointStart = payloadStart;
     std::uint8_t flagByte = bits;
     if (record.flag7 != 0) flagByte |= kFlag7;
@@ -493,55 +558,27 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
     }
 
     // Later points.
+    const LaterLanes lanes = laterLanes<tag>(w, bits, motion);
     TrajectoryCodedPoint previous = first;
     for (const auto* item = points.head->next; item != nullptr && out.ok(); item = item->next) {
-        const TrajectoryCodedPoint c = codePoint(tag, bits, fromPoint(item->value), ignored);
-        const TrajectoryCodedPoint* prev = &previous;
+        const TrajectoryCodedPoint c = codePoint<tag>(bits, fromPoint(item->value), ignored);
         lastPointStart = out.bitPosition();
-        LaneList lanes;
-        lanes.add(static_cast<std::uint32_t>(c.time - prev->time), w.time, LaneKind::Time);
-        if (w.skip > 0) lanes.add(c.skipped, w.skip, LaneKind::Skip);
-        lanes.add(diff16(c.centerX, prev->centerX), w.position, LaneKind::Signed);
-        lanes.add(diff16(c.centerY, prev->centerY), w.position, LaneKind::Signed);
-        if (tag == TrajectoryTag::Trajectory2) {
-            lanes.add(diff16(c.baseX, prev->baseX), w.position, LaneKind::Signed);
-            lanes.add(diff16(c.baseY, prev->baseY), w.position, LaneKind::Signed);
-        }
-        if ((bits & kCorner) != 0) {
-            lanes.add(diff16(c.left, prev->left), w.position, LaneKind::Signed);
-            lanes.add(diff16(c.top, prev->top), w.position, LaneKind::Signed);
-        }
-        lanes.add(diff16(c.width, prev->width), w.size, LaneKind::Signed);
-        lanes.add(diff16(c.height, prev->height), w.size, LaneKind::Signed);
-        if ((bits & kOffset) != 0) {
-            lanes.add(diff16(c.offsetX, prev->offsetX), w.offset, LaneKind::Signed);
-            lanes.add(diff16(c.offsetY, prev->offsetY), w.offset, LaneKind::Signed);
-        }
-        if (motion && c.hasMotion != 0) {
-            lanes.add(diff16(c.motionX, prev->motionX), w.motion, LaneKind::Signed);
-            lanes.add(diff16(c.motionY, prev->motionY), w.motion, LaneKind::Signed);
-        }
-        if (tag == TrajectoryTag::Trajectory2)
-            lanes.add(static_cast<std::uint32_t>(c.size - prev->size), w.sizeValue, LaneKind::SizeValue);
-        if (tag == TrajectoryTag::FaceTrajectory) {
-            lanes.add(static_cast<std::uint16_t>(c.score - prev->score), w.score, LaneKind::Score);
-            lanes.add(static_cast<std::uint16_t>(c.confidence - prev->confidence), w.score, LaneKind::Score);
-        }
-        Passes passes(lanes.lanes, lanes.count);
-        const PointTail tail{c.flags,
-                             c.label,
-                             motion,
-                             c.hasMotion != 0,
-                             c.flags != prev->flags,
-                             tag == TrajectoryTag::FaceTrajectory,
-                             c.label != prev->label};
-        if (out.ok() && out.bitsLeft() >= passes.bits + tail.bits()) {
+        // The passes: the most chunks a lane needs, at least 1.
+        std::uint64_t needed = 0;  // bit k: a lane needs k chunks
+        auto need = [&](LaneKind kind, std::int64_t v, const LaneGroup& g) __attribute__((always_inline)) {
+            needed |= std::uint64_t{1} << (chunksNeeded(kind, v, g.width) & 63);
+        };
+        forEachLane<tag>(lanes, c, previous, need);
+        const std::uint32_t passes = bitLength(needed | 2) - 1;
+        // With room for a full pass each and the longest tail the point goes
+        // out gathered, else field by field up to the end.
+        if (std::uint64_t{passes} * lanes.passBits + lanes.tailBits <= roomEnd - lastPointStart) {
             Gatherer gather(out);
-            writeLaterPoint(gather, passes, tail);
+            writeLaterPoint<tag>(gather, lanes, c, previous, passes);
             gather.flush();
         } else {
             PutSink put{out};
-            writeLaterPoint(put, passes, tail);
+            writeLaterPoint<tag>(put, lanes, c, previous, passes);
         }
         previous = c;
     }
@@ -556,13 +593,13 @@ bool writePayload(BitWriter& writer, Record& record, TrajectoryTag tag) {
 }  // namespace
 
 bool writeTrajectory(BitWriter& writer, C_VCDTrajectory& record) {
-    return writePayload(writer, record, TrajectoryTag::Trajectory);
+    return writePayload<TrajectoryTag::Trajectory>(writer, record);
 }
 
 bool writeTrajectory2(BitWriter& writer, C_VCDTrajectory& record) {
-    return writePayload(writer, record, TrajectoryTag::Trajectory2);
+    return writePayload<TrajectoryTag::Trajectory2>(writer, record);
 }
 
 bool writeFaceTrajectory(BitWriter& writer, C_VCDFaceTrajectory& record) {
-    return writePayload(writer, record, TrajectoryTag::FaceTrajectory);
+    return writePayload<TrajectoryTag::FaceTrajectory>(writer, record);
 }

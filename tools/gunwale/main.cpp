@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 
+#include "analyse.h"
 #include "commands.h"
 #include "gunwale_version.h"
 
@@ -16,6 +17,7 @@ void usage(std::FILE* out) {
                  "commands:\n"
                  "  dump     the stream dump of the metadata packets of a capture\n"
                  "  config   operations on binary analytics configurations\n"
+                 "  analyse  the world-state events of the metadata packets of a capture\n"
                  "\n"
                  "gunwale <command> --help describes a command.\n");
 }
@@ -35,6 +37,7 @@ int run(int argc, char** argv) {
     }
     if (std::strcmp(argv[1], "dump") == 0) return runDump(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "config") == 0) return runConfig(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "analyse") == 0) return runAnalyse(argc - 2, argv + 2);
     std::fprintf(stderr, "gunwale: unknown command '%s'\n", argv[1]);
     usage(stderr);
     return 2;

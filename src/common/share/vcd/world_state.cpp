@@ -890,21 +890,3 @@ void C_VCDWorldState::setRequiredTypes(const I_KivTypes& types) {
     flags.velocityData = types.presentVelocityData();
     flags.globalPosData = types.presentGlobalPosData();
 }
-
-// Built with the stream path and the configuration: until then a world
-// state takes no packets and no configuration, and has no counters or
-// debounced states.
-
-void C_VCDWorldState::beginFrame() {}
-void C_VCDWorldState::endFrame() {}
-bool C_VCDWorldState::decodeSettings(const std::uint8_t*, std::uint32_t) { return false; }
-void C_VCDWorldState::processVCDPacket(C_VCDPacket*) {}
-bool C_VCDWorldState::readCounterValues(std::uint8_t*, std::uint32_t& size) {
-    size = 0;
-    return false;
-}
-void C_VCDWorldState::setDebouncedState(std::uint32_t, bool, std::uint32_t, std::uint32_t) {}
-void C_VCDWorldState::setObjectDebouncedState(C_VCDObjectState*, std::uint32_t, bool, std::uint32_t) {}
-std::uint32_t C_VCDWorldState::counterValue(std::uint32_t) const { return 0; }
-bool C_VCDWorldState::setCounterValue(std::uint32_t, std::uint32_t) { return false; }
-void C_VCDWorldState::restartCounters() {}

@@ -9,13 +9,15 @@
 // The event output (send, subscribe, unsubscribe) is left to the class that
 // embeds it, for example C_SingleEventCallback<C_VCDWorldState, Owner>.
 //
-// The stream path (processVCDPacket, beginFrame, endFrame, setTime's
-// listener call aside) and the configuration with its counters and
-// debounced states are built apart; until then they answer as a world state
-// without packets and without configuration does.
+// Two feeds fill it: processVCDPacket (one RTP packet of the live stream at
+// a time, world_state_packets.cpp) and the fill interface (beginFrame,
+// records, endFrame: the replay of stored metadata). The configuration with
+// its counters, event states and debounced states is in
+// world_state_config.cpp.
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "common/foundation/bit_writer.h"
 #include "common/foundation/time64.h"
@@ -32,6 +34,7 @@
 #include "common/share/vcd/ring_queue.h"
 #include "common/share/vcd/small_id_list.h"
 #include "common/share/vcd/world_state_ifc.h"
+#include "common/share/vcd/config_scene_tags.h"
 
 class C_VCDLayerDecoder_RTP;
 class C_KIVConfigDecoder;
@@ -39,6 +42,29 @@ class C_VCDObjectDecoder;
 class C_VCDObjectExtensionDecoder;
 class C_VCDFaceObjectDecoder;
 class C_VCDHSVHistogramConversion;
+class BitReader;
+struct KIVConfig_CounterSettingsTag;
+
+inline constexpr char C_EventConfig_className[] = "C_EventConfig";
+
+// Told to the listener when the stream names its configuration.
+class C_EventConfig : public C_Event {
+public:
+    C_EventConfig() = default;
+    C_EventConfig(const C_EventConfig&) = default;
+    C_EventConfig& operator=(const C_EventConfig&) = default;
+
+    const char* className() const override { return C_EventConfig_className; }
+    std::uint32_t objectSize() const override { return sizeof(C_EventConfig); }
+    bool isA(const char* name) const override { return name == C_EventConfig_className || C_Event::isA(name); }
+    C_Event* copyTo(void* memory) const override { return ::new (memory) C_EventConfig(*this); }
+
+    std::uint32_t configurationId = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t profile = 0;
+};
+static_assert(sizeof(void*) != 8 || sizeof(C_EventConfig) == 40);
 
 // What the display reads of one frame.
 struct C_VCDSnapshot {
@@ -122,10 +148,31 @@ public:
     static constexpr std::uint32_t currentLimit = 499;
     // The box of events that have no object: the whole frame.
     static constexpr std::int32_t wholeFrame[4] = {0, 0, 0x8000, 0x8000};
+    // Events of the world state itself (detectors send their own).
     enum : std::uint32_t {
+        EVENT_OBJECT_IDLE = 0x40000,            // object flag 0x20
+        EVENT_IDLE_SPLIT_OFF = 0x130000,        // after it: flag 0x08 set
+        EVENT_IDLE_NOT_SPLIT_OFF = 0x140000,    // after it: flag 0x08 clear
+        EVENT_OBJECT_REMOVED = 0x50000,         // object flag 0x10
+        EVENT_REMOVED_TRACK_START = 0x120000,   // after it: flag 0x04
+        EVENT_REMOVED_SPLIT_OFF = 0x150000,     // after it: else flag 0x08
+        EVENT_OBJECT_MERGED = 0x60000,          // value: the partner
+        EVENT_OBJECT_SPLIT = 0x70000,           // value: the partner
         EVENT_OBJECT_CREATED = 0x90000,
+        EVENT_OBJECT_DELETED = 0xA0000,
+        EVENT_BEST_FACE = 0xB0000,              // value: the owning object
         EVENT_FACE_CREATED = 0xC0000,
+        EVENT_OBJECT_STATE = 0x800000,          // + state 1..32
+        EVENT_DEBOUNCED_STATE = 0x810000,       // + state 1..16
+        EVENT_ALARM_FLAG = 0x860001,            // + bit 0..15; value: the bit
     };
+    // Object and face tags taken per frame, and the age at which an entry
+    // without new points is deleted.
+    static constexpr std::uint32_t maxFrameObjects = 499;
+    static constexpr std::uint32_t maxFrameFaces = 49;
+    static constexpr std::uint32_t maxAge = 360000;
+    // The counter readout needs this much room.
+    static constexpr std::uint32_t counterValuesSize = 2028;
 
     // Builds the decoders, the primitive buffer and the snapshot buffers;
     // valid() tells whether all of them could be had. The maps have no
@@ -201,8 +248,55 @@ public:
     std::uint32_t debouncedEnable() const { return debouncedEnable_; }
     std::uint32_t debouncedStates() const { return debouncedStates_; }
 
-    // The configuration (built apart): the same as decodeSettings.
+    // Reads a configuration container and builds the detectors, counters
+    // and frame geometry it holds (the same as decodeSettings). A detector
+    // under an id already configured replaces the old one; a container
+    // without the resolution tag keeps the resolution. False at the first
+    // tag that fails, with what was built before it kept.
     bool configure(const std::uint8_t* data, std::uint32_t length) { return decodeSettings(data, length); }
+
+    // One whole RTP packet, header included: what processVCDPacket does with
+    // the data of a C_RTPPacket.
+    void processRTPPacket(const std::uint8_t* data, std::uint32_t length);
+
+    // Counters: every configured counter of this event (its low 16 bits)
+    // advances.
+    void countEvent(std::uint32_t eventId);
+    // Counter id 1..32, null when not configured.
+    const C_VCDCounterRecord* counter(std::uint32_t id) const;
+    const C_VCDCounterBlock& counterBlock() const { return counters_; }
+
+    // Event states 1..16 of an object, and the whole mask (both ORed into
+    // the history).
+    void setEventState(C_VCDObjectState* object, std::uint32_t eventId, bool on);
+    void setObjectEventStateMask(C_VCDObjectState* object, std::uint16_t mask);
+
+    // The message clock of the notifying counters: a message becomes ready
+    // (and the reference moves on) once more than two seconds passed since
+    // the reference without one.
+    void checkVcdTimeJump();
+    // The time stamp of the next counter message (a multiple of 256, plus 1
+    // right after a jump).
+    std::uint32_t messageTime();
+    bool isMessageTimeValid() const { return counters_.messageReady != 0; }
+
+    // Payload lengths of the frame's EventState and AlarmFlags tags (0 when
+    // absent).
+    std::uint32_t eventStateTagLength() const { return eventStateTagLength_; }
+    std::uint32_t alarmFlagsTagLength() const { return alarmFlagsTagLength_; }
+    // RTP packets, object and face tags of the current frame, and the most
+    // of each in any frame.
+    std::uint32_t framePackets() const { return packets_; }
+    std::uint32_t maxFramePackets() const { return maxPackets_; }
+    std::uint32_t frameObjectTags() const { return objectsSeen_; }
+    std::uint32_t maxFrameObjectTags() const { return maxObjectsSeen_; }
+    std::uint32_t frameFaceTags() const { return facesSeen_; }
+    std::uint32_t maxFrameFaceTags() const { return maxFacesSeen_; }
+    std::uint32_t previousTime() const { return previousTime_; }
+    // The tags of the detectors configured (4-byte header and payload each).
+    const std::uint8_t* storedTags() const { return storedTags_; }
+    std::uint32_t storedTagsLength() const { return storedTagWriter_.byteLength(); }
+    const CrowdDensityEstimatorSettings& crowdAreas() const { return crowdAreas_; }
 
     // I_VCDFillWorldState
     void beginFrame() override;
@@ -441,6 +535,29 @@ private:
     }
     void fillSnapshot(C_VCDSnapshot& snapshot);
 
+    // The stream path (world_state_packets.cpp).
+    void setStreamTime(std::uint32_t time);
+    void handleTag(std::uint16_t id, const BitReader& payload);
+    void endOfFramePackets();
+    void processObjectProperties(const BitReader& payload, bool extension);
+    void processFaceObjectProperties(const BitReader& payload);
+    void deleteObjects(const BitReader& payload, bool faces);
+    void applyAlarmFlags(std::uint32_t time, std::uint32_t flags);
+    void sendFlagEvents(const C_VCDObjectState& object);
+    void evaluateFace(C_VCDObjectState& face);
+    void evaluateFrame();
+    void ageObjects(std::uint32_t time);
+    void ageFaces(std::uint32_t time);
+    void sendObjectEvent(std::uint32_t eventId, const C_VCDObjectState& object, std::uint32_t value);
+
+    // The configuration (world_state_config.cpp).
+    bool configureTag(std::uint16_t id);
+    bool configureCounter(const KIVConfig_CounterSettingsTag& settings);
+    void storeTag();
+    static void counterChanged(void* target, std::uint32_t id);
+    void notifyCounterChange();
+    void callCounterCallback(const C_VCDCounterRecord& counter);
+
     bool valid_ = false;
     C_DynamicRingQueue<C_VCDGeometricPrimitive> primitives_;
     std::uint32_t stateBytes_ = 0;  // objectStateSize summed over the queue
@@ -498,6 +615,8 @@ private:
     SmallIdList flames_;
     SmallIdList smokes_;
     VCDDomeInfo domeInfo_{};
+    CrowdDensityEstimatorSettings crowdAreas_{};
+    std::uint8_t alarmFlagsSeen_ = 0;  // an AlarmFlags tag in the frame
 
     C_VCDMapDynamic<C_VCDObjectState> objects_;
     C_VCDMapDynamic<C_VCDObjectState> faces_;

@@ -280,3 +280,67 @@ TEST(AreaDetector, ClassNameAndCopy) {
     EXPECT_EQ(static_cast<C_VCDRegionDetector*>(copy)->geometry().currentX[1], 75);
     copy->~C_VCDGeometricPrimitive();
 }
+
+#include "common/share/vcd/best_face_detector.h"
+#include "common/share/vcd/group_detector.h"
+#include "common/share/vcd/line_detector.h"
+#include "common/share/vcd/loitering_detector.h"
+#include "common/share/vcd/route_detector.h"
+#include "support/out_of_memory.h"
+#include "world_state_fakes.h"
+
+// Every detector kind configured into a world state that is built, run and
+// torn down with each tracked allocation failing in turn.
+TEST(AreaDetector, DetectorsInAWorldStateUnderFailingAllocations) {
+    auto operation = []() {
+        std::unique_ptr<TestWorldState> ws(new TestWorldState());
+        if (ws == nullptr || !ws->valid() || !ws->initMaps(6, 4)) return false;
+        RecordingSink sink;
+        ws->subscribe(&sink);
+        C_VCDRegionDetector area;
+        Payload a = areaPayload(1, 0, 0, square);
+        C_VCDLineCrossing line;
+        Payload l;
+        l.u16(2).u16(0).u8(0).u8(2).u8(0).u8(0).i32(16384).i32(0).i32(16384).i32(32768);
+        C_VCDTrackDetector route;
+        Payload r;
+        r.u16(3).u16(0).u8(0).u8(10).u8(10).u8(2).i32(0).i32(16384).u16(2000).i32(32768).i32(16384).u16(2000).u8(0);
+        C_VCDGroupDetector group(ws.get());
+        Payload g;
+        g.u16(1).u32(0).u16(500).u16(2).u16(1);
+        C_VCDLoiteringDetector loitering(&ws->calibration());
+        Payload lo;
+        lo.u16(1).u32(90000).u16(100);
+        C_VCDBestFaceDetector face(ws.get(), ws.get());
+        Payload f;
+        f.u16(1).u16(0).u16(0).u16(0).u16(0).u16(0);
+        if (!area.decodeSettings(a.data(), a.size()) || !line.decodeSettings(l.data(), l.size()) ||
+            !route.decodeSettings(r.data(), r.size()) || !group.decodeSettings(g.data(), g.size()) ||
+            !loitering.decodeSettings(lo.data(), lo.size()) || !face.decodeSettings(f.data(), f.size())) {
+            return false;
+        }
+        if (ws->addArea(area) == nullptr || ws->addLine(line) == nullptr || ws->addTrack(route) == nullptr ||
+            ws->addGroup(group) == nullptr || ws->addLoitering(loitering) == nullptr ||
+            ws->addBestFace(face) == nullptr) {
+            return false;
+        }
+        for (auto* p = ws->primitives().first(); p != nullptr; p = ws->primitives().next(p)) {
+            p->rescale(100, 100, ptzPosition{}, nullptr, false);
+        }
+        for (std::uint32_t t = 0; t < 10; ++t) {
+            for (std::uint32_t id = 1; id <= 3; ++id) {
+                C_VCDObjectState* o = ws->getOrCreateObject(id, true);
+                if (o == nullptr) return false;
+                C_VCDTrajectoryPoint p{};
+                p.time = t * 3600;
+                p.x = p.x2 = static_cast<std::int16_t>(10 * t + id);
+                p.y = p.y2 = 50;
+                o->pushTrajectoryPoint(p);
+                ws->evaluateObject(id);
+            }
+        }
+        ws->releaseObject(1);
+        return !sink.events.empty();
+    };
+    EXPECT_TRUE(oom::sweep(operation));
+}

@@ -42,8 +42,8 @@ struct Scene {
         const auto height = static_cast<std::uint16_t>(r * block);
         world->initMaps(10, 6);
         world->setResolution(width, height);
-        for (VCDMapHeader* h :
-             {static_cast<VCDMapHeader*>(world->motionMapBuffer()), static_cast<VCDMapHeader*>(world->crowdMapBuffer())}) {
+        VCDMapHeader* maps[2] = {world->motionMapBuffer(), world->crowdMapBuffer()};
+        for (VCDMapHeader* h : maps) {
             *h = VCDMapHeader{c, r, block, block, 0, 0};
         }
         std::mt19937 rng(7);
@@ -114,8 +114,8 @@ void BM_Flow(benchmark::State& state) {
     Scene scene(static_cast<std::uint32_t>(state.range(0)), static_cast<std::uint32_t>(state.range(1)),
                 static_cast<std::uint32_t>(state.range(2)));
     const auto period = static_cast<std::uint16_t>(state.range(3));
-    const std::uint8_t payload[16] = {0, 1, 0, 1, 0, 12, 64, 20, 0, 0, 0, 40, 5, 90, static_cast<std::uint8_t>(period >> 8),
-                                      static_cast<std::uint8_t>(period)};
+    const std::uint8_t payload[16] = {0, 1, 0, 1, 0, 12, 64, 20, 0, 0, 0, 40, 5, 90,
+                                      static_cast<std::uint8_t>(period >> 8), static_cast<std::uint8_t>(period)};
     C_VCDFlowDetector d(scene.world.get(), scene.world->crowdMapBuffer());
     if (!d.decodeSettings(payload, sizeof payload)) state.SkipWithError("settings");
     run(state, scene, d);

@@ -41,7 +41,9 @@ std::uint32_t bestSector(const std::uint64_t (&histogram)[sectors]) {
     std::uint64_t bestCost = 0;
     for (std::uint32_t d = 0; d < sectors; ++d) {
         std::uint64_t cost = 0;
-        for (std::uint32_t k = 0; k < sectors; ++k) cost += std::uint64_t{weights[std::min(circularDistance(k, d), 5u)]} * h[k];
+        for (std::uint32_t k = 0; k < sectors; ++k) {
+            cost += std::uint64_t{weights[std::min(circularDistance(k, d), 5u)]} * h[k];
+        }
         if (d == 0 || cost < bestCost) {
             best = d;
             bestCost = cost;

@@ -76,7 +76,8 @@ public:
     void invalidate() { built_ = false; }
 
     bool contains(std::uint32_t column, std::uint32_t row) const {
-        return column < VCD_MAP_MAX_SIDE && row < VCD_MAP_MAX_SIDE && ((bits_[row][column / 8] >> (column % 8)) & 1) != 0;
+        return column < VCD_MAP_MAX_SIDE && row < VCD_MAP_MAX_SIDE &&
+               ((bits_[row][column / 8] >> (column % 8)) & 1) != 0;
     }
     std::uint32_t blocks() const { return blocks_; }
     std::uint32_t holdTime() const { return holdTime_; }

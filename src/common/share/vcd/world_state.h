@@ -552,6 +552,7 @@ private:
 
     // The configuration (world_state_config.cpp).
     bool configureTag(std::uint16_t id);
+    bool configureDetector(std::uint16_t id);
     bool configureCounter(const KIVConfig_CounterSettingsTag& settings);
     void storeTag();
     static void counterChanged(void* target, std::uint32_t id);

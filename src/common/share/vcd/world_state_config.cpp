@@ -6,7 +6,13 @@
 
 #include "common/foundation/smart_string.h"
 #include "common/foundation/trace_log.h"
+#include "common/share/vcd/area_detector.h"
+#include "common/share/vcd/best_face_detector.h"
 #include "common/share/vcd/colour_detector.h"
+#include "common/share/vcd/group_detector.h"
+#include "common/share/vcd/line_detector.h"
+#include "common/share/vcd/loitering_detector.h"
+#include "common/share/vcd/route_detector.h"
 #include "common/share/vcd/config_decoder.h"
 #include "common/share/vcd/hsv_colour.h"
 #include "common/share/vcd/world_state.h"
@@ -25,6 +31,33 @@ void log(const char* text) {
 
 // The payload of the decoder's current tag.
 const std::uint8_t* payloadOf(const C_KIVConfigDecoder& d) { return d.getTagStart() + d.getTagHeaderSize(); }
+
+// What a detector's tag says when it fails: null texts say nothing (and a
+// null idWarning means the kind has no id limit).
+struct DetectorTexts {
+    const char* decodeFailed;
+    const char* idWarning;
+    const char* addFailed;
+};
+
+// The detector read from the current tag and queued through `add`, which
+// refuses ids outside the kind's table.
+template <typename D, typename Add>
+bool addFromTag(const C_KIVConfigDecoder& d, D& detector, std::uint32_t limit, const DetectorTexts& texts, Add add) {
+    if (!detector.decodeSettings(payloadOf(d), d.getTagPayloadLength())) {
+        if (texts.decodeFailed != nullptr) log(texts.decodeFailed);
+        return false;
+    }
+    const std::uint32_t id = detector.detectorId();
+    if (texts.idWarning != nullptr && (id == 0 || id > limit) && traceLogEnabled()) {
+        traceLogPrintf(texts.idWarning, static_cast<int>(id), static_cast<int>(limit));
+    }
+    if (add(detector) == nullptr) {
+        log(texts.addFailed);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -146,6 +179,15 @@ bool C_VCDWorldState::configureTag(std::uint16_t id) {
         }
         return true;
     }
+    case 2:
+    case 10:
+    case 20:
+    case 21:
+    case 44:
+    case 56:
+        storeTag();
+        hasDetectors_ = 1;
+        return configureDetector(id);
     case 22: {
         C_VCDHSVDetector colour;
         storeTag();
@@ -164,6 +206,54 @@ bool C_VCDWorldState::configureTag(std::uint16_t id) {
     }
     default:
         if (traceLogEnabled()) traceLogPrintf("warning: world state - unknown configuration tag %x\n", id);
+        return true;
+    }
+}
+
+bool C_VCDWorldState::configureDetector(std::uint16_t id) {
+    const C_KIVConfigDecoder& d = *configDecoder_;
+    switch (id) {
+    case 2: {
+        C_VCDRegionDetector area;
+        return addFromTag(d, area, maxAreas,
+                          {"error in tag: ImageArea\n", "warning: area id %d exceeds limit %d\n",
+                           "adding of geometric primitive area failed\n"},
+                          [this](const C_VCDRegionDetector& a) { return addArea(a); });
+    }
+    case 10: {
+        C_VCDLoiteringDetector loitering(&calibration_);
+        return addFromTag(d, loitering, maxLoitering,
+                          {"error in tag: LoiterintSettings\n", "warning: loitering id %d exceeds limit %d\n",
+                           "adding of geometric primitive loitering failed\n"},
+                          [this](const C_VCDLoiteringDetector& l) { return addLoitering(l); });
+    }
+    case 20: {
+        C_VCDLineCrossing line;
+        return addFromTag(d, line, 0,
+                          {"error in tag: LineSettings\n", nullptr, "adding of geometric primitive line failed\n"},
+                          [this](const C_VCDLineCrossing& l) { return addLine(l); });
+    }
+    case 21: {
+        C_VCDTrackDetector track;
+        return addFromTag(d, track, 0,
+                          {"error in tag: TrackSettings\n", nullptr, "adding of geometric primitive track failed\n"},
+                          [this](const C_VCDTrackDetector& t) { return addTrack(t); });
+    }
+    case 44: {
+        C_VCDGroupDetector group(this);
+        return addFromTag(d, group, maxGroups,
+                          {"error in tag: GroupSettings\n", "warning: group id %d exceeds limit %d\n",
+                           "adding of group detector failed\n"},
+                          [this](const C_VCDGroupDetector& g) { return addGroup(g); });
+    }
+    case 56: {
+        C_VCDBestFaceDetector bestFace(this, static_cast<C_EventForwarder*>(this));
+        return addFromTag(d, bestFace, maxBestFaces,
+                          {"error in tag: BestFaceDetector\n", "warning: best face detector id %d exceeds limit %d\n",
+                           "adding of geometric primitive best face detector failed\n"},
+                          [this](const C_VCDBestFaceDetector& b) { return addBestFace(b); });
+    }
+    default:
         return true;
     }
 }

@@ -8,7 +8,14 @@
 #include <vector>
 
 #include "common/foundation/trace_log.h"
+#include "common/share/vcd/area_detector.h"
+#include "common/share/vcd/best_face_detector.h"
 #include "common/share/vcd/config_scene_tags.h"
+#include "common/share/vcd/group_detector.h"
+#include "common/share/vcd/line_detector.h"
+#include "common/share/vcd/loitering_detector.h"
+#include "common/share/vcd/route_detector.h"
+#include "detector_testing.h"
 #include "support/config_blob_builder.h"
 #include "world_state_fakes.h"
 
@@ -115,6 +122,95 @@ TEST_F(WorldStateConfig, AColourDetectorThatDoesNotDecodeIsSkipped) {
     EXPECT_EQ(ws.hasDetectors(), 1);
     // Both tags are kept as they came.
     EXPECT_EQ(ws.storedTagsLength(), 4u + 2 + 4 + colourTag(3, 20).size());
+}
+
+using detector_testing::Payload;
+
+Bytes areaTag(std::uint16_t id) {
+    Payload p;
+    p.u16(id).u16(0).u8(0).u8(0).u8(4).u8(0);
+    for (auto [x, y] : {std::pair{0, 0}, {16384, 0}, {16384, 16384}, {0, 16384}}) p.i32(x).i32(y);
+    return p.bytes;
+}
+Bytes lineTag(std::uint16_t id) {
+    Payload p;
+    p.u16(id).u16(0).u8(0).u8(2).u8(0).u8(0).i32(0).i32(0).i32(16384).i32(16384);
+    return p.bytes;
+}
+Bytes routeTag(std::uint16_t id) {
+    Payload p;
+    p.u16(id).u16(0).u8(0).u8(10).u8(50).u8(2);
+    p.i32(1000).i32(16384).u16(2000).i32(30000).i32(16384).u16(2000).u8(0);
+    return p.bytes;
+}
+Bytes loiteringTag(std::uint16_t id) { return Payload().u16(id).u32(450000).u16(100).bytes; }
+Bytes groupTag(std::uint16_t id) { return Payload().u16(id).u32(10).u16(200).u16(3).u16(0).bytes; }
+Bytes bestFaceTag(std::uint16_t id) { return Payload().u16(id).u16(0).u16(5).u16(5).u16(0).u16(0).bytes; }
+
+TEST_F(WorldStateConfig, EveryDetectorTagBuildsItsTable) {
+    ContainerBuilder b(200);
+    b.tag(75, resolution(704, 576))
+        .tag(2, areaTag(3))
+        .tag(2, areaTag(32))
+        .tag(10, loiteringTag(4))
+        .tag(20, lineTag(9))
+        .tag(21, routeTag(11))
+        .tag(22, colourTag(5, 40))
+        .tag(44, groupTag(8))
+        .tag(56, bestFaceTag(16))
+        .end();
+    ASSERT_TRUE(configure(b)) << traceLogTest::captured();
+    EXPECT_EQ(ws.primitives().count(), 8u);
+    EXPECT_EQ(ws.firstArea(), 3u);
+    EXPECT_EQ(ws.nextArea(3), 32u);
+    EXPECT_EQ(ws.firstColour(), 5u);
+    EXPECT_EQ(ws.hasDetectors(), 1);
+    // The objects' state blocks hold every detector's slice.
+    EXPECT_EQ(ws.stateBytes(), 2 * C_VCDRegionDetector::stateSize + C_VCDLoiteringDetector::stateSize +
+                                   C_VCDLineCrossing::stateSize + C_VCDTrackDetector::stateSize +
+                                   C_VCDHSVDetector::stateSize + C_VCDGroupDetector::stateSize +
+                                   C_VCDBestFaceDetector::stateSize);
+    EXPECT_EQ(ws.storedTagsLength(), 4 * 8u + areaTag(3).size() * 2 + loiteringTag(4).size() + lineTag(9).size() +
+                                         routeTag(11).size() + colourTag(5, 40).size() + groupTag(8).size() +
+                                         bestFaceTag(16).size());
+}
+
+TEST_F(WorldStateConfig, DetectorTagsThatFailStopTheConfiguration) {
+    struct Case {
+        std::uint16_t tag;
+        Bytes payload;
+        const char* log;
+    };
+    const Case cases[] = {
+        {2, {1}, "error in tag: ImageArea\n"},
+        {2, areaTag(33), "warning: area id 33 exceeds limit 32\nadding of geometric primitive area failed\n"},
+        {2, areaTag(0), "warning: area id 0 exceeds limit 32\nadding of geometric primitive area failed\n"},
+        {10, {1}, "error in tag: LoiterintSettings\n"},
+        {10, loiteringTag(40),
+         "warning: loitering id 40 exceeds limit 32\nadding of geometric primitive loitering failed\n"},
+        {20, {1}, "error in tag: LineSettings\n"},
+        {21, {1}, "error in tag: TrackSettings\n"},
+        {44, {1}, "error in tag: GroupSettings\n"},
+        {44, groupTag(9), "warning: group id 9 exceeds limit 8\nadding of group detector failed\n"},
+        {56, {1}, "error in tag: BestFaceDetector\n"},
+        {56, bestFaceTag(17),
+         "warning: best face detector id 17 exceeds limit 16\nadding of geometric primitive best face detector "
+         "failed\n"},
+    };
+    for (const Case& c : cases) {
+        World w;
+        ASSERT_TRUE(w.ready());
+        traceLogTest::reset();
+        traceLogTest::capture();
+        ContainerBuilder b(200);
+        b.tag(22, colourTag(1, 20)).tag(c.tag, c.payload).tag(22, colourTag(2, 20)).end();
+        EXPECT_FALSE(w.ws->configure(b.bytes().data(), b.size())) << c.log;
+        EXPECT_EQ(traceLogTest::captured(), c.log);
+        // The detectors before the failing tag stay; none after it is built.
+        EXPECT_TRUE(w.ws->isValidColour(1));
+        EXPECT_FALSE(w.ws->isValidColour(2));
+        EXPECT_EQ(w.ws->hasDetectors(), 1);
+    }
 }
 
 TEST_F(WorldStateConfig, ColourIdsOutsideTheTableFail) {

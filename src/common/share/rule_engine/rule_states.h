@@ -1,0 +1,103 @@
+#pragma once
+// The states and counters of a compiled script. A state evaluates its
+// condition against the world state and hands the result to it; the world
+// state debounces it and emits the state event on a change. A counter
+// evaluates its number node and stores the value in the world state's
+// counter table. Neither keeps anything itself.
+
+#include <cstdint>
+
+#include "common/share/evtmgr/condition_tree.h"
+#include "common/share/evtmgr/event_ifc.h"
+
+class C_VCDGeometryComponentIfc;
+
+inline constexpr char C_State_className[] = "C_State";
+inline constexpr char C_StateObject_className[] = "C_StateObject";
+inline constexpr char C_StateObjectExternal_className[] = "C_StateObjectExternal";
+inline constexpr char C_StateSimple_className[] = "C_StateSimple";
+inline constexpr char C_StateSimpleExternal_className[] = "C_StateSimpleExternal";
+
+// State event ids: the low 16 bits are the state number.
+inline constexpr std::uint32_t kObjectStateEventBase = 0x800000;
+inline constexpr std::uint32_t kSimpleStateEventBase = 0x810000;
+
+class C_State : public C_SingleCBEventSource<C_EventSource> {
+public:
+    C_State(std::uint32_t stateEventId, C_CondNode* condition) : stateEventId(stateEventId), condition(condition) {}
+
+    virtual const char* className() const { return C_State_className; }
+    virtual std::uint32_t objectSize() const { return sizeof(C_State); }
+    virtual bool isA(const char* name) const { return name == C_State_className; }
+    virtual void evaluate(C_VCDGeometryComponentIfc* geometry) = 0;
+
+    std::uint32_t stateNumber() const { return stateEventId & 0xFFFF; }
+    // Delays in 90 kHz ticks; the clear delay counts for simple states only.
+    void setDelays(std::uint32_t set, std::uint32_t clear) {
+        setDelay = set;
+        clearDelay = clear;
+    }
+
+    std::uint32_t stateEventId;
+    std::uint32_t setDelay = 0;
+    std::uint32_t clearDelay = 0;
+    C_CondNode* condition;
+
+protected:
+    // The condition's answer; false without one.
+    bool holds(C_Event* first) const { return condition != nullptr && condition->evaluate(first, nullptr) != 0; }
+};
+
+// Evaluated once per current object, with a probe event that carries only
+// the object's id.
+class C_StateObject : public C_State {
+public:
+    using C_State::C_State;
+    const char* className() const override { return C_StateObject_className; }
+    std::uint32_t objectSize() const override { return sizeof(C_StateObject); }
+    bool isA(const char* name) const override { return name == C_StateObject_className || C_State::isA(name); }
+    void evaluate(C_VCDGeometryComponentIfc* geometry) override;
+};
+
+class C_StateObjectExternal : public C_StateObject {
+public:
+    using C_StateObject::C_StateObject;
+    const char* className() const override { return C_StateObjectExternal_className; }
+    std::uint32_t objectSize() const override { return sizeof(C_StateObjectExternal); }
+    bool isA(const char* name) const override {
+        return name == C_StateObjectExternal_className || C_StateObject::isA(name);
+    }
+};
+
+// Evaluated once, without events.
+class C_StateSimple : public C_State {
+public:
+    using C_State::C_State;
+    const char* className() const override { return C_StateSimple_className; }
+    std::uint32_t objectSize() const override { return sizeof(C_StateSimple); }
+    bool isA(const char* name) const override { return name == C_StateSimple_className || C_State::isA(name); }
+    void evaluate(C_VCDGeometryComponentIfc* geometry) override;
+};
+
+class C_StateSimpleExternal : public C_StateSimple {
+public:
+    using C_StateSimple::C_StateSimple;
+    const char* className() const override { return C_StateSimpleExternal_className; }
+    std::uint32_t objectSize() const override { return sizeof(C_StateSimpleExternal); }
+    bool isA(const char* name) const override {
+        return name == C_StateSimpleExternal_className || C_StateSimple::isA(name);
+    }
+};
+
+class C_CounterState : public C_SingleCBEventSource<C_EventSource> {
+public:
+    C_CounterState(std::uint32_t counterIndex, C_NumNode* node) : counterIndex(counterIndex), node(node) {}
+
+    // Evaluates the node without events and stores its unsigned value (0
+    // after a message when it is invalid or of another type).
+    void ProcessCounter(C_VCDGeometryComponentIfc* geometry);
+
+    std::uint32_t counterIndex;
+    std::uint32_t lastValue = 0;
+    C_NumNode* node;
+};

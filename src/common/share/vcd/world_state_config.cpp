@@ -9,9 +9,12 @@
 #include "common/share/vcd/area_detector.h"
 #include "common/share/vcd/best_face_detector.h"
 #include "common/share/vcd/colour_detector.h"
+#include "common/share/vcd/crowd_detector.h"
+#include "common/share/vcd/flow_detector.h"
 #include "common/share/vcd/group_detector.h"
 #include "common/share/vcd/line_detector.h"
 #include "common/share/vcd/loitering_detector.h"
+#include "common/share/vcd/motion_detector.h"
 #include "common/share/vcd/route_detector.h"
 #include "common/share/vcd/config_decoder.h"
 #include "common/share/vcd/hsv_colour.h"
@@ -183,7 +186,10 @@ bool C_VCDWorldState::configureTag(std::uint16_t id) {
     case 10:
     case 20:
     case 21:
+    case 29:
+    case 33:
     case 44:
+    case 55:
     case 56:
         storeTag();
         hasDetectors_ = 1;
@@ -238,6 +244,29 @@ bool C_VCDWorldState::configureDetector(std::uint16_t id) {
         return addFromTag(d, track, 0,
                           {"error in tag: TrackSettings\n", nullptr, "adding of geometric primitive track failed\n"},
                           [this](const C_VCDTrackDetector& t) { return addTrack(t); });
+    }
+    case 29: {
+        C_VCDFlowDetector flow(this, &crowdMap_);
+        return addFromTag(d, flow, maxFlows,
+                          {"error in tag: FlowDetector\n", "warning: flow detector id %d exceeds limit %d\n",
+                           "adding of geometric primitive flow detector failed\n"},
+                          [this](const C_VCDFlowDetector& f) { return addFlow(f); });
+    }
+    case 33: {
+        C_VCDCrowdDensityEstimator crowd(this, &crowdRecord_);
+        return addFromTag(d, crowd, maxCrowds,
+                          {"error in tag: CrowdDensityEstimator\n",
+                           "warning: crown density estimator id %d exceeds limit %d\n",
+                           "adding of geometric primitive CrowdDensityEstimator failed\n"},
+                          [this](const C_VCDCrowdDensityEstimator& c) { return addCrowd(c); });
+    }
+    case 55: {
+        // A motion detector that does not decode fails without a text.
+        C_VCDMotionDetector motion(this, &motionMap_);
+        return addFromTag(d, motion, maxMotions,
+                          {nullptr, "warning: motion detector id %d exceeds limit %d\n",
+                           "adding of geometric primitive motion detector failed\n"},
+                          [this](const C_VCDMotionDetector& m) { return addMotion(m); });
     }
     case 44: {
         C_VCDGroupDetector group(this);

@@ -11,9 +11,12 @@
 #include "common/share/vcd/area_detector.h"
 #include "common/share/vcd/best_face_detector.h"
 #include "common/share/vcd/config_scene_tags.h"
+#include "common/share/vcd/crowd_detector.h"
+#include "common/share/vcd/flow_detector.h"
 #include "common/share/vcd/group_detector.h"
 #include "common/share/vcd/line_detector.h"
 #include "common/share/vcd/loitering_detector.h"
+#include "common/share/vcd/motion_detector.h"
 #include "common/share/vcd/route_detector.h"
 #include "detector_testing.h"
 #include "support/config_blob_builder.h"
@@ -146,6 +149,11 @@ Bytes routeTag(std::uint16_t id) {
 Bytes loiteringTag(std::uint16_t id) { return Payload().u16(id).u32(450000).u16(100).bytes; }
 Bytes groupTag(std::uint16_t id) { return Payload().u16(id).u32(10).u16(200).u16(3).u16(0).bytes; }
 Bytes bestFaceTag(std::uint16_t id) { return Payload().u16(id).u16(0).u16(5).u16(5).u16(0).u16(0).bytes; }
+Bytes motionTag(std::uint16_t id) { return Payload().u16(id).u16(3).u8(0).u8(100).u16(0).u16(25600).bytes; }
+Bytes flowTag(std::uint16_t id) {
+    return Payload().u16(id).u16(3).u8(0).u8(12).u8(0).u8(0).u16(0).u16(40).u8(10).u8(100).u16(0).bytes;
+}
+Bytes crowdTag(std::uint16_t id) { return Payload().u16(id).u8(1).u8(0).u8(100).u8(0).u32(0).bytes; }
 
 TEST_F(WorldStateConfig, EveryDetectorTagBuildsItsTable) {
     ContainerBuilder b(200);
@@ -158,21 +166,33 @@ TEST_F(WorldStateConfig, EveryDetectorTagBuildsItsTable) {
         .tag(22, colourTag(5, 40))
         .tag(44, groupTag(8))
         .tag(56, bestFaceTag(16))
+        .tag(55, motionTag(32))
+        .tag(29, flowTag(7))
+        .tag(33, crowdTag(16))
         .end();
     ASSERT_TRUE(configure(b)) << traceLogTest::captured();
-    EXPECT_EQ(ws.primitives().count(), 8u);
+    EXPECT_EQ(ws.primitives().count(), 11u);
     EXPECT_EQ(ws.firstArea(), 3u);
     EXPECT_EQ(ws.nextArea(3), 32u);
     EXPECT_EQ(ws.firstColour(), 5u);
+    EXPECT_EQ(ws.firstMotion(), 32u);
+    EXPECT_EQ(ws.firstFlow(), 7u);
+    EXPECT_EQ(ws.firstCrowd(), 16u);
+    EXPECT_EQ(ws.nextCrowd(16), 0u);
     EXPECT_EQ(ws.hasDetectors(), 1);
     // The objects' state blocks hold every detector's slice.
+    const C_VCDMotionDetector motion(nullptr, nullptr);
+    const C_VCDFlowDetector flow(nullptr, nullptr);
+    const C_VCDCrowdDensityEstimator crowd(nullptr, nullptr);
     EXPECT_EQ(ws.stateBytes(), 2 * C_VCDRegionDetector::stateSize + C_VCDLoiteringDetector::stateSize +
                                    C_VCDLineCrossing::stateSize + C_VCDTrackDetector::stateSize +
                                    C_VCDHSVDetector::stateSize + C_VCDGroupDetector::stateSize +
-                                   C_VCDBestFaceDetector::stateSize);
+                                   C_VCDBestFaceDetector::stateSize + motion.objectStateSize() +
+                                   flow.objectStateSize() + crowd.objectStateSize());
     EXPECT_EQ(ws.storedTagsLength(), 4 * 8u + areaTag(3).size() * 2 + loiteringTag(4).size() + lineTag(9).size() +
                                          routeTag(11).size() + colourTag(5, 40).size() + groupTag(8).size() +
-                                         bestFaceTag(16).size());
+                                         bestFaceTag(16).size() + 4 * 3 + motionTag(32).size() +
+                                         flowTag(7).size() + crowdTag(16).size());
 }
 
 TEST_F(WorldStateConfig, DetectorTagsThatFailStopTheConfiguration) {
@@ -193,6 +213,15 @@ TEST_F(WorldStateConfig, DetectorTagsThatFailStopTheConfiguration) {
         {44, {1}, "error in tag: GroupSettings\n"},
         {44, groupTag(9), "warning: group id 9 exceeds limit 8\nadding of group detector failed\n"},
         {56, {1}, "error in tag: BestFaceDetector\n"},
+        {55, {1}, ""},
+        {55, motionTag(33),
+         "warning: motion detector id 33 exceeds limit 32\nadding of geometric primitive motion detector failed\n"},
+        {29, {1}, "error in tag: FlowDetector\n"},
+        {29, flowTag(0), "warning: flow detector id 0 exceeds limit 32\nadding of geometric primitive flow detector failed\n"},
+        {33, {1}, "error in tag: CrowdDensityEstimator\n"},
+        {33, crowdTag(17),
+         "warning: crown density estimator id 17 exceeds limit 16\nadding of geometric primitive "
+         "CrowdDensityEstimator failed\n"},
         {56, bestFaceTag(17),
          "warning: best face detector id 17 exceeds limit 16\nadding of geometric primitive best face detector "
          "failed\n"},

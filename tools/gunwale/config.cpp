@@ -14,6 +14,7 @@
 #include "commands.h"
 #include "config_show.h"
 #include "config_convert.h"
+#include "config_verbs.h"
 #include "config_versions.h"
 #include "input_file.h"
 #include "output_file.h"
@@ -65,12 +66,6 @@ void joinUsage(std::FILE* out) {
                  "  bytes.\n");
 }
 
-int badArguments(const char* verb, void (*usage)(std::FILE*), const char* message) {
-    std::fprintf(stderr, "gunwale config%s%s: %s\n", verb[0] != '\0' ? " " : "", verb, message);
-    usage(stderr);
-    return 2;
-}
-
 const char* walkEndText(KIVConfigWalkEnd end) {
     switch (end) {
     case KIVConfigWalkEnd::EndTag:
@@ -118,31 +113,6 @@ bool walkContainer(const std::uint8_t* bytes, std::uint32_t size, const char* he
     return end == KIVConfigWalkEnd::EndTag && !refused;
 }
 
-bool flushOutput(const char* verb) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::fprintf(stderr, "gunwale config %s: output: write failed\n", verb);
-        return false;
-    }
-    return true;
-}
-
-// Takes one FILE (tags) or two paths (split, join); --help prints usage.
-// Gives -1 to go on, else the exit status.
-int positionalArguments(int argc, char** argv, const char* verb, void (*usage)(std::FILE*), int wanted,
-                        std::vector<const char*>& paths, const char* expected) {
-    for (int i = 0; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            usage(stdout);
-            return 0;
-        }
-        if (arg[0] == '-' && arg[1] != '\0') return badArguments(verb, usage, "unknown option");
-        paths.push_back(arg);
-    }
-    if (static_cast<int>(paths.size()) != wanted) return badArguments(verb, usage, expected);
-    return -1;
-}
-
 // The parts of a split blob, in the order they are listed.
 struct PartFile {
     const char* heading;
@@ -160,10 +130,10 @@ const C_KIVContainer* fixedPart(const C_KIVSplitConfig& split, int i) {
 }
 
 int runTags(int argc, char** argv) {
-    std::vector<const char*> paths;
+    std::vector<std::string> paths;
     const int status = positionalArguments(argc, argv, "tags", tagsUsage, 1, paths, "expected one FILE");
     if (status >= 0) return status;
-    const char* path = paths[0];
+    const char* path = paths[0].c_str();
 
     std::vector<std::uint8_t> blob;
     std::string error;
@@ -193,13 +163,8 @@ int runTags(int argc, char** argv) {
     return clean ? 0 : 1;
 }
 
-int fail(const char* verb, const std::string& message) {
-    std::fprintf(stderr, "gunwale config %s: %s\n", verb, message.c_str());
-    return 1;
-}
-
 int runSplit(int argc, char** argv) {
-    std::vector<const char*> paths;
+    std::vector<std::string> paths;
     const int status = positionalArguments(argc, argv, "split", splitUsage, 2, paths, "expected FILE DIR");
     if (status >= 0) return status;
     const std::string path = paths[0];
@@ -243,7 +208,7 @@ int runSplit(int argc, char** argv) {
 }
 
 int runJoin(int argc, char** argv) {
-    std::vector<const char*> paths;
+    std::vector<std::string> paths;
     const int status = positionalArguments(argc, argv, "join", joinUsage, 2, paths, "expected DIR OUT");
     if (status >= 0) return status;
     const std::string folder = paths[0];

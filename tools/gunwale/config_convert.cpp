@@ -1,5 +1,6 @@
 // gunwale config convert --to V IN OUT
 #include "config_convert.h"
+#include "config_verbs.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -17,28 +18,6 @@
 namespace {
 
 constexpr std::uint32_t kMaxPlannedSteps = KIVConversionGraph_MaxNumberOfEdges;
-
-int badArguments(const char* message) {
-    std::fprintf(stderr, "gunwale config convert: %s\n", message);
-    configConvertUsage(stderr);
-    return 2;
-}
-
-int fail(const std::string& message) {
-    std::fprintf(stderr, "gunwale config convert: %s\n", message.c_str());
-    return 1;
-}
-
-// A version word written in decimal or, with 0x, in hexadecimal.
-bool parseVersion(const char* text, std::uint32_t& version) {
-    if (text == nullptr || text[0] == '\0' || text[0] == '-' || text[0] == '+') return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text, &end, 0);
-    if (errno != 0 || *end != '\0' || value > UINT32_MAX) return false;
-    version = static_cast<std::uint32_t>(value);
-    return true;
-}
 
 // Releases the graph on every way out.
 struct Graph {
@@ -89,39 +68,39 @@ int runConfigConvert(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(arg, "--to") == 0) {
-            if (i + 1 >= argc) return badArguments("--to needs a version");
-            if (!parseVersion(argv[++i], target)) return badArguments("--to: not a version word");
+            if (i + 1 >= argc) return badArguments("convert", configConvertUsage, "--to needs a version");
+            if (!parseVersion(argv[++i], target)) return badArguments("convert", configConvertUsage, "--to: not a version word");
             haveTarget = true;
             continue;
         }
-        if (arg[0] == '-' && arg[1] != '\0') return badArguments("unknown option");
+        if (arg[0] == '-' && arg[1] != '\0') return badArguments("convert", configConvertUsage, "unknown option");
         paths.push_back(arg);
     }
-    if (!haveTarget) return badArguments("expected --to V");
-    if (paths.size() != 2) return badArguments("expected IN OUT");
+    if (!haveTarget) return badArguments("convert", configConvertUsage, "expected --to V");
+    if (paths.size() != 2) return badArguments("convert", configConvertUsage, "expected IN OUT");
     const std::string in = paths[0];
     const std::string out = paths[1];
 
     std::vector<std::uint8_t> blob;
     std::string error;
-    if (!readWholeFile(in.c_str(), blob, error)) return fail(in + ": " + error);
+    if (!readWholeFile(in.c_str(), blob, error)) return fail("convert", in + ": " + error);
     C_KIVSplitConfig split;
     if (!split.load(blob.data(), static_cast<std::uint32_t>(blob.size()))) {
-        return fail(in + ": not a configuration that splits");
+        return fail("convert", in + ": not a configuration that splits");
     }
     const std::uint32_t from = split.getVersion();
     Graph graph;
-    if (graph.wrapper == nullptr) return fail("out of memory");
+    if (graph.wrapper == nullptr) return fail("convert", "out of memory");
     char versions[64];
     std::snprintf(versions, sizeof versions, "0x%08X to 0x%08X", from, target);
-    if (!graph.wrapper->findConversionPath(from, target)) return fail(in + ": no conversion path from " + versions);
+    if (!graph.wrapper->findConversionPath(from, target)) return fail("convert", in + ": no conversion path from " + versions);
     printSteps(*graph.wrapper, from, target);
-    if (std::fflush(stdout) != 0) return fail("output: write failed");
+    if (std::fflush(stdout) != 0) return fail("convert", "output: write failed");
     C_KIVConfigChameleon view(&split);
-    if (!graph.wrapper->convert(view)) return fail(in + ": the conversion from " + std::string(versions) + " failed");
+    if (!graph.wrapper->convert(view)) return fail("convert", in + ": the conversion from " + std::string(versions) + " failed");
     C_KIVCompoundConfig* joined = C_KIVCompoundConfig::create(split);
-    if (joined == nullptr) return fail("out of memory");
+    if (joined == nullptr) return fail("convert", "out of memory");
     const bool ok = replaceFile(out, joined->data, joined->length, error);
     destroyKIVConfiguration(joined);
-    return ok ? 0 : fail(error);
+    return ok ? 0 : fail("convert", error);
 }

@@ -2,6 +2,7 @@
 // it. gunwale config roundtrip: the blob loaded into the record and stored
 // again.
 #include "config_show.h"
+#include "config_verbs.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -18,32 +19,6 @@
 #include "common/share/vcd/config_tag_ids.h"
 
 namespace {
-
-int badArguments(const char* verb, void (*usage)(std::FILE*), const char* message) {
-    std::fprintf(stderr, "gunwale config %s: %s\n", verb, message);
-    usage(stderr);
-    return 2;
-}
-
-int fail(const char* verb, const std::string& message) {
-    std::fprintf(stderr, "gunwale config %s: %s\n", verb, message.c_str());
-    return 1;
-}
-
-// `wanted` paths; --help prints usage. -1 to go on, else the exit status.
-int takePaths(int argc, char** argv, const char* verb, void (*usage)(std::FILE*), std::size_t wanted,
-              std::vector<std::string>& paths, const char* expected) {
-    for (int i = 0; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            usage(stdout);
-            return 0;
-        }
-        if (arg[0] == '-' && arg[1] != '\0') return badArguments(verb, usage, "unknown option");
-        paths.emplace_back(arg);
-    }
-    return paths.size() == wanted ? -1 : badArguments(verb, usage, expected);
-}
 
 bool readBlob(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     if (readWholeFile(path.c_str(), bytes, error)) return true;
@@ -345,14 +320,6 @@ void printScript(const ConfigDataBase& r, bool scriptRead) {
     if (!lineStart) std::printf("\n");
 }
 
-bool flushOutput(const char* verb) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::fprintf(stderr, "gunwale config %s: output: write failed\n", verb);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 void configShowUsage(std::FILE* out) {
@@ -369,7 +336,7 @@ void configShowUsage(std::FILE* out) {
 
 int runConfigShow(int argc, char** argv) {
     std::vector<std::string> paths;
-    const int status = takePaths(argc, argv, "show", configShowUsage, 1, paths, "expected one FILE");
+    const int status = positionalArguments(argc, argv, "show", configShowUsage, 1, paths, "expected one FILE");
     if (status >= 0) return status;
     const auto record = std::make_unique<ConfigDataBase>();
     bool scriptRead = true;
@@ -398,7 +365,7 @@ void configRoundtripUsage(std::FILE* out) {
 
 int runConfigRoundtrip(int argc, char** argv) {
     std::vector<std::string> paths;
-    const int status = takePaths(argc, argv, "roundtrip", configRoundtripUsage, 2, paths, "expected IN OUT");
+    const int status = positionalArguments(argc, argv, "roundtrip", configRoundtripUsage, 2, paths, "expected IN OUT");
     if (status >= 0) return status;
     const auto record = std::make_unique<ConfigDataBase>();
     bool scriptRead = true;

@@ -1,5 +1,6 @@
 // gunwale config versions | check.
 #include "config_versions.h"
+#include "config_verbs.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,37 +45,7 @@ void configCheckUsage(std::FILE* out) {
 
 namespace {
 
-int badArguments(const char* verb, void (*usage)(std::FILE*), const char* message) {
-    std::fprintf(stderr, "gunwale config %s: %s\n", verb, message);
-    usage(stderr);
-    return 2;
-}
-
-int fail(const char* verb, const std::string& message) {
-    std::fprintf(stderr, "gunwale config %s: %s\n", verb, message.c_str());
-    return 1;
-}
-
-bool flushOutput(const char* verb) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::fprintf(stderr, "gunwale config %s: output: write failed\n", verb);
-        return false;
-    }
-    return true;
-}
-
 bool isHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
-
-// 0x... hexadecimal or decimal, the whole text, at most 32 bits.
-bool parseVersion(const char* text, std::uint32_t& version) {
-    if (text[0] < '0' || text[0] > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(text, &end, 0);
-    if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFull) return false;
-    version = static_cast<std::uint32_t>(value);
-    return true;
-}
 
 struct PartTag {
     std::uint16_t id;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "gunwale_config_testing.h"
 #include "support/config_blob_builder.h"
 #include "support/run_program.h"
 #include "support/temporary_folder.h"
@@ -16,25 +17,17 @@ namespace {
 using configtest::Bytes;
 using configtest::ContainerBuilder;
 
-const std::string kGunwale = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
-
-class GunwaleConfigConvert : public testing::Test {
+class GunwaleConfigConvert : public GunwaleConfigTest {
 protected:
-    testsupport::ProgramResult convert(const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {"config", "convert"};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return testsupport::runProgram(kGunwale, all, folder.path());
-    }
-    std::string blob(const std::string& name, const Bytes& bytes) {
-        return folder.write(name, std::string(bytes.begin(), bytes.end()));
+    testsupport::ProgramResult convert(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "convert");
+        return config(arguments);
     }
     static std::uint32_t versionOf(const std::string& bytes) {
         if (bytes.size() < 4) return 0;
         const auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
         return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
     }
-
-    testsupport::TemporaryFolder folder;
 };
 
 // A kavrel 1.1 configuration with one field and one size rule.

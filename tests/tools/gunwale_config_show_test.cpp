@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gunwale_config_testing.h"
 #include "support/config_blob_builder.h"
 #include "support/run_program.h"
 #include "support/temporary_folder.h"
@@ -16,8 +17,6 @@ namespace {
 
 using configtest::Bytes;
 using configtest::ContainerBuilder;
-
-const std::string kGunwale = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
 
 Bytes cat(std::initializer_list<Bytes> parts) {
     Bytes out;
@@ -67,16 +66,8 @@ const Bytes kPart1 = ContainerBuilder(0x000E0F02)
 const Bytes kPart2 = ContainerBuilder(0x08000110).tag(17, script(kText)).end().bytes();
 const Bytes kPart3 = ContainerBuilder(0x04000001).tag(50, {'o', 'n', 0}).end().bytes();
 
-class GunwaleConfigShow : public testing::Test {
+class GunwaleConfigShow : public GunwaleConfigTest {
 protected:
-    testsupport::ProgramResult config(const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {"config"};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return testsupport::runProgram(kGunwale, all, scratch.path());
-    }
-    std::string blob(const std::string& name, const Bytes& bytes) {
-        return folder.write(name, std::string(bytes.begin(), bytes.end()));
-    }
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
         if (DIR* dir = opendir(folder.path().c_str())) {
@@ -88,10 +79,6 @@ protected:
         std::sort(names.begin(), names.end());
         return names;
     }
-    static int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-    testsupport::TemporaryFolder folder;
-    testsupport::TemporaryFolder scratch;
 };
 
 TEST_F(GunwaleConfigShow, PrintsTheRecord) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gunwale_config_testing.h"
 #include "support/config_blob_builder.h"
 #include "support/run_program.h"
 #include "support/temporary_folder.h"
@@ -18,22 +19,7 @@ using configtest::Bytes;
 using configtest::ContainerBuilder;
 using configtest::countingBytes;
 
-const std::string kGunwale = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
-
-class GunwaleConfig : public testing::Test {
-protected:
-    testsupport::ProgramResult config(const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {"config"};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return testsupport::runProgram(kGunwale, all, folder.path());
-    }
-    std::string blob(const std::string& name, const Bytes& bytes) {
-        return folder.write(name, std::string(bytes.begin(), bytes.end()));
-    }
-    static int lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
-
-    testsupport::TemporaryFolder folder;
-};
+class GunwaleConfig : public GunwaleConfigTest {};
 
 TEST_F(GunwaleConfig, ListsTags) {
     struct Case {
@@ -239,7 +225,7 @@ TEST_F(GunwaleConfig, BadArgumentsPrintUsage) {
         EXPECT_EQ(help.exitCode, 0);
         EXPECT_NE(help.standardOutput.find(std::string("usage: gunwale config ") + verb), std::string::npos);
     }
-    const auto top = testsupport::runProgram(kGunwale, {"--help"}, folder.path());
+    const auto top = testsupport::runProgram(std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale", {"--help"}, scratch.path());
     EXPECT_NE(top.standardOutput.find("  config "), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gunwale_config_testing.h"
 #include "support/config_blob_builder.h"
 #include "support/run_program.h"
 #include "support/temporary_folder.h"
@@ -17,28 +18,12 @@ namespace {
 using configtest::Bytes;
 using configtest::ContainerBuilder;
 
-const std::string kGunwale = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
-
-class GunwaleConfigVersions : public testing::Test {
+class GunwaleConfigVersions : public GunwaleConfigTest {
 protected:
-    testsupport::ProgramResult config(const std::vector<std::string>& arguments) {
-        std::vector<std::string> all = {"config"};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        return testsupport::runProgram(kGunwale, all, folder.path());
-    }
-    std::string blob(const std::string& name, const Bytes& bytes) {
-        return folder.write(name, std::string(bytes.begin(), bytes.end()));
-    }
-    static Bytes bytesOf(const std::string& path) {
-        const std::string text = testsupport::readFile(path);
-        return Bytes(text.begin(), text.end());
-    }
     bool exists(const std::string& path) const {
         struct stat s;
         return ::stat(path.c_str(), &s) == 0;
     }
-
-    testsupport::TemporaryFolder folder;
 };
 
 TEST_F(GunwaleConfigVersions, ListsEveryVersionInNodeOrder) {

@@ -89,10 +89,9 @@ std::int16_t fieldDelta(std::uint64_t value, std::uint32_t n) {
     return static_cast<std::int16_t>(high >> shift);
 }
 
-template <TrajectoryTag tag>
 class PayloadReader {
 public:
-    explicit PayloadReader(BitReader& reader) : in_(reader) {}
+    PayloadReader(BitReader& reader, TrajectoryTag tag) : in_(reader), tag_(tag) {}
 
     bool ok() const { return ok_; }
 
@@ -106,7 +105,7 @@ public:
         record.flag7 = (flagByte & kFlag7) != 0 ? 1 : 0;
         record.flag6 = (flagByte & kFlag6) != 0 ? 1 : 0;
         bits_ = flagByte & kPointBits;
-        motion_ = tag != TrajectoryTag::FaceTrajectory && (bits_ & kMotion) != 0;
+        motion_ = tag_ != TrajectoryTag::FaceTrajectory && (bits_ & kMotion) != 0;
 
         const std::uint32_t timeBits = count(5) + 1;
         take(record.timeScale, timeBits);
@@ -131,29 +130,29 @@ public:
             widths_.offset = count(3);
         }
         if ((bits_ & kFlags) != 0) widths_.flags = count(3) + 1;
-        if (tag == TrajectoryTag::Trajectory2) widths_.sizeValue = count(5) + 1;
-        if (tag == TrajectoryTag::FaceTrajectory) {
+        if (tag_ == TrajectoryTag::Trajectory2) widths_.sizeValue = count(5) + 1;
+        if (tag_ == TrajectoryTag::FaceTrajectory) {
             widths_.initialScore = count(4) + 1;
             widths_.score = count(4);
         }
     }
 
-    // The first point; on success the later points are read from where it
-    // ends.
+    // Header and first point, read once per payload, take the tag at run
+    // time; the later points take it at compile time.
     void readFirstPoint(TrajectoryCodedPoint& p, bool legacyFormat) {
         const std::uint32_t pw = widths_.initialPosition;
         if ((bits_ & kCenter) != 0) {
-            const bool signedCenter = tag == TrajectoryTag::Trajectory2 ||
-                                      (tag == TrajectoryTag::Trajectory && legacyFormat);
+            const bool signedCenter = tag_ == TrajectoryTag::Trajectory2 ||
+                                      (tag_ == TrajectoryTag::Trajectory && legacyFormat);
             p.centerX = coordinate(pw, signedCenter);
             p.centerY = coordinate(pw, signedCenter);
-            if (tag == TrajectoryTag::Trajectory2) {
+            if (tag_ == TrajectoryTag::Trajectory2) {
                 p.baseX = coordinate(pw, true);
                 p.baseY = coordinate(pw, true);
             }
         }
         if ((bits_ & kCorner) != 0) {
-            const bool signedCorner = tag == TrajectoryTag::Trajectory2;
+            const bool signedCorner = tag_ == TrajectoryTag::Trajectory2;
             p.left = coordinate(pw, signedCorner);
             p.top = coordinate(pw, signedCorner);
         }
@@ -177,15 +176,24 @@ public:
             }
             widths_.motion = count(3) + 1;
         }
-        if (tag == TrajectoryTag::Trajectory2) take(p.size, widths_.sizeValue);
-        if (tag == TrajectoryTag::FaceTrajectory) {
+        if (tag_ == TrajectoryTag::Trajectory2) take(p.size, widths_.sizeValue);
+        if (tag_ == TrajectoryTag::FaceTrajectory) {
             take(p.label, 31);
             take(p.score, widths_.initialScore);
             take(p.confidence, widths_.initialScore);
         }
-        completeTrajectoryPoint<tag>(bits_, p);
-        setUpLanes();
-        // The later points keep their own position over the bytes.
+        switch (tag_) {
+        case TrajectoryTag::Trajectory: completeTrajectoryPoint<TrajectoryTag::Trajectory>(bits_, p); break;
+        case TrajectoryTag::Trajectory2: completeTrajectoryPoint<TrajectoryTag::Trajectory2>(bits_, p); break;
+        case TrajectoryTag::FaceTrajectory: completeTrajectoryPoint<TrajectoryTag::FaceTrajectory>(bits_, p); break;
+        }
+    }
+
+    // After a first point read whole: the later points read from where it
+    // ends, with their own position over the bytes.
+    template <TrajectoryTag tag>
+    void startLaterPoints() {
+        setUpLanes<tag>();
         data_ = in_.data();
         pos_ = in_.bitPosition();
         end_ = std::uint64_t{in_.size()} * 8;
@@ -194,50 +202,65 @@ public:
     // Another point follows only while a whole byte is left.
     bool morePoints() const { return pos_ + 8 <= end_; }
 
+    // Gives the reader the position where the later points ended.
+    void finish() { in_.skipBits(static_cast<std::uint32_t>(pos_ - in_.bitPosition())); }
+
     // A later point from the one before it; false (point unusable) when the
     // data ends inside it. Every field of p is set.
+    template <TrajectoryTag tag>
     bool readLaterPoint(const TrajectoryCodedPoint& prev, TrajectoryCodedPoint& p) {
+        // The position stays in a local while the point is read.
+        std::uint64_t pos = pos_;
+        const bool whole = laterPoint<tag>(pos, prev, p);
+        pos_ = pos;
+        return whole;
+    }
+
+private:
+    template <TrajectoryTag tag>
+    [[gnu::always_inline]] bool laterPoint(std::uint64_t& pos, const TrajectoryCodedPoint& prev,
+                                           TrajectoryCodedPoint& p) {
         bool hasMotion = false;
-        if (motion_ && !bit(hasMotion)) return false;
+        if (motion_ && !bit(pos, hasMotion)) return false;
 
         LaneValues v;
         const std::uint32_t passBits = lanes_.passBits[hasMotion ? 1 : 0];
         std::uint32_t passes = 0;
         for (std::uint32_t r = 0;; ++r) {
             std::uint32_t more = 0;
-            if (pos_ + passBits <= end_) {
+            if (pos + passBits <= end_) {
                 // The whole pass lies in the data; a lane that takes no
                 // chunk in it reads 0 bits.
                 auto chunk = [&](std::uint64_t& value, const LaneGroup& g, bool wraps) __attribute__((always_inline)) {
                     const std::uint32_t width = r < g.passes ? g.width : 0;
                     const std::uint32_t shift = wraps ? (r * g.width) % 32 : r * g.width;
-                    value |= std::uint64_t{bitsAt(pos_, width)} << (shift & 63);
-                    pos_ += width;
+                    value |= std::uint64_t{bitsAt(pos, width)} << (shift & 63);
+                    pos += width;
                 };
                 forEachLane<tag>(lanes_, hasMotion, v, chunk);
-                more = bitsAt(pos_, 1);
-                ++pos_;
+                more = bitsAt(pos, 1);
+                ++pos;
             } else {
                 // Near the end each chunk is checked; the continuation bit
                 // of a pass cut short is still read.
                 bool cut = false;
                 auto checkedChunk = [&](std::uint64_t& value, const LaneGroup& g, bool wraps) {
                     if (cut || r >= g.passes) return;
-                    if (pos_ + g.width > end_) {
+                    if (pos + g.width > end_) {
                         cut = true;
                         return;
                     }
                     const std::uint32_t shift = wraps ? (r * g.width) % 32 : r * g.width;
-                    value |= std::uint64_t{bitsAt(pos_, g.width)} << (shift & 63);
-                    pos_ += g.width;
+                    value |= std::uint64_t{bitsAt(pos, g.width)} << (shift & 63);
+                    pos += g.width;
                 };
                 forEachLane<tag>(lanes_, hasMotion, v, checkedChunk);
                 if (cut) {
                     ok_ = false;
-                    if (pos_ < end_) ++pos_;
+                    if (pos < end_) ++pos;
                     return false;
                 }
-                if (!field(more, 1)) return false;
+                if (!field(pos, more, 1)) return false;
             }
             if (more == 0) {
                 passes = r + 1;
@@ -249,13 +272,13 @@ public:
         p.label = prev.label;
         if ((bits_ & kFlags) != 0) {
             bool changed = false;
-            if (!bit(changed)) return false;
-            if (changed && !field(p.flags, widths_.flags)) return false;
+            if (!bit(pos, changed)) return false;
+            if (changed && !field(pos, p.flags, widths_.flags)) return false;
         }
         if (tag == TrajectoryTag::FaceTrajectory) {
             bool changed = false;
-            if (!bit(changed)) return false;
-            if (changed && !field(p.label, 31)) return false;
+            if (!bit(pos, changed)) return false;
+            if (changed && !field(pos, p.label, 31)) return false;
         }
 
         auto add = [](std::int16_t a, std::uint64_t value, const LaneGroup& g, std::uint32_t passes) {
@@ -285,10 +308,7 @@ public:
         return true;
     }
 
-    // Gives the reader the position where the later points ended.
-    void finish() { in_.skipBits(static_cast<std::uint32_t>(pos_ - in_.bitPosition())); }
-
-private:
+    template <TrajectoryTag tag>
     void setUpLanes() {
         const bool center = (bits_ & kCenter) != 0;
         lanes_.time = laneGroup(widths_.time, 32);
@@ -350,23 +370,24 @@ private:
         return static_cast<std::uint32_t>((word >> ((8 * last + 8 - at - n) & 63)) & lowBits(n));
     }
     template <typename T>
-    bool field(T& out, std::uint32_t n) {
-        if (pos_ + n > end_) {
+    bool field(std::uint64_t& pos, T& out, std::uint32_t n) {
+        if (pos + n > end_) {
             ok_ = false;
             return false;
         }
-        out = static_cast<T>(bitsAt(pos_, n));
-        pos_ += n;
+        out = static_cast<T>(bitsAt(pos, n));
+        pos += n;
         return true;
     }
-    bool bit(bool& out) {
+    bool bit(std::uint64_t& pos, bool& out) {
         std::uint32_t v = 0;
-        if (!field(v, 1)) return false;
+        if (!field(pos, v, 1)) return false;
         out = v != 0;
         return true;
     }
 
     BitReader& in_;
+    const TrajectoryTag tag_;
     bool ok_ = true;
     std::uint8_t bits_ = 0;
     bool motion_ = false;
@@ -418,7 +439,7 @@ bool readPayload(BitReader& reader, Record& record, bool legacyFormat) {
     auto* item = allocator->allocateItem();
     if (item == nullptr) return false;
 
-    PayloadReader<tag> in(reader);
+    PayloadReader in(reader, tag);
     in.readHeader(record);
     TrajectoryCodedPoint prev;
     in.readFirstPoint(prev, legacyFormat);
@@ -426,6 +447,7 @@ bool readPayload(BitReader& reader, Record& record, bool legacyFormat) {
         allocator->freeItem(item);
         return true;
     }
+    in.startLaterPoints<tag>();
     item->value = {};
     storePoint(tag, prev, item->value);
     record.points.append(item);
@@ -438,7 +460,7 @@ bool readPayload(BitReader& reader, Record& record, bool legacyFormat) {
             allocated = false;
             break;
         }
-        if (!in.readLaterPoint(prev, cur)) {
+        if (!in.readLaterPoint<tag>(prev, cur)) {
             allocator->freeItem(item);
             break;
         }

@@ -84,7 +84,7 @@ struct TrajectoryCodedPoint {
 // left of (above) zero. The point bits pick the fields by masks rather than
 // tests: the completion runs for every point read and written.
 template <TrajectoryTag tag>
-void completeTrajectoryPoint(std::uint8_t pointBits, TrajectoryCodedPoint& p) {
+inline void completeTrajectoryPoint(std::uint8_t pointBits, TrajectoryCodedPoint& p) {
     using namespace trajectoryBits;
     const int sizeMask = -static_cast<int>((pointBits / kSize) & 1);
     const int offsetMask = -static_cast<int>((pointBits / kOffset) & 1);

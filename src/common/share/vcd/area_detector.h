@@ -76,7 +76,7 @@ public:
     std::uint32_t sizeWord() const override { return geometry_.configuredCount; }
     std::uint32_t insideCount() const override { return insideCount_; }
 
-    std::uint32_t debounce() const { return debounce_; }
+    std::uint32_t debounce() const override { return debounce_; }
     std::uint8_t mode() const { return mode_; }
     // The inside test of the current frame: 1 inside, -1 outside.
     std::int32_t side(const C_VCDObjectState& object) const;

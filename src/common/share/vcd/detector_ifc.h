@@ -34,6 +34,8 @@ public:
     virtual std::uint32_t settingWord() const = 0;
     virtual std::uint32_t flagWord() const = 0;
     virtual std::uint32_t sizeWord() const = 0;
+    // The configured debounce time, in 90 kHz ticks.
+    virtual std::uint32_t debounce() const = 0;
     // Objects found inside during the current frame.
     virtual std::uint32_t insideCount() const = 0;
 };

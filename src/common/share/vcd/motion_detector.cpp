@@ -6,10 +6,9 @@
 
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/trace_log.h"
-#include "common/share/vcd/area_detector.h"
 #include "common/share/vcd/block_map_labelling.h"
 #include "common/share/vcd/config_scene_tags.h"
-#include "common/share/vcd/world_state.h"
+#include "common/share/vcd/world_state_ifc.h"
 
 namespace {
 
@@ -103,15 +102,7 @@ bool C_VCDBlockField::update(const C_VCDGeometryComponentIfc& world, std::uint16
 }
 
 std::uint32_t fieldDebounce(const C_VCDGeometryComponentIfc& world, std::uint16_t field) {
-    const auto* state = dynamic_cast<const C_VCDWorldState*>(&world);
-    if (state == nullptr || field == 0) return 0;
-    for (const C_VCDGeometricPrimitive* p = state->primitives().first(); p != nullptr;
-         p = state->primitives().next(p)) {
-        if (!p->isA(C_VCDRegionDetector_className)) continue;
-        const auto* area = static_cast<const C_VCDRegionDetector*>(p);
-        if (area->detectorId() == field) return std::min(area->debounce(), vcdMaxHoldTime);
-    }
-    return 0;
+    return field == 0 ? 0 : std::min(world.areaDebounce(field), vcdMaxHoldTime);
 }
 
 // Motion detector.

@@ -538,6 +538,11 @@ std::uint32_t C_VCDWorldState::areaSizeWord(std::uint32_t i) const {
     return a != nullptr ? a->sizeWord() : 0;
 }
 
+std::uint32_t C_VCDWorldState::areaDebounce(std::uint32_t i) const {
+    const C_VCDAreaDetectorIfc* a = area(i);
+    return a != nullptr ? a->debounce() : 0;
+}
+
 std::uint32_t C_VCDWorldState::objectsInArea(std::uint32_t i) const {
     const C_VCDAreaDetectorIfc* a = area(i);
     return a != nullptr ? a->insideCount() : 0;

@@ -458,6 +458,7 @@ public:
     std::uint16_t frameWidth() const override { return width_; }
     std::uint16_t frameHeight() const override { return height_; }
     std::uint32_t areaSizeWord(std::uint32_t i) const override;
+    std::uint32_t areaDebounce(std::uint32_t i) const override;
     bool setScript(const char* text, std::uint32_t length) override;
     const char* script() const override { return script_; }
     std::int32_t perspectiveScale(std::int32_t x, std::int32_t y) const override {

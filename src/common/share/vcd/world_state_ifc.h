@@ -231,6 +231,8 @@ public:
     virtual std::uint16_t frameHeight() const = 0;
     // 111
     virtual std::uint32_t areaSizeWord(std::uint32_t i) const = 0;
+    // The debounce time of area i (90 kHz ticks); 0 when there is none.
+    virtual std::uint32_t areaDebounce(std::uint32_t i) const = 0;
     // A copy of text when length is below 8000 bytes; null clears.
     virtual bool setScript(const char* text, std::uint32_t length) = 0;
     virtual const char* script() const = 0;

@@ -121,6 +121,7 @@ public:
     std::uint16_t frameWidth() const override { return {}; }
     std::uint16_t frameHeight() const override { return {}; }
     std::uint32_t areaSizeWord(std::uint32_t) const override { return {}; }
+    std::uint32_t areaDebounce(std::uint32_t) const override { return {}; }
     bool setScript(const char*, std::uint32_t) override { return {}; }
     const char* script() const override { return nullptr; }
     std::int32_t perspectiveScale(std::int32_t, std::int32_t) const override { return {}; }

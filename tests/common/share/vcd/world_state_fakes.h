@@ -85,6 +85,7 @@ public:
     std::uint32_t flagWord() const override { return b_.value + 2; }
     std::uint32_t sizeWord() const override { return b_.value + 3; }
     std::uint32_t insideCount() const override { return b_.value + 4; }
+    std::uint32_t debounce() const override { return b_.value + 5; }
     C_VCDPolygonGeometry polygon;
 };
 

@@ -112,6 +112,8 @@ TEST_F(WorldStateQueries, DetectorAnswersComeFromTheDetectorOfTheId) {
     EXPECT_EQ(geometry.areaSizeWord(4), 103u);
     EXPECT_EQ(geometry.objectsInArea(4), 104u);
     EXPECT_EQ(geometry.areaFlagWord(5), 0u);
+    EXPECT_EQ(geometry.areaDebounce(4), 105u);
+    EXPECT_EQ(geometry.areaDebounce(5), 0u);
     const std::int32_t box[4] = {100, 0, 7, 0};
     EXPECT_TRUE(geometry.isBoxInsideAreaTopLeft(4, box));
     EXPECT_FALSE(geometry.isBoxInsideArea(4, box));

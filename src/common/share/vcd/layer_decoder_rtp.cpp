@@ -4,6 +4,7 @@
 
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
+#include "common/share/vcd/rtp_header.h"
 
 namespace {
 constexpr const char* kSource = "src/common/share/vcd/layer_decoder_rtp";
@@ -17,24 +18,22 @@ void C_VCDLayerDecoder_RTP::attachBuffer(const BitWriter& buffer) {
 bool C_VCDLayerDecoder_RTP::decodeRTPPacket(const BitReader& packet) {
     BitReader reader = packet;
     if (reader.bytesLeft() < VCD_RTP_HEADER_SIZE) return false;
-    std::uint32_t version = 0, extension = 0, csrcCount = 0, marker = 0, payloadType = 0;
+    std::uint32_t version = 0, marker = 0, payloadType = 0;
     std::uint16_t sequence = 0;
     std::uint32_t timestamp = 0;
     reader.readBits(version, 2);
     reader.skipBits(1);  // padding: nothing is stripped
-    reader.readBits(extension, 1);
-    reader.readBits(csrcCount, 4);
+    reader.skipBits(5);  // extension flag and CSRC count: rtpPayloadOffset
     reader.readBits(marker, 1);
     reader.readBits(payloadType, 7);
     reader.readU16(sequence);
     reader.readU32(timestamp);
     // A damaged header is not read on as tags.
     if (version != 2) return false;
-    if (!reader.skipBytes(4 + 4 * csrcCount)) return false;
-    if (extension != 0) {
-        std::uint16_t words = 0;
-        if (!reader.skipBytes(2) || !reader.readU16(words) || !reader.skipBytes(4u * words)) return false;
-    }
+    std::uint32_t payloadOffset = 0;
+    if (!rtpPayloadOffset(packet.current(), packet.bytesLeft(), payloadOffset)) return false;
+    reader = packet;
+    reader.skipBytes(payloadOffset);
     if (payloadType < kFirstPayloadType || payloadType > kLastPayloadType) {
         if (traceLogEnabled()) traceLogPrintf("Unknown payload type %u\n", payloadType);
         return false;

@@ -88,6 +88,21 @@ public:
         itemOf(first_)->~T();
         unlinkFirst();
     }
+    // Moves the first item out: copies it into memory (at least its size
+    // bytes, aligned for T), removes it from the queue and returns the copy,
+    // which the caller destroys. Null, the queue unchanged, when the queue is
+    // empty or the item needs more than `size` bytes. Whatever is pushed
+    // while the caller handles the copy goes behind the rest, so handling
+    // every item this way, each followed by the same loop, is depth-first
+    // and ends.
+    T* takeFirst(void* memory, std::uint32_t size) {
+        if (first_ == nullptr || first_->size > size) return nullptr;
+        T* const item = itemOf(first_);
+        T* const copy = item->copyTo(memory);
+        item->~T();
+        unlinkFirst();
+        return copy;
+    }
     // Destroys every copy; the buffer stays.
     void clear() {
         for (C_RingQueueNode* n = first_; n != nullptr; n = n->next) itemOf(n)->~T();

@@ -172,6 +172,3 @@ void C_VCDRegionDetector::updateFace(C_VCDObjectState& face, std::uint8_t* state
 
 void C_VCDRegionDetector::resetObjectState(std::uint8_t* state) { std::memset(state, 0, stateSize); }
 
-C_VCDGeometricPrimitive* C_VCDRegionDetector::copyTo(void* memory) const {
-    return ::new (memory) C_VCDRegionDetector(*this);
-}

@@ -13,7 +13,7 @@
 
 inline constexpr char C_VCDRegionDetector_className[] = "C_VCDRegionDetector";
 
-class C_VCDRegionDetector : public C_VCDAreaDetectorIfc {
+class C_VCDRegionDetector : public C_VCDPrimitiveOf<C_VCDRegionDetector, C_VCDAreaDetectorIfc, C_VCDRegionDetector_className> {
 public:
     enum : std::uint8_t {
         MODE_BOX_TOP_LEFT = 0x01,  // with MODE_BOX: the variant anchored at the box's top-left corner
@@ -49,11 +49,6 @@ public:
     // not decode (fewer than 3 or more than 16 points among them).
     bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
-    const char* className() const override { return C_VCDRegionDetector_className; }
-    std::uint32_t objectSize() const override { return sizeof(C_VCDRegionDetector); }
-    bool isA(const char* name) const override {
-        return name == C_VCDRegionDetector_className || C_VCDGeometricPrimitive::isA(name);
-    }
     // Converts the polygon and starts a new frame's inside count.
     void rescale(std::uint16_t width, std::uint16_t height, const ptzPosition& camera, PTZ_TransformIfc* transform,
                  bool force) override;
@@ -61,7 +56,6 @@ public:
     void updateFace(C_VCDObjectState& face, std::uint8_t* state, C_EventSink* sink) override;
     std::uint32_t objectStateSize() const override { return stateSize; }
     void resetObjectState(std::uint8_t* state) override;
-    C_VCDGeometricPrimitive* copyTo(void* memory) const override;
 
     std::uint16_t detectorId() const override { return id_; }
     const C_VCDPolygonGeometry& geometry() const override { return geometry_; }

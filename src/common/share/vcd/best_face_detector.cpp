@@ -82,6 +82,3 @@ void C_VCDBestFaceDetector::faceRemoved(std::uint8_t* state) {
     sink_->processEvent(&event);
 }
 
-C_VCDGeometricPrimitive* C_VCDBestFaceDetector::copyTo(void* memory) const {
-    return ::new (memory) C_VCDBestFaceDetector(*this);
-}

@@ -16,7 +16,7 @@ class C_VCDGeometryComponentIfc;
 
 inline constexpr char C_VCDBestFaceDetector_className[] = "C_VCDBestFaceDetector";
 
-class C_VCDBestFaceDetector : public C_VCDBestFaceDetectorIfc {
+class C_VCDBestFaceDetector : public C_VCDPrimitiveOf<C_VCDBestFaceDetector, C_VCDBestFaceDetectorIfc, C_VCDBestFaceDetector_className> {
 public:
     static constexpr std::uint32_t EVENT_BEST_FACE = 0xB0000;
     static constexpr std::uint32_t stateSize = 36;
@@ -45,11 +45,6 @@ public:
     // no area test). False, the detector unchanged, for a short payload.
     bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
-    const char* className() const override { return C_VCDBestFaceDetector_className; }
-    std::uint32_t objectSize() const override { return sizeof(C_VCDBestFaceDetector); }
-    bool isA(const char* name) const override {
-        return name == C_VCDBestFaceDetector_className || C_VCDGeometricPrimitive::isA(name);
-    }
     // The area bounds in pixels of this frame size.
     void rescale(std::uint16_t width, std::uint16_t height, const ptzPosition& camera, PTZ_TransformIfc* transform,
                  bool force) override;
@@ -58,7 +53,6 @@ public:
     void resetObjectState(std::uint8_t* state) override;
     // Sends the stored face, if any, to the sink given at construction.
     void faceRemoved(std::uint8_t* state) override;
-    C_VCDGeometricPrimitive* copyTo(void* memory) const override;
 
     std::uint16_t detectorId() const override { return id_; }
     std::uint16_t areaId() const { return areaId_; }

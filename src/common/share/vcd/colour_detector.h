@@ -12,7 +12,7 @@
 
 inline constexpr char C_VCDHSVDetector_className[] = "C_VCDHSVDetector";
 
-class C_VCDHSVDetector : public C_VCDGeometricPrimitive {
+class C_VCDHSVDetector : public C_VCDPrimitiveOf<C_VCDHSVDetector, C_VCDGeometricPrimitive, C_VCDHSVDetector_className> {
 public:
     static constexpr std::uint32_t maxColours = 5;
     static constexpr std::uint32_t maxRows = maxColours + 1;  // and the outlier row
@@ -32,18 +32,12 @@ public:
     bool configure(std::uint16_t id, std::uint16_t similarity, std::uint16_t outlier,
                    const std::uint8_t (&reference)[hsvBinCount]);
 
-    const char* className() const override { return C_VCDHSVDetector_className; }
-    std::uint32_t objectSize() const override { return sizeof(C_VCDHSVDetector); }
-    bool isA(const char* name) const override {
-        return name == C_VCDHSVDetector_className || C_VCDGeometricPrimitive::isA(name);
-    }
     // The object's histogram (when it has one) against the reference,
     // whenever its histogram state changed.
     void updateObject(C_VCDObjectState& object, std::uint8_t* state, C_EventSink* sink) override;
     void updateFace(C_VCDObjectState& face, std::uint8_t* state, C_EventSink* sink) override;
     std::uint32_t objectStateSize() const override { return stateSize; }
     void resetObjectState(std::uint8_t* state) override;
-    C_VCDGeometricPrimitive* copyTo(void* memory) const override { return ::new (memory) C_VCDHSVDetector(*this); }
 
     // The world state's EMD work area; without one every distance is
     // threshold + 1.

@@ -92,6 +92,3 @@ void C_VCDCrowdDensityEstimator::evaluateFrame() {
     }
 }
 
-C_VCDGeometricPrimitive* C_VCDCrowdDensityEstimator::copyTo(void* memory) const {
-    return ::new (memory) C_VCDCrowdDensityEstimator(*this);
-}

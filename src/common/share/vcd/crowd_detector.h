@@ -15,7 +15,7 @@
 
 inline constexpr char C_VCDCrowdDensityEstimator_className[] = "C_VCDCrowdDensityEstimator";
 
-class C_VCDCrowdDensityEstimator : public C_VCDCrowdDetectorIfc {
+class C_VCDCrowdDensityEstimator : public C_VCDPrimitiveOf<C_VCDCrowdDensityEstimator, C_VCDCrowdDetectorIfc, C_VCDCrowdDensityEstimator_className> {
 public:
     enum : std::uint8_t {
         INSTANTANEOUS = 0,
@@ -37,13 +37,7 @@ public:
     // hold time above 2 hours.
     bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
-    const char* className() const override { return C_VCDCrowdDensityEstimator_className; }
-    std::uint32_t objectSize() const override { return sizeof(C_VCDCrowdDensityEstimator); }
-    bool isA(const char* name) const override {
-        return name == C_VCDCrowdDensityEstimator_className || C_VCDGeometricPrimitive::isA(name);
-    }
     void evaluateFrame() override;
-    C_VCDGeometricPrimitive* copyTo(void* memory) const override;
 
     std::uint16_t detectorId() const override { return id_; }
     std::uint32_t alarm() const override { return alarm_ ? 1 : 0; }

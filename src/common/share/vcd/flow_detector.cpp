@@ -224,6 +224,3 @@ void C_VCDFlowDetector::directionWords(std::uint32_t (&words)[directionWordCount
     words[7] = maximumShare_;
 }
 
-C_VCDGeometricPrimitive* C_VCDFlowDetector::copyTo(void* memory) const {
-    return ::new (memory) C_VCDFlowDetector(*this);
-}

@@ -50,7 +50,7 @@ struct C_VCDSpeedClasses {
     bool contains(std::uint32_t lengthClass) const { return lengthClass >= lowest && lengthClass <= highest; }
 };
 
-class C_VCDFlowDetector : public C_VCDFlowDetectorIfc {
+class C_VCDFlowDetector : public C_VCDPrimitiveOf<C_VCDFlowDetector, C_VCDFlowDetectorIfc, C_VCDFlowDetector_className> {
 public:
     // A direction that takes part in no match.
     static constexpr std::uint8_t unusedDirection = 100;
@@ -66,13 +66,7 @@ public:
     // decode.
     bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
-    const char* className() const override { return C_VCDFlowDetector_className; }
-    std::uint32_t objectSize() const override { return sizeof(C_VCDFlowDetector); }
-    bool isA(const char* name) const override {
-        return name == C_VCDFlowDetector_className || C_VCDGeometricPrimitive::isA(name);
-    }
     void evaluateFrame() override;
-    C_VCDGeometricPrimitive* copyTo(void* memory) const override;
 
     std::uint16_t detectorId() const override { return id_; }
     std::uint32_t level() const override { return hold_.alarm ? 1 : 0; }

@@ -7,6 +7,7 @@
 // pixel values are always recomputed from the configured ones.
 
 #include <cstdint>
+#include <new>
 
 #include "common/share/evtmgr/event_ifc.h"
 #include "common/share/vcd/ptz_transform.h"
@@ -55,6 +56,25 @@ protected:
     C_VCDGeometricPrimitive() = default;
     C_VCDGeometricPrimitive(const C_VCDGeometricPrimitive&) = default;
     C_VCDGeometricPrimitive& operator=(const C_VCDGeometricPrimitive&) = default;
+};
+
+// What every concrete primitive answers the same way: its class name, its
+// size, the type test by name identity, and the copy into the world state's
+// store. Derived names the concrete class, Base the interface it derives from.
+template <class Derived, class Base, const char* Name>
+class C_VCDPrimitiveOf : public Base {
+public:
+    const char* className() const override { return Name; }
+    std::uint32_t objectSize() const override { return sizeof(Derived); }
+    bool isA(const char* name) const override { return name == Name || C_VCDGeometricPrimitive::isA(name); }
+    C_VCDGeometricPrimitive* copyTo(void* memory) const override {
+        return ::new (memory) Derived(static_cast<const Derived&>(*this));
+    }
+
+protected:
+    C_VCDPrimitiveOf() = default;
+    C_VCDPrimitiveOf(const C_VCDPrimitiveOf&) = default;
+    C_VCDPrimitiveOf& operator=(const C_VCDPrimitiveOf&) = default;
 };
 
 // (v x s + 16384) / 32768 truncated toward zero: 32768 in a 704-pixel frame

@@ -178,6 +178,3 @@ void C_VCDGroupDetector::resetObjectState(std::uint8_t* state) {
     std::memcpy(state, &s, sizeof s);
 }
 
-C_VCDGeometricPrimitive* C_VCDGroupDetector::copyTo(void* memory) const {
-    return ::new (memory) C_VCDGroupDetector(*this);
-}

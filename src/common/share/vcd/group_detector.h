@@ -29,7 +29,7 @@ bool positionDistance(const VCDGlobalPosition& a, const VCDGlobalPosition& b, st
 // floor(cm x 256 / 100) x 256.
 inline std::int64_t radiusFromCentimetres(std::uint32_t cm) { return (std::int64_t{cm} * 256 / 100) * 256; }
 
-class C_VCDGroupDetector : public C_VCDGroupDetectorIfc {
+class C_VCDGroupDetector : public C_VCDPrimitiveOf<C_VCDGroupDetector, C_VCDGroupDetectorIfc, C_VCDGroupDetector_className> {
 public:
     static constexpr std::uint32_t EVENT_GROUP_INCREASED = 0xE0000;
     static constexpr std::uint32_t maxEntries = 32;
@@ -61,16 +61,10 @@ public:
     // flag; false, the detector unchanged, for a short payload.
     bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
-    const char* className() const override { return C_VCDGroupDetector_className; }
-    std::uint32_t objectSize() const override { return sizeof(C_VCDGroupDetector); }
-    bool isA(const char* name) const override {
-        return name == C_VCDGroupDetector_className || C_VCDGeometricPrimitive::isA(name);
-    }
     void updateObject(C_VCDObjectState& object, std::uint8_t* state, C_EventSink* sink) override;
     void updateFace(C_VCDObjectState& face, std::uint8_t* state, C_EventSink* sink) override;
     std::uint32_t objectStateSize() const override { return stateSize; }
     void resetObjectState(std::uint8_t* state) override;
-    C_VCDGeometricPrimitive* copyTo(void* memory) const override;
 
     std::uint16_t detectorId() const override { return id_; }
     std::uint32_t groupStartTime(const std::uint8_t* state) const override;

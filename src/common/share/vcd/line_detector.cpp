@@ -115,6 +115,3 @@ void C_VCDLineCrossing::updateFace(C_VCDObjectState& face, std::uint8_t* state, 
 
 void C_VCDLineCrossing::resetObjectState(std::uint8_t* state) { std::memset(state, 0, stateSize); }
 
-C_VCDGeometricPrimitive* C_VCDLineCrossing::copyTo(void* memory) const {
-    return ::new (memory) C_VCDLineCrossing(*this);
-}

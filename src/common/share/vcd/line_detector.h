@@ -13,7 +13,7 @@
 
 inline constexpr char C_VCDLineCrossing_className[] = "C_VCDLineCrossing";
 
-class C_VCDLineCrossing : public C_VCDLineDetectorIfc {
+class C_VCDLineCrossing : public C_VCDPrimitiveOf<C_VCDLineCrossing, C_VCDLineDetectorIfc, C_VCDLineCrossing_className> {
 public:
     enum : std::uint8_t {
         DIRECTION_BOTH = 0,
@@ -40,18 +40,12 @@ public:
     // position; false, the detector unchanged, otherwise.
     bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
-    const char* className() const override { return C_VCDLineCrossing_className; }
-    std::uint32_t objectSize() const override { return sizeof(C_VCDLineCrossing); }
-    bool isA(const char* name) const override {
-        return name == C_VCDLineCrossing_className || C_VCDGeometricPrimitive::isA(name);
-    }
     void rescale(std::uint16_t width, std::uint16_t height, const ptzPosition& camera, PTZ_TransformIfc* transform,
                  bool force) override;
     void updateObject(C_VCDObjectState& object, std::uint8_t* state, C_EventSink* sink) override;
     void updateFace(C_VCDObjectState& face, std::uint8_t* state, C_EventSink* sink) override;
     std::uint32_t objectStateSize() const override { return stateSize; }
     void resetObjectState(std::uint8_t* state) override;
-    C_VCDGeometricPrimitive* copyTo(void* memory) const override;
 
     std::uint16_t detectorId() const override { return id_; }
     const C_VCDPolygonGeometry& geometry() const { return geometry_; }

@@ -103,6 +103,3 @@ void C_VCDLoiteringDetector::resetObjectState(std::uint8_t* state) {
     std::memcpy(state, &s, sizeof s);
 }
 
-C_VCDGeometricPrimitive* C_VCDLoiteringDetector::copyTo(void* memory) const {
-    return ::new (memory) C_VCDLoiteringDetector(*this);
-}

@@ -19,7 +19,7 @@ class C_VCDCalibration;
 
 inline constexpr char C_VCDLoiteringDetector_className[] = "C_VCDLoiteringDetector";
 
-class C_VCDLoiteringDetector : public C_VCDLoiteringDetectorIfc {
+class C_VCDLoiteringDetector : public C_VCDPrimitiveOf<C_VCDLoiteringDetector, C_VCDLoiteringDetectorIfc, C_VCDLoiteringDetector_className> {
 public:
     static constexpr std::uint32_t stateSize = 64;
     // The largest half side of the box, pixels.
@@ -44,16 +44,10 @@ public:
     // unchanged, for a short payload.
     bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
-    const char* className() const override { return C_VCDLoiteringDetector_className; }
-    std::uint32_t objectSize() const override { return sizeof(C_VCDLoiteringDetector); }
-    bool isA(const char* name) const override {
-        return name == C_VCDLoiteringDetector_className || C_VCDGeometricPrimitive::isA(name);
-    }
     void updateObject(C_VCDObjectState& object, std::uint8_t* state, C_EventSink* sink) override;
     void updateFace(C_VCDObjectState& face, std::uint8_t* state, C_EventSink* sink) override;
     std::uint32_t objectStateSize() const override { return stateSize; }
     void resetObjectState(std::uint8_t* state) override;
-    C_VCDGeometricPrimitive* copyTo(void* memory) const override;
 
     std::uint16_t detectorId() const override { return id_; }
     std::uint32_t loiteringStartTime(const std::uint8_t* state) const override;

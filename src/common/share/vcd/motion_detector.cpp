@@ -196,6 +196,3 @@ void C_VCDMotionDetector::evaluateFrame() {
     hold_.update(condition, world_->currentTime(), fieldBlocks_.holdTime());
 }
 
-C_VCDGeometricPrimitive* C_VCDMotionDetector::copyTo(void* memory) const {
-    return ::new (memory) C_VCDMotionDetector(*this);
-}

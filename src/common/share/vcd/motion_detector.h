@@ -103,7 +103,7 @@ std::uint32_t fieldDebounce(const C_VCDGeometryComponentIfc& world, std::uint16_
 
 inline constexpr char C_VCDMotionDetector_className[] = "C_VCDMotionDetector";
 
-class C_VCDMotionDetector : public C_VCDMotionDetectorIfc {
+class C_VCDMotionDetector : public C_VCDPrimitiveOf<C_VCDMotionDetector, C_VCDMotionDetectorIfc, C_VCDMotionDetector_className> {
 public:
     // Region sizes are in 1/25600 of the frame area.
     static constexpr std::uint32_t sizeScale = 25600;
@@ -120,16 +120,10 @@ public:
     // detector unchanged, for a payload that does not decode.
     bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
-    const char* className() const override { return C_VCDMotionDetector_className; }
-    std::uint32_t objectSize() const override { return sizeof(C_VCDMotionDetector); }
-    bool isA(const char* name) const override {
-        return name == C_VCDMotionDetector_className || C_VCDGeometricPrimitive::isA(name);
-    }
     // Takes the frame size the region limits are measured against.
     void rescale(std::uint16_t width, std::uint16_t height, const ptzPosition& camera, PTZ_TransformIfc* transform,
                  bool force) override;
     void evaluateFrame() override;
-    C_VCDGeometricPrimitive* copyTo(void* memory) const override;
 
     std::uint16_t detectorId() const override { return id_; }
     std::uint32_t level() const override { return hold_.alarm ? 1 : 0; }

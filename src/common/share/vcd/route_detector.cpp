@@ -344,6 +344,3 @@ void C_VCDTrackDetector::resetObjectState(std::uint8_t* state) {
     std::memcpy(state, &s, sizeof s);
 }
 
-C_VCDGeometricPrimitive* C_VCDTrackDetector::copyTo(void* memory) const {
-    return ::new (memory) C_VCDTrackDetector(*this);
-}

@@ -28,7 +28,7 @@ struct C_VCDRoutePoint {
 bool isConvexQuad(const C_VCDRoutePoint& a, const C_VCDRoutePoint& b, const C_VCDRoutePoint& c,
                   const C_VCDRoutePoint& d);
 
-class C_VCDTrackDetector : public C_VCDTrackDetectorIfc {
+class C_VCDTrackDetector : public C_VCDPrimitiveOf<C_VCDTrackDetector, C_VCDTrackDetectorIfc, C_VCDTrackDetector_className> {
 public:
     enum : std::uint8_t {
         DIRECTION_EITHER = 0,
@@ -62,11 +62,6 @@ public:
     // whose corridor cannot be built (see updateTrackGeometry).
     bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
-    const char* className() const override { return C_VCDTrackDetector_className; }
-    std::uint32_t objectSize() const override { return sizeof(C_VCDTrackDetector); }
-    bool isA(const char* name) const override {
-        return name == C_VCDTrackDetector_className || C_VCDGeometricPrimitive::isA(name);
-    }
     // Points as for lines, half-widths scaled by the frame width; then the
     // corridor is built again.
     void rescale(std::uint16_t width, std::uint16_t height, const ptzPosition& camera, PTZ_TransformIfc* transform,
@@ -75,7 +70,6 @@ public:
     void updateFace(C_VCDObjectState& face, std::uint8_t* state, C_EventSink* sink) override;
     std::uint32_t objectStateSize() const override { return stateSize; }
     void resetObjectState(std::uint8_t* state) override;
-    C_VCDGeometricPrimitive* copyTo(void* memory) const override;
 
     std::uint16_t detectorId() const override { return id_; }
 

@@ -1,0 +1,46 @@
+// Compiles arbitrary task-script text in both passes over a fake world
+// state: the build pass runs when the counting pass found no error. Every
+// compile gives back every tracked block and every parser-heap block.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "../tests/common/share/rule_engine/compile_host.h"
+#include "common/foundation/tracked_memory.h"
+#include "common/share/rule_engine/parser_action_re.h"
+#include "common/share/rule_engine/parser_alloc_evl.h"
+
+namespace {
+
+void checkAt(bool condition, int line) {
+    if (condition) return;
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
+}
+#define check(condition) checkAt((condition), __LINE__)
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const bool created = C_ParserAllocEvl::s_CreatedOwnMalloc();
+    check(created);
+    const auto before = trackedAllocHook::counts();
+    {
+        CompileHost host;
+        host.colours = {3, 7};
+        C_ParserActionRE* compiler = C_ParserActionRE::CreateInstance(1024, &host);
+        check(compiler != nullptr);
+        const int ok = compiler->Compile(reinterpret_cast<const char*>(data), size);
+        check(ok == 0 || ok == 1);
+        if (ok == 1) check(compiler->GetErrorMsg()[0] == '\0');
+        compiler->Release();
+        C_ParserActionRE::DestroyInstance(compiler);
+    }
+    const auto after = trackedAllocHook::counts();
+    check(after.allocations - before.allocations == after.frees - before.frees);
+    const C_ParserAllocEvl::Statistics s = C_ParserAllocEvl::s_Statistics();
+    check(s.bigUsed == 0 && s.smallUsed == 0);
+    return 0;
+}

@@ -27,6 +27,12 @@ constexpr std::uint32_t kSplitEvent = 0x70000;
 constexpr std::int32_t kWholeFrame[4] = {0, 0, 32768, 32768};
 constexpr std::uint16_t kBestFaceQuality = 16384;
 
+// The box area of 16-bit corners; a product beyond 32 bits wraps.
+std::int32_t areaOf(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(right - left) * (bottom - top)));
+}
+
 template <typename... Args>
 void trace(const char* format, Args... args) {
     if (traceLogEnabled()) traceLogPrintf(format, args...);
@@ -618,7 +624,7 @@ void C_VCDUnzipperWS::visitControlPoint(ItemControlPoint& item) {
                 o->top = p.top;
                 o->right = p.right;
                 o->bottom = p.bottom;
-                o->area = (o->right - o->left) * (o->bottom - o->top);
+                o->area = areaOf(o->left, o->top, o->right, o->bottom);
                 o->updateFlags |= C_VCDObjectState::EVALUATE_PENDING;
                 ++*fill_->frameObjectCount();
             }
@@ -649,7 +655,7 @@ void C_VCDUnzipperWS::visitFaceControlPoint(ItemFaceControlPoint& item) {
                 f->top = p.top;
                 f->right = p.right;
                 f->bottom = p.bottom;
-                f->area = (f->right - f->left) * (f->bottom - f->top);
+                f->area = areaOf(f->left, f->top, f->right, f->bottom);
                 f->faceBox[0] = p.left;
                 f->faceBox[1] = p.top;
                 f->faceBox[2] = p.right;
@@ -657,8 +663,7 @@ void C_VCDUnzipperWS::visitFaceControlPoint(ItemFaceControlPoint& item) {
                 f->updateFlags |= C_VCDObjectState::EVALUATE_PENDING;
                 f->faceScore = p.score;
                 f->faceQuality = p.confidence;
-                const std::int32_t bestArea =
-                    (f->bestBox[2] - f->bestBox[0]) * std::int32_t{f->bestBox[3] - f->bestBox[1]};
+                const std::int32_t bestArea = areaOf(f->bestBox[0], f->bestBox[1], f->bestBox[2], f->bestBox[3]);
                 if (p.score >= f->bestScore && f->area >= bestArea && p.confidence > kBestFaceQuality) {
                     f->bestFaceTime = frameTime_;
                     f->bestBox[0] = p.left;

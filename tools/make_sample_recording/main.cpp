@@ -1,7 +1,11 @@
 // make_sample_recording: writes the synthetic man-overboard recording (a
 // pcap of the metadata stream) with the stream's own encoders.
 //
-//   make_sample_recording [--seconds N] [--seed N] OUT.pcap
+//   make_sample_recording [--seconds N] [--seed N] [--recorded STORED.pcap] OUT.pcap
+//
+// With --recorded the same scene is also written as the recorder stores it
+// (the compact stored form: a group a second per layer, people as whole
+// tracks with their property histories).
 //
 // The output depends only on the arguments: capture times, RTP times and
 // the scene's randomness are all fixed by them.
@@ -27,6 +31,7 @@
 #include "common/share/vcd/object_encoder.h"
 #include "common/share/vcd/trajectory.h"
 #include "mob_scene.h"
+#include "recorded_scene.h"
 
 namespace {
 
@@ -82,10 +87,64 @@ struct TrackPoint {
     Person person;
 };
 
+// The person's polygon as the object record carries it.
+void shapeOf(const Person& p, VCDObjectProperties& shape) {
+    initVCDObjectProperties(shape);
+    shape.begin(p.polygon[0].x, p.polygon[0].y);
+    for (std::size_t i = 1; i < p.polygon.size(); ++i) shape.addPoint(p.polygon[i].x, p.polygon[i].y);
+    shape.close();
+}
+
+// Metric values: speed in 1/64 m/s, area in 1/100 m2, sizes in cm.
+struct Metrics {
+    std::uint16_t speed, area, width, height;
+};
+Metrics metricsOf(const Person& p, const VCDObjectProperties& shape) {
+    const double pixelsPerSecond =
+        std::sqrt(double(p.motionX) * p.motionX + double(p.motionY) * p.motionY) / 16.0 * mobscene::kFramesPerSecond;
+    const auto speed = static_cast<std::uint16_t>(std::min(65535.0, pixelsPerSecond / p.pixelsPerMetre * 64.0));
+    const double metresWide = (p.right - p.left) / p.pixelsPerMetre;
+    const double metresHigh = (p.bottom - p.top) / p.pixelsPerMetre;
+    const auto area = static_cast<std::uint16_t>(shape.area / (p.pixelsPerMetre * p.pixelsPerMetre) * 100.0);
+    const auto width = static_cast<std::uint16_t>(metresWide * 100.0);
+    const auto height = static_cast<std::uint16_t>(metresHigh * 100.0);
+    return Metrics{speed, area, width, height};
+}
+
+// The person as the stored form keeps it: the shape's centroid, foot point
+// and box, the motion and the metric values.
+mobscene::RecordedPerson recordedPerson(const Person& p) {
+    auto shape = std::make_unique<VCDObjectProperties>();
+    shapeOf(p, *shape);
+    const Metrics m = metricsOf(p, *shape);
+    mobscene::RecordedPerson r;
+    r.id = p.id;
+    storedrec::TrackPoint& t = r.point;
+    t.centerX = static_cast<std::int16_t>(shape->center.x);
+    t.centerY = static_cast<std::int16_t>(shape->center.y);
+    t.baseX = static_cast<std::int16_t>(shape->base.x);
+    t.baseY = static_cast<std::int16_t>(shape->base.y);
+    t.left = static_cast<std::int16_t>(shape->box.x0);
+    t.top = static_cast<std::int16_t>(shape->box.y0);
+    t.right = static_cast<std::int16_t>(shape->box.x1);
+    t.bottom = static_cast<std::int16_t>(shape->box.y1);
+    t.motionX = static_cast<std::int16_t>(p.motionX);
+    t.motionY = static_cast<std::int16_t>(p.motionY);
+    t.hasMotion = !p.firstFrame;
+    t.flags = static_cast<std::uint8_t>(p.flags & 0x40);
+    r.certainty = p.certainty;
+    r.speed = m.speed;
+    r.size[0] = m.area;
+    r.size[1] = m.width;
+    r.size[2] = m.height;
+    return r;
+}
+
 class Recorder {
 public:
-    Recorder(std::uint32_t seed, capture::CaptureWriter& capture)
-        : scene_(seed), capture_(capture), scratch_(16384), encoder_(BitWriter(scratch_.data(), 16384)) {
+    // With `recorded`, the scene is also written in the stored form.
+    Recorder(std::uint32_t seed, capture::CaptureWriter& capture, mobscene::RecordedScene* recorded)
+        : scene_(seed), capture_(capture), recorded_(recorded), scratch_(16384), encoder_(BitWriter(scratch_.data(), 16384)) {
         encoder_.setPacketSink(&sink_);
         const char config[] = "mob-scene starboard aft: 3D man-overboard, ROFO zone along the rail";
         md5Digest(config, sizeof config - 1, Md5Digest(digest_, 16));
@@ -112,6 +171,7 @@ private:
 
     mobscene::Scene scene_;
     capture::CaptureWriter& capture_;
+    mobscene::RecordedScene* recorded_;
     std::vector<std::uint8_t> scratch_;
     C_VCDLayerEncoder_RTP encoder_;
     CaptureSink sink_;
@@ -138,23 +198,13 @@ bool Recorder::putPerson(const Person& p, std::uint32_t rtpTime, int frame) {
         return false;
     }
     VCDObjectProperties shape;
-    initVCDObjectProperties(shape);
-    shape.begin(p.polygon[0].x, p.polygon[0].y);
-    for (std::size_t i = 1; i < p.polygon.size(); ++i) shape.addPoint(p.polygon[i].x, p.polygon[i].y);
-    shape.close();
+    shapeOf(p, shape);
     if (!object.putCurrentShape(shape)) return false;
     if (p.firstFrame && !object.putFirstShape(shape, rtpTime)) return false;
 
-    // Metric values: speed in 1/64 m/s, area in 1/100 m2, sizes in cm.
-    const double pixelsPerSecond =
-        std::sqrt(double(p.motionX) * p.motionX + double(p.motionY) * p.motionY) / 16.0 * mobscene::kFramesPerSecond;
-    const auto speed = static_cast<std::uint16_t>(std::min(65535.0, pixelsPerSecond / p.pixelsPerMetre * 64.0));
+    const Metrics m = metricsOf(p, shape);
+    const std::uint16_t speed = m.speed, area = m.area, width = m.width, height = m.height;
     const std::uint8_t velocity[2] = {static_cast<std::uint8_t>(speed >> 8), static_cast<std::uint8_t>(speed)};
-    const double metresWide = (p.right - p.left) / p.pixelsPerMetre;
-    const double metresHigh = (p.bottom - p.top) / p.pixelsPerMetre;
-    const auto area = static_cast<std::uint16_t>(shape.area / (p.pixelsPerMetre * p.pixelsPerMetre) * 100.0);
-    const auto width = static_cast<std::uint16_t>(metresWide * 100.0);
-    const auto height = static_cast<std::uint16_t>(metresHigh * 100.0);
     const std::uint8_t size[6] = {static_cast<std::uint8_t>(area >> 8),  static_cast<std::uint8_t>(area),
                                   static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
                                   static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height)};
@@ -366,6 +416,16 @@ bool Recorder::frame() {
         const std::uint32_t tasks = (f.alarmFlags & mobscene::ALARM_MAN_OVERBOARD) ? 0x1 : 0x2;
         if (!encoder_.putObjectState(mobscene::kVictimId, tasks)) return fail("object state");
     }
+    if (recorded_ != nullptr) {
+        std::vector<mobscene::RecordedPerson> people;
+        for (const Person& p : f.people) {
+            people.push_back(recordedPerson(p));
+            people.back().point.time = rtpTime;
+        }
+        // The motion map was filled for this frame's tags.
+        if (!recorded_->frame(f.index, rtpTime, utc, people, f.alarmFlags, f.index % 5 == 0 ? motionMap_.get() : nullptr))
+            return fail(recorded_->error());
+    }
     previousAlarms_ = f.alarmFlags;
     if (!encoder_.putSyncInfo(rtpTime, utcWords) || !encoder_.endFrame()) return fail("sync information");
     return writeCapture(f.index);
@@ -382,7 +442,7 @@ bool parseNumber(const char* text, std::uint64_t maximum, std::uint64_t& out) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: make_sample_recording [--seconds N] [--seed N] OUT.pcap\n");
+    std::fprintf(stderr, "usage: make_sample_recording [--seconds N] [--seed N] [--recorded STORED.pcap] OUT.pcap\n");
     return 2;
 }
 
@@ -392,11 +452,14 @@ int main(int argc, char** argv) {
     std::uint64_t seconds = 30;
     std::uint64_t seed = kDefaultSeed;
     const char* out = nullptr;
+    const char* recordedOut = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
             if (!parseNumber(argv[++i], 3600, seconds) || seconds == 0) return usage();
         } else if (std::strcmp(argv[i], "--seed") == 0 && i + 1 < argc) {
             if (!parseNumber(argv[++i], 0xFFFFFFFFu, seed)) return usage();
+        } else if (std::strcmp(argv[i], "--recorded") == 0 && i + 1 < argc && recordedOut == nullptr) {
+            recordedOut = argv[++i];
         } else if (argv[i][0] == '-' || out != nullptr) {
             return usage();
         } else {
@@ -410,7 +473,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "make_sample_recording: %s\n", capture.error().c_str());
         return 1;
     }
-    auto recorder = std::make_unique<Recorder>(static_cast<std::uint32_t>(seed), capture);
+    capture::CaptureWriter storedCapture;
+    std::unique_ptr<mobscene::RecordedScene> recorded;
+    if (recordedOut != nullptr) {
+        if (!storedCapture.open(recordedOut)) {
+            std::fprintf(stderr, "make_sample_recording: %s\n", storedCapture.error().c_str());
+            return 1;
+        }
+        recorded = std::make_unique<mobscene::RecordedScene>(storedCapture, kFirstCaptureSecond);
+    }
+    auto recorder = std::make_unique<Recorder>(static_cast<std::uint32_t>(seed), capture, recorded.get());
     const int frames = static_cast<int>(seconds) * mobscene::kFramesPerSecond;
     for (int i = 0; i < frames; ++i) {
         if (!recorder->frame()) {
@@ -418,8 +490,16 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    if (recorded != nullptr && !recorded->finish()) {
+        std::fprintf(stderr, "make_sample_recording: %s could not be written\n", recorded->error());
+        return 1;
+    }
     if (!capture.close()) {
         std::fprintf(stderr, "make_sample_recording: %s\n", capture.error().c_str());
+        return 1;
+    }
+    if (recorded != nullptr && !storedCapture.close()) {
+        std::fprintf(stderr, "make_sample_recording: %s\n", storedCapture.error().c_str());
         return 1;
     }
     return 0;

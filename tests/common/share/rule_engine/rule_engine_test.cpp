@@ -355,6 +355,7 @@ TEST_F(RuleEngineTest, AFailedCreateNeverGivesAReadyEngine) {
         OutputLog out;
         ASSERT_TRUE(e.subscribe(&out));
         std::vector<char> buffer(c.errorBytes + 1, 'x');
+        buffer.back() = '\0';
         const std::string script = c.script;
         EXPECT_EQ(e.Create(script.data(), static_cast<std::uint32_t>(script.size()),
                            c.errorBytes != 0 ? buffer.data() : nullptr, static_cast<int>(c.errorBytes),

@@ -5,6 +5,7 @@
 #include "common/foundation/registry_settings.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/rule_engine/rule_engine_lock.h"
+#include "common/share/rule_engine/syntax_checker.h"
 #include "common/share/vcd/huffman_code.h"
 #include "common/share/vcd/stream_dump_names.h"
 #include "common/ui/style_lock.h"
@@ -56,6 +57,7 @@ constexpr Entry entries[] = {
     {"Huffman codes", buildHuffmanCodes, nullptr},
     {"rule engine lock", [] { return ruleEngineLockObject().build(); },
      [] { return ruleEngineLockObject().destroy(); }},
+    {"script checker", installSyntaxChecker, uninstallSyntaxChecker},
 };
 
 globalObjectsTest::Recorder& recorder() {

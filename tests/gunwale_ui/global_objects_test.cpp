@@ -5,6 +5,7 @@
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/rule_engine/rule_engine_lock.h"
+#include "common/share/rule_engine/syntax_checker.h"
 #include "common/share/vcd/stream_dump_names.h"
 #include "common/ui/style_lock.h"
 
@@ -32,6 +33,7 @@ const std::vector<Owner>& owners() {
         {"QX base allocator", [] { return QXBA::qxDefaultAllocatorObject().built(); }},
         {"Huffman codes", {}},
         {"rule engine lock", [] { return ruleEngineLockObject().built(); }},
+        {"script checker", syntaxCheckerInstalled},
     };
     return list;
 }

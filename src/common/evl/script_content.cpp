@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include "common/evl/rules_xml_seam.h"
 #include "common/evl/script_compiler.h"
+#include "common/evl/script_parser_lock.h"
+#include "common/foundation/trace_log.h"
 #include "common/share/unzip/packed_buffer.h"
 
 namespace {
@@ -114,12 +117,18 @@ int ScriptContent::parse(const char* text, bool validateRoutes) {
     scriptText.length = static_cast<std::uint16_t>(length);
 
     reset();
-    if (scriptText.format != 1) return 1;
+    if (scriptText.format != 1) {
+        RulesXmlApplierIfc* applier = rulesXmlApplier();
+        if (applier != nullptr) return applier->applyRulesXml(*this) == 0 ? 0 : 1;
+        if (traceLogEnabled()) traceLogPuts(rulesXmlRefusedText);
+        return 1;
+    }
     ScriptCompilerIfc* compiler = scriptCompiler();
     if (compiler == nullptr) return 1;
     // Only a Resolution statement in the text makes the range custom.
     resolution.setMin(0, 0);
     resolution.setMax(resolution.width, resolution.height);
+    lock::ScopedLock guard(scriptParserMutex());
     return compiler->compileScript(*this, validateRoutes);
 }
 

@@ -77,6 +77,46 @@ public:
     int parse(const char* text, bool validateRoutes);
     // Empties the text and the tables; format and level stay.
     void clear();
+    // Appends text (-2, nothing changed, when the result would not fit)
+    // and compiles a task script again: the append result plus the
+    // compile result.
+    int appendText(const char* text);
+    // A new picture size, then the text compiled again.
+    void setResolution(std::int32_t width, std::int32_t height);
+    // Writes (or replaces) the statement Resolution := { Min(-1, -1)
+    // Max(1, 1) }; and compiles; 0.
+    int writeResolution();
+
+    // ---- Text edits (each compiles the whole text again) ----------------------
+    // Offset at which a geometry statement with this id goes: after the
+    // Resolution statement and every geometry with an id up to id (counter
+    // positions left out). insertPosition(256) is where tasks begin.
+    std::int32_t insertPosition(int id) const;
+    // Offset at which a task block with this id goes.
+    std::int32_t taskInsertPosition(int id) const;
+    // 0; 2 id 0; 3 exists; 4 40 geometries; 10 nothing written or the text
+    // did not compile. A text of 16383 characters or more is left alone (0).
+    int insertGeometry(const ScriptGeometry& record);
+    // 0; 2 id <= 0; 1 not found. A statement of the same length is written
+    // in place without compiling.
+    int replaceGeometry(int id, int type, const ScriptGeometry& record);
+    // 0; 2 id <= 0 (or index outside the table); 1 not found.
+    int removeGeometry(int id, int type);
+    int removeGeometryAt(int index);
+    // Last first; 0.
+    int removeGeometriesOfType(int type);
+    int removeAllGeometries();
+    // 0; 7 id 0; 8 exists; 9 16 tasks.
+    int insertTask(TaskContent& task);
+    // 0; 7 id <= 0; 6 not found.
+    int replaceTask(int id, TaskContent& task);
+    // 0; 7 id < 1; 6 not found.
+    int removeTask(int id);
+    // 0; 6 when the text is too long to edit.
+    int removeAllTasks();
+    // Every disabled task enabled and written back; the first non-zero
+    // result, else 0.
+    int enableAllTasks();
     // The tables emptied for a new compilation; the text stays.
     void reset();
 

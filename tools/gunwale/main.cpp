@@ -6,6 +6,7 @@
 #include "analyse.h"
 #include "commands.h"
 #include "gunwale_version.h"
+#include "script.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ void usage(std::FILE* out) {
                  "  dump     the stream dump of the metadata packets of a capture\n"
                  "  config   operations on binary analytics configurations\n"
                  "  analyse  the world-state events of the metadata packets of a capture\n"
+                 "  script   checking and compiling task scripts\n"
                  "\n"
                  "gunwale <command> --help describes a command.\n");
 }
@@ -38,6 +40,7 @@ int run(int argc, char** argv) {
     if (std::strcmp(argv[1], "dump") == 0) return runDump(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "config") == 0) return runConfig(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "analyse") == 0) return runAnalyse(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "script") == 0) return runScript(argc - 2, argv + 2);
     std::fprintf(stderr, "gunwale: unknown command '%s'\n", argv[1]);
     usage(stderr);
     return 2;

@@ -1,0 +1,50 @@
+// gunwale script from the outside: messages, the model, counts and exit codes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+#include "support/temporary_folder.h"
+
+namespace {
+
+using testsupport::ProgramResult;
+using testsupport::TemporaryFolder;
+using testsupport::runProgram;
+
+const std::string tool = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
+const std::string data = GUNWALE_TEST_DATA_DIR "/script/";
+
+TEST(GunwaleScript, ChecksAndCompiles) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+    };
+    const std::string ok = data + "ok.evl";
+    const std::string bad = data + "errors.evl";
+    const Case cases[] = {
+        {{"check", ok}, 0, "geometry field #1\n"},
+        {{"compile", ok}, 0, "rules 1\nstates 0\ncounters 0\n"},
+        {{"check", bad}, 1,
+         bad + ":7:24: saturation value 200 not within 0-100\n" + bad +
+             ":13:80: syntax error: identifier '7' is not defined in line 13\n"
+             "task 2 \"Rail watch\" enabled\ngeometry field #1\ngeometry line #1\ngeometry route #1\n"},
+        {{"compile", data + "missing.evl"}, 1, ""},
+        {{"check"}, 2, ""},
+        {{"frobnicate", ok}, 2, ""},
+    };
+    TemporaryFolder scratch;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"script"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ProgramResult r = runProgram(tool, args, scratch.path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << args[1];
+        if (!c.out.empty()) {
+            EXPECT_EQ(r.standardOutput, c.out);
+        }
+    }
+}
+
+}  // namespace

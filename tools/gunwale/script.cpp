@@ -1,0 +1,167 @@
+// gunwale script check FILE: the syntax checker's located messages and the
+// model it records. gunwale script compile FILE: both compiler passes over
+// an empty world state, as the rule engine compiles a script.
+#include "script.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input_file.h"
+#include "common/evl/script_content.h"
+#include "common/share/rule_engine/parser_action_re.h"
+#include "common/share/rule_engine/parser_alloc_evl.h"
+#include "common/share/rule_engine/syntax_checker.h"
+#include "common/share/vcd/world_state.h"
+
+namespace {
+
+int badArguments(const char* message) {
+    std::fprintf(stderr, "gunwale script: %s\n", message);
+    scriptUsage(stderr);
+    return 2;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "gunwale script: %s\n", message.c_str());
+    return 1;
+}
+
+// Line and column of an offset, both from 1.
+void place(const std::string& text, std::int32_t offset, int& line, int& column) {
+    line = 1;
+    column = 1;
+    for (std::int32_t i = 0; i < offset && static_cast<std::size_t>(i) < text.size(); ++i) {
+        if (text[static_cast<std::size_t>(i)] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+}
+
+class Printer final : public SyntaxCheckerCallback {
+public:
+    Printer(const char* path, const std::string& text) : path_(path), text_(text) {}
+    void onSyntaxError(std::int32_t start, std::int32_t, const char* message) override {
+        // The located prefix names the place; the message follows it.
+        const char* body = std::strstr(message, "]: ");
+        body = body != nullptr && message[0] == '[' ? body + 3 : message;
+        int line = 0;
+        int column = 0;
+        place(text_, start, line, column);
+        // A located message names its own place.
+        int l = 0, c = 0;
+        if (message[0] == '[' && std::sscanf(message, "[%d,%d-", &l, &c) == 2 && l > 0) line = l, column = c;
+        std::string m(body);
+        while (!m.empty() && m.back() == '\n') m.pop_back();
+        for (char& c : m) {
+            if (c == '\n') c = ' ';
+        }
+        std::printf("%s:%d:%d: %s\n", path_, line, column, m.c_str());
+        ++errors;
+    }
+    void onErrorDetail(std::int32_t, std::int32_t, const char*) override {}
+    int errors = 0;
+
+private:
+    const char* path_;
+    const std::string& text_;
+};
+
+bool readText(const char* path, std::string& text) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!readWholeFile(path, bytes, error)) {
+        fail(std::string(path) + ": " + error);
+        return false;
+    }
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+int check(const char* path) {
+    std::string text;
+    if (!readText(path, text)) return 1;
+    if (text.size() + 1 >= ScriptText::capacity) return fail(std::string(path) + ": script longer than 16382 bytes");
+    if (text.find('\0') != std::string::npos) return fail(std::string(path) + ": script holds a zero byte");
+    installSyntaxChecker();
+    Printer printer(path, text);
+    ScriptContent* model = createTracked<ScriptContent>("tools/gunwale/script.cpp", __LINE__, 176, 144, &printer);
+    if (model == nullptr) return fail("out of memory");
+    const int result = model->parse(text.c_str(), false);
+    if (model->scriptText.format == 2) {
+        destroyTracked("tools/gunwale/script.cpp", __LINE__, model);
+        return fail(std::string(path) + ": " + "a Rules XML text, which this command does not check");
+    }
+    for (int t = 0; t < model->taskCount; ++t) {
+        const TaskContent& task = model->taskAt(t);
+        std::printf("task %d \"%s\" %s\n", task.id, task.name().c_str(), task.isEnabled() ? "enabled" : "disabled");
+    }
+    for (int g = 0; g < model->geometryCount; ++g) {
+        const ScriptGeometry& r = model->geometries[g];
+        const char* kind = r.type == geometryField   ? "field"
+                           : r.type == geometryLine  ? "line"
+                           : r.type == geometryRoute ? "route"
+                           : r.type == geometryCrowdField ? "crowd-field"
+                           : r.type == geometryCounterPosition ? "counter-position"
+                                                              : "other";
+        std::printf("geometry %s #%d", kind, r.id);
+        if (r.type == geometryCounterPosition && r.counter.text[0] != '\0') std::printf(" \"%s\"", r.counter.text);
+        std::printf("\n");
+    }
+    const bool ok = result == 0 && printer.errors == 0;
+    destroyTracked("tools/gunwale/script.cpp", __LINE__, model);
+    return ok ? 0 : 1;
+}
+
+int compile(const char* path) {
+    std::string text;
+    if (!readText(path, text)) return 1;
+    if (!C_ParserAllocEvl::s_CreatedOwnMalloc()) return fail("the parser heap could not be made");
+    C_SingleCBEventSource<C_VCDWorldState> world;
+    C_ParserActionRE* compiler = C_ParserActionRE::CreateInstance(4096, &world);
+    if (compiler == nullptr) return fail("out of memory");
+    const int ok = compiler->Compile(text.data(), text.size());
+    int status = 0;
+    if (ok == 1) {
+        std::printf("rules %u\nstates %u\ncounters %u\n", compiler->ruleCount(), compiler->stateCount(),
+                    compiler->counterCount());
+    } else {
+        std::string errors = compiler->GetErrorMsg();
+        if (errors.empty()) errors = "compile failed\n";
+        std::printf("%s:%s", path, errors.c_str());
+        if (errors.back() != '\n') std::printf("\n");
+        status = 1;
+    }
+    compiler->Release();
+    C_ParserActionRE::DestroyInstance(compiler);
+    return status;
+}
+
+}  // namespace
+
+void scriptUsage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: gunwale script check FILE\n"
+                 "       gunwale script compile FILE\n"
+                 "\n"
+                 "check    prints each message as FILE:LINE:COLUMN: message, then the\n"
+                 "         tasks and geometries the script defines; exit 1 on any error\n"
+                 "compile  compiles the script in both passes and prints the numbers of\n"
+                 "         rules, states and counters, or the errors; exit 1 on error\n");
+}
+
+int runScript(int argc, char** argv) {
+    if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
+        scriptUsage(stdout);
+        return 0;
+    }
+    if (argc != 2) return badArguments("expected a verb and one file");
+    if (std::strcmp(argv[0], "check") == 0) return check(argv[1]);
+    if (std::strcmp(argv[0], "compile") == 0) return compile(argv[1]);
+    return badArguments("unknown verb");
+}

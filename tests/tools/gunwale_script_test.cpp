@@ -22,8 +22,19 @@ TEST(GunwaleScript, ChecksAndCompiles) {
         int exitCode;
         std::string out;
     };
+    TemporaryFolder scratch;
     const std::string ok = data + "ok.evl";
     const std::string bad = data + "errors.evl";
+    const std::string states = scratch.write(
+        "states.evl",
+        "Field #1 := { Point(0, 0) Point(100, 0) Point(100, 100) };\n"
+        "Line #1 := { Point(0, 0) Point(1, 1) };\n"
+        "Event #1 := CrossedLine #1;\n"
+        "Event #2 := { EnteredField #1 before (1, 5) LeftField #1 where first.oid == second.oid };\n"
+        "ObjectState #1 := InsideField #1;\n"
+        "Counter #2 := { ObjectsInField #1 };\n");
+    const std::string empty = scratch.write("empty.evl", "");
+    const std::string cut = scratch.write("cut.evl", "Event #1 := ");
     const Case cases[] = {
         {{"check", ok}, 0, "geometry field #1\n"},
         {{"compile", ok}, 0, "rules 1\nstates 0\ncounters 0\n"},
@@ -31,11 +42,16 @@ TEST(GunwaleScript, ChecksAndCompiles) {
          bad + ":7:24: saturation value 200 not within 0-100\n" + bad +
              ":13:80: syntax error: identifier '7' is not defined in line 13\n"
              "task 2 \"Rail watch\" enabled\ngeometry field #1\ngeometry line #1\ngeometry route #1\n"},
+        {{"compile", bad}, 1,
+         bad + ":7: syntax error: value of HSV is out of range in line 7\n" + bad +
+             ":13: syntax error: identifier '7' is not defined in line 13\n"},
+        {{"compile", states}, 0, "rules 3\nstates 1\ncounters 1\n"},
+        {{"compile", empty}, 0, "rules 0\nstates 0\ncounters 0\n"},
+        {{"compile", cut}, 1, cut + ": syntax error: before EOF\n"},
         {{"compile", data + "missing.evl"}, 1, ""},
         {{"check"}, 2, ""},
         {{"frobnicate", ok}, 2, ""},
     };
-    TemporaryFolder scratch;
     for (const Case& c : cases) {
         std::vector<std::string> args = {"script"};
         args.insert(args.end(), c.args.begin(), c.args.end());

@@ -1,6 +1,6 @@
 // gunwale script check FILE: the syntax checker's located messages and the
-// model it records. gunwale script compile FILE: both compiler passes over
-// an empty world state, as the rule engine compiles a script.
+// model it records. gunwale script compile FILE: a rule engine made from the
+// script over an empty world state, as the live path makes it.
 #include "script.h"
 
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include "input_file.h"
 #include "common/evl/script_content.h"
 #include "common/share/rule_engine/parser_action_re.h"
-#include "common/share/rule_engine/parser_alloc_evl.h"
+#include "common/share/rule_engine/rule_engine.h"
 #include "common/share/rule_engine/syntax_checker.h"
 #include "common/share/vcd/world_state.h"
 
@@ -118,27 +118,54 @@ int check(const char* path) {
     return ok ? 0 : 1;
 }
 
+// "FILE:LINE: message" for each line of the compiler's messages, the line
+// taken from their own "in line N" (or "in lines N to M"); "FILE: message"
+// for a message that names no line.
+void printCompileErrors(const char* path, const char* messages) {
+    std::string all = messages != nullptr ? messages : "";
+    if (all.empty()) all = "compile failed\n";
+    std::size_t from = 0;
+    while (from < all.size()) {
+        std::size_t to = all.find('\n', from);
+        if (to == std::string::npos) to = all.size();
+        const std::string message = all.substr(from, to - from);
+        from = to + 1;
+        if (message.empty()) continue;
+        int line = 0;
+        const std::size_t at = message.rfind(" in line");
+        if (at != std::string::npos) {
+            const char* number = message.c_str() + at + std::strlen(" in line");
+            if (*number == 's') ++number;
+            if (std::sscanf(number, " %d", &line) != 1) line = 0;
+        }
+        if (line > 0) {
+            std::printf("%s:%d: %s\n", path, line, message.c_str());
+        } else {
+            std::printf("%s: %s\n", path, message.c_str());
+        }
+    }
+}
+
 int compile(const char* path) {
     std::string text;
     if (!readText(path, text)) return 1;
-    if (!C_ParserAllocEvl::s_CreatedOwnMalloc()) return fail("the parser heap could not be made");
     C_SingleCBEventSource<C_VCDWorldState> world;
-    C_ParserActionRE* compiler = C_ParserActionRE::CreateInstance(4096, &world);
-    if (compiler == nullptr) return fail("out of memory");
-    const int ok = compiler->Compile(text.data(), text.size());
+    C_RuleEngine* engine = createTracked<C_RuleEngine>("tools/gunwale/script.cpp", __LINE__);
+    if (engine == nullptr) return fail("out of memory");
+    char errors[256] = {};
+    lockRuleEngines();
+    const int ok = engine->Create(text.data(), static_cast<std::uint32_t>(text.size()), errors, sizeof errors, &world);
+    unlockRuleEngines();
     int status = 0;
-    if (ok == 1) {
-        std::printf("rules %u\nstates %u\ncounters %u\n", compiler->ruleCount(), compiler->stateCount(),
-                    compiler->counterCount());
+    if (ok == 1 && engine->compiler() != nullptr) {
+        std::printf("rules %u\nstates %u\ncounters %u\n", engine->ruleCount(), engine->compiler()->stateCount(),
+                    engine->compiler()->counterCount());
     } else {
-        std::string errors = compiler->GetErrorMsg();
-        if (errors.empty()) errors = "compile failed\n";
-        std::printf("%s:%s", path, errors.c_str());
-        if (errors.back() != '\n') std::printf("\n");
+        errors[sizeof errors - 1] = '\0';
+        printCompileErrors(path, errors);
         status = 1;
     }
-    compiler->Release();
-    C_ParserActionRE::DestroyInstance(compiler);
+    destroyTracked("tools/gunwale/script.cpp", __LINE__, engine);
     return status;
 }
 
@@ -151,8 +178,9 @@ void scriptUsage(std::FILE* out) {
                  "\n"
                  "check    prints each message as FILE:LINE:COLUMN: message, then the\n"
                  "         tasks and geometries the script defines; exit 1 on any error\n"
-                 "compile  compiles the script in both passes and prints the numbers of\n"
-                 "         rules, states and counters, or the errors; exit 1 on error\n");
+                 "compile  makes a rule engine from the script and prints the numbers of\n"
+                 "         rules, states and counters, or each error as FILE:LINE: message;\n"
+                 "         exit 1 on error\n");
 }
 
 int runScript(int argc, char** argv) {

@@ -420,7 +420,7 @@ int ScriptContent::endTask(const TaskContent& task) {
     std::int32_t length = scriptText.length;
     if (start < 0) start = 0;
     std::int32_t bytes = start < length ? (end < length ? end : length - 1) - start + 1 : 0;
-    if (bytes > 0) entry.read(scriptText.text + start, static_cast<std::uint32_t>(bytes));
     compileTaskIndex = 0;
+    if (bytes > 0 && entry.readBlock(scriptText.text + start, static_cast<std::uint32_t>(bytes)) < 0) return -1;
     return 0;
 }

@@ -169,6 +169,8 @@ public:
     void markGeometryUse(int id, int type);
     // 0; 9 when 16 tasks exist.
     int beginTask(const TaskContent& task);
+    // 0; 9 when 16 tasks exist or the text is too long; 6 for an inverted
+    // span; -1 when the block's body could not be stored (out of memory).
     int endTask(const TaskContent& task);
     void setResolutionSpan(const ScriptSpan& span) { resolutionSpan = span; }
 

@@ -148,18 +148,18 @@ smart_string TaskContent::write() {
     return block;
 }
 
-bool TaskContent::read(const char* bytes, std::uint32_t length) {
-    if (length == 0 || bytes == nullptr) return false;
+int TaskContent::readBlock(const char* bytes, std::uint32_t length) {
+    if (length == 0 || bytes == nullptr) return 0;
     smart_string text = smart_string::fromText(bytes, length, memory_);
-    if (text.length() != length) return false;
+    if (text.length() != length) return -1;
     rendered_ = text;
 
     std::uint32_t start = 0;
     std::uint32_t end = 0;
-    if (!text.matchPattern(headerPattern, start, end)) return false;
+    if (!text.matchPattern(headerPattern, start, end)) return 0;
     std::uint32_t bodyStart = end;
     std::uint32_t closing = text.find("//@}", bodyStart - 2);
-    if (closing >= length) return false;
+    if (closing >= length) return 0;
 
     // The body is disabled when it is one block comment: it opens with "/*"
     // and its first "*/" is the last thing in it but blanks.
@@ -184,15 +184,15 @@ bool TaskContent::read(const char* bytes, std::uint32_t length) {
     smart_string newBody;
     if (disabled) {
         newBody = smart_string::fromText(t + from, to - from, memory_);
-        if (newBody.length() != to - from) return false;
+        if (newBody.length() != to - from) return -1;
     } else {
         newBody = smart_string::fromText(t + bodyStart, closing - bodyStart, memory_);
-        if (newBody.length() != closing - bodyStart) return false;
+        if (newBody.length() != closing - bodyStart) return -1;
     }
     body_ = static_cast<smart_string&&>(newBody);
     enabled_ = !disabled;
     modified = false;
-    return true;
+    return 1;
 }
 
 TaskContent* TaskContent::clone() const {

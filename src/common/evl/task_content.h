@@ -57,7 +57,10 @@ public:
     // Finds the header's form, the closing line and the body in the bytes
     // (the header values come from the compiler, not from here). False for
     // an empty text, no valid header or no closing line.
-    bool read(const char* bytes, std::uint32_t length);
+    bool read(const char* bytes, std::uint32_t length) { return readBlock(bytes, length) == 1; }
+    // read, telling the two failures apart: 1 read, 0 not a block, -1 out
+    // of memory (body and enabled state are then unchanged).
+    int readBlock(const char* bytes, std::uint32_t length);
 
     // A new task in tracked memory (destroyTracked frees it) with this
     // header and name, an empty body, modified; null when memory ran out.

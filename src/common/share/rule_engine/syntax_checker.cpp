@@ -83,8 +83,9 @@ int SyntaxChecker::Check(const char* text, std::size_t length, bool validateRout
     statementReset();
     validateRoutes_ = validateRoutes;
     if (!valid_) return 1;
+    outOfMemory_ = false;
     const int result = Parse(text, length);
-    return result != 0 || passState() != kPassCheck ? 1 : 0;
+    return result != 0 || passState() != kPassCheck || outOfMemory_ ? 1 : 0;
 }
 
 void SyntaxChecker::statementReset() {
@@ -344,8 +345,9 @@ void SyntaxChecker::EndTask(const ScriptSpan& location) {
         locate(task_.span, "Too many tasks (max. %d)\n", ScriptContent::maxTasks);
         reportNow(task_.span);
         model_->compileTaskIndex = 0;
-    } else {
-        model_->endTask(task_);
+    } else if (model_->endTask(task_) < 0) {
+        if (traceLogEnabled()) traceLogPrintf("memory allocation error in file %s and line %d\n", kSource, __LINE__);
+        outOfMemory_ = true;
     }
     inTask_ = false;
 }

@@ -170,6 +170,8 @@ private:
     char textBuffer_[maxNameBytes + 1] = {};
     TaskContent task_;
     bool inTask_ = false;
+    // A task block could not be recorded whole: the check fails.
+    bool outOfMemory_ = false;
     ScriptGeometry geometry_;
     int colourCount_ = 0;
     std::uint32_t weightSum_ = 0;

@@ -358,18 +358,24 @@ TEST_F(ScriptEdits, RulesTextsAndImport) {
 TEST(ScriptEditsMemory, CheckAndInsertUnderFailingAllocations) {
     installSyntaxChecker();
     ASSERT_TRUE(C_ParserAllocEvl::s_CreatedOwnMalloc());
-    const std::string fixture = readFixture("geometry.evl");
-    ASSERT_FALSE(fixture.empty());
+    // A task block among the geometries: a body that cannot be stored fails
+    // the check instead of leaving a task without its body.
+    const std::string fixture =
+        readFixture("geometry.evl") + "\n//@Task T:3 V:1 I:2 \"Zone A\" {\n// the water side\n//@}\n";
     ScriptContent reference(176, 144);
     ASSERT_EQ(reference.parse(fixture.c_str(), false), 0);
     ASSERT_EQ(reference.geometryCount, 4);
+    ASSERT_EQ(reference.taskCount, 1);
+    const std::string body = reference.taskAt(0).body().c_str();
+    ASSERT_EQ(body, "// the water side\n");
     EXPECT_TRUE(oom::sweep(
         [&] {
             ScriptContent m(176, 144);
             const int result = m.parse(fixture.c_str(), false);
             if (result != 0) return false;
             return m.geometryCount == reference.geometryCount && m.taskCount == reference.taskCount &&
-                   std::memcmp(m.geometries, reference.geometries, sizeof m.geometries) == 0;
+                   std::memcmp(m.geometries, reference.geometries, sizeof m.geometries) == 0 &&
+                   std::string(m.taskAt(0).body().c_str()) == body;
         },
         {.mayRecover = false}));
     const std::string before = reference.text();

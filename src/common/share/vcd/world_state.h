@@ -237,6 +237,9 @@ public:
     PTZ_TransformIfc* transform() const { return transform_; }
     void setResolution(std::uint16_t width, std::uint16_t height);
     void setHasDetectors(std::uint8_t value) { hasDetectors_ = value; }
+    // Set by the rule-engine manager when a configuration held a script tag.
+    void setScriptFlag(std::uint8_t value) { scriptFlag_ = value; }
+    std::uint8_t scriptFlag() const { return scriptFlag_; }
 
     C_VCDCalibration& calibration() { return calibration_; }
     const C_VCDCalibration& calibration() const { return calibration_; }
@@ -637,6 +640,7 @@ private:
     std::uint32_t configurationId_ = 0;
     std::uint8_t isFaceConfig_ = 0;
     std::uint8_t hasDetectors_ = 0;
+    std::uint8_t scriptFlag_ = 0;
     std::uint8_t trajectoryFlag_ = 0;
     PTZ_TransformIfc* transform_ = nullptr;
     std::uint8_t storedTags_[storedTagsSize] = {};

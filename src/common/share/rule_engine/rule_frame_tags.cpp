@@ -111,6 +111,25 @@ bool buildRuleEventTag(const C_Event& event, C_VCDTagPacket& tag) {
     return true;
 }
 
+bool buildObjectStateTag(std::uint32_t objectId, std::uint32_t alarms, C_VCDTagPacket& tag) {
+    std::uint8_t payload[6];
+    writeU32(payload, objectId);
+    writeU16(payload + 4, reverse16(alarms));
+    return tag.setTag(32, payload, sizeof payload);
+}
+
+bool buildCounterTag(const std::uint8_t* ids, const std::uint32_t* values, std::uint32_t n, C_VCDTagPacket& tag) {
+    constexpr std::uint32_t maxCounters = 255;
+    std::uint8_t payload[1 + 5 * maxCounters];
+    if (n > maxCounters || (n != 0 && (ids == nullptr || values == nullptr))) return false;
+    payload[0] = static_cast<std::uint8_t>(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        payload[1 + 5 * i] = ids[i];
+        writeU32(payload + 2 + 5 * i, values[i]);
+    }
+    return tag.setTag(38, payload, 1 + 5 * n);
+}
+
 bool buildConfigHashTag(const std::uint8_t (&digest)[16], C_VCDTagPacket& tag) {
     std::uint8_t payload[17] = {};
     std::memcpy(payload + 1, digest, sizeof digest);

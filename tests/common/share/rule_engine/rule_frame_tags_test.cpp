@@ -119,6 +119,26 @@ TEST(RuleFrameTags, RuleEventsBecomeStdEvent1OrSystemEventTags) {
     EXPECT_EQ(tag.tagId(), 16) << "the tag was touched";
 }
 
+TEST(RuleFrameTags, ObjectStateAndCounterTags) {
+    C_VCDTagPacket256 tag;
+    ASSERT_TRUE(buildObjectStateTag(0x01020304, 0x5, tag));  // states 1 and 3
+    EXPECT_EQ(hex(tag.data(), tag.length()), "00200006" "01020304" "a000");
+    const std::uint8_t ids[] = {1, 32};
+    const std::uint32_t values[] = {7, 0xFFFFFFFFu};
+    ASSERT_TRUE(buildCounterTag(ids, values, 2, tag));
+    EXPECT_EQ(hex(tag.data(), tag.length()), "0026000b" "02" "0100000007" "20ffffffff");
+    ASSERT_TRUE(buildCounterTag(nullptr, nullptr, 0, tag));
+    EXPECT_EQ(hex(tag.data(), tag.length()), "00260001" "00");
+    // 32 counters take 165 bytes: too many for a 128-byte tag packet.
+    C_VCDTagPacket128 small;
+    const std::uint8_t many[32] = {};
+    const std::uint32_t zeros[32] = {};
+    EXPECT_FALSE(buildCounterTag(many, zeros, 32, small));
+    EXPECT_EQ(small.length(), 0u);
+    EXPECT_TRUE(buildCounterTag(many, zeros, 32, tag));
+    EXPECT_EQ(tag.length(), 4u + 161u);
+}
+
 TEST(RuleFrameTags, TheConfigHashDigestsTheWholeScriptTagPayload) {
     using configtest::ContainerBuilder;
     std::uint8_t digest[16];

@@ -11,7 +11,7 @@
 #include "common/share/vcd/config_scene_tags.h"
 #include "common/share/vcd/group_detector.h"
 #include "common/share/vcd/object_state.h"
-#include "common/share/vcd/perspective_calibration.h"
+#include "common/share/vcd/vcd_calibration.h"
 
 namespace {
 

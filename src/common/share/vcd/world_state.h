@@ -29,7 +29,7 @@
 #include "common/share/vcd/layer_tag_records.h"
 #include "common/share/vcd/map_dynamic.h"
 #include "common/share/vcd/object_state.h"
-#include "common/share/vcd/perspective_calibration.h"
+#include "common/share/vcd/vcd_calibration.h"
 #include "common/share/vcd/ptz_transform.h"
 #include "common/share/vcd/ring_queue.h"
 #include "common/share/vcd/small_id_list.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "common/share/vcd/perspective_calibration.h"
+#include "common/share/vcd/vcd_calibration.h"
 #include "detector_testing.h"
 
 using namespace detector_testing;

@@ -1,4 +1,4 @@
-#include "common/share/vcd/perspective_calibration.h"
+#include "common/share/vcd/vcd_calibration.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -14,56 +14,11 @@
 #include "common/share/unzip/packed_buffer.h"
 #include "common/share/vcd/trajectory_writer.h"
 #include "common/share/vcd/unpacker.h"
+#include "../tests/common/share/vcd/unpacker_fill_stub.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-class Fill final : public I_VCDFillWorldState, public I_FSRuleEngineOperator {
-public:
-    I_VCDFillWorldState* fillWorldState() override { return this; }
-    void processFrame() override { ++frames; }
-    void beginFrame() override {}
-    void endFrame() override {}
-    VCDMotionMap* motionMapBuffer() override { return &motion_; }
-    VCDPolarMap* crowdMapBuffer() override { return &polar_; }
-    VCDCrowdDensity* crowdRecord() override { return &crowd_; }
-    C_VCDObjectState* getOrCreateObject(std::uint32_t id, bool) override {
-        C_VCDObjectState& o = objects_[id % 64];
-        if (o.id != id) {
-            std::memset(static_cast<void*>(&o), 0, sizeof o);
-            o.id = id;
-        }
-        return &o;
-    }
-    C_VCDObjectState* newObject(std::uint32_t id) override { return getOrCreateObject(id, true); }
-    C_VCDObjectState* getFace(std::uint32_t id) override { return getOrCreateObject(id, true); }
-    C_VCDObjectState* newFace(std::uint32_t id) override { return getOrCreateObject(id, true); }
-    std::int32_t evaluateObject(std::uint32_t) override { return 0; }
-    std::uint32_t* syncWord() override { return sync_; }
-    VCDDomeInfo* domeInfo() override { return &dome_; }
-    void setFrameObjectCount(std::uint32_t count) override { count_ = count; }
-    std::uint32_t* frameObjectCount() override { return &count_; }
-    void setFrameFaceCount(std::uint32_t count) override { count_ = count; }
-    std::uint32_t* frameFaceCount() override { return &count_; }
-    std::uint32_t* currentTimeBuffer() override { return &time_; }
-    void setTime(std::uint32_t time, std::uint32_t, Time64) override { time_ = time; }
-    void sendKivEvent(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, const std::int32_t (&)[4],
-                      std::uint8_t, std::uint32_t) override {}
-    std::uint8_t hasDetectors() const override { return 0; }
-
-    std::uint64_t frames = 0;
-
-private:
-    VCDMotionMap motion_{};
-    VCDPolarMap polar_{};
-    VCDCrowdDensity crowd_{};
-    C_VCDObjectState objects_[64]{};
-    std::uint32_t sync_[2] = {};
-    VCDDomeInfo dome_{};
-    std::uint32_t count_ = 0;
-    std::uint32_t time_ = 0;
-};
 
 void put32(Bytes& b, std::uint32_t v) {
     for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<std::uint8_t>(v >> s));
@@ -163,7 +118,7 @@ void BM_UnpackRecordedHour(benchmark::State& state) {
     C_KivTypes types;
     types.flags.yra = types.flags.classData = types.flags.velocityData = 1;
     C_VCDUnzipperWS* unpacker = createVCDUnzipperWS(&types);
-    Fill fill;
+    UnpackerFillStub fill(true);
     unpacker->setTarget(&fill);
     std::uint64_t bytes = 0;
     for (const Bytes& p : packets) bytes += p.size();

@@ -27,6 +27,14 @@ std::uint16_t word(double v) { return static_cast<std::uint16_t>(roundClamped(v,
 
 float clampFloat(float v, float lowest, float highest) { return std::min(std::max(v, lowest), highest); }
 
+// The window (from, to) as centre and half width; one that crosses 0 degrees
+// (to below from) ends at to + 360.
+void directionWindow(float from, float to, float& centre, float& halfWidth) {
+    if (to < from) to += 360.0f;
+    centre = (from + to) / 2.0f;
+    halfWidth = (to - from) / 2.0f;
+}
+
 // An angle in degrees as 1/256 of a full turn.
 std::uint8_t turnByte(float degrees) {
     const double twoPi = 2.0 * std::numbers::pi;
@@ -153,22 +161,13 @@ int C_ParserActionRE::SetMinPercentage(std::uint32_t percentage) {
     return 1;
 }
 
-// A window (a, b) that crosses 0 degrees is read as ending at b + 360.
 int C_ParserActionRE::SetFlowDirection(const ParserNumber& a, const ParserNumber& b) {
-    const float from = GetNumber(a);
-    float to = GetNumber(b);
-    if (to < from) to += 360.0f;
-    collector_.flowCentre[0] = (from + to) / 2.0f;
-    collector_.flowHalfWidth[0] = (to - from) / 2.0f;
+    directionWindow(GetNumber(a), GetNumber(b), collector_.flowCentre[0], collector_.flowHalfWidth[0]);
     return 1;
 }
 
 int C_ParserActionRE::SetSecondFlowDirection(const ParserNumber& a, const ParserNumber& b) {
-    const float from = GetNumber(a);
-    float to = GetNumber(b);
-    if (to < from) to += 360.0f;
-    collector_.flowCentre[1] = (from + to) / 2.0f;
-    collector_.flowHalfWidth[1] = (to - from) / 2.0f;
+    directionWindow(GetNumber(a), GetNumber(b), collector_.flowCentre[1], collector_.flowHalfWidth[1]);
     return 1;
 }
 

@@ -94,15 +94,17 @@ bool traceLogPuts(const char* text) {
 int traceLogSprintf(char* buffer, std::size_t capacity, const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    int result;
-    if (isOpen(state())) {
-        traceLogVprintf(format, args);
-        result = 1;
-    } else {
-        result = formatToBufferV(buffer, capacity, format, args);
-    }
+    const int result = traceLogVsprintf(buffer, capacity, format, args);
     va_end(args);
     return result;
+}
+
+int traceLogVsprintf(char* buffer, std::size_t capacity, const char* format, std::va_list args) {
+    if (isOpen(state())) {
+        traceLogVprintf(format, args);
+        return 1;
+    }
+    return formatToBufferV(buffer, capacity, format, args);
 }
 
 int formatToBufferV(char* buffer, std::size_t size, const char* format, std::va_list args) {

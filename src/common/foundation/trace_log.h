@@ -21,6 +21,7 @@ bool traceLogPuts(const char* text);
 // characters placed there, -1 on a format error. Dumps chain their lines
 // with it, each at the position the previous results add up to.
 int traceLogSprintf(char* buffer, std::size_t capacity, const char* format, ...) GUNWALE_PRINTF(3, 4);
+int traceLogVsprintf(char* buffer, std::size_t capacity, const char* format, std::va_list args);
 
 // At most size - 1 characters and a zero; the number of characters placed,
 // -1 on a format error.

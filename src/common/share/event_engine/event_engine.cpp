@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "common/foundation/dump_writer.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/rule_engine/wrapper_events.h"
 #include "common/share/vcd/world_state.h"
@@ -424,32 +425,8 @@ void C_EventEngine_EE::timeStamp() {
     deliverDirect(&timeStamp_);
 }
 
-namespace {
-// Appends one formatted line at the running position.
-class DumpWriter {
-public:
-    DumpWriter(char* buffer, std::uint32_t size) : buffer_(buffer), size_(size) {
-        if (buffer_ != nullptr && size_ != 0) buffer_[0] = '\0';
-    }
-    void line(const char* format, ...) GUNWALE_PRINTF(2, 3) {
-        if (buffer_ == nullptr || used_ + 1 >= size_) return;
-        std::va_list args;
-        va_start(args, format);
-        const int n = formatToBufferV(buffer_ + used_, size_ - used_, format, args);
-        va_end(args);
-        if (n > 0) used_ += static_cast<std::uint32_t>(n);
-    }
-    std::uint32_t used() const { return used_; }
-
-private:
-    char* buffer_;
-    std::uint32_t size_;
-    std::uint32_t used_ = 0;
-};
-}  // namespace
-
 std::uint32_t C_EventEngine_EE::dump(char* buffer, std::uint32_t size) const {
-    DumpWriter out(buffer, size);
+    DumpWriter out(buffer, size, &formatToBufferV);
     std::uint32_t ids = 0;
     for (std::uint32_t i = 0; i < maxSubscribers; ++i) {
         if (places_[i].receiver != nullptr) ids |= 1u << i;

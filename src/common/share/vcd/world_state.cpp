@@ -112,6 +112,7 @@ void C_VCDWorldState::reset() {
     debouncedRequest_ = 0;
     clearTables();
     counters_ = C_VCDCounterBlock{};
+    countersChanged_ = 0;
     for (C_VCDMapDynamic<C_VCDObjectState>* map : {&objects_, &faces_}) {
         for (C_VCDObjectState* o = map->first(); o != nullptr; o = map->next(o)) {
             o->alarmWord = 0;

@@ -271,6 +271,52 @@ public:
 
     // Event states 1..16 of an object, and the whole mask (both ORed into
     // the history).
+    // What the rule-engine wrappers read and clear (world_state_rules.cpp).
+    // An object's alarm bits that the object-alarm enable lets through, now
+    // and over its whole life.
+    std::uint32_t maskedObjectAlarms(const C_VCDObjectState* object) const;
+    std::uint32_t maskedObjectAlarms2(const C_VCDObjectState* object) const;
+    std::uint32_t objectAlarmFlags(const C_VCDObjectState* object) const { return maskedObjectAlarms(object); }
+    // The extra byte that the object's events carry.
+    std::uint32_t objectExtraInfo(const C_VCDObjectState* object) const { return object->videoSource; }
+    std::uint16_t objectEventState(const C_VCDObjectState* object) const { return object->eventStateMask; }
+    std::uint16_t objectEventStateHistory(const C_VCDObjectState* object) const { return object->eventStateHistory; }
+    void clearObjectEventState(C_VCDObjectState* object) { object->eventStateMask = 0; }
+    void clearObjectEventStateHistory(C_VCDObjectState* object) { object->eventStateHistory = 0; }
+    // The masked alarm bits of every current object, ORed.
+    std::uint32_t collectObjectAlarms() const;
+    // The debounced states that the debounced enable lets through.
+    std::uint32_t getMaskedAlarms() const { return debouncedStates_ & debouncedEnable_; }
+    // The configured counters in configuration order: index 0 .. count - 1.
+    std::uint32_t counterCount() const { return counters_.configuredCount; }
+    bool getCounterValue(std::uint32_t index, std::uint8_t& id, std::uint32_t& value) const;
+    // Counters are configured, so the rules' counters are evaluated.
+    bool counterEvaluation() const { return counters_.configured != 0; }
+    // A counter value changed (or an update was asked for) since the last
+    // clearCounterMarks.
+    bool countersChanged() const { return countersChanged_ != 0; }
+    void requestCounterUpdate() { countersChanged_ = 1; }
+    void clearCounterMarks() { countersChanged_ = 0; }
+    // The format id of the camera's KIVConfig tag.
+    std::uint32_t formatId() const { return configurationId_; }
+    bool isYraFormat() const;
+    bool isFlowFormat() const { return (configurationId_ >> 16) == 0x8; }
+    bool isMotionFormat() const { return (configurationId_ >> 16) == 0xB0C2; }
+    // The frame carried a polar (dense) flow map.
+    bool denseFlow() const { return crowdMapPresent_ != 0; }
+    void setLine(std::uint32_t line) { line_ = line; }
+    std::uint32_t line() const { return line_; }
+    // Each task the script registered: its id, type and version (one byte
+    // each) and its 64-byte name; size in: the room, out: the bytes used.
+    // False, nothing written, when they do not fit.
+    bool readConfigProperties(std::uint8_t* buffer, std::uint32_t& size) const;
+    // A copy of the detector tags of the configuration; false when they do
+    // not fit.
+    bool readPrimitiveDescription(std::uint8_t* buffer, std::uint32_t& size) const;
+    // The state as text lines, through traceLogSprintf; the characters
+    // written (a line that went to the open trace log counts as one).
+    std::uint32_t dump(char* text, std::uint32_t capacity) const;
+
     void setEventState(C_VCDObjectState* object, std::uint32_t eventId, bool on);
     void setObjectEventStateMask(C_VCDObjectState* object, std::uint16_t mask);
 
@@ -622,6 +668,8 @@ private:
     VCDDomeInfo domeInfo_{};
     CrowdDensityEstimatorSettings crowdAreas_{};
     std::uint8_t alarmFlagsSeen_ = 0;  // an AlarmFlags tag in the frame
+    std::uint8_t countersChanged_ = 0;
+    std::uint32_t line_ = 0;
 
     C_VCDMapDynamic<C_VCDObjectState> objects_;
     C_VCDMapDynamic<C_VCDObjectState> faces_;

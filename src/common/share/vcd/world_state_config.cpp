@@ -356,6 +356,7 @@ void C_VCDWorldState::notifyCounterChange() {
 }
 
 void C_VCDWorldState::callCounterCallback(const C_VCDCounterRecord& c) {
+    countersChanged_ = 1;
     if (c.callback != nullptr) c.callback(c.callbackTarget, c.id);
 }
 
@@ -417,6 +418,7 @@ void C_VCDWorldState::restartCounters() {
     counters_.messageReady = 1;
     counters_.jump = 1;
     counters_.started = 1;
+    countersChanged_ = 1;
 }
 
 bool C_VCDWorldState::readCounterValues(std::uint8_t* buffer, std::uint32_t& size) {

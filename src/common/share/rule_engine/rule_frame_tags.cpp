@@ -5,7 +5,7 @@
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/md5.h"
 #include "common/share/evtmgr/event_ifc.h"
-#include "common/share/rule_engine/wrapper_events.h"
+#include "common/share/evtmgr/wrapper_events.h"
 #include "common/share/vcd/config_decoder.h"
 
 namespace {

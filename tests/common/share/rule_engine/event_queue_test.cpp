@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/share/rule_engine/wrapper_events.h"
+#include "common/share/evtmgr/wrapper_events.h"
 #include "common/share/vcd/world_state.h"
 
 namespace {

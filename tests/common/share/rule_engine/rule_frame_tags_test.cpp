@@ -7,7 +7,7 @@
 #include <string>
 
 #include "common/share/evtmgr/event_ifc.h"
-#include "common/share/rule_engine/wrapper_events.h"
+#include "common/share/evtmgr/wrapper_events.h"
 #include "support/config_blob_builder.h"
 #include "support/vcd_packet_builder.h"
 

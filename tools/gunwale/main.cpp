@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "gunwale_version.h"
 #include "script.h"
+#include "search.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ void usage(std::FILE* out) {
                  "  config   operations on binary analytics configurations\n"
                  "  analyse  the world-state events of the metadata packets of a capture\n"
                  "  script   checking and compiling task scripts\n"
+                 "  search   forensic search of a recording\n"
                  "\n"
                  "gunwale <command> --help describes a command.\n");
 }
@@ -41,6 +43,7 @@ int run(int argc, char** argv) {
     if (std::strcmp(argv[1], "config") == 0) return runConfig(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "analyse") == 0) return runAnalyse(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "script") == 0) return runScript(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "search") == 0) return runSearch(argc - 2, argv + 2);
     std::fprintf(stderr, "gunwale: unknown command '%s'\n", argv[1]);
     usage(stderr);
     return 2;

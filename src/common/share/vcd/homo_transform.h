@@ -37,8 +37,9 @@ public:
     // float pixel pairs; up to maxShapePoints points in and out.
     bool mapAndClip(const std::int32_t* points, std::uint32_t count, float* outPoints, std::uint32_t& outCount,
                     bool closed);
-    // Maps one pixel position in place through H, divided by the signed Z;
-    // left as it is, and false, without a valid prepare.
+    // Maps one pixel position in place through H, divided by the signed Z
+    // (infinite for a direction 90 degrees off the new axis); left as it
+    // is, and false, without a valid prepare.
     bool mapPoint(float& x, float& y) const;
 
     // m = R(a, b, c) with the translation column (tx, ty, tz) and the last

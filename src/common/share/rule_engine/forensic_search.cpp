@@ -70,8 +70,6 @@ const char C_ForensicSearch::motionTamperScript[] =
     "external SimpleState #4 := DefaultMotion;\n"
     "//}\n";
 
-static_assert(sizeof C_ForensicSearch::defaultScript == 247);
-static_assert(sizeof C_ForensicSearch::motionTamperScript == 88);
 
 C_ForensicSearch::C_ForensicSearch(C_ForensicSearchCbIfc* callback)
     : callback_(callback),

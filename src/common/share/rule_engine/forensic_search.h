@@ -83,9 +83,9 @@ public:
     static constexpr std::uint32_t emptyVersion = 0x08000104;
     static constexpr std::uint32_t motionTamperVersion = 0xFFFF0000;
 
-    // With both texts' NUL.
-    static const char defaultScript[];
-    static const char motionTamperScript[];
+    // The texts with their NUL.
+    static const char defaultScript[247];
+    static const char motionTamperScript[88];
 
     explicit C_ForensicSearch(C_ForensicSearchCbIfc* callback);
     ~C_ForensicSearch() override;

@@ -192,7 +192,7 @@ std::uint32_t C_VCDRuleEngineWrapperWS::dumpStatus(char* text, std::uint32_t cap
                                                    DumpWriter::Formatter formatter) const {
     DumpWriter out(text, capacity, formatter);
     out.line("    ruleEngineWrapperWS\n");
-    out.line("      configuration id          : 0x%08X\n", worldState_.configurationId());
+    out.line("      configuration id          : 0x%08X\n", worldState_.configProfileId());
     out.line("      configuration             : %s\n", enabled(manager_ != nullptr));
     out.line("      rule engine               : %s\n",
              enabled(manager_ != nullptr && manager_->ruleEngine() != nullptr));

@@ -115,6 +115,8 @@ public:
 
     // The text of the last configuration failure ("" after a success).
     const char* lastError() const { return lastError_; }
+    // Where the rule engine sends its output.
+    C_EventSink* ruleEventSink() { return &ruleEventCallback_; }
     C_VCDWorldState* world() const;
     C_VCDGeometryComponentIfc* geometryComponent() const;
     C_VCDRuleEngineManager* manager() const { return manager_; }
@@ -163,8 +165,8 @@ private:
     C_VCDTagPacket128 alarmFlagsTag_;
     std::uint32_t sequenceCounter_ = 0;
     std::uint32_t lastTimestamp_ = 0;
-    // An ObjectProp id that spans fragments: bytes seen, the id so far, and
-    // whether its flag byte is still to come in the next fragment.
+    // An ObjectProp id that spans fragments, with its flag byte still to
+    // come: 1 + the id bytes seen (0 when none is pending), the id so far.
     std::uint32_t objectIdBytes_ = 0;
     std::uint32_t objectId_ = 0;
     C_SimpleVCDTagpacketMerger* merger_ = nullptr;

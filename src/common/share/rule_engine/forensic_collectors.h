@@ -222,7 +222,10 @@ private:
 };
 
 // Turns recorded alarm events into alarm records: begin, end, complete and
-// single.
+// single. Of an AlarmEvent record, isState is the state byte (0: a single
+// event; 1: a state that the flag opens and its absence closes; other
+// values give both edges at once), stateValue the flag, subId the detail
+// byte.
 class C_SearchAlarmTextEventsFS final : public C_SearchEventsFS {
 public:
     static constexpr std::uint32_t maxPending = 256;

@@ -9,6 +9,11 @@
 // the event engine; C_FSRuleEngineWrapper is the search's handle on one of
 // them with its collector. Both live in tracked memory: new gives null when
 // memory runs out.
+//
+// The world state is the event engine's listener: the time the unpacker
+// sets for each frame (setTime) reaches the engine as a time stamp, which
+// gives the collector the frame's stream time before the frame is
+// evaluated.
 
 #include <cstddef>
 #include <cstdint>

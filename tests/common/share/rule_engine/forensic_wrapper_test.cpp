@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/bit_writer.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/rule_engine/parser_alloc_evl.h"
 #include "common/share/rule_engine/rule_engine.h"
 #include "common/share/rule_engine/rule_engine_manager.h"
+#include "common/share/evtmgr/wrapper_events.h"
+#include "common/share/vcd/config_scene_tags.h"
 #include "forensic_recorder.h"
 #include "support/config_blob_builder.h"
 #include "support/out_of_memory.h"
@@ -269,6 +272,49 @@ TEST_F(ForensicWrapperTest, RuleOutputReachesTheEventEngineAndReportedEventsTheC
     EXPECT_EQ(cb.alarms[0].stateNumber, 4u);
     EXPECT_EQ(cb.alarms[0].objectId, 12u);
     EXPECT_EQ(cb.alarms[0].detail & 0x80, 0x80);
+}
+
+TEST_F(ForensicWrapperTest, OnlyCountedAnalyticsEventsAdvanceTheirCounters) {
+    // Counter 1 counts event 4 (low 16 bits), from 0 up to 100.
+    KIVConfig_CounterSettingsTag counter{};
+    counter.id = 1;
+    counter.values[0] = 4;
+    counter.values[2] = 100;
+    std::uint8_t buffer[256];
+    BitWriter w(buffer, sizeof buffer);
+    ASSERT_TRUE(encodeKIVConfigCounterSettings(w, counter));
+    const Bytes config = ContainerBuilder(kVersion)
+                             .tag(75, resolution(176, 144))
+                             .tag(38, Bytes(buffer, buffer + w.byteLength()))
+                             .end()
+                             .bytes();
+    ASSERT_TRUE(configure(config)) << error;
+    struct Case {
+        const char* name;
+        bool analytics;
+        std::uint32_t id, flags;
+        std::uint32_t count;  // afterwards
+    };
+    const Case cases[] = {
+        {"counted", true, 0x20004, 2, 1},
+        {"reported and counted", true, 0x20004, 3, 2},
+        {"reported only", true, 0x20004, 1, 2},
+        {"no flags", true, 0x20004, 0, 2},
+        {"another id", true, 0x20005, 2, 2},
+        {"not an analytics event", false, 0x20004, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        C_EventKIV kiv;
+        C_EventSystem system;
+        C_Event& e = c.analytics ? static_cast<C_Event&>(kiv) : static_cast<C_Event&>(system);
+        e.type = c.id;
+        e.flags = c.flags;
+        fs->wrapperWS()->onForensicRuleEvent(&e);
+        EXPECT_EQ(fs->worldState()->counterValue(1), c.count);
+        EXPECT_EQ(log.kivIds.size(), c.analytics ? 1u : 0u) << "every event goes on to the engine";
+    }
 }
 
 TEST_F(ForensicWrapperTest, TheWorldStatesEventsWaitForTheFrameAndGoToTheRules) {

@@ -1,7 +1,12 @@
 // gunwale analyse: every metadata packet of a capture through the layer
 // decoder into a world state (configured from a file when asked), and the
-// events it raises as text, timed by the stream's sync information.
+// events it raises as text, timed by the stream's sync information. With a
+// configuration or a task script the packets also run through the
+// rule-engine chain: its rule events and alarm word join the lines, and the
+// stream it hands out can be written as a capture.
 #include "analyse.h"
+
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +17,19 @@
 #include <vector>
 
 #include "input_file.h"
+#include "output_file.h"
+#include "script_configuration.h"
 #include "common/capture/capture_file.h"
+#include "common/foundation/bit_writer.h"
 #include "common/foundation/time64.h"
+#include "common/foundation/tracked_memory.h"
+#include "common/share/rule_engine/rule_engine_chain.h"
+#include "common/share/rule_engine/rule_engine_wrapper.h"
+#include "common/share/vcd/config_split.h"
+#include "common/share/vcd/layer_decoder_rtp.h"
+#include "common/share/vcd/rtp_header.h"
 #include "common/share/vcd/vcd_packet.h"
+#include "common/share/vcd/vcd_tags.h"
 #include "common/share/vcd/world_state.h"
 
 namespace {
@@ -30,6 +45,27 @@ int badArguments(const char* message) {
 int fail(const std::string& message) {
     std::fprintf(stderr, "gunwale analyse: %s\n", message.c_str());
     return 1;
+}
+
+std::string firstLine(const char* text) {
+    std::string line = text != nullptr ? text : "";
+    const std::size_t end = line.find('\n');
+    if (end != std::string::npos) line.resize(end);
+    return line.empty() ? std::string("refused") : line;
+}
+
+// The first line of a script's failure after "FILE:", with the line number
+// a compiler message names ("... in line N") as "FILE:N:".
+std::string firstMessage(const char* file, const char* text) {
+    const std::string message = firstLine(text);
+    int line = 0;
+    const std::size_t at = message.rfind(" in line");
+    if (at != std::string::npos) {
+        const char* number = message.c_str() + at + std::strlen(" in line");
+        if (*number == 's') ++number;
+        if (std::sscanf(number, " %d", &line) != 1) line = 0;
+    }
+    return std::string(file) + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + message;
 }
 
 // The packet handed to the world state; it lives on the caller's stack.
@@ -64,22 +100,57 @@ constexpr EventName kNames[] = {
     {0x200000, "route-completed", true},
 };
 
-// Keeps the events until the stream's clock is known, then prints them.
+// Keeps the lines until the stream's clock is known, then prints them:
+// the world state's events and the chain's rule events and alarm words.
 class Printer final : public C_EventSink {
 public:
     explicit Printer(const C_VCDWorldState& ws) : ws_(ws) {}
 
     void processEvent(C_Event* event) override {
         if (!event->isA(C_EventKIV_className)) return;
-        pending_.push_back(*static_cast<C_EventKIV*>(event));
+        Pending p;
+        p.event = *static_cast<C_EventKIV*>(event);
+        pending_.push_back(p);
         ++events_;
-        if (event->type == C_VCDWorldState::EVENT_OBJECT_CREATED) objects_.insert(pending_.back().objectId);
+        if (event->type == C_VCDWorldState::EVENT_OBJECT_CREATED) objects_.insert(p.event.objectId);
+    }
+
+    void ruleEvent(std::uint32_t frameTime, bool system, std::uint32_t start, std::uint32_t id, std::uint32_t object) {
+        Pending p;
+        p.kind = Pending::Rule;
+        p.time = frameTime;
+        p.system = system;
+        p.start = start;
+        p.id = id;
+        p.object = object;
+        pending_.push_back(p);
+    }
+
+    void alarmWord(std::uint32_t frameTime, std::uint32_t word) {
+        Pending p;
+        p.kind = Pending::Alarm;
+        p.time = frameTime;
+        p.id = word;
+        pending_.push_back(p);
     }
 
     // Prints what is kept once a sync has given the clock (or when forced).
     void flush(bool force) {
         if (!force && ws_.syncAbsoluteTime() == 0) return;
-        for (const C_EventKIV& e : pending_) print(e);
+        for (const Pending& p : pending_) {
+            switch (p.kind) {
+            case Pending::World:
+                print(p.event);
+                break;
+            case Pending::Rule:
+                std::printf("%s rule %s0x%06x object %u start %s\n", clock(p.time).c_str(), p.system ? "system " : "",
+                            p.id, p.object, clock(p.start, true).c_str());
+                break;
+            case Pending::Alarm:
+                std::printf("%s alarm 0x%08X\n", clock(p.time).c_str(), p.id);
+                break;
+            }
+        }
         pending_.clear();
     }
 
@@ -87,12 +158,29 @@ public:
     std::size_t objects() const { return objects_.size(); }
 
 private:
-    void print(const C_EventKIV& e) const {
-        const auto since = static_cast<std::int32_t>(e.time - ws_.syncStreamTime());
+    struct Pending {
+        enum Kind { World, Rule, Alarm } kind = World;
+        C_EventKIV event;
+        std::uint32_t time = 0;  // stream time of the frame
+        bool system = false;
+        std::uint32_t start = 0;
+        std::uint32_t id = 0;  // the rule event's id, or the alarm word
+        std::uint32_t object = 0;
+    };
+
+    // A stream time in UTC through the last sync: date and time, or the
+    // time of day alone.
+    std::string clock(std::uint32_t streamTime, bool timeOfDay = false) const {
+        const auto since = static_cast<std::int32_t>(streamTime - ws_.syncStreamTime());
         const Time64 at = static_cast<Time64>(static_cast<std::int64_t>(ws_.syncAbsoluteTime()) + since);
-        char clock[32];
-        formatTime64With(at, clock, sizeof clock, "%04d-%02d-%02d %02d:%02d:%02d.%03d");
-        std::printf("%s world ", clock);
+        char text[32];
+        formatTime64With(at, text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d");
+        const char* day = std::strchr(text, ' ');
+        return timeOfDay && day != nullptr ? std::string(day + 1) : std::string(text);
+    }
+
+    void print(const C_EventKIV& e) const {
+        std::printf("%s world ", clock(e.time).c_str());
         const std::uint32_t type = e.type;
         const std::uint32_t low = type & 0xFFFF;
         if (type >= C_VCDWorldState::EVENT_ALARM_FLAG && type < C_VCDWorldState::EVENT_ALARM_FLAG + 16) {
@@ -126,44 +214,200 @@ private:
     }
 
     const C_VCDWorldState& ws_;
-    std::vector<C_EventKIV> pending_;
+    std::vector<Pending> pending_;
     std::uint32_t events_ = 0;
     std::set<std::uint32_t> objects_;
 };
+
+// Keeps the packets the chain hands out until the caller takes them.
+class FrameSink final : public C_VCDSink {
+public:
+    void processVCDPacket(C_VCDPacket* packet) override {
+        if (packet == nullptr) return;
+        if (packet->isA(C_RTPPacket_className)) {
+            const auto* rtp = static_cast<const C_RTPPacket*>(packet);
+            packets.emplace_back(rtp->data(), rtp->data() + rtp->length());
+        }
+        packet->dropReference();
+    }
+    std::vector<std::vector<std::uint8_t>> packets;
+};
+
+// The chain's side of a run: the packets it hands out, read for rule-event
+// tags and written to the output capture, and the alarm word after each
+// frame.
+class ChainRun {
+public:
+    ChainRun(C_VCDRuleEngineChain& chain, Printer& printer, capture::CaptureWriter* out)
+        : chain_(chain), printer_(printer), out_(out), decoder_(BitWriter(buffer_, sizeof buffer_)) {}
+    ~ChainRun() {
+        if (connected_) chain_.disconnectSink(&sink_);
+    }
+    ChainRun(const ChainRun&) = delete;
+    ChainRun& operator=(const ChainRun&) = delete;
+
+    bool connect() { return connected_ = chain_.connectSink(&sink_); }
+
+    // One input packet; false when the output capture refuses a packet.
+    bool process(const capture::RtpPacket& in) {
+        chain_.processKivData(in.bytes.data(), static_cast<std::uint32_t>(in.bytes.size()));
+        bool frameEnded = false;
+        std::uint32_t frameTime = 0;
+        for (const std::vector<std::uint8_t>& packet : sink_.packets) {
+            if (packet.size() < C_RTPPacket::headerSize) continue;
+            if (out_ != nullptr) {
+                capture::UdpEndpoints endpoints;
+                endpoints.sourcePort = in.sourcePort;
+                endpoints.destinationPort = in.destinationPort;
+                if (!out_->writeUdp(in.seconds, in.microseconds, endpoints, packet)) return false;
+            }
+            frameTime = rtpReadU32(packet.data() + 4);
+            readRuleEvents(packet, frameTime);
+            if (rtpMarker(packet.data())) frameEnded = true;
+        }
+        sink_.packets.clear();
+        if (frameEnded && chain_.wrapper() != nullptr) {
+            const std::uint32_t word = chain_.wrapper()->alarmWord();
+            if (word != alarmWord_) printer_.alarmWord(frameTime, word);
+            alarmWord_ = word;
+        }
+        return true;
+    }
+
+private:
+    void readRuleEvents(const std::vector<std::uint8_t>& packet, std::uint32_t frameTime) {
+        decoder_.decodePacket(packet.data(), static_cast<std::uint32_t>(packet.size()));
+        for (; decoder_.hasTag(); decoder_.nextTag()) {
+            const std::uint16_t id = decoder_.getTagId();
+            if (id != VCD_StdEvent1Tag && id != VCD_SystemEventTag) continue;
+            std::uint32_t start = 0, event = 0, object = 0;
+            const bool read = id == VCD_StdEvent1Tag ? decoder_.decodeStdEvent1(start, event, object)
+                                                     : decoder_.decodeSystemEvent(start, event, object);
+            if (read) printer_.ruleEvent(frameTime, id == VCD_SystemEventTag, start, event, object);
+        }
+    }
+
+    C_VCDRuleEngineChain& chain_;
+    Printer& printer_;
+    capture::CaptureWriter* out_;
+    FrameSink sink_;
+    std::uint8_t buffer_[4000] = {};
+    C_VCDLayerDecoder_RTP decoder_;
+    std::uint32_t alarmWord_ = 0;
+    bool connected_ = false;
+};
+
+// What the chain is configured with: a configuration of parts gives its
+// rule-engine part, as the plug-in does (none: the chain runs without
+// rules); a single container goes as it is.
+std::vector<std::uint8_t> ruleEnginePart(const std::vector<std::uint8_t>& config) {
+    C_KIVSplitConfig split;
+    if (!split.load(config.data(), static_cast<std::uint32_t>(config.size())) || !split.hadEmbeddedParts()) {
+        return config;
+    }
+    if (C_KIVContainer::isAbsent(&split.part2)) return {};
+    return std::vector<std::uint8_t>(split.part2.buffer, split.part2.buffer + KIVConfigPartSize);
+}
+
+struct ChainDeleter {
+    void operator()(C_VCDRuleEngineChain* chain) const { destroyTracked("tools/gunwale/analyse.cpp", __LINE__, chain); }
+};
+
+struct Arguments {
+    const char* config = nullptr;
+    const char* script = nullptr;
+    const char* out = nullptr;
+    const char* capture = nullptr;
+};
+
+// 0 when the arguments are complete, else the exit status.
+int parseArguments(int argc, char** argv, Arguments& a, bool& help) {
+    struct Option {
+        const char* name;
+        const char** value;
+        const char* missing;
+        const char* twice;
+    };
+    const Option options[] = {
+        {"--config", &a.config, "--config takes a file", "--config given twice"},
+        {"--script", &a.script, "--script takes a file", "--script given twice"},
+        {"--out", &a.out, "--out takes a file", "--out given twice"},
+    };
+    for (int i = 0; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            help = true;
+            return 0;
+        }
+        const Option* option = nullptr;
+        for (const Option& o : options) {
+            if (std::strcmp(arg, o.name) == 0) option = &o;
+        }
+        if (option != nullptr) {
+            if (i + 1 >= argc) return badArguments(option->missing);
+            if (*option->value != nullptr) return badArguments(option->twice);
+            *option->value = argv[++i];
+            continue;
+        }
+        if (arg[0] == '-' && arg[1] != '\0') return badArguments("unknown option");
+        if (a.capture != nullptr) return badArguments("expected one CAPTURE");
+        a.capture = arg;
+    }
+    if (a.capture == nullptr) return badArguments("expected CAPTURE");
+    if (a.config != nullptr && a.script != nullptr) return badArguments("--config and --script exclude each other");
+    if (a.out != nullptr && a.config == nullptr && a.script == nullptr) {
+        return badArguments("--out needs --config or --script");
+    }
+    return 0;
+}
+
+// The script wrapped into a configuration; false after the one-line
+// message.
+bool scriptConfigurationOf(const Arguments& a, std::vector<std::uint8_t>& config) {
+    std::string error;
+    std::vector<std::uint8_t> text;
+    if (!readWholeFile(a.script, text, error)) {
+        fail(std::string(a.script) + ": " + error);
+        return false;
+    }
+    if (!scriptConfiguration(std::string(text.begin(), text.end()), config, error)) {
+        fail(std::string(a.script) + ": " + error);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 void analyseUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: gunwale analyse [--config FILE] CAPTURE\n"
+                 "       gunwale analyse (--config FILE | --script FILE) [--out OUT] CAPTURE\n"
                  "  Runs the metadata packets of a pcap or pcapng capture through the\n"
                  "  world state and prints one line per event it raises: the stream time\n"
                  "  in UTC, \"world\", the event, the object or detector and its values;\n"
                  "  then one summary line (frames, objects seen, events).\n"
                  "  --config FILE  configure the world state (detectors, counters) from\n"
-                 "                 a binary analytics configuration first\n");
+                 "                 a binary analytics configuration first; the packets\n"
+                 "                 also run through the rule-engine chain configured\n"
+                 "                 with it\n"
+                 "  --script FILE  run the packets through the rule-engine chain with\n"
+                 "                 this task script\n"
+                 "  With either, each rule event is a line \"rule\" with the event id, the\n"
+                 "  object id and the event's start time, and each change of the alarm\n"
+                 "  word a line \"alarm\" with the word.\n"
+                 "  --out OUT      write the stream the chain hands out, with the tags it\n"
+                 "                 adds, as a pcap capture\n");
 }
 
 int runAnalyse(int argc, char** argv) {
-    const char* configPath = nullptr;
-    const char* capturePath = nullptr;
-    for (int i = 0; i < argc; ++i) {
-        const char* arg = argv[i];
-        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-            analyseUsage(stdout);
-            return 0;
-        }
-        if (std::strcmp(arg, "--config") == 0) {
-            if (i + 1 >= argc) return badArguments("--config takes a file");
-            if (configPath != nullptr) return badArguments("--config given twice");
-            configPath = argv[++i];
-            continue;
-        }
-        if (arg[0] == '-' && arg[1] != '\0') return badArguments("unknown option");
-        if (capturePath != nullptr) return badArguments("expected one CAPTURE");
-        capturePath = arg;
+    Arguments a;
+    bool help = false;
+    if (const int status = parseArguments(argc, argv, a, help); status != 0) return status;
+    if (help) {
+        analyseUsage(stdout);
+        return 0;
     }
-    if (capturePath == nullptr) return badArguments("expected CAPTURE");
 
     std::unique_ptr<World> ws(new World());
     if (ws == nullptr || !ws->valid() || !ws->initMaps(C_VCDWorldState::objectBits, C_VCDWorldState::faceBits)) {
@@ -171,21 +415,56 @@ int runAnalyse(int argc, char** argv) {
     }
     Printer printer(*ws);
     ws->subscribe(&printer);
-    if (configPath != nullptr) {
-        std::vector<std::uint8_t> config;
+    std::vector<std::uint8_t> config;
+    if (a.config != nullptr) {
         std::string error;
-        if (!readWholeFile(configPath, config, error)) return fail(std::string(configPath) + ": " + error);
+        if (!readWholeFile(a.config, config, error)) return fail(std::string(a.config) + ": " + error);
         if (!ws->configure(config.data(), static_cast<std::uint32_t>(config.size()))) {
-            return fail(std::string(configPath) + ": the world state refuses this configuration");
+            return fail(std::string(a.config) + ": the world state refuses this configuration");
+        }
+    } else if (a.script != nullptr && !scriptConfigurationOf(a, config)) {
+        return 1;
+    }
+
+    std::unique_ptr<C_VCDRuleEngineChain, ChainDeleter> chain;
+    if (a.config != nullptr || a.script != nullptr) {
+        chain.reset(createTracked<C_VCDRuleEngineChain>("tools/gunwale/analyse.cpp", __LINE__));
+        if (chain == nullptr) return fail("out of memory");
+        if (!chain->valid()) return fail("the rule-engine chain could not be made");
+        const std::vector<std::uint8_t> part = ruleEnginePart(config);
+        if (!part.empty() && !chain->configure(part.data(), static_cast<std::int32_t>(part.size()))) {
+            if (a.script != nullptr) return fail(firstMessage(a.script, chain->lastError()));
+            return fail(std::string(a.config) + ": the rule engine refuses this configuration: " +
+                        firstLine(chain->lastError()));
         }
     }
 
     capture::CaptureReader reader;
-    if (!reader.open(capturePath, {})) return fail(reader.error());
+    if (!reader.open(a.capture, {})) return fail(reader.error());
+    OutputFile outFile;
+    capture::CaptureWriter writer;
+    if (a.out != nullptr) {
+        struct stat input;
+        std::string error;
+        if (stat(a.capture, &input) != 0 || !outFile.open(a.out, &input, "capture", error)) {
+            return fail(error.empty() ? std::string(a.capture) + ": cannot be read" : error);
+        }
+        // The writer goes through the temporary file that OutputFile made.
+        if (!writer.open("/proc/self/fd/" + std::to_string(outFile.descriptor()))) {
+            return fail(std::string(a.out) + ": " + writer.error());
+        }
+    }
+    std::unique_ptr<ChainRun> run;
+    if (chain != nullptr) {
+        run = std::make_unique<ChainRun>(*chain, printer, a.out != nullptr ? &writer : nullptr);
+        if (!run->connect()) return fail("the rule-engine chain takes no sink");
+    }
+
     capture::RtpPacket packet;
     ReusedPacket rtp;
     std::uint64_t packets = 0;
     std::uint32_t frames = 0;
+    bool written = true;
     while (reader.next(packet)) {
         ++packets;
         const auto length = static_cast<std::uint32_t>(packet.bytes.size());
@@ -195,12 +474,22 @@ int runAnalyse(int argc, char** argv) {
         } else {
             ws->processRTPPacket(packet.bytes.data(), length);
         }
+        if (run != nullptr && !run->process(packet)) {
+            written = false;
+            break;
+        }
         if (length >= 2 && (packet.bytes[1] & 0x80) != 0) ++frames;
         printer.flush(false);
     }
     printer.flush(true);
-    if (!reader.error().empty()) return fail(std::string(capturePath) + ": " + reader.error());
-    if (packets == 0) return fail(std::string(capturePath) + ": no metadata packets");
+    if (!written) return fail(std::string(a.out) + ": " + writer.error());
+    if (!reader.error().empty()) return fail(std::string(a.capture) + ": " + reader.error());
+    if (packets == 0) return fail(std::string(a.capture) + ": no metadata packets");
+    if (a.out != nullptr) {
+        std::string error;
+        if (!writer.close()) return fail(std::string(a.out) + ": " + writer.error());
+        if (!outFile.commit(error)) return fail(error);
+    }
     std::printf("frames %u, objects %zu, events %u\n", frames, printer.objects(), printer.events());
     return 0;
 }

@@ -19,7 +19,7 @@ void usage(std::FILE* out) {
                  "commands:\n"
                  "  dump     the stream dump of the metadata packets of a capture\n"
                  "  config   operations on binary analytics configurations\n"
-                 "  analyse  the world-state events of the metadata packets of a capture\n"
+                 "  analyse  the world-state and rule-engine events of the metadata packets of a capture\n"
                  "  script   checking and compiling task scripts\n"
                  "  search   forensic search of a recording\n"
                  "\n"

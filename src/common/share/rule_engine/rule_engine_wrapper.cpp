@@ -110,8 +110,10 @@ C_VCDRuleEngineWrapper::C_VCDRuleEngineWrapper(const Settings& settings)
     if (worldState_ != nullptr) {
         worldState_->bind(this, &C_VCDRuleEngineWrapper::queueEvent);
         worldState_->setLine(line_);
-        worldState_->initMaps(objectMap_ != 0 ? C_VCDWorldState::objectBits : 0,
-                              faceMap_ != 0 ? C_VCDWorldState::faceBits : 0);
+        mapsReady_ = worldState_->initMaps(objectMap_ != 0 ? C_VCDWorldState::objectBits : 0,
+                                           faceMap_ != 0 ? C_VCDWorldState::faceBits : 0)
+                         ? 1
+                         : 0;
         worldState_->setTransform(transform_);
     }
     const std::uint8_t zero[2] = {0, 0};
@@ -159,8 +161,8 @@ bool C_VCDRuleEngineWrapper::init() {
 }
 
 bool C_VCDRuleEngineWrapper::valid() const {
-    return worldState_ != nullptr && worldState_->valid() && merger_ != nullptr && manager_ != nullptr &&
-           eventEngine_ != nullptr;
+    return worldState_ != nullptr && worldState_->valid() && mapsReady_ != 0 && merger_ != nullptr &&
+           manager_ != nullptr && eventEngine_ != nullptr;
 }
 
 bool C_VCDRuleEngineWrapper::rulesActive() const {
@@ -195,11 +197,13 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
         return;
     }
     auto* rtp = static_cast<C_RTPPacket*>(packet);
-    if (ruleEngineEnabled_ != 0) stripGeneratedTags(*rtp);
-    if (rtp->length() >= C_RTPPacket::headerSize) {
-        lastTimestamp_ = rtp->timestamp();
-        frameComplete_ = rtp->marker() ? 1 : 0;
+    if (rtp->length() < C_RTPPacket::headerSize) {
+        packet->dropReference();  // not even a header: no marker to read
+        return;
     }
+    if (ruleEngineEnabled_ != 0) stripGeneratedTags(*rtp);
+    lastTimestamp_ = rtp->timestamp();
+    frameComplete_ = rtp->marker() ? 1 : 0;
     if (rtp->payloadLength() == 0) {
         packet->dropReference();
     } else {

@@ -157,6 +157,7 @@ private:
     C_EventEngineWrapper_EE* eventEngine_ = nullptr;
     RuleEventCallback ruleEventCallback_;
     WorldState* worldState_ = nullptr;
+    std::uint8_t mapsReady_ = 0;
     C_EventQueue eventQueue_;
     std::uint8_t frameComplete_ = 1;
     std::uint8_t ruleEngineEnabled_ = 1;

@@ -435,6 +435,25 @@ TEST_F(LiveWrapper, AFlowMapIsRewrittenOnlyWhenItsEncodingFits) {
     }
 }
 
+TEST_F(LiveWrapper, TheCamerasConfigurationTagBringsOurConfigurationIntoTheFrame) {
+    const Bytes config = scriptConfig("external Event #1 := Appeared;\n");
+    ASSERT_TRUE(configure(config));
+    frame(700, {}, {{255, {1, 2, 3, 4}}});
+    std::vector<Bytes> out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(tagList(out[0]), "1/6 255/4 5/2 2/2 254/" + std::to_string(config.size()) + " 60/17");
+    EXPECT_EQ(tagsOf(out[0])[4].payload, config);
+    EXPECT_EQ(wrapper().manager()->configurationTag().time, 700u);
+    // Once only: the next frame has none.
+    frame(800);
+    out = take();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(tagList(out[0]), "1/6 5/2 2/2 60/17");
+    // The operator's reset clears the stamp.
+    wrapper().reset();
+    EXPECT_EQ(wrapper().manager()->configurationTag().time, 0u);
+}
+
 TEST_F(LiveWrapper, ResetsDropQueuedPacketsAndEvents) {
     ASSERT_TRUE(configure(emptyConfig()));
     packet(10, false, {{VCD_FrameInfoTag, frameInfo()}});

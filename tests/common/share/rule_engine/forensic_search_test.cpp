@@ -284,6 +284,44 @@ TEST_F(ForensicSearch, ConfigurationSurvivesEveryFailedAllocation) {
     }));
 }
 
+TEST_F(ForensicSearch, ASearchGivesBackEveryBlockWhateverAllocationFails) {
+    Results results;
+    Stored stored;
+    const Bytes config = stored.configGroup(configuration(0x000A0F08, {{75, resolution(704, 576)}}));
+    storedrec::Track track;
+    track.objectId = 9;
+    track.timeScale = 3600;
+    for (std::uint32_t i = 0; i < 25; ++i) {
+        storedrec::TrackPoint p;
+        p.time = 90000 + i * 3600;
+        p.centerX = p.baseX = static_cast<std::int16_t>(100 + i);
+        p.centerY = p.baseY = 500;
+        p.left = static_cast<std::int16_t>(90 + i);
+        p.right = static_cast<std::int16_t>(110 + i);
+        p.top = 480;
+        p.bottom = 520;
+        track.points.push_back(p);
+    }
+    const Bytes objects = stored.objectGroup(90000, 0, 704, 576, {track});
+    ASSERT_TRUE(C_ParserAllocEvl::s_CreatedOwnMalloc());
+    // Dropped items are not failures of the search: only the blocks count.
+    oom::SweepOptions options;
+    options.mayRecover = true;
+    EXPECT_TRUE(oom::sweep(
+        [&] {
+            Module m = make(&results);
+            if (m == nullptr || configure(*m, words({0, 0, 65535, 65535}), C_ForensicSearch::MODE_FIELD) == 0) {
+                return false;
+            }
+            m->beginSearch();
+            feed(*m, config);
+            feed(*m, objects);
+            m->endSearch();
+            return m->configured() && m->getStatus().code == 0;
+        },
+        options));
+}
+
 TEST_F(ForensicSearch, AModuleNotCreatedRefusesConfiguration) {
     Results results;
     C_ForensicSearch* m = createTracked<C_ForensicSearch>("test", __LINE__, &results);

@@ -239,6 +239,8 @@ void C_VCDRuleEngineWrapper::checkFrameSize(const C_RTPPacket& packet) {
                        unsigned{oldHeight}, unsigned{height});
     }
     worldState_->setResolution(width, height);
+    // Every change recompiles the script, so a stream that alternates sizes
+    // recompiles on every frame.
     if (manager_ != nullptr) manager_->reconfigure(lastError_, sizeof lastError_);
 }
 
@@ -460,7 +462,7 @@ bool C_VCDRuleEngineWrapper::configure(const std::uint8_t* config, std::int32_t 
         used = copy;
     }
     worldState_->setScript(nullptr, 0);
-    worldState_->setScriptFlag(0);
+    worldState_->setScriptFlag(1);
     const bool ok = manager_ != nullptr &&
                     manager_->configure(used, length, worldState_, &ruleEventCallback_, lastError_, sizeof lastError_);
     scriptTagDigest(used, size, configHash_);

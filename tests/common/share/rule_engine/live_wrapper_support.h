@@ -106,7 +106,7 @@ inline Bytes frameInfo(std::uint16_t width = 704, std::uint16_t height = 576) {
 }
 
 // An object record with a box-shaped polygon of w x h at (x, y).
-inline Bytes objectRecord(std::uint32_t id, int x, int y, int w = 10, int h = 20) {
+inline Bytes objectRecord(std::uint32_t id, int x, int y, int w = 10, int h = 20, std::uint8_t flags = 0) {
     std::uint8_t buffer[512];
     C_VCDObjectEncoder encoder(BitWriter(buffer, sizeof buffer));
     VCDObjectProperties shape;
@@ -116,7 +116,7 @@ inline Bytes objectRecord(std::uint32_t id, int x, int y, int w = 10, int h = 20
     shape.addPoint(x + w, y + h);
     shape.addPoint(x, y + h);
     shape.close();
-    EXPECT_TRUE(encoder.beginObject(id, 0, 0));
+    EXPECT_TRUE(encoder.beginObject(id, flags, 0));
     EXPECT_TRUE(encoder.putCurrentShape(shape));
     const BitWriter out = encoder.getWriter();
     return Bytes(buffer, buffer + out.byteLength());

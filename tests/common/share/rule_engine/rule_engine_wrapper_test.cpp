@@ -348,6 +348,39 @@ TEST_F(LiveWrapper, ObjectFlagsCarryTheObjectsStatesAndAreClearedElsewhere) {
     EXPECT_EQ(findTag(tags, VCD_ObjectPropTag)->payload.at(4), 0x00);
 }
 
+TEST_F(LiveWrapper, OnlyRunningRulesPatchThePackets) {
+    ASSERT_TRUE(configure(emptyConfig()));
+    // The camera's own bits 6 and 7 of an object without states.
+    const Bytes flagged = objectRecord(8, 200, 100, 10, 20, 0xC3);
+    ASSERT_EQ(flagged.at(4), 0xC3);
+    struct Case {
+        const char* name;
+        bool enabled;
+        bool drop;  // the rule engine is dropped first
+        const char* tags;
+        std::uint8_t flags;
+        std::uint16_t sequence;
+    };
+    const Case cases[] = {
+        {"rules run", true, false, "1/6 4/30 5/2 2/2 60/17", 0x03, 0},
+        {"disabled", false, false, "1/6 4/30", 0xC3, 40},
+        {"no rule engine", true, true, "1/6 4/30 60/17", 0xC3, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chain->enableRuleEngine(c.enabled);
+        if (c.drop) wrapper().dropRuleEngine();
+        frame(100, {flagged}, {}, 40);
+        const std::vector<Bytes> out = take();
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(tagList(out[0]), c.tags);
+        EXPECT_EQ(tagsOf(out[0]).at(1).payload.at(4), c.flags);
+        EXPECT_EQ(sequenceOf(out[0]), c.sequence);
+        // The world state sees the packets either way.
+        EXPECT_NE(world().getObject(8), nullptr);
+    }
+}
+
 TEST_F(LiveWrapper, ObjectFlagsArePatchedOnlyInsideTheirTag) {
     ASSERT_TRUE(configure(emptyConfig()));
     frame(0, {objectRecord(7, 100, 100)});
@@ -528,6 +561,21 @@ TEST_F(LiveWrapper, ConfigPropertyRequests) {
     }
     std::uint32_t size = 8;
     EXPECT_FALSE(wrapper().readConfigProperties(nullptr, size));
+}
+
+TEST_F(LiveWrapper, TaskNamesListTheNamedTasksInUse) {
+    ASSERT_TRUE(configure(emptyConfig()));
+    ASSERT_TRUE(world().setCounterName(2, "Person in water"));
+    ASSERT_TRUE(world().setCounterValueA(2, 5));
+    ASSERT_TRUE(world().setCounterName(9, "not in use"));  // its id stays -1
+    std::vector<std::uint8_t> buffer(1060, 0);
+    std::uint32_t size = static_cast<std::uint32_t>(buffer.size());
+    ASSERT_TRUE(wrapper().readConfigProperties(buffer.data(), size));
+    ASSERT_EQ(size, 4u + 66u);
+    EXPECT_EQ(be16(buffer.data() + 2), 1);
+    EXPECT_EQ(buffer[4], 2);
+    EXPECT_EQ(buffer[5], 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data() + 6)), "Person in water");
 }
 
 TEST_F(LiveWrapper, DumpLinesInOrder) {

@@ -91,6 +91,15 @@ bool traceLogPuts(const char* text) {
     return true;
 }
 
+bool traceLogLine(const char* format, ...) {
+    if (!traceLogEnabled()) return false;
+    std::va_list args;
+    va_start(args, format);
+    const bool written = traceLogVprintf(format, args);
+    va_end(args);
+    return written;
+}
+
 int traceLogSprintf(char* buffer, std::size_t capacity, const char* format, ...) {
     std::va_list args;
     va_start(args, format);

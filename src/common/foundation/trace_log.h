@@ -16,6 +16,8 @@ bool traceLogEnabled(int level = 0);
 bool traceLogPrintf(const char* format, ...) GUNWALE_PRINTF(1, 2);
 bool traceLogVprintf(const char* format, std::va_list args);
 bool traceLogPuts(const char* text);
+// traceLogEnabled, then traceLogPrintf: the one call for a plain message.
+bool traceLogLine(const char* format, ...) GUNWALE_PRINTF(1, 2);
 // Writes to the log and gives 1 when it is open; else formats into buffer
 // (at most capacity - 1 characters and a zero) and gives the number of
 // characters placed there, -1 on a format error. Dumps chain their lines

@@ -11,14 +11,6 @@ namespace {
 
 constexpr const char* kSource = "src/common/share/calib/calib_payloads";
 
-GUNWALE_PRINTF(1, 2) void logLine(const char* format, ...) {
-    if (!traceLogEnabled()) return;
-    std::va_list args;
-    va_start(args, format);
-    traceLogVprintf(format, args);
-    va_end(args);
-}
-
 std::uint8_t elementSize(std::uint8_t kind) {
     switch (kind) {
         case 1:
@@ -32,13 +24,13 @@ std::uint8_t elementSize(std::uint8_t kind) {
 
 bool checkSystem(std::uint8_t system) {
     if (system <= 2) return true;
-    logLine("Unknown coordinate system %u\n", system);
+    traceLogLine("Unknown coordinate system %u\n", system);
     return false;
 }
 
 bool checkModel(std::uint8_t model) {
     if (model <= 1) return true;
-    logLine("Unsupported surrounding model %u\n", model);
+    traceLogLine("Unsupported surrounding model %u\n", model);
     return false;
 }
 
@@ -114,7 +106,7 @@ bool readCalibDataPoints(BitReader& reader, CalibDataPoints& record) {
         if (t.hasPoints) {
             if (!r.readU16(t.count)) return false;
             if (t.count > CalibDataPoints::maxPoints) {
-                logLine("Too many data points %u > %u\n", t.count, CalibDataPoints::maxPoints);
+                traceLogLine("Too many data points %u > %u\n", t.count, CalibDataPoints::maxPoints);
                 return false;
             }
             if (!r.readU16(t.word)) return false;
@@ -125,7 +117,7 @@ bool readCalibDataPoints(BitReader& reader, CalibDataPoints& record) {
         if (t.hasK) {
             if (!r.readU8(t.kCount)) return false;
             if (t.kCount > CalibDataPoints::maxK) {
-                logLine("Too many k parameter %u > %u\n", t.kCount, CalibDataPoints::maxK);
+                traceLogLine("Too many k parameter %u > %u\n", t.kCount, CalibDataPoints::maxK);
                 return false;
             }
             for (std::uint32_t i = 0; i < t.kCount; ++i) {
@@ -191,7 +183,7 @@ bool readCalibElementList(BitReader& reader, CalibElementList& record) {
             if (!readCalibElement(r, t.elements[n])) return false;
         }
         if (count > CalibElementList::maxElements) {
-            logLine("Warning: Number of elements %u exceeds max number %u -> skip elements\n", count,
+            traceLogLine("Warning: Number of elements %u exceeds max number %u -> skip elements\n", count,
                     CalibElementList::maxElements);
         }
         t.count = static_cast<std::uint8_t>(n);
@@ -274,7 +266,7 @@ bool writeCalibDataPoints(BitWriter& writer, const CalibDataPoints& t) {
         if (t.hasPoints) {
             if (!w.putU16(t.count)) return false;
             if (t.count > CalibDataPoints::maxPoints) {
-                logLine("Too many data points %u > %u\n", t.count, CalibDataPoints::maxPoints);
+                traceLogLine("Too many data points %u > %u\n", t.count, CalibDataPoints::maxPoints);
                 return false;
             }
             if (!w.putU16(t.word)) return false;
@@ -284,7 +276,7 @@ bool writeCalibDataPoints(BitWriter& writer, const CalibDataPoints& t) {
         }
         if (t.hasK) {
             if (t.kCount > CalibDataPoints::maxK) {
-                logLine("Too many k paramters %u > %u\n", t.kCount, CalibDataPoints::maxK);
+                traceLogLine("Too many k paramters %u > %u\n", t.kCount, CalibDataPoints::maxK);
                 return false;
             }
             if (!w.putU8(t.kCount)) return false;

@@ -4,21 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/dump_writer.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/evtmgr/wrapper_events.h"
 #include "common/share/vcd/world_state.h"
 
 namespace {
-
-void trace(const char* format, ...) GUNWALE_PRINTF(1, 2);
-void trace(const char* format, ...) {
-    if (!traceLogEnabled()) return;
-    std::va_list args;
-    va_start(args, format);
-    traceLogVprintf(format, args);
-    va_end(args);
-}
 
 const char* typeName(std::uint32_t type) {
     switch (type) {
@@ -31,11 +23,6 @@ const char* typeName(std::uint32_t type) {
 
 const char* yesNo(bool on) { return on ? "YES" : "NOP"; }
 const char* trueFalse(bool on) { return on ? "TRUE" : "FALSE"; }
-
-std::uint32_t readU16(const std::uint8_t* p) { return std::uint32_t{p[0]} << 8 | p[1]; }
-std::uint32_t readU32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
 
 // Counter values go nowhere in this program.
 void publishCounterValues(std::uint32_t, const std::uint8_t*, std::uint32_t) {}
@@ -69,11 +56,11 @@ C_EventEngine_EE::C_EventEngine_EE(I_VCDReadWorldState* world, std::uint32_t lin
 
 bool C_EventEngine_EE::initQueues() {
     if (!pools_[0].init(sizeof(E_kivEvent_EE), kivPoolSize, alignof(E_kivEvent_EE))) {
-        trace("ERROR m_allocLists[0].init eventSIze: %d\n", static_cast<int>(sizeof(E_kivEvent_EE)));
+        traceLogLine("ERROR m_allocLists[0].init eventSIze: %d\n", static_cast<int>(sizeof(E_kivEvent_EE)));
         return false;
     }
     if (!pools_[1].init(frameRecordSize, framePoolSize, alignof(E_objectPresent_EE))) {
-        trace("ERROR m_allocLists[1].init eventSIze: %d\n", static_cast<int>(frameRecordSize));
+        traceLogLine("ERROR m_allocLists[1].init eventSIze: %d\n", static_cast<int>(frameRecordSize));
         return false;
     }
     lowestFree_[0] = pools_[0].freeCount();
@@ -84,17 +71,17 @@ bool C_EventEngine_EE::initQueues() {
 
 std::uint32_t C_EventEngine_EE::subscribeToEventEngine(I_Receiver_EE* receiver, std::uint32_t mode) {
     if (receiver == nullptr) {
-        trace("EventEngine subscribeToEventEngine failed due to unknown receiver\n");
+        traceLogLine("EventEngine subscribeToEventEngine failed due to unknown receiver\n");
         return 0;
     }
     if (subscriberCount_ >= maxSubscribers) {
-        trace("EventEngine subscribeToEventEngine failed due too many receivers\n");
+        traceLogLine("EventEngine subscribeToEventEngine failed due too many receivers\n");
         return 0;
     }
     std::uint32_t i = 0;
     while (i < maxSubscribers && places_[i].receiver != nullptr) ++i;
     if (i == maxSubscribers) {
-        trace("EventEngine subscribeToEventEngine failed due to logic error\n");
+        traceLogLine("EventEngine subscribeToEventEngine failed due to logic error\n");
         return 0;
     }
     places_[i] = Place{};
@@ -102,7 +89,7 @@ std::uint32_t C_EventEngine_EE::subscribeToEventEngine(I_Receiver_EE* receiver, 
     places_[i].receiver = receiver;
     ++subscriberCount_;
     updatePlaces();
-    trace("EventEngine subscribeToEventEngine worked numSubscribers %d  new id: %x type %s\n",
+    traceLogLine("EventEngine subscribeToEventEngine worked numSubscribers %d  new id: %x type %s\n",
           static_cast<int>(subscriberCount_), i + 1, mode == NOT_QUEUING ? "not queuing" : "queuing");
     return i + 1;
 }
@@ -111,56 +98,56 @@ bool C_EventEngine_EE::unsubscribeFromEventEngine(std::uint32_t id) {
     // A free place is refused too: the count must not run below the places
     // in use.
     if (!placeInUse(id)) {
-        trace("unsubscribeFromEventEngine id out of bounds - %u\n", id);
+        traceLogLine("unsubscribeFromEventEngine id out of bounds - %u\n", id);
         return false;
     }
     places_[id - 1] = Place{};
     --subscriberCount_;
     updatePlaces();
     updateGeneralFilter();
-    trace("EventEngine unsubscribeFromEventEngine worked numSubscribers %d  deleted id: %x\n",
+    traceLogLine("EventEngine unsubscribeFromEventEngine worked numSubscribers %d  deleted id: %x\n",
           static_cast<int>(subscriberCount_), id);
     return true;
 }
 
 bool C_EventEngine_EE::subscribeToEvents(std::uint32_t id, const std::uint8_t* items, std::uint32_t size) {
     if (!placeInUse(id) || items == nullptr || (size != 6 && size != 12 && size != 18 && size != 24)) {
-        trace("subscribeToEvents id out of bounds - %u\n", id);
+        traceLogLine("subscribeToEvents id out of bounds - %u\n", id);
         return false;
     }
     Place& place = places_[id - 1];
     for (std::uint32_t at = 0; at < size; at += 6) {
-        const std::uint32_t type = readU16(items + at);
+        const std::uint32_t type = bigEndian::load16(items + at);
         if (type == 0) break;
-        const std::uint32_t payload = readU32(items + at + 2);
+        const std::uint32_t payload = bigEndian::load32(items + at + 2);
         switch (type) {
         case EVENT_PROCESSED_ALL: place.processedAll = 0xFFFFFFFFu; break;
         case EVENT_KIV: place.kivMask = payload; break;
         case EVENT_OBJECT_PRESENT: place.objectPresentMask = payload; break;
         case EVENT_FOURTH: place.fourthMask = payload; break;
         default:
-            trace("subscribeToEvents unknown event type - %u payload %d\n", type, static_cast<int>(payload));
+            traceLogLine("subscribeToEvents unknown event type - %u payload %d\n", type, static_cast<int>(payload));
             return false;
         }
-        trace("subscribeToEvents type - %s payload %u\n", typeName(type), payload);
+        traceLogLine("subscribeToEvents type - %s payload %u\n", typeName(type), payload);
     }
     updateGeneralFilter();
-    trace("EventEngine subscribeToEvent worked with id: %x\n", id);
+    traceLogLine("EventEngine subscribeToEvent worked with id: %x\n", id);
     return true;
 }
 
 bool C_EventEngine_EE::unsubscribeFromEvents(std::uint32_t id, const std::uint8_t* types, std::uint32_t size) {
     if (!placeInUse(id)) {
-        trace("unsubscribeFromEvents id out of bounds - %u\n", id);
+        traceLogLine("unsubscribeFromEvents id out of bounds - %u\n", id);
         return false;
     }
     if (types == nullptr || size < 2 || size > 10) {
-        trace("unsubscribeFromEvents id out of bounds - %u with size %d\n", id, static_cast<int>(size));
+        traceLogLine("unsubscribeFromEvents id out of bounds - %u with size %d\n", id, static_cast<int>(size));
         return false;
     }
     Place& place = places_[id - 1];
     for (std::uint32_t at = 0; at + 2 <= size; at += 2) {
-        const std::uint32_t type = readU16(types + at);
+        const std::uint32_t type = bigEndian::load16(types + at);
         if (type == 0) break;
         switch (type) {
         case EVENT_PROCESSED_ALL: place.processedAll = 0; break;
@@ -168,13 +155,13 @@ bool C_EventEngine_EE::unsubscribeFromEvents(std::uint32_t id, const std::uint8_
         case EVENT_OBJECT_PRESENT: place.objectPresentMask = 0; break;
         case EVENT_FOURTH: place.fourthMask = 0; break;
         default:
-            trace("unsubscribeFromEvents unknown event type - %u\n", type);
+            traceLogLine("unsubscribeFromEvents unknown event type - %u\n", type);
             return false;
         }
-        trace("subscribeToEvents type - %s \n", typeName(type));
+        traceLogLine("subscribeToEvents type - %s \n", typeName(type));
     }
     updateGeneralFilter();
-    trace("EventEngine unsubscribeFromEvent worked with id: %x\n", id);
+    traceLogLine("EventEngine unsubscribeFromEvent worked with id: %x\n", id);
     return true;
 }
 
@@ -194,7 +181,7 @@ void C_EventEngine_EE::updatePlaces() {
 }
 
 void C_EventEngine_EE::updateGeneralFilter() {
-    trace("EventEngine::updateGeneralFilter m_profileId %d\n", profileId_);
+    traceLogLine("EventEngine::updateGeneralFilter m_profileId %d\n", profileId_);
     filterProcessedAll_ = filterKiv_ = filterObjectPresent_ = filterFourth_ = 0;
     const bool ruleEngine = world_ != nullptr && world_->trajectoryFlag() != 0;
     const std::uint32_t a = ruleEngine ? 0xFFFFu : kAnyProfileBit;
@@ -293,7 +280,7 @@ void C_EventEngine_EE::sendEventQueued(const C_Event& event) {
         if (p.receiver == nullptr || p.mode != QUEUING || !profileMatches(p.kivMask)) continue;
         void* memory = takeRecord(0);
         if (memory == nullptr) {
-            trace("ERROR sendEventQueued failed due to missing memory!\n");
+            traceLogLine("ERROR sendEventQueued failed due to missing memory!\n");
             return;
         }
         auto* record = ::new (memory) E_kivEvent_EE(this);
@@ -329,7 +316,7 @@ bool C_EventEngine_EE::sendPresentObjects() {
         const bool idle = (o->flags & kObjectIdle) != 0;
         const bool removed = (o->flags & kObjectRemoved) != 0;
         if (idle || removed) {
-            trace("bSendPresentObjects  obj - idle: %s, removed %s\n", yesNo(idle), yesNo(removed));
+            traceLogLine("bSendPresentObjects  obj - idle: %s, removed %s\n", yesNo(idle), yesNo(removed));
             continue;
         }
         for (std::uint32_t i = 0; i < highestPlace_; ++i) {
@@ -339,13 +326,13 @@ bool C_EventEngine_EE::sendPresentObjects() {
             if (!everyProfile) {
                 if (profileId_ == 0) continue;
                 if (((p.objectPresentMask >> (profileId_ - 1)) & 1u) == 0) {
-                    trace("!bSendPresentObjects \n");
+                    traceLogLine("!bSendPresentObjects \n");
                     continue;
                 }
             }
             void* memory = takeRecord(1);
             if (memory == nullptr) {
-                trace("ERROR sendEventQueued failed due to missing memory! - EVENT_OBJECT_PRESENT_EE\n");
+                traceLogLine("ERROR sendEventQueued failed due to missing memory! - EVENT_OBJECT_PRESENT_EE\n");
                 return false;
             }
             auto* record = ::new (memory) E_objectPresent_EE(this);
@@ -378,7 +365,7 @@ void C_EventEngine_EE::sendProcessedAll() {
         if (p.receiver == nullptr || p.mode != QUEUING || (p.processedAll & 1u) == 0) continue;
         void* memory = takeRecord(1);
         if (memory == nullptr) {
-            trace("ERROR sendEventQueued failed due to missing memory! - EVENT_PROCESSED_ALL\n");
+            traceLogLine("ERROR sendEventQueued failed due to missing memory! - EVENT_PROCESSED_ALL\n");
             return;
         }
         auto* record = ::new (memory) E_processedAllEvents_EE(this);
@@ -403,7 +390,7 @@ void C_EventEngine_EE::newConfiguration() {
         profileId_ = static_cast<std::uint8_t>(profile > 16 ? 0 : profile);
         ruleEngineSet_ = world_->trajectoryFlag() != 0 ? 1 : 0;
     }
-    trace("eventNewConfig - profileId %d  bRuleEngineSet %s\n", profileId_, trueFalse(ruleEngineSet_ != 0));
+    traceLogLine("eventNewConfig - profileId %d  bRuleEngineSet %s\n", profileId_, trueFalse(ruleEngineSet_ != 0));
     updateGeneralFilter();
 }
 
@@ -481,6 +468,6 @@ void C_EventEngineWrapper_EE::command(std::uint32_t type, std::uint32_t) {
     case I_EventEngineOperator::NEW_CONFIGURATION: engine_.newConfiguration(); break;
     case I_EventEngineOperator::TAKE_CURRENT_TIME: engine_.takeCurrentTime(); break;
     case I_EventEngineOperator::TIME_STAMP: engine_.timeStamp(); break;
-    default: trace("ERROR processEvent\n"); break;
+    default: traceLogLine("ERROR processEvent\n"); break;
     }
 }

@@ -8,15 +8,6 @@
 
 namespace {
 
-void trace(const char* format, ...) GUNWALE_PRINTF(1, 2);
-void trace(const char* format, ...) {
-    if (!traceLogEnabled()) return;
-    std::va_list args;
-    va_start(args, format);
-    traceLogVprintf(format, args);
-    va_end(args);
-}
-
 constexpr Time64 kTicksPerSecond = 90000;
 constexpr Time64 kTicksPerMs = 90;
 
@@ -131,7 +122,7 @@ void fillStatusRecord(C_FSStatusRecord& record, std::uint8_t code, const char* t
 
 bool C_SearchEventsFS::Create() {
     if (callback_ == nullptr) {
-        trace("SearchVCDEventsFS::Create FAILED due to missing cb\n");
+        traceLogLine("SearchVCDEventsFS::Create FAILED due to missing cb\n");
         return false;
     }
     return true;
@@ -160,12 +151,12 @@ bool C_SearchVCDEventsFS::Create() {
     if (!C_SearchEventsFS::Create()) return false;
     if (subscriptionId_ != 0) return true;
     if (eventEngine_ == nullptr || eventEngine_->subscription() == nullptr) {
-        trace("SearchVCDEventsFS::Create FAILED due to missing subscription\n");
+        traceLogLine("SearchVCDEventsFS::Create FAILED due to missing subscription\n");
         return false;
     }
     subscriptionId_ = eventEngine_->subscription()->subscribeToEventEngine(this, 1);
     if (subscriptionId_ == 0) {
-        trace("SearchVCDEventsFS::Create FAILED since cannot subscripe\n");
+        traceLogLine("SearchVCDEventsFS::Create FAILED since cannot subscripe\n");
         return false;
     }
     return true;
@@ -173,12 +164,12 @@ bool C_SearchVCDEventsFS::Create() {
 
 void C_SearchVCDEventsFS::setFrameSize(std::uint16_t width, std::uint16_t height) {
     if (width == 0) {
-        trace("C_SearchVCDEventsFS: invalid width -> default width value: %u\n", static_cast<unsigned>(frameWidth_));
+        traceLogLine("C_SearchVCDEventsFS: invalid width -> default width value: %u\n", static_cast<unsigned>(frameWidth_));
     } else {
         frameWidth_ = width;
     }
     if (height == 0) {
-        trace("C_SearchVCDEventsFS: invalid height -> default height value: %u\n",
+        traceLogLine("C_SearchVCDEventsFS: invalid height -> default height value: %u\n",
               static_cast<unsigned>(frameHeight_));
     } else {
         frameHeight_ = height;
@@ -293,7 +284,7 @@ void C_SearchVCDEventsFS::visit(E_alarmState_EE& event) {
             continue;
         }
         if (alarmCount_ >= maxAlarmStates) {
-            trace("Warning: no more object alarm states can be handled\n");
+            traceLogLine("Warning: no more object alarm states can be handled\n");
             continue;
         }
         AlarmState& a = alarms_[alarmCount_++];
@@ -399,7 +390,7 @@ void C_SearchAlarmTextEventsFS::setSync(std::uint32_t streamTime, Time64 utc) {
 }
 
 void C_SearchAlarmTextEventsFS::addAlarmEvent(const VCDAlarmEvent& record) {
-    if (pendingCount_ >= maxPending) trace("Warning: vector length exceeds max reserved items %u\n", maxPending);
+    if (pendingCount_ >= maxPending) traceLogLine("Warning: vector length exceeds max reserved items %u\n", maxPending);
     if (synced_ != 0) {
         process(record);
     } else if (pendingCount_ < maxPending) {
@@ -454,7 +445,7 @@ void C_SearchAlarmTextEventsFS::close(std::uint32_t id, std::uint8_t kind, Time6
 void C_SearchAlarmTextEventsFS::process(const VCDAlarmEvent& record) {
     const std::uint32_t id = record.alarmId;
     if (id > maxEventId) {
-        trace("Alarm event id exceeds max %u > %u\n", id, maxEventId);
+        traceLogLine("Alarm event id exceeds max %u > %u\n", id, maxEventId);
         return;
     }
     AlarmSlot& s = slots_[id];
@@ -471,7 +462,7 @@ void C_SearchAlarmTextEventsFS::process(const VCDAlarmEvent& record) {
         if (units != 0) {
             takeName();
         } else {
-            trace("Missing alarm event name\n");
+            traceLogLine("Missing alarm event name\n");
         }
     } else if (units != 0 &&
                (units != slotUnits || std::memcmp(s.name, record.name, units * sizeof(std::uint16_t)) != 0)) {
@@ -480,7 +471,7 @@ void C_SearchAlarmTextEventsFS::process(const VCDAlarmEvent& record) {
             char after[4 * VCD_ALARM_NAME_UNITS];
             utf16ToUtf8(s.name, slotUnits, before, sizeof before);
             utf16ToUtf8(record.name, units, after, sizeof after);
-            trace("Name of event id %u changed %s -> %s\n", id, before, after);
+            traceLogLine("Name of event id %u changed %s -> %s\n", id, before, after);
         }
         if (s.open != 0 && reportEdges_ != 0) close(id, C_FSAlarmTextRecord::END, t);
         takeName();

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/bit_writer.h"
 #include "common/foundation/dump_writer.h"
 #include "common/foundation/trace_log.h"
@@ -24,24 +25,6 @@ constexpr std::uint16_t kKivConfig = 255;
 constexpr std::uint32_t kContinuation = 0x80000000u;
 constexpr std::uint32_t kMore = 0x40000000u;
 
-std::uint32_t readU32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-std::uint16_t readU16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
-
-void writeU32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
-}
-
-void writeU16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
-}
-
 // One tag of a packet's payload.
 struct TagView {
     std::uint32_t header;
@@ -61,7 +44,7 @@ void forEachTag(C_RTPPacket& packet, Visit&& visit) {
     std::uint8_t* data = packet.data();
     const std::uint32_t end = packet.length();
     while (end - offset >= 4) {
-        const std::uint32_t header = readU32(data + offset);
+        const std::uint32_t header = bigEndian::load32(data + offset);
         const std::uint32_t length = header & 0xFFF;
         if (length > end - offset - 4) break;
         TagView tag{header, data + offset + 4, length};
@@ -224,12 +207,12 @@ void C_VCDRuleEngineWrapper::checkFrameSize(const C_RTPPacket& packet) {
     const std::uint8_t* payload = packet.payload();
     const std::uint32_t length = packet.payloadLength();
     if (payload == nullptr || length < 4) return;
-    const std::uint32_t header = readU32(payload);
+    const std::uint32_t header = bigEndian::load32(payload);
     const std::uint32_t tagLength = header & 0xFFF;
     if (((header >> 16) & 0x3FFF) != kFrameInfo || ((header >> 12) & 0xF) != 0) return;
     if (tagLength < 6 || tagLength > length - 4) return;
-    const std::uint16_t width = readU16(payload + 6);
-    const std::uint16_t height = readU16(payload + 8);
+    const std::uint16_t width = bigEndian::load16(payload + 6);
+    const std::uint16_t height = bigEndian::load16(payload + 8);
     if (width == 0 || height == 0) return;
     const std::uint16_t oldWidth = worldState_->width();
     const std::uint16_t oldHeight = worldState_->height();
@@ -451,14 +434,14 @@ bool C_VCDRuleEngineWrapper::configure(const std::uint8_t* config, std::int32_t 
     // stay as they are, so that case works on a copy.
     std::uint8_t* copy = nullptr;
     const std::uint8_t* used = config;
-    if (readU32(config) == 0) {
+    if (bigEndian::load32(config) == 0) {
         copy = static_cast<std::uint8_t*>(trackedAlloc(__FILE__, __LINE__, size, 1));
         if (copy == nullptr) {
             std::strcpy(lastError_, "not enough memory for the configuration\n");
             return false;
         }
         std::memcpy(copy, config, size);
-        writeU32(copy, versionWord);
+        bigEndian::store32(copy, versionWord);
         used = copy;
     }
     worldState_->setScript(nullptr, 0);
@@ -467,7 +450,7 @@ bool C_VCDRuleEngineWrapper::configure(const std::uint8_t* config, std::int32_t 
                     manager_->configure(used, length, worldState_, &ruleEventCallback_, lastError_, sizeof lastError_);
     scriptTagDigest(used, size, configHash_);
     C_EventConfig event;
-    event.configurationId = readU32(used);
+    event.configurationId = bigEndian::load32(used);
     event.width = worldState_->width();
     event.height = worldState_->height();
     sendToEventEngine(&event);
@@ -482,7 +465,7 @@ bool C_VCDRuleEngineWrapper::readConfigProperties(std::uint8_t* buffer, std::uin
         }
         return false;
     }
-    const std::uint32_t request = readU32(buffer);
+    const std::uint32_t request = bigEndian::load32(buffer);
     if (worldState_ == nullptr) {
         traceFailed(request);
         return false;
@@ -514,8 +497,8 @@ bool C_VCDRuleEngineWrapper::readConfigProperties(std::uint8_t* buffer, std::uin
             at += 2 + C_VCDCounterName::textSize;
             ++count;
         }
-        writeU16(buffer, kind);
-        writeU16(buffer + 2, count);
+        bigEndian::store16(buffer, kind);
+        bigEndian::store16(buffer + 2, count);
         size = at;
         return true;
     }
@@ -530,8 +513,8 @@ bool C_VCDRuleEngineWrapper::readConfigProperties(std::uint8_t* buffer, std::uin
         size = 0;
         return true;
     case 3:
-        writeU16(buffer, worldState_->width());
-        writeU16(buffer + 2, worldState_->height());
+        bigEndian::store16(buffer, worldState_->width());
+        bigEndian::store16(buffer + 2, worldState_->height());
         size = 4;
         return true;
     case 4:
@@ -560,7 +543,7 @@ bool C_VCDRuleEngineWrapper::readConfigProperties(std::uint8_t* buffer, std::uin
             return false;
         }
         const std::uint16_t words[4] = {3, 2, 20, 21};
-        for (std::uint32_t i = 0; i < 4; ++i) writeU16(buffer + 2 * i, words[i]);
+        for (std::uint32_t i = 0; i < 4; ++i) bigEndian::store16(buffer + 2 * i, words[i]);
         size = 8;
         return true;
     }

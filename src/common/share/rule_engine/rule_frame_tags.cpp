@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/md5.h"
 #include "common/share/evtmgr/event_ifc.h"
@@ -13,22 +14,6 @@ namespace {
 constexpr std::uint16_t kIgnore = 9;
 constexpr std::uint16_t kAlarmFlags = 2;
 constexpr std::uint16_t kEventState = 5;
-
-std::uint32_t readU32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-void writeU32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
-}
-
-void writeU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 8);
-    p[1] = static_cast<std::uint8_t>(v);
-}
 
 }  // namespace
 
@@ -72,18 +57,18 @@ void patchStateTags(C_RTPPacket& packet, std::uint32_t eventStateFlags, std::uin
     std::uint8_t* data = packet.data();
     const std::uint32_t end = packet.length();
     while (end - offset >= 4) {
-        const std::uint32_t header = readU32(data + offset);
+        const std::uint32_t header = bigEndian::load32(data + offset);
         const std::uint32_t length = header & 0xFFF;
         if (length > end - offset - 4) break;
         const std::uint16_t id = static_cast<std::uint16_t>((header >> 16) & 0x3FFF);
         const bool layer0 = ((header >> 12) & 0xF) == 0;
         if (layer0 && (id == kEventState || id == kAlarmFlags)) {
             if (length != 2) {
-                writeU32(data + offset, (header & 0xC000FFFFu) | (std::uint32_t{kIgnore} << 16));
+                bigEndian::store32(data + offset, (header & 0xC000FFFFu) | (std::uint32_t{kIgnore} << 16));
             } else if (id == kEventState) {
-                writeU16(data + offset + 4, reverse16(eventStateFlags));
+                bigEndian::store16(data + offset + 4, reverse16(eventStateFlags));
             } else {
-                writeU16(data + offset + 4, reverse16(effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, true)));
+                bigEndian::store16(data + offset + 4, reverse16(effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, true)));
             }
         }
         offset += 4 + length;
@@ -103,9 +88,9 @@ bool buildRuleEventTag(const C_Event& event, C_VCDTagPacket& tag) {
         return false;
     }
     std::uint8_t payload[12];
-    writeU32(payload, event.startTime);
-    writeU32(payload + 4, event.type);
-    writeU32(payload + 8, objectId);
+    bigEndian::store32(payload, event.startTime);
+    bigEndian::store32(payload + 4, event.type);
+    bigEndian::store32(payload + 8, objectId);
     if (!tag.setTag(id, payload, sizeof payload)) return false;
     tag.time = event.time;
     return true;
@@ -113,8 +98,8 @@ bool buildRuleEventTag(const C_Event& event, C_VCDTagPacket& tag) {
 
 bool buildObjectStateTag(std::uint32_t objectId, std::uint32_t alarms, C_VCDTagPacket& tag) {
     std::uint8_t payload[6];
-    writeU32(payload, objectId);
-    writeU16(payload + 4, reverse16(alarms));
+    bigEndian::store32(payload, objectId);
+    bigEndian::store16(payload + 4, reverse16(alarms));
     return tag.setTag(32, payload, sizeof payload);
 }
 
@@ -125,7 +110,7 @@ bool buildCounterTag(const std::uint8_t* ids, const std::uint32_t* values, std::
     payload[0] = static_cast<std::uint8_t>(n);
     for (std::uint32_t i = 0; i < n; ++i) {
         payload[1 + 5 * i] = ids[i];
-        writeU32(payload + 2 + 5 * i, values[i]);
+        bigEndian::store32(payload + 2 + 5 * i, values[i]);
     }
     return tag.setTag(38, payload, 1 + 5 * n);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/trace_log.h"
 
 namespace {
@@ -11,17 +12,6 @@ constexpr std::uint16_t kIgnore = 9;
 
 bool isGenerated(std::uint16_t id) {
     return id == 16 || id == 17 || id == 32 || id == 38 || id == 60 || id == 254;
-}
-
-std::uint32_t readU32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-void writeU32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v >> 24);
-    p[1] = static_cast<std::uint8_t>(v >> 16);
-    p[2] = static_cast<std::uint8_t>(v >> 8);
-    p[3] = static_cast<std::uint8_t>(v);
 }
 
 }  // namespace
@@ -34,12 +24,12 @@ void stripGeneratedTags(C_RTPPacket& packet) {
     std::uint32_t keptEnd = offset;  // end of the last tag that stays
     bool cut = false;
     while (end - offset >= 4) {
-        const std::uint32_t header = readU32(data + offset);
+        const std::uint32_t header = bigEndian::load32(data + offset);
         const std::uint32_t length = header & 0xFFF;
         if (length > end - offset - 4) break;
         const std::uint16_t id = static_cast<std::uint16_t>((header >> 16) & 0x3FFF);
         if (isGenerated(id)) {
-            writeU32(data + offset, (header & 0xC000FFFFu) | (std::uint32_t{kIgnore} << 16));
+            bigEndian::store32(data + offset, (header & 0xC000FFFFu) | (std::uint32_t{kIgnore} << 16));
             cut = true;
         } else {
             cut = false;
@@ -87,7 +77,7 @@ bool C_SimpleVCDTagpacketMerger::merge(const C_VCDTagPacket& tag, std::uint32_t 
         if (traceLogEnabled()) traceLogPuts("ERROR in coding of tagPacket!\n");
         return false;
     }
-    const std::uint32_t header = readU32(tag.data());
+    const std::uint32_t header = bigEndian::load32(tag.data());
     const std::uint8_t* payload = tag.data() + C_VCDTagPacket::tagHeaderSize;
     std::uint32_t remaining = tag.length() - C_VCDTagPacket::tagHeaderSize;
     bool first = true;
@@ -118,7 +108,7 @@ bool C_SimpleVCDTagpacketMerger::merge(const C_VCDTagPacket& tag, std::uint32_t 
         if (!first) fragment |= 0x80000000u;
         if (remaining != 0) fragment |= 0x40000000u;
         std::uint8_t* out = target->data() + target->length();
-        writeU32(out, fragment);
+        bigEndian::store32(out, fragment);
         if (chunk != 0) std::memcpy(out + 4, payload, chunk);
         target->setLength(target->length() + 4 + chunk);
         payload += chunk;

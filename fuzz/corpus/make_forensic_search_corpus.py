@@ -5,34 +5,18 @@
 import os
 import struct
 
+from capture_payloads import udp_payloads
+
 here = os.path.dirname(os.path.abspath(__file__))
 recording = os.path.join(here, '..', '..', 'data', 'samples', 'mob-scene-recorded.pcap')
 d = os.path.join(here, 'forensic_search')
-
-
-def packets(path):
-    with open(path, 'rb') as f:
-        data = f.read()
-    magic = struct.unpack('<I', data[:4])[0]
-    order = '<' if magic in (0xA1B2C3D4, 0xA1B23C4D) else '>'
-    at = 24
-    out = []
-    while at + 16 <= len(data):
-        _, _, captured, _ = struct.unpack(order + 'IIII', data[at:at + 16])
-        frame = data[at + 16:at + 16 + captured]
-        at += 16 + captured
-        # Ethernet, IPv4 (its header length), UDP.
-        ip = 14
-        udp = ip + (frame[ip] & 0x0F) * 4
-        out.append(frame[udp + 8:])
-    return out
 
 
 def run(first, chosen):
     return bytes([first]) + b''.join(struct.pack('>H', len(p)) + p for p in chosen)
 
 
-all_packets = packets(recording)
+all_packets = udp_payloads(recording)
 cases = [run(4 | mode, all_packets) for mode in (0, 2)] + [run(4 * (mode % 2) | mode, all_packets[:12]) for mode in range(4)]
 os.makedirs(d, exist_ok=True)
 for i, data in enumerate(cases):

@@ -5,21 +5,15 @@ hand-built frames (deletion lists, alarm flags, time running backwards)."""
 import os
 import struct
 
+from capture_payloads import udp_payloads
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 HERE = os.path.join(ROOT, "fuzz", "corpus", "world_state_packets")
 SAMPLE = os.path.join(ROOT, "data", "samples", "mob-scene.pcap")
 
 
 def sample_packets():
-    data = open(SAMPLE, "rb").read()
-    at = 24
-    packets = []
-    while at + 16 <= len(data):
-        _, _, incl, _ = struct.unpack("<IIII", data[at:at + 16])
-        frame = data[at + 16:at + 16 + incl]
-        packets.append(frame[42:])  # Ethernet, IPv4 and UDP headers
-        at += 16 + incl
-    return packets
+    return udp_payloads(SAMPLE)
 
 
 def rtp(seq, time, marker, payload):

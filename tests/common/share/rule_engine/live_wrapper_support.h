@@ -20,6 +20,7 @@
 #include "common/share/vcd/vcd_sink.h"
 #include "common/share/vcd/vcd_tags.h"
 #include "support/config_blob_builder.h"
+#include "support/object_record_builder.h"
 #include "support/vcd_packet_builder.h"
 
 namespace livetest {
@@ -107,19 +108,7 @@ inline Bytes frameInfo(std::uint16_t width = 704, std::uint16_t height = 576) {
 
 // An object record with a box-shaped polygon of w x h at (x, y).
 inline Bytes objectRecord(std::uint32_t id, int x, int y, int w = 10, int h = 20, std::uint8_t flags = 0) {
-    std::uint8_t buffer[512];
-    C_VCDObjectEncoder encoder(BitWriter(buffer, sizeof buffer));
-    VCDObjectProperties shape;
-    initVCDObjectProperties(shape);
-    shape.begin(x, y);
-    shape.addPoint(x + w, y);
-    shape.addPoint(x + w, y + h);
-    shape.addPoint(x, y + h);
-    shape.close();
-    EXPECT_TRUE(encoder.beginObject(id, flags, 0));
-    EXPECT_TRUE(encoder.putCurrentShape(shape));
-    const BitWriter out = encoder.getWriter();
-    return Bytes(buffer, buffer + out.byteLength());
+    return vcdtest::boxObjectRecord(id, flags, x, y, w, h);
 }
 
 inline Bytes text(const std::string& s) { return Bytes(s.begin(), s.end()); }

@@ -13,6 +13,7 @@
 #include "common/share/vcd/object_encoder.h"
 #include "common/share/vcd/vcd_packet.h"
 #include "common/share/vcd/vcd_tags.h"
+#include "support/object_record_builder.h"
 #include "support/vcd_packet_builder.h"
 #include "world_state_fakes.h"
 
@@ -20,27 +21,7 @@ namespace {
 
 using vcdtest::Bytes;
 
-// An object record with a box-shaped polygon and the sub-tags `extra`
-// appends (id, payload).
-Bytes objectRecord(std::uint32_t id, std::uint8_t flags, int x, int y, int w = 10, int h = 20,
-                   const std::vector<std::pair<std::uint8_t, Bytes>>& extra = {}) {
-    std::uint8_t buffer[1024];
-    C_VCDObjectEncoder encoder(BitWriter(buffer, sizeof buffer));
-    VCDObjectProperties shape;
-    initVCDObjectProperties(shape);
-    shape.begin(x, y);
-    shape.addPoint(x + w, y);
-    shape.addPoint(x + w, y + h);
-    shape.addPoint(x, y + h);
-    shape.close();
-    EXPECT_TRUE(encoder.beginObject(id, flags, 0));
-    EXPECT_TRUE(encoder.putCurrentShape(shape));
-    for (const auto& [sub, payload] : extra) {
-        EXPECT_TRUE(encoder.putSubTag(sub, payload.data(), static_cast<std::uint32_t>(payload.size())));
-    }
-    const BitWriter out = encoder.getWriter();
-    return Bytes(buffer, buffer + out.byteLength());
-}
+using vcdtest::boxObjectRecord;
 
 Bytes faceRecord(std::uint32_t id, std::uint8_t flags, std::uint32_t owner, std::uint16_t score,
                  std::uint16_t quality, const std::uint16_t (&box)[4]) {
@@ -147,7 +128,7 @@ protected:
 
 TEST_F(WorldStateStream, ObjectRecordsBuildObjectsWithTheirTracks) {
     for (std::uint32_t f = 0; f < 40; ++f) {
-        stream.frame(1000 + f * 3600, {objectRecord(7, 0, 100 + static_cast<int>(f), 50)});
+        stream.frame(1000 + f * 3600, {boxObjectRecord(7, 0, 100 + static_cast<int>(f), 50)});
     }
     const C_VCDObjectState* o = ws.getObject(7);
     ASSERT_NE(o, nullptr);
@@ -166,22 +147,22 @@ TEST_F(WorldStateStream, ObjectRecordsBuildObjectsWithTheirTracks) {
 
 TEST_F(WorldStateStream, TheFiveHundredthObjectOfAFrameIsSkippedUntilTheMarker) {
     std::vector<Bytes> objects;
-    for (std::uint32_t id = 1; id <= 500; ++id) objects.push_back(objectRecord(id, 0, 10, 10));
+    for (std::uint32_t id = 1; id <= 500; ++id) objects.push_back(boxObjectRecord(id, 0, 10, 10));
     stream.frame(9000, objects);
     EXPECT_NE(ws.getObject(499), nullptr);
     EXPECT_EQ(ws.getObject(500), nullptr);
     EXPECT_EQ(countOf("VCDWorldState: Too many objects skipping\n"), 1u);
     EXPECT_EQ(ws.maxFrameObjectTags(), 500u);
     EXPECT_EQ(ws.frameObjectTags(), 0u);
-    stream.frame(12600, {objectRecord(500, 0, 10, 10)});
+    stream.frame(12600, {boxObjectRecord(500, 0, 10, 10)});
     EXPECT_NE(ws.getObject(500), nullptr);
 }
 
 // A frame whose marker packet was lost does not count on into the next.
 TEST_F(WorldStateStream, ALostMarkerPacketDoesNotSkipTheNextFramesObjects) {
     std::vector<Bytes> first, second;
-    for (std::uint32_t id = 1; id <= 300; ++id) first.push_back(objectRecord(id, 0, 10, 10));
-    for (std::uint32_t id = 301; id <= 600; ++id) second.push_back(objectRecord(id, 0, 10, 10));
+    for (std::uint32_t id = 1; id <= 300; ++id) first.push_back(boxObjectRecord(id, 0, 10, 10));
+    for (std::uint32_t id = 301; id <= 600; ++id) second.push_back(boxObjectRecord(id, 0, 10, 10));
     stream.frame(9000, first, false);
     stream.frame(12600, second);
     EXPECT_NE(ws.getObject(600), nullptr);
@@ -220,7 +201,7 @@ TEST_F(WorldStateStream, AlarmFlagChangesRaiseOneEventPerChangedBit) {
 }
 
 TEST_F(WorldStateStream, TimeRunningBackwardsDeletesEveryObject) {
-    stream.frame(100000, {objectRecord(1, 0, 10, 10), objectRecord(2, 0, 40, 10)});
+    stream.frame(100000, {boxObjectRecord(1, 0, 10, 10), boxObjectRecord(2, 0, 40, 10)});
     world.events.events.clear();
     stream.frame(50000, {});
     EXPECT_EQ(ws.firstObject(), nullptr);
@@ -231,7 +212,7 @@ TEST_F(WorldStateStream, TimeRunningBackwardsDeletesEveryObject) {
 }
 
 TEST_F(WorldStateStream, ObjectsWithoutNewPointsAgeOutAfterFourSeconds) {
-    stream.frame(0x10000, {objectRecord(1, 0, 10, 10)});
+    stream.frame(0x10000, {boxObjectRecord(1, 0, 10, 10)});
     stream.frame(0x10000 + 360000, {});
     EXPECT_NE(ws.getObject(1), nullptr);
     stream.frame(0x10000 + 360001, {});
@@ -257,7 +238,7 @@ TEST_F(WorldStateStream, FlagEventsFollowTheTable) {
     std::uint32_t id = 1;
     for (const Case& c : cases) {
         world.events.events.clear();
-        stream.frame(5000 + id * 3600, {objectRecord(id, c.flags, 10, 10)});
+        stream.frame(5000 + id * 3600, {boxObjectRecord(id, c.flags, 10, 10)});
         auto ids = eventIds();
         ASSERT_FALSE(ids.empty());
         EXPECT_EQ(ids.front(), C_VCDWorldState::EVENT_OBJECT_CREATED);
@@ -268,8 +249,8 @@ TEST_F(WorldStateStream, FlagEventsFollowTheTable) {
 }
 
 TEST_F(WorldStateStream, SplitsMergesAndDeletionListsRaiseTheirEvents) {
-    stream.frame(3600, {objectRecord(1, 0, 10, 10, 10, 20, {{VCD_ObjectSplitInfoTag, u32s({9})}}),
-                        objectRecord(2, 0, 40, 10, 10, 20, {{VCD_ObjectMergeInfoTag, u32s({8})}})});
+    stream.frame(3600, {boxObjectRecord(1, 0, 10, 10, 10, 20, {{VCD_ObjectSplitInfoTag, u32s({9})}}),
+                        boxObjectRecord(2, 0, 40, 10, 10, 20, {{VCD_ObjectMergeInfoTag, u32s({8})}})});
     stream.frame(7200, {}, true, {{VCD_DeletedObjectListTag, u32s({1, 77})}});
     const std::vector<std::uint32_t> expected = {0x70000, 0x90000, 0x60000, 0x90000, 0xA0000};
     EXPECT_EQ(eventIds(), expected);
@@ -299,17 +280,17 @@ TEST_F(WorldStateStream, ClassNumbersOutsideTheMaskKeepTheHeldBit) {
     const Case cases[] = {{1, 0x1}, {32, 0x80000000u}, {0, 0x4}, {33, 0x4}, {255, 0x4}};
     std::uint32_t t = 0;
     for (const Case& c : cases) {
-        stream.frame(t += 3600, {objectRecord(1, 0, 10, 10, 10, 20, {{VCD_ObjectClassTag, {90, 3}}})});
-        stream.frame(t += 3600, {objectRecord(1, 0, 10, 10, 10, 20, {{VCD_ObjectClassTag, {90, c.objectClass}}})});
+        stream.frame(t += 3600, {boxObjectRecord(1, 0, 10, 10, 10, 20, {{VCD_ObjectClassTag, {90, 3}}})});
+        stream.frame(t += 3600, {boxObjectRecord(1, 0, 10, 10, 10, 20, {{VCD_ObjectClassTag, {90, c.objectClass}}})});
         EXPECT_EQ(ws.getObject(1)->classMask, c.mask) << int{c.objectClass};
     }
     Bytes detector = u32s({5});
     detector.push_back(30);  // 1 << 38 would pass the mask
     vcdtest::appendU32(detector, 7);
-    stream.frame(t += 3600, {objectRecord(1, 0, 10, 10, 10, 20, {{VCD_ObjectDetectorInfoTag, detector}})});
+    stream.frame(t += 3600, {boxObjectRecord(1, 0, 10, 10, 10, 20, {{VCD_ObjectDetectorInfoTag, detector}})});
     EXPECT_EQ(ws.getObject(1)->classMask, 0x4u);
     detector[4] = 2;
-    stream.frame(t += 3600, {objectRecord(1, 0, 10, 10, 10, 20, {{VCD_ObjectDetectorInfoTag, detector}})});
+    stream.frame(t += 3600, {boxObjectRecord(1, 0, 10, 10, 10, 20, {{VCD_ObjectDetectorInfoTag, detector}})});
     EXPECT_EQ(ws.getObject(1)->classMask, 1u << 10);
     EXPECT_EQ(ws.getObject(1)->subclassValue, 5u);
 }
@@ -356,7 +337,7 @@ TEST_F(WorldStateStream, OnlyRtpPacketsAreDecodedAndEveryPacketIsReleased) {
     vcdtest::RtpHeader h;
     h.timestamp = 3600;
     vcdtest::PacketBuilder b(h);
-    b.tag(VCD_FrameInfoTag, frameInfo(352, 288)).tag(VCD_ObjectPropTag, objectRecord(5, 0, 1, 1));
+    b.tag(VCD_FrameInfoTag, frameInfo(352, 288)).tag(VCD_ObjectPropTag, boxObjectRecord(5, 0, 1, 1));
     CountedRtp rtp(&released);
     ASSERT_TRUE(rtp.assign(b.bytes().data(), b.size()));
     rtp.addReference();

@@ -18,6 +18,7 @@
 
 #include "input_file.h"
 #include "output_file.h"
+#include "script.h"
 #include "script_configuration.h"
 #include "common/capture/capture_file.h"
 #include "common/foundation/bit_writer.h"
@@ -58,13 +59,7 @@ std::string firstLine(const char* text) {
 // a compiler message names ("... in line N") as "FILE:N:".
 std::string firstMessage(const char* file, const char* text) {
     const std::string message = firstLine(text);
-    int line = 0;
-    const std::size_t at = message.rfind(" in line");
-    if (at != std::string::npos) {
-        const char* number = message.c_str() + at + std::strlen(" in line");
-        if (*number == 's') ++number;
-        if (std::sscanf(number, " %d", &line) != 1) line = 0;
-    }
+    const int line = compilerMessageLine(message);
     return std::string(file) + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + message;
 }
 

@@ -131,13 +131,7 @@ void printCompileErrors(const char* path, const char* messages) {
         const std::string message = all.substr(from, to - from);
         from = to + 1;
         if (message.empty()) continue;
-        int line = 0;
-        const std::size_t at = message.rfind(" in line");
-        if (at != std::string::npos) {
-            const char* number = message.c_str() + at + std::strlen(" in line");
-            if (*number == 's') ++number;
-            if (std::sscanf(number, " %d", &line) != 1) line = 0;
-        }
+        const int line = compilerMessageLine(message);
         if (line > 0) {
             std::printf("%s:%d: %s\n", path, line, message.c_str());
         } else {
@@ -192,4 +186,13 @@ int runScript(int argc, char** argv) {
     if (std::strcmp(argv[0], "check") == 0) return check(argv[1]);
     if (std::strcmp(argv[0], "compile") == 0) return compile(argv[1]);
     return badArguments("unknown verb");
+}
+
+int compilerMessageLine(const std::string& message) {
+    int line = 0;
+    const std::size_t at = message.rfind(" in line");
+    if (at == std::string::npos) return 0;
+    const char* number = message.c_str() + at + std::strlen(" in line");
+    if (*number == 's') ++number;
+    return std::sscanf(number, " %d", &line) == 1 ? line : 0;
 }

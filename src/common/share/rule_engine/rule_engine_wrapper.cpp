@@ -11,6 +11,7 @@
 #include "common/share/evtmgr/wrapper_events.h"
 #include "common/share/rule_engine/parser_alloc_evl.h"
 #include "common/share/rule_engine/rule_engine_manager.h"
+#include "common/share/rule_engine/rtp_tags.h"
 #include "common/share/rule_engine/rule_frame_tags.h"
 #include "common/share/vcd/layer_tag_writers.h"
 #include "common/share/vcd/world_state.h"
@@ -24,34 +25,6 @@ constexpr std::uint16_t kFlowMap = 52;
 constexpr std::uint16_t kKivConfig = 255;
 constexpr std::uint32_t kContinuation = 0x80000000u;
 constexpr std::uint32_t kMore = 0x40000000u;
-
-// One tag of a packet's payload.
-struct TagView {
-    std::uint32_t header;
-    std::uint8_t* payload;
-    std::uint32_t length;
-
-    std::uint16_t id() const { return static_cast<std::uint16_t>((header >> 16) & 0x3FFF); }
-    std::uint32_t layer() const { return (header >> 12) & 0xF; }
-};
-
-// Calls visit for every whole tag of the packet; stops when fewer than 4
-// bytes remain or a tag's length exceeds the remainder.
-template <typename Visit>
-void forEachTag(C_RTPPacket& packet, Visit&& visit) {
-    std::uint32_t offset = 0;
-    if (!packet.payloadOffset(offset)) return;
-    std::uint8_t* data = packet.data();
-    const std::uint32_t end = packet.length();
-    while (end - offset >= 4) {
-        const std::uint32_t header = bigEndian::load32(data + offset);
-        const std::uint32_t length = header & 0xFFF;
-        if (length > end - offset - 4) break;
-        TagView tag{header, data + offset + 4, length};
-        if (!visit(tag)) return;
-        offset += 4 + length;
-    }
-}
 
 void trace(const char* text) {
     if (traceLogEnabled()) traceLogPuts(text);
@@ -229,7 +202,7 @@ void C_VCDRuleEngineWrapper::checkFrameSize(const C_RTPPacket& packet) {
 
 void C_VCDRuleEngineWrapper::scanTags(const C_RTPPacket& packet) {
     const bool withEngine = manager_ != nullptr && manager_->ruleEngine() != nullptr;
-    forEachTag(const_cast<C_RTPPacket&>(packet), [&](const TagView& tag) {
+    forEachRtpTag(const_cast<C_RTPPacket&>(packet), [&](const C_RTPTagView& tag) {
         const bool layer0 = tag.layer() == 0;
         if (withEngine) {
             if (tag.id() == kKivConfig) configAppended_ = 1;
@@ -323,7 +296,7 @@ void C_VCDRuleEngineWrapper::emitPacket(C_RTPPacket* packet) {
 void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
     packet.setSequenceNumber(static_cast<std::uint16_t>(sequenceCounter_));
     ++sequenceCounter_;
-    forEachTag(packet, [&](const TagView& tag) {
+    forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
         if (tag.id() == kObjectProp) {
             patchObjectProp(tag.payload, tag.length, (tag.header & kContinuation) != 0);
             // An id still short of its flag byte waits for the next fragment.

@@ -7,6 +7,7 @@
 #include "common/foundation/md5.h"
 #include "common/share/evtmgr/event_ifc.h"
 #include "common/share/evtmgr/wrapper_events.h"
+#include "common/share/rule_engine/rtp_tags.h"
 #include "common/share/vcd/config_decoder.h"
 
 namespace {
@@ -52,27 +53,17 @@ std::uint32_t composeAlarmWord(std::uint32_t eventStateFlags, std::uint32_t worl
 }
 
 void patchStateTags(C_RTPPacket& packet, std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags) {
-    std::uint32_t offset = 0;
-    if (!packet.payloadOffset(offset)) return;
-    std::uint8_t* data = packet.data();
-    const std::uint32_t end = packet.length();
-    while (end - offset >= 4) {
-        const std::uint32_t header = bigEndian::load32(data + offset);
-        const std::uint32_t length = header & 0xFFF;
-        if (length > end - offset - 4) break;
-        const std::uint16_t id = static_cast<std::uint16_t>((header >> 16) & 0x3FFF);
-        const bool layer0 = ((header >> 12) & 0xF) == 0;
-        if (layer0 && (id == kEventState || id == kAlarmFlags)) {
-            if (length != 2) {
-                bigEndian::store32(data + offset, (header & 0xC000FFFFu) | (std::uint32_t{kIgnore} << 16));
-            } else if (id == kEventState) {
-                bigEndian::store16(data + offset + 4, reverse16(eventStateFlags));
-            } else {
-                bigEndian::store16(data + offset + 4, reverse16(effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, true)));
-            }
+    forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
+        if (tag.layer() != 0 || (tag.id() != kEventState && tag.id() != kAlarmFlags)) return true;
+        if (tag.length != 2) {
+            tag.relabel(kIgnore);
+        } else if (tag.id() == kEventState) {
+            bigEndian::store16(tag.payload, reverse16(eventStateFlags));
+        } else {
+            bigEndian::store16(tag.payload, reverse16(effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, true)));
         }
-        offset += 4 + length;
-    }
+        return true;
+    });
 }
 
 bool buildRuleEventTag(const C_Event& event, C_VCDTagPacket& tag) {

@@ -5,6 +5,7 @@
 
 #include "common/foundation/big_endian.h"
 #include "common/foundation/trace_log.h"
+#include "common/share/rule_engine/rtp_tags.h"
 
 namespace {
 
@@ -17,28 +18,22 @@ bool isGenerated(std::uint16_t id) {
 }  // namespace
 
 void stripGeneratedTags(C_RTPPacket& packet) {
+    const std::uint8_t* data = packet.data();
+    std::uint32_t keptEnd = 0;  // end of the last tag that stays
+    bool cut = false;
+    const std::uint32_t stop = forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
+        cut = isGenerated(tag.id());
+        if (cut) {
+            tag.relabel(kIgnore);
+        } else {
+            keptEnd = static_cast<std::uint32_t>(tag.payload + tag.length - data);
+        }
+        return true;
+    });
     std::uint32_t offset = 0;
     if (!packet.payloadOffset(offset)) return;
-    std::uint8_t* data = packet.data();
-    const std::uint32_t end = packet.length();
-    std::uint32_t keptEnd = offset;  // end of the last tag that stays
-    bool cut = false;
-    while (end - offset >= 4) {
-        const std::uint32_t header = bigEndian::load32(data + offset);
-        const std::uint32_t length = header & 0xFFF;
-        if (length > end - offset - 4) break;
-        const std::uint16_t id = static_cast<std::uint16_t>((header >> 16) & 0x3FFF);
-        if (isGenerated(id)) {
-            bigEndian::store32(data + offset, (header & 0xC000FFFFu) | (std::uint32_t{kIgnore} << 16));
-            cut = true;
-        } else {
-            cut = false;
-        }
-        offset += 4 + length;
-        if (!cut) keptEnd = offset;
-    }
     // Only a run of generated tags that reaches the end of the packet is cut.
-    if (cut && offset == end) packet.setLength(keptEnd);
+    if (cut && stop == packet.length()) packet.setLength(keptEnd > offset ? keptEnd : offset);
 }
 
 void C_SimpleVCDTagpacketMerger::C_ManagedRTPPacket::release() {

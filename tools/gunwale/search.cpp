@@ -214,7 +214,7 @@ private:
 int search(const char* recording, std::uint32_t mode, const std::vector<std::uint8_t>& data,
            const std::string& alarmFilter) {
     capture::CaptureReader reader;
-    if (!reader.open(recording, {})) return fail(std::string(recording) + ": " + reader.error());
+    if (!reader.open(recording, {})) return fail(reader.error());
     Printer printer(alarmFilter);
     Module module(&printer);
     if (!module) return fail("the forensic search cannot be created");

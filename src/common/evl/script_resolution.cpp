@@ -3,17 +3,17 @@
 #include <bit>
 #include <cmath>
 
-namespace {
-
-// Truncation toward zero that stays defined for every float: NaN gives 0,
-// values beyond the 32-bit range its nearest end (a zero-sized frame
-// divides by zero).
-std::int32_t toInt(float v) {
+std::int32_t truncateToInt32(float v) {
     if (std::isnan(v)) return 0;
     if (v >= 2147483648.0f) return INT32_MAX;
     if (v <= -2147483648.0f) return INT32_MIN;
     return static_cast<std::int32_t>(v);
 }
+
+namespace {
+
+// Conversions stay defined where a zero-sized frame divides by zero.
+std::int32_t toInt(float v) { return truncateToInt32(v); }
 
 float f(std::int32_t v) {
     return static_cast<float>(v);

@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+// Truncation toward zero that stays defined for every float: NaN gives 0,
+// values beyond the 32-bit range its nearest end.
+std::int32_t truncateToInt32(float v);
+
 struct ScriptResolution {
     std::int32_t decimals = 1;
     std::int32_t minX = 0;

@@ -789,12 +789,12 @@ void SyntaxChecker::EndResolution(int items) {
 }
 
 int SyntaxChecker::SetResolutionMin(float x, float y) {
-    if (model_ != nullptr) model_->resolution.setMin(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    if (model_ != nullptr) model_->resolution.setMin(truncateToInt32(x), truncateToInt32(y));
     return C_ParserActionRE::SetResolutionMin(x, y);
 }
 
 int SyntaxChecker::SetResolutionMax(float x, float y) {
-    if (model_ != nullptr) model_->resolution.setMax(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    if (model_ != nullptr) model_->resolution.setMax(truncateToInt32(x), truncateToInt32(y));
     return C_ParserActionRE::SetResolutionMax(x, y);
 }
 

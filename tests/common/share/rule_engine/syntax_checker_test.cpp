@@ -186,6 +186,15 @@ TEST_F(SyntaxCheckerTest, LineKeepsTwoPointsBelowLevel261) {
     }
 }
 
+// Numbers saturate at the float range; such a Resolution reaches the model
+// through a defined conversion (the sanitizer build checks it), and the
+// model keeps a usable frame.
+TEST_F(SyntaxCheckerTest, ResolutionBeyondTheIntegerRangeKeepsAUsableFrame) {
+    model.parse("Resolution := { Min(0, 0) Max(176, 1444444444444444444444444444444444444444444) };\n", false);
+    EXPECT_GT(model.resolution.maxY, model.resolution.minY);
+    EXPECT_GT(model.resolution.maxX, model.resolution.minX);
+}
+
 TEST_F(SyntaxCheckerTest, SeventeenthTaskIsRefusedAtItsBlock) {
     std::string text;
     for (int id = 1; id <= 16; ++id) text += "//@Task T:1 V:0 I:" + std::to_string(id) + " \"t\" {\n//@}\n";

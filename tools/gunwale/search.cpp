@@ -17,6 +17,7 @@
 #include "common/capture/capture_file.h"
 #include "common/foundation/time64.h"
 #include "common/share/rule_engine/forensic_search.h"
+#include "platform/win32/base/text_conversion.h"
 
 namespace {
 
@@ -49,33 +50,12 @@ std::string quoted(const std::string& bytes) {
     return out + "\"";
 }
 
-// UTF-16 units as UTF-8; an unpaired surrogate becomes U+FFFD.
+// The name's units up to its NUL as UTF-8; an unpaired surrogate becomes
+// U+FFFD.
 std::string utf8(const std::uint16_t* units, std::uint32_t count) {
-    std::string out;
-    for (std::uint32_t i = 0; i < count && units[i] != 0; ++i) {
-        std::uint32_t c = units[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
-        } else if (c >= 0xD800 && c < 0xE000) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | c >> 12);
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | c >> 18);
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    std::uint32_t n = 0;
+    while (n < count && units[n] != 0) ++n;
+    return plat::utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(units), n));
 }
 
 // Names are printed as UTF-8 with the quoting of texts for ASCII.

@@ -1,6 +1,5 @@
 #include "common/share/calib/calib_payloads.h"
 
-#include <cstdarg>
 #include <cstring>
 
 #include "common/foundation/bit_commit.h"

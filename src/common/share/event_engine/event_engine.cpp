@@ -1,6 +1,5 @@
 #include "common/share/event_engine/event_engine.h"
 
-#include <cstdarg>
 #include <cstring>
 #include <new>
 

@@ -1,10 +1,10 @@
 #include "common/share/rule_engine/forensic_collectors.h"
 
-#include <cstdarg>
 #include <cstring>
 
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/world_state_ifc.h"
+#include "platform/win32/base/text_conversion.h"
 
 namespace {
 
@@ -54,48 +54,14 @@ std::uint32_t unitLength(const std::uint16_t* units, std::uint32_t capacity) {
     return n;
 }
 
-// UTF-16 units as UTF-8, bounded by the output room (NUL-terminated); an
-// unpaired surrogate becomes U+FFFD.
+// UTF-16 units as UTF-8 (NUL-terminated; an unpaired surrogate becomes
+// U+FFFD), or an empty text when they do not fit.
 void utf16ToUtf8(const std::uint16_t* units, std::uint32_t count, char* out, std::uint32_t capacity) {
-    std::uint32_t used = 0;
-    auto put = [&](std::uint32_t cp) {
-        char bytes[4];
-        std::uint32_t n;
-        if (cp < 0x80) {
-            bytes[0] = static_cast<char>(cp);
-            n = 1;
-        } else if (cp < 0x800) {
-            bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-            bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-            n = 2;
-        } else if (cp < 0x10000) {
-            bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-            bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-            n = 3;
-        } else {
-            bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
-            bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
-            n = 4;
-        }
-        if (used + n >= capacity) return false;
-        std::memcpy(out + used, bytes, n);
-        used += n;
-        return true;
-    };
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (!put(cp)) break;
-    }
-    out[used] = '\0';
+    const int n = count == 0 ? 0
+                             : WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<LPCWSTR>(units),
+                                                   static_cast<int>(count), out, static_cast<int>(capacity - 1),
+                                                   nullptr, nullptr);
+    out[n > 0 ? n : 0] = '\0';
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/share/vcd/rtp_header.h"
 #include "common/share/vcd/unpacker.h"
 #include "common/share/vcd/vcd_tags.h"
+#include "common/share/vcd/world_state.h"
 
 namespace {
 
@@ -572,17 +573,16 @@ void C_ForensicSearch::processConfigLayer(const std::uint8_t* data, std::uint32_
 void C_ForensicSearch::readRecordedConfiguration(const std::uint8_t* payload, std::uint32_t length) {
     if (payload == nullptr || length < 4) return;
     const std::uint32_t version = rtpReadU32(payload);
-    const std::uint32_t upper = version >> 16;
     bool match = false;
-    if (upper == 0x7 || (version >= 0xA0000 && version <= 0xBFFFF)) {
+    if (C_VCDWorldState::isYraFormatId(version)) {
         presentTypes_.flags.yra = 1;
         match = match || requestedTypes_.presentYra();
     }
-    if (upper == 0x8) {
+    if (C_VCDWorldState::isFlowFormatId(version)) {
         presentTypes_.flags.flow = 1;
         match = match || requestedTypes_.presentFlow();
     }
-    if (upper == 0xB0C2) {
+    if (C_VCDWorldState::isMotionFormatId(version)) {
         presentTypes_.flags.motion = 1;
         match = match || requestedTypes_.presentMotion();
     }

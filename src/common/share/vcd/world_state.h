@@ -297,11 +297,15 @@ public:
     bool countersChanged() const { return countersChanged_ != 0; }
     void requestCounterUpdate() { countersChanged_ = 1; }
     void clearCounterMarks() { countersChanged_ = 0; }
-    // The format id of the camera's KIVConfig tag.
+    // The format id of the camera's KIVConfig tag, and the algorithm an id
+    // names.
     std::uint32_t formatId() const { return configurationId_; }
-    bool isYraFormat() const;
-    bool isFlowFormat() const { return (configurationId_ >> 16) == 0x8; }
-    bool isMotionFormat() const { return (configurationId_ >> 16) == 0xB0C2; }
+    static bool isYraFormatId(std::uint32_t id) { return (id >> 16) == 0x7 || (id >= 0xA0000 && id <= 0xBFFFF); }
+    static bool isFlowFormatId(std::uint32_t id) { return (id >> 16) == 0x8; }
+    static bool isMotionFormatId(std::uint32_t id) { return (id >> 16) == 0xB0C2; }
+    bool isYraFormat() const { return isYraFormatId(configurationId_); }
+    bool isFlowFormat() const { return isFlowFormatId(configurationId_); }
+    bool isMotionFormat() const { return isMotionFormatId(configurationId_); }
     // The frame carried a polar (dense) flow map.
     bool denseFlow() const { return crowdMapPresent_ != 0; }
     void setLine(std::uint32_t line) { line_ = line; }

@@ -31,10 +31,6 @@ bool C_VCDWorldState::getCounterValue(std::uint32_t index, std::uint8_t& id, std
     return true;
 }
 
-bool C_VCDWorldState::isYraFormat() const {
-    return (configurationId_ >> 16) == 0x7 || (configurationId_ >= 0xA0000 && configurationId_ <= 0xBFFFF);
-}
-
 bool C_VCDWorldState::readConfigProperties(std::uint8_t* buffer, std::uint32_t& size) const {
     constexpr std::uint32_t record = 3 + C_VCDCounterName::textSize;
     std::uint32_t needed = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/share/rule_engine/parser_alloc_evl.h"
@@ -155,21 +156,26 @@ TEST(LiveChainMemory, ConstructionConfigurationAndAFrameSurviveEveryFailedAlloca
             .tag(VCD_FrameInfoTag, frameInfo())
             .tag(VCD_ObjectPropTag, objectRecord(7, 500, 300))
             .bytes();
-    std::uint64_t runs = 0;
-    EXPECT_TRUE(oom::sweep(
-        [&] {
-            C_VCDRuleEngineChain chain;
-            if (!chain.valid()) return false;
-            RecordingSink sink;
-            chain.connectSink(&sink);
-            if (!chain.configure(config.data(), static_cast<std::int32_t>(config.size()))) return false;
-            chain.processKivData(frameBytes.data(), static_cast<std::uint32_t>(frameBytes.size()));
-            chain.disconnectSink(&sink);
-            // The frame's new size rebuilt the rules: they must be there.
-            return sink.packets.size() == 1 && chain.wrapper()->manager()->ruleEngine() != nullptr;
-        },
-        {}, &runs));
-    EXPECT_GT(runs, 3u);
+    // A version word of 0 is configured from a copy that holds the current one.
+    Bytes unversioned = config;
+    std::fill(unversioned.begin(), unversioned.begin() + 4, std::uint8_t{0});
+    for (const Bytes* c : {&config, &std::as_const(unversioned)}) {
+        std::uint64_t runs = 0;
+        EXPECT_TRUE(oom::sweep(
+            [&] {
+                C_VCDRuleEngineChain chain;
+                if (!chain.valid()) return false;
+                RecordingSink sink;
+                chain.connectSink(&sink);
+                if (!chain.configure(c->data(), static_cast<std::int32_t>(c->size()))) return false;
+                chain.processKivData(frameBytes.data(), static_cast<std::uint32_t>(frameBytes.size()));
+                chain.disconnectSink(&sink);
+                // The frame's new size rebuilt the rules: they must be there.
+                return sink.packets.size() == 1 && chain.wrapper()->manager()->ruleEngine() != nullptr;
+            },
+            {}, &runs));
+        EXPECT_GT(runs, 3u);
+    }
 }
 
 }  // namespace

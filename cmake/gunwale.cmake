@@ -15,10 +15,23 @@ endfunction()
 # (GUNWALE_SEES_<folder>), and nothing else. A library compiled against it
 # fails on an include of any other folder. Links to folders, not to their
 # files, so new headers need no configure run; a header listed on its own in
-# the table gets a link of its own.
+# the table gets a link of its own. A seen folder with another entry inside
+# it becomes a real folder with a link per file (a new file there re-runs
+# the configure step), so the inner entry is reached only when it is seen.
 function(gunwale_layer_tree_dir folder out)
   string(REPLACE "/" "_" name "${folder}")
   set(${out} ${PROJECT_BINARY_DIR}/layers/${name} PARENT_SCOPE)
+endfunction()
+
+function(gunwale_has_inner_entry folder out)
+  set(found FALSE)
+  foreach(other IN LISTS GUNWALE_LAYER_ORDER)
+    string(FIND "${other}" "${folder}/" at)
+    if(at EQUAL 0)
+      set(found TRUE)
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 function(gunwale_layer_tree folder out)
@@ -28,9 +41,19 @@ function(gunwale_layer_tree folder out)
   endif()
   file(REMOVE_RECURSE ${tree})
   foreach(seen IN LISTS GUNWALE_SEES_${folder})
-    get_filename_component(parent ${tree}/${seen} DIRECTORY)
-    file(MAKE_DIRECTORY ${parent})
-    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${seen} ${tree}/${seen} SYMBOLIC)
+    gunwale_has_inner_entry(${seen} nested)
+    if(nested)
+      file(MAKE_DIRECTORY ${tree}/${seen})
+      file(GLOB files CONFIGURE_DEPENDS LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/src/${seen}/*)
+      foreach(f IN LISTS files)
+        get_filename_component(leaf ${f} NAME)
+        file(CREATE_LINK ${f} ${tree}/${seen}/${leaf} SYMBOLIC)
+      endforeach()
+    else()
+      get_filename_component(parent ${tree}/${seen} DIRECTORY)
+      file(MAKE_DIRECTORY ${parent})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${seen} ${tree}/${seen} SYMBOLIC)
+    endif()
   endforeach()
   set(${out} ${tree} PARENT_SCOPE)
 endfunction()

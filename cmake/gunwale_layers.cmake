@@ -11,7 +11,9 @@
 # A folder may include itself and every folder before it in that order, or,
 # with GUNWALE_USES_<folder>, the folders named there, which must come before
 # it. An entry may also be a single header (an umbrella header that gathers a
-# layer from outside its folder); it is placed in the order like a folder.
+# layer from outside its folder); it is placed in the order like a folder. An
+# entry may lie inside another one's path: it is a layer of its own, and the
+# outer entry's files do not see it unless the order allows.
 #
 # Output of gunwale_resolve_layers():
 #   GUNWALE_LAYER_ORDER           GUNWALE_FOLDERS then GUNWALE_TOOL_FOLDERS
@@ -29,18 +31,6 @@ macro(gunwale_resolve_layers)
       list(APPEND GUNWALE_LAYER_ERRORS "${_gw_folder} is listed twice")
       continue()
     endif()
-    # A folder inside another would be reached through the outer one's tree.
-    foreach(_gw_other IN LISTS _gw_below)
-      string(FIND "${_gw_folder}/" "${_gw_other}/" _gw_at)
-      if(_gw_at EQUAL 0)
-        list(APPEND GUNWALE_LAYER_ERRORS "${_gw_folder} lies inside ${_gw_other}")
-      endif()
-      string(FIND "${_gw_other}/" "${_gw_folder}/" _gw_at)
-      if(_gw_at EQUAL 0)
-        list(APPEND GUNWALE_LAYER_ERRORS "${_gw_other} lies inside ${_gw_folder}")
-      endif()
-    endforeach()
-
     if(DEFINED "GUNWALE_USES_${_gw_folder}")
       set(_gw_uses ${GUNWALE_USES_${_gw_folder}})
       foreach(_gw_used IN LISTS _gw_uses)
@@ -69,8 +59,6 @@ macro(gunwale_resolve_layers)
   endforeach()
   unset(_gw_below)
   unset(_gw_folder)
-  unset(_gw_other)
-  unset(_gw_at)
   unset(_gw_uses)
   unset(_gw_used)
   unset(_gw_sees)

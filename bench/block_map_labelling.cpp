@@ -5,7 +5,7 @@
 // over every cell). Each iteration labels a fresh copy of the map; the copy
 // is timed with it (16 KiB, small beside the labelling).
 
-#include "common/share/vcd/block_map_labelling.h"
+#include "common/share/vcd/scene/block_map_labelling.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "common/share/vcd/layer_tag_records.h"
+#include "common/share/vcd/metadata/layer_tag_records.h"
 
 namespace {
 

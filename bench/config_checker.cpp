@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "common/share/vcd/config_checker.h"
-#include "common/share/vcd/config_graph_data.h"
-#include "common/share/vcd/config_graph_wrapper.h"
-#include "common/share/vcd/config_split.h"
+#include "common/share/vcd/config/config_checker.h"
+#include "common/share/vcd/config/config_graph_data.h"
+#include "common/share/vcd/config/config_graph_wrapper.h"
+#include "common/share/vcd/config/config_split.h"
 
 namespace {
 

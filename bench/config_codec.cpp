@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/share/vcd/config_decoder.h"
-#include "common/share/vcd/config_encoder.h"
-#include "common/share/vcd/config_tag_codecs.h"
+#include "common/share/vcd/config/config_decoder.h"
+#include "common/share/vcd/config/config_encoder.h"
+#include "common/share/vcd/config/config_tag_codecs.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/share/vcd/config_graph_wrapper.h"
-#include "common/share/vcd/config_old_rules.h"
-#include "common/share/vcd/config_split.h"
+#include "common/share/vcd/config/config_graph_wrapper.h"
+#include "common/share/vcd/config/config_old_rules.h"
+#include "common/share/vcd/config/config_split.h"
 
 namespace {
 

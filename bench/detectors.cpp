@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "common/share/evtmgr/event_ifc.h"
-#include "common/share/vcd/area_detector.h"
-#include "common/share/vcd/group_detector.h"
-#include "common/share/vcd/line_detector.h"
-#include "common/share/vcd/loitering_detector.h"
-#include "common/share/vcd/route_detector.h"
-#include "common/share/vcd/world_state.h"
+#include "common/share/vcd/detectors/area_detector.h"
+#include "common/share/vcd/detectors/group_detector.h"
+#include "common/share/vcd/detectors/line_detector.h"
+#include "common/share/vcd/detectors/loitering_detector.h"
+#include "common/share/vcd/detectors/route_detector.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 

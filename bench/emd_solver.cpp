@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "common/share/vcd/colour_detector.h"
-#include "common/share/vcd/emd_solver.h"
+#include "common/share/vcd/detectors/colour_detector.h"
+#include "common/share/vcd/detectors/emd_solver.h"
 
 namespace {
 

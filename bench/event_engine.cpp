@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/share/event_engine/event_engine.h"
-#include "common/share/vcd/world_state.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/bit_writer.h"
 #include "common/foundation/time64.h"
-#include "common/share/rule_engine/forensic_search.h"
-#include "common/share/vcd/layer_decoder_rtp.h"
-#include "common/share/vcd/layer_encoder.h"
-#include "common/share/vcd/map_coder.h"
-#include "common/share/vcd/rtp_header.h"
-#include "common/share/vcd/vcd_tags.h"
+#include "common/share/rule_engine/forensic/forensic_search.h"
+#include "common/share/vcd/metadata/layer_decoder_rtp.h"
+#include "common/share/vcd/metadata/layer_encoder.h"
+#include "common/share/vcd/metadata/map_coder.h"
+#include "common/share/vcd/metadata/rtp_header.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 
 namespace {
 

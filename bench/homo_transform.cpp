@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "common/share/vcd/homo_transform.h"
+#include "common/share/vcd/geometry/homo_transform.h"
 
 namespace {
 

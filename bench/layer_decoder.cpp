@@ -12,7 +12,7 @@
 #include <iterator>
 #include <vector>
 
-#include "common/share/vcd/layer_decoder_rtp.h"
+#include "common/share/vcd/metadata/layer_decoder_rtp.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <memory>
 #include <random>
 
-#include "common/share/vcd/area_detector.h"
-#include "common/share/vcd/crowd_detector.h"
-#include "common/share/vcd/flow_detector.h"
-#include "common/share/vcd/motion_detector.h"
-#include "common/share/vcd/world_state.h"
+#include "common/share/vcd/detectors/area_detector.h"
+#include "common/share/vcd/detectors/crowd_detector.h"
+#include "common/share/vcd/detectors/flow_detector.h"
+#include "common/share/vcd/detectors/motion_detector.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 

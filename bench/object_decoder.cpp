@@ -12,9 +12,9 @@
 #include <random>
 #include <vector>
 
-#include "common/share/vcd/map_coder.h"
-#include "common/share/vcd/object_decoder.h"
-#include "common/share/vcd/object_encoder.h"
+#include "common/share/vcd/metadata/map_coder.h"
+#include "common/share/vcd/metadata/object_decoder.h"
+#include "common/share/vcd/metadata/object_encoder.h"
 
 namespace {
 

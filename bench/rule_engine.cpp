@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "common/share/rule_engine/event_queue.h"
-#include "common/share/rule_engine/parser_alloc_evl.h"
-#include "common/share/rule_engine/rule_engine.h"
-#include "common/share/vcd/world_state.h"
+#include "common/share/rule_engine/engine/event_queue.h"
+#include "common/share/rule_engine/compiler/parser_alloc_evl.h"
+#include "common/share/rule_engine/engine/rule_engine.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 

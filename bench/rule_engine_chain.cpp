@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "common/foundation/tracked_memory.h"
-#include "common/share/rule_engine/rule_engine_chain.h"
-#include "common/share/rule_engine/rule_engine_wrapper.h"
-#include "common/share/vcd/config_data_base.h"
-#include "common/share/vcd/config_tag_ids.h"
-#include "common/share/vcd/vcd_packet.h"
+#include "common/share/rule_engine/live/rule_engine_chain.h"
+#include "common/share/rule_engine/live/rule_engine_wrapper.h"
+#include "common/share/vcd/config/config_data_base.h"
+#include "common/share/vcd/config/config_tag_ids.h"
+#include "common/share/vcd/metadata/vcd_packet.h"
 #include "sample_recording.h"
 
 namespace {

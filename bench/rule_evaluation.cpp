@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "common/share/rule_engine/operator_tree.h"
-#include "common/share/rule_engine/rule_arena.h"
-#include "common/share/rule_engine/rule_conditions.h"
-#include "common/share/rule_engine/rule_states.h"
-#include "common/share/vcd/world_state.h"
+#include "common/share/rule_engine/rules/operator_tree.h"
+#include "common/share/rule_engine/rules/rule_arena.h"
+#include "common/share/rule_engine/rules/rule_conditions.h"
+#include "common/share/rule_engine/rules/rule_states.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 

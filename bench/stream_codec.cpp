@@ -12,13 +12,13 @@
 
 #include "common/capture/capture_file.h"
 #include "sample_recording.h"
-#include "common/share/vcd/layer_decoder_rtp.h"
-#include "common/share/vcd/layer_encoder.h"
-#include "common/share/vcd/map_coder.h"
-#include "common/share/vcd/object_decoder.h"
-#include "common/share/vcd/object_encoder.h"
-#include "common/share/vcd/trajectory.h"
-#include "common/share/vcd/vcd_tags.h"
+#include "common/share/vcd/metadata/layer_decoder_rtp.h"
+#include "common/share/vcd/metadata/layer_encoder.h"
+#include "common/share/vcd/metadata/map_coder.h"
+#include "common/share/vcd/metadata/object_decoder.h"
+#include "common/share/vcd/metadata/object_encoder.h"
+#include "common/share/vcd/metadata/trajectory.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 
 namespace {
 

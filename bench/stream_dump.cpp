@@ -17,7 +17,7 @@
 
 #include "common/capture/capture_file.h"
 #include "sample_recording.h"
-#include "common/share/vcd/stream_dump.h"
+#include "common/share/vcd/metadata/dump/stream_dump.h"
 
 namespace {
 

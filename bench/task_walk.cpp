@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/share/vcd/task_record.h"
+#include "common/share/vcd/task/task_record.h"
 
 namespace {
 

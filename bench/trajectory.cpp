@@ -9,9 +9,9 @@
 
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/bit_writer.h"
-#include "common/share/vcd/list_allocator.h"
-#include "common/share/vcd/trajectory_coding.h"
-#include "common/share/vcd/trajectory_writer.h"
+#include "common/share/vcd/metadata/list_allocator.h"
+#include "common/share/vcd/metadata/trajectory_coding.h"
+#include "common/share/vcd/metadata/trajectory_writer.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "common/foundation/bit_writer.h"
 #include "common/share/unzip/packed_buffer.h"
-#include "common/share/vcd/trajectory_writer.h"
-#include "common/share/vcd/unpacker.h"
-#include "../tests/common/share/vcd/unpacker_fill_stub.h"
+#include "common/share/vcd/metadata/trajectory_writer.h"
+#include "common/share/vcd/stored/unpacker.h"
+#include "../tests/common/share/vcd/stored/unpacker_fill_stub.h"
 
 namespace {
 

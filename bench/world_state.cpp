@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/share/vcd/object_encoder.h"
-#include "common/share/vcd/vcd_tags.h"
-#include "common/share/vcd/world_state.h"
+#include "common/share/vcd/metadata/object_encoder.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 

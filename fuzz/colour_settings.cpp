@@ -15,9 +15,9 @@
 #include <cstring>
 #include <memory>
 
-#include "common/share/vcd/colour_detector.h"
-#include "common/share/vcd/colour_list.h"
-#include "common/share/vcd/colour_statistics.h"
+#include "common/share/vcd/detectors/colour_detector.h"
+#include "common/share/vcd/detectors/colour_list.h"
+#include "common/share/vcd/detectors/colour_statistics.h"
 
 namespace {
 

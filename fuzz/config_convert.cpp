@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/share/vcd/config_graph_wrapper.h"
-#include "common/share/vcd/config_split.h"
+#include "common/share/vcd/config/config_graph_wrapper.h"
+#include "common/share/vcd/config/config_split.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "common/share/vcd/config_decoder.h"
-#include "common/share/vcd/config_encoder.h"
-#include "common/share/vcd/config_payload_blocks.h"
-#include "common/share/vcd/config_tag_codecs.h"
+#include "common/share/vcd/config/config_decoder.h"
+#include "common/share/vcd/config/config_encoder.h"
+#include "common/share/vcd/config/config_payload_blocks.h"
+#include "common/share/vcd/config/config_tag_codecs.h"
 
 namespace {
 

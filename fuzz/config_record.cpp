@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/share/vcd/config_data_base.h"
+#include "common/share/vcd/config/config_data_base.h"
 
 namespace {
 

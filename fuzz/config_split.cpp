@@ -7,10 +7,10 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "common/share/vcd/config_buffer_helpers.h"
-#include "common/share/vcd/config_merger.h"
-#include "common/share/vcd/config_split.h"
-#include "common/share/vcd/used_tag_length.h"
+#include "common/share/vcd/config/config_buffer_helpers.h"
+#include "common/share/vcd/config/config_merger.h"
+#include "common/share/vcd/config/config_split.h"
+#include "common/share/vcd/config/used_tag_length.h"
 
 namespace {
 

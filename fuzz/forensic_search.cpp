@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/share/rule_engine/forensic_search.h"
+#include "common/share/rule_engine/forensic/forensic_search.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/share/vcd/layer_decoder_rtp.h"
+#include "common/share/vcd/metadata/layer_decoder_rtp.h"
 
 namespace {
 

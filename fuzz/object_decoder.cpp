@@ -9,8 +9,8 @@
 #include <cstring>
 #include <memory>
 
-#include "common/share/vcd/object_decoder.h"
-#include "common/share/vcd/object_encoder.h"
+#include "common/share/vcd/metadata/object_decoder.h"
+#include "common/share/vcd/metadata/object_encoder.h"
 
 namespace {
 

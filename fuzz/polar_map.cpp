@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/share/vcd/map_coder.h"
+#include "common/share/vcd/metadata/map_coder.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "common/share/vcd/layer_decoder_rtp.h"
-#include "common/share/vcd/vcd_source.h"
+#include "common/share/vcd/metadata/layer_decoder_rtp.h"
+#include "common/share/vcd/metadata/vcd_source.h"
 
 namespace {
 

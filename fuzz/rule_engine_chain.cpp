@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/share/rule_engine/rule_engine_chain.h"
-#include "common/share/rule_engine/rule_engine_wrapper.h"
-#include "common/share/vcd/vcd_packet.h"
-#include "common/share/vcd/vcd_sink.h"
+#include "common/share/rule_engine/live/rule_engine_chain.h"
+#include "common/share/rule_engine/live/rule_engine_wrapper.h"
+#include "common/share/vcd/metadata/vcd_packet.h"
+#include "common/share/vcd/metadata/vcd_sink.h"
 
 namespace {
 

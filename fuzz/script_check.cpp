@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "../tests/common/share/rule_engine/compile_host.h"
+#include "../tests/common/share/rule_engine/compiler/compile_host.h"
 #include "common/evl/script_content.h"
 #include "common/foundation/tracked_memory.h"
-#include "common/share/rule_engine/parser_action_re.h"
-#include "common/share/rule_engine/parser_alloc_evl.h"
-#include "common/share/rule_engine/syntax_checker.h"
+#include "common/share/rule_engine/compiler/parser_action_re.h"
+#include "common/share/rule_engine/compiler/parser_alloc_evl.h"
+#include "common/share/rule_engine/compiler/syntax_checker.h"
 
 namespace {
 

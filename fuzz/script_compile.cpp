@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "../tests/common/share/rule_engine/compile_host.h"
+#include "../tests/common/share/rule_engine/compiler/compile_host.h"
 #include "common/foundation/tracked_memory.h"
-#include "common/share/rule_engine/parser_action_re.h"
-#include "common/share/rule_engine/parser_alloc_evl.h"
+#include "common/share/rule_engine/compiler/parser_action_re.h"
+#include "common/share/rule_engine/compiler/parser_alloc_evl.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "common/share/evtmgr/kiv_types.h"
-#include "common/share/rule_engine/parser_action_ifc.h"
-#include "common/share/rule_engine/parser_alloc_evl.h"
-#include "common/share/rule_engine/script_parser.h"
+#include "common/share/rule_engine/compiler/parser_action_ifc.h"
+#include "common/share/rule_engine/compiler/parser_alloc_evl.h"
+#include "common/share/rule_engine/compiler/script_parser.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "common/share/vcd/unpacker.h"
-#include "../tests/common/share/vcd/unpacker_fill_stub.h"
+#include "common/share/vcd/stored/unpacker.h"
+#include "../tests/common/share/vcd/stored/unpacker_fill_stub.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <memory>
 
-#include "common/share/vcd/stream_dump.h"
+#include "common/share/vcd/metadata/dump/stream_dump.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <cstring>
 #include <vector>
 
-#include "common/share/vcd/fragment_gaps.h"
-#include "common/share/vcd/geo_render.h"
-#include "common/share/vcd/task_decoder.h"
-#include "common/share/vcd/task_render.h"
-#include "common/share/vcd/task_utilities.h"
+#include "common/share/vcd/metadata/fragment_gaps.h"
+#include "common/share/vcd/task/geo_render.h"
+#include "common/share/vcd/task/task_decoder.h"
+#include "common/share/vcd/task/task_render.h"
+#include "common/share/vcd/task/task_utilities.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include "common/share/vcd/vcd_packet.h"
-#include "common/share/vcd/world_state.h"
+#include "common/share/vcd/metadata/vcd_packet.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 

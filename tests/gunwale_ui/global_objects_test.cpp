@@ -4,9 +4,9 @@
 #include "common/foundation/install_folder.h"
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
-#include "common/share/rule_engine/rule_engine_lock.h"
-#include "common/share/rule_engine/syntax_checker.h"
-#include "common/share/vcd/stream_dump_names.h"
+#include "common/share/rule_engine/rules/rule_engine_lock.h"
+#include "common/share/rule_engine/compiler/syntax_checker.h"
+#include "common/share/vcd/metadata/dump/stream_dump_names.h"
 #include "common/ui/style_lock.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/share/vcd/config_encoder.h"
-#include "common/share/vcd/config_tag_codecs.h"
+#include "common/share/vcd/config/config_encoder.h"
+#include "common/share/vcd/config/config_tag_codecs.h"
 
 namespace configtest {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "common/share/vcd/config_decoder.h"
+#include "common/share/vcd/config/config_decoder.h"
 #include "support/config_blob_builder.h"
 
 namespace configtest {

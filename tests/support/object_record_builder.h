@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "common/foundation/bit_writer.h"
-#include "common/share/vcd/object_encoder.h"
+#include "common/share/vcd/metadata/object_encoder.h"
 
 namespace vcdtest {
 

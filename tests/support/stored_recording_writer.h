@@ -16,13 +16,13 @@
 
 #include "common/foundation/bit_writer.h"
 #include "common/foundation/time64.h"
-#include "common/share/vcd/layer_encoder.h"
-#include "common/share/vcd/list_allocator.h"
-#include "common/share/vcd/map_coder.h"
-#include "common/share/vcd/stored_metadata.h"
-#include "common/share/vcd/trajectory.h"
-#include "common/share/vcd/trajectory_writer.h"
-#include "common/share/vcd/vcd_tags.h"
+#include "common/share/vcd/metadata/layer_encoder.h"
+#include "common/share/vcd/metadata/list_allocator.h"
+#include "common/share/vcd/metadata/map_coder.h"
+#include "common/share/vcd/stored/stored_metadata.h"
+#include "common/share/vcd/metadata/trajectory.h"
+#include "common/share/vcd/metadata/trajectory_writer.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 
 namespace storedrec {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/share/vcd/layer_encoder.h"
+#include "common/share/vcd/metadata/layer_encoder.h"
 
 namespace vcdtest {
 

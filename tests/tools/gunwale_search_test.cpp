@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
-#include "common/share/vcd/config_encoder.h"
+#include "common/share/vcd/config/config_encoder.h"
 #include "support/run_program.h"
 #include "support/temporary_folder.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
-#include "common/share/vcd/layer_decoder_rtp.h"
-#include "common/share/vcd/object_decoder.h"
-#include "common/share/vcd/stream_dump.h"
-#include "common/share/vcd/vcd_tags.h"
+#include "common/share/vcd/metadata/layer_decoder_rtp.h"
+#include "common/share/vcd/metadata/object_decoder.h"
+#include "common/share/vcd/metadata/dump/stream_dump.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 #include "support/run_program.h"
 #include "support/temporary_folder.h"
 

@@ -24,14 +24,14 @@
 #include "common/foundation/bit_writer.h"
 #include "common/foundation/time64.h"
 #include "common/foundation/tracked_memory.h"
-#include "common/share/rule_engine/rule_engine_chain.h"
-#include "common/share/rule_engine/rule_engine_wrapper.h"
-#include "common/share/vcd/config_split.h"
-#include "common/share/vcd/layer_decoder_rtp.h"
-#include "common/share/vcd/rtp_header.h"
-#include "common/share/vcd/vcd_packet.h"
-#include "common/share/vcd/vcd_tags.h"
-#include "common/share/vcd/world_state.h"
+#include "common/share/rule_engine/live/rule_engine_chain.h"
+#include "common/share/rule_engine/live/rule_engine_wrapper.h"
+#include "common/share/vcd/config/config_split.h"
+#include "common/share/vcd/metadata/layer_decoder_rtp.h"
+#include "common/share/vcd/metadata/rtp_header.h"
+#include "common/share/vcd/metadata/vcd_packet.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 

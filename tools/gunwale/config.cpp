@@ -18,9 +18,9 @@
 #include "config_versions.h"
 #include "input_file.h"
 #include "output_file.h"
-#include "common/share/vcd/config_decoder.h"
-#include "common/share/vcd/config_split.h"
-#include "common/share/vcd/config_tag_codecs.h"
+#include "common/share/vcd/config/config_decoder.h"
+#include "common/share/vcd/config/config_split.h"
+#include "common/share/vcd/config/config_tag_codecs.h"
 
 namespace {
 

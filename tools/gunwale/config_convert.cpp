@@ -12,8 +12,8 @@
 
 #include "input_file.h"
 #include "output_file.h"
-#include "common/share/vcd/config_graph_wrapper.h"
-#include "common/share/vcd/config_split.h"
+#include "common/share/vcd/config/config_graph_wrapper.h"
+#include "common/share/vcd/config/config_split.h"
 
 namespace {
 

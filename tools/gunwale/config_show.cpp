@@ -13,10 +13,10 @@
 
 #include "input_file.h"
 #include "output_file.h"
-#include "common/share/vcd/config_data_base.h"
-#include "common/share/vcd/config_decoder.h"
-#include "common/share/vcd/config_scene_tags.h"
-#include "common/share/vcd/config_tag_ids.h"
+#include "common/share/vcd/config/config_data_base.h"
+#include "common/share/vcd/config/config_decoder.h"
+#include "common/share/vcd/config/config_scene_tags.h"
+#include "common/share/vcd/config/config_tag_ids.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "commands.h"
 #include "output_file.h"
 #include "common/capture/capture_file.h"
-#include "common/share/vcd/stream_dump.h"
+#include "common/share/vcd/metadata/dump/stream_dump.h"
 
 namespace {
 

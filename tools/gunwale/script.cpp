@@ -11,10 +11,10 @@
 
 #include "input_file.h"
 #include "common/evl/script_content.h"
-#include "common/share/rule_engine/parser_action_re.h"
-#include "common/share/rule_engine/rule_engine.h"
-#include "common/share/rule_engine/syntax_checker.h"
-#include "common/share/vcd/world_state.h"
+#include "common/share/rule_engine/compiler/parser_action_re.h"
+#include "common/share/rule_engine/engine/rule_engine.h"
+#include "common/share/rule_engine/compiler/syntax_checker.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 

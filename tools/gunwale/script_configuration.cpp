@@ -1,9 +1,9 @@
 #include "script_configuration.h"
 
 #include "common/foundation/tracked_memory.h"
-#include "common/share/rule_engine/rule_engine_wrapper.h"
-#include "common/share/vcd/config_data_base.h"
-#include "common/share/vcd/config_tag_ids.h"
+#include "common/share/rule_engine/live/rule_engine_wrapper.h"
+#include "common/share/vcd/config/config_data_base.h"
+#include "common/share/vcd/config/config_tag_ids.h"
 
 namespace {
 constexpr const char* kSource = "tools/gunwale/script_configuration.cpp";

@@ -16,7 +16,7 @@
 #include "input_file.h"
 #include "common/capture/capture_file.h"
 #include "common/foundation/time64.h"
-#include "common/share/rule_engine/forensic_search.h"
+#include "common/share/rule_engine/forensic/forensic_search.h"
 #include "platform/win32/base/text_conversion.h"
 
 namespace {

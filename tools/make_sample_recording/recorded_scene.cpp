@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/share/vcd/config_encoder.h"
+#include "common/share/vcd/config/config_encoder.h"
 #include "mob_scene.h"
 
 namespace mobscene {

@@ -7,7 +7,7 @@
 #include "common/foundation/dump_writer.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/evtmgr/wrapper_events.h"
-#include "common/share/vcd/world_state.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 

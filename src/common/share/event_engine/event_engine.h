@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "common/share/event_engine/event_engine_records.h"
-#include "common/share/vcd/static_list_allocator.h"
-#include "common/share/vcd/world_state_ifc.h"
+#include "common/share/vcd/metadata/static_list_allocator.h"
+#include "common/share/vcd/scene/world_state_ifc.h"
 
 class C_EventEngine_EE;
 

@@ -11,7 +11,7 @@
 #include "common/foundation/trace_log.h"
 #include "common/share/event_engine/fake_read_world.h"
 #include "common/share/evtmgr/wrapper_events.h"
-#include "common/share/vcd/world_state.h"
+#include "common/share/vcd/world/world_state.h"
 #include "support/out_of_memory.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <deque>
 #include <vector>
 
-#include "common/share/vcd/world_state_ifc.h"
+#include "common/share/vcd/scene/world_state_ifc.h"
 
 class FakeReadWorld : public I_VCDReadWorldState {
 public:

@@ -1,0 +1,12 @@
+#include "common/share/rule_engine/compiler/script_parser.h"
+
+#include "common/share/rule_engine/compiler/script_grammar.h"
+#include "common/share/rule_engine/compiler/script_scanner.h"
+
+int parseScript(C_ParserActionREIfc& actions, const char* text, std::size_t length) {
+    ScriptScanner scanner;
+    if (!scanner.open(actions, text, length)) return 1;
+    const int result = evl_parse(scanner.handle(), &actions);
+    // A text the scanner could not read to its end is never accepted.
+    return scanner.failed() && result == 0 ? 1 : result;
+}

@@ -1,0 +1,61 @@
+#include "common/share/rule_engine/live/rule_engine_chain.h"
+
+#include "common/foundation/tracked_memory.h"
+#include "common/share/rule_engine/live/rule_engine_wrapper.h"
+#include "common/share/vcd/geometry/homo_transform.h"
+#include "common/share/vcd/world/world_state.h"
+
+C_VCDRuleEngineChain::C_VCDRuleEngineChain() {
+    transform_ = createTracked<HomoTransform>(__FILE__, __LINE__);
+    C_VCDRuleEngineWrapper::Settings settings;
+    settings.line = line_;
+    settings.hookContext = hookContext_;
+    settings.eventQueueing = eventQueueing_;
+    settings.objectMap = objectMap_;
+    settings.faceMap = faceMap_;
+    settings.transform = transform_;
+    wrapper_ = createTracked<C_VCDRuleEngineWrapper>(__FILE__, __LINE__, settings);
+}
+
+C_VCDRuleEngineChain::~C_VCDRuleEngineChain() {
+    destroyTracked(__FILE__, __LINE__, wrapper_);
+    destroyTracked(__FILE__, __LINE__, transform_);
+}
+
+bool C_VCDRuleEngineChain::valid() const { return transform_ != nullptr && wrapper_ != nullptr && wrapper_->valid(); }
+
+void C_VCDRuleEngineChain::reset() {
+    if (wrapper_ != nullptr) wrapper_->resetState();
+}
+
+bool C_VCDRuleEngineChain::configure(const std::uint8_t* config, std::int32_t length) {
+    return wrapper_ != nullptr && wrapper_->configure(config, length);
+}
+
+const char* C_VCDRuleEngineChain::lastError() const { return wrapper_ != nullptr ? wrapper_->lastError() : ""; }
+
+bool C_VCDRuleEngineChain::connectSink(C_VCDSink* sink) { return wrapper_ != nullptr && wrapper_->connectSink(sink); }
+
+void C_VCDRuleEngineChain::disconnectSink(C_VCDSink* sink) {
+    if (wrapper_ != nullptr) wrapper_->disconnectSink(sink);
+}
+
+void C_VCDRuleEngineChain::enableRuleEngine(bool on) {
+    if (wrapper_ != nullptr) wrapper_->enableRuleEngine(on);
+}
+
+C_VCDGeometryComponentIfc* C_VCDRuleEngineChain::geometryComponent() const {
+    return wrapper_ != nullptr ? wrapper_->geometryComponent() : nullptr;
+}
+
+void C_VCDRuleEngineChain::processKivData(const std::uint8_t* data, std::uint32_t length) {
+    if (wrapper_ == nullptr) return;
+    C_SelfDestructingRTPPacket* packet = C_SelfDestructingRTPPacket::create();
+    if (packet == nullptr) return;
+    if (data != nullptr && length <= C_RTPPacket::capacity) packet->assign(data, length);
+    wrapper_->processVCDPacket(packet);
+}
+
+C_VCDRuleEngineOperator* C_VCDRuleEngineChain::ruleEngineOperator() const { return wrapper_; }
+
+C_VCDWorldState* C_VCDRuleEngineChain::worldState() const { return wrapper_ != nullptr ? wrapper_->world() : nullptr; }

@@ -1,0 +1,570 @@
+#include "common/share/rule_engine/live/rule_engine_wrapper.h"
+
+#include <cstring>
+
+#include "common/foundation/big_endian.h"
+#include "common/foundation/bit_writer.h"
+#include "common/foundation/dump_writer.h"
+#include "common/foundation/trace_log.h"
+#include "common/foundation/tracked_memory.h"
+#include "common/share/event_engine/event_engine.h"
+#include "common/share/evtmgr/wrapper_events.h"
+#include "common/share/rule_engine/compiler/parser_alloc_evl.h"
+#include "common/share/rule_engine/live/rule_engine_manager.h"
+#include "common/share/rule_engine/live/rtp_tags.h"
+#include "common/share/rule_engine/live/rule_frame_tags.h"
+#include "common/share/vcd/metadata/layer_tag_writers.h"
+#include "common/share/vcd/world/world_state.h"
+
+namespace {
+
+constexpr std::uint16_t kFrameInfo = 1;
+constexpr std::uint16_t kObjectProp = 4;
+constexpr std::uint16_t kEventState = 5;
+constexpr std::uint16_t kFlowMap = 52;
+constexpr std::uint16_t kKivConfig = 255;
+constexpr std::uint32_t kContinuation = 0x80000000u;
+constexpr std::uint32_t kMore = 0x40000000u;
+
+void trace(const char* text) {
+    if (traceLogEnabled()) traceLogPuts(text);
+}
+
+void traceFailed(std::uint32_t request) {
+    if (traceLogEnabled(70)) traceLogPrintf("readConfigProperties %u FAILED\n", request);
+}
+
+// The task types offered by request 5.
+constexpr std::uint8_t kTaskTypes[] = {
+    5, 1,
+    'O', 'b', 'j', 'e', 'c', 't', ' ', 'i', 'n', ' ', 'f', 'i', 'e', 'l', 'd', 0, 2,
+    'C', 'r', 'o', 's', 's', 'i', 'n', 'g', ' ', 'l', 'i', 'n', 'e', 0, 6,
+    'F', 'o', 'l', 'l', 'o', 'w', 'i', 'n', 'g', ' ', 'r', 'o', 'u', 't', 'e', 0, 40,
+    'F', 'l', 'o', 'w', ' ', 'i', 'n', ' ', 'f', 'i', 'e', 'l', 'd', 0, 42,
+    'M', 'o', 't', 'i', 'o', 'n', ' ', 'i', 'n', ' ', 'f', 'i', 'e', 'l', 'd', 0,
+};
+static_assert(sizeof kTaskTypes == 82);
+
+const char* algorithmName(const C_VCDWorldState& world) {
+    if (world.isYraFormat()) return "Yra";
+    if (world.isFlowFormat()) return "Flow";
+    if (world.isMotionFormat()) return "Motion";
+    return "Unknown";
+}
+
+}  // namespace
+
+C_VCDRuleEngineWrapper::C_VCDRuleEngineWrapper(const Settings& settings)
+    : line_(settings.line),
+      eventQueueing_(settings.eventQueueing),
+      objectMap_(settings.objectMap),
+      faceMap_(settings.faceMap),
+      hookContext_(settings.hookContext),
+      transform_(settings.transform) {
+    ruleEventCallback_.bind(this, &C_VCDRuleEngineWrapper::onRuleEvent);
+    worldState_ = new WorldState();
+    if (worldState_ != nullptr) {
+        worldState_->bind(this, &C_VCDRuleEngineWrapper::queueEvent);
+        worldState_->setLine(line_);
+        mapsReady_ = worldState_->initMaps(objectMap_ != 0 ? C_VCDWorldState::objectBits : 0,
+                                           faceMap_ != 0 ? C_VCDWorldState::faceBits : 0)
+                         ? 1
+                         : 0;
+        worldState_->setTransform(transform_);
+    }
+    const std::uint8_t zero[2] = {0, 0};
+    eventStateTag_.setTag(kEventState, zero, sizeof zero);
+    alarmFlagsTag_.setTag(2, zero, sizeof zero);
+    merger_ = createTracked<C_SimpleVCDTagpacketMerger>(__FILE__, __LINE__, static_cast<C_MergedPacketOutput*>(this));
+    init();
+}
+
+C_VCDRuleEngineWrapper::~C_VCDRuleEngineWrapper() {
+    if (merger_ != nullptr) merger_->clear();
+    destroyTracked(__FILE__, __LINE__, manager_);
+    if (worldState_ != nullptr) worldState_->setEventListener(nullptr);
+    destroyTracked(__FILE__, __LINE__, eventEngine_);
+    delete worldState_;
+    destroyTracked(__FILE__, __LINE__, merger_);
+}
+
+bool C_VCDRuleEngineWrapper::init() {
+    if (manager_ == nullptr) {
+        manager_ = createTracked<C_VCDRuleEngineManager>(__FILE__, __LINE__, hookContext_);
+        if (manager_ != nullptr && !manager_->create()) {
+            destroyTracked(__FILE__, __LINE__, manager_);
+            manager_ = nullptr;
+        }
+        if (manager_ == nullptr) trace("RuleEngine: RuleEngineManager could not be created!\n");
+    }
+    if (eventEngine_ == nullptr) {
+        if (worldState_ != nullptr) {
+            eventEngine_ = createTracked<C_EventEngineWrapper_EE>(
+                __FILE__, __LINE__, static_cast<I_VCDReadWorldState*>(worldState_),
+                static_cast<const I_KivTypes*>(worldState_), line_, std::uint32_t{eventQueueing_});
+        }
+        if (eventEngine_ != nullptr && !eventEngine_->init()) {
+            destroyTracked(__FILE__, __LINE__, eventEngine_);
+            eventEngine_ = nullptr;
+        }
+        if (eventEngine_ == nullptr) {
+            trace("RuleEngine: eventEngine could not be created!\n");
+        } else {
+            worldState_->setEventListener(eventEngine_);
+        }
+    }
+    return manager_ != nullptr && eventEngine_ != nullptr;
+}
+
+bool C_VCDRuleEngineWrapper::valid() const {
+    return worldState_ != nullptr && worldState_->valid() && mapsReady_ != 0 && merger_ != nullptr &&
+           manager_ != nullptr && eventEngine_ != nullptr;
+}
+
+bool C_VCDRuleEngineWrapper::rulesActive() const {
+    return ruleEngineEnabled_ != 0 && manager_ != nullptr && manager_->ruleEngine() != nullptr;
+}
+
+C_VCDWorldState* C_VCDRuleEngineWrapper::world() const { return worldState_; }
+
+C_VCDGeometryComponentIfc* C_VCDRuleEngineWrapper::geometryComponent() const { return worldState_; }
+
+I_VCDReadWorldState* C_VCDRuleEngineWrapper::worldState() { return worldState_; }
+
+bool C_VCDRuleEngineWrapper::getSnapshot(C_VCDSnapshot* target) {
+    return worldState_ != nullptr && worldState_->getSnapshot(target);
+}
+
+void C_VCDRuleEngineWrapper::setHomoTransform(PTZ_TransformIfc* transform) {
+    transform_ = transform;
+    if (manager_ != nullptr && worldState_ != nullptr) worldState_->setTransform(transform);
+}
+
+void C_VCDRuleEngineWrapper::dropRuleEngine() {
+    if (manager_ != nullptr) manager_->dropRuleEngine();
+}
+
+// Packets.
+
+void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
+    if (packet == nullptr) return;
+    if (!packet->isA(C_RTPPacket_className) || worldState_ == nullptr || merger_ == nullptr) {
+        packet->dropReference();
+        return;
+    }
+    auto* rtp = static_cast<C_RTPPacket*>(packet);
+    if (rtp->length() < C_RTPPacket::headerSize) {
+        packet->dropReference();  // not even a header: no marker to read
+        return;
+    }
+    if (ruleEngineEnabled_ != 0) stripGeneratedTags(*rtp);
+    lastTimestamp_ = rtp->timestamp();
+    frameComplete_ = rtp->marker() ? 1 : 0;
+    if (rtp->payloadLength() == 0) {
+        packet->dropReference();
+    } else {
+        merger_->append(rtp);
+        checkFrameSize(*rtp);
+        worldState_->processVCDPacket(rtp);  // takes our reference; the queue holds its own
+        if (ruleEngineEnabled_ == 0) {
+            if (frameComplete_ != 0) flush();
+            return;
+        }
+        scanTags(*rtp);
+    }
+    if (frameComplete_ == 0) return;
+    endFrame();
+}
+
+void C_VCDRuleEngineWrapper::checkFrameSize(const C_RTPPacket& packet) {
+    const std::uint8_t* payload = packet.payload();
+    const std::uint32_t length = packet.payloadLength();
+    if (payload == nullptr || length < 4) return;
+    const std::uint32_t header = bigEndian::load32(payload);
+    const std::uint32_t tagLength = header & 0xFFF;
+    if (((header >> 16) & 0x3FFF) != kFrameInfo || ((header >> 12) & 0xF) != 0) return;
+    if (tagLength < 6 || tagLength > length - 4) return;
+    const std::uint16_t width = bigEndian::load16(payload + 6);
+    const std::uint16_t height = bigEndian::load16(payload + 8);
+    if (width == 0 || height == 0) return;
+    const std::uint16_t oldWidth = worldState_->width();
+    const std::uint16_t oldHeight = worldState_->height();
+    if (width == oldWidth && height == oldHeight) return;
+    if (traceLogEnabled(70)) {
+        traceLogPrintf("WARNING: width (%u != %u) or height (%u != %u)\n ", unsigned{oldWidth}, unsigned{width},
+                       unsigned{oldHeight}, unsigned{height});
+    }
+    worldState_->setResolution(width, height);
+    // Every change recompiles the script, so a stream that alternates sizes
+    // recompiles on every frame.
+    if (manager_ != nullptr) manager_->reconfigure(lastError_, sizeof lastError_);
+}
+
+void C_VCDRuleEngineWrapper::scanTags(const C_RTPPacket& packet) {
+    const bool withEngine = manager_ != nullptr && manager_->ruleEngine() != nullptr;
+    forEachRtpTag(const_cast<C_RTPPacket&>(packet), [&](const C_RTPTagView& tag) {
+        const bool layer0 = tag.layer() == 0;
+        if (withEngine) {
+            if (tag.id() == kKivConfig) configAppended_ = 1;
+            if (tag.id() == kFrameInfo && layer0) eventStateFlags_ = 0;
+        } else if (layer0) {
+            if (tag.id() == kFrameInfo) eventStateFlags_ = 0;
+            if (tag.id() == kEventState) eventStateFlags_ |= eventStateBitsFromPayload(tag.payload, tag.length);
+        }
+        return true;
+    });
+}
+
+bool C_VCDRuleEngineWrapper::merge(const C_VCDTagPacket& tag) { return merger_->merge(tag, lastTimestamp_); }
+
+void C_VCDRuleEngineWrapper::endFrame() {
+    const bool active = rulesActive();
+    if (active) {
+        if (worldState_->eventStateTagLength() != 2) merge(eventStateTag_);
+        if (worldState_->alarmFlagsTagLength() != 2) merge(alarmFlagsTag_);
+        manager_->updateStates();
+        manager_->updateCounters();
+        manager_->updateStates();
+    }
+    eventQueue_.drain([this](C_Event* event) {
+        if (manager_ != nullptr) manager_->processEvent(event);
+    });
+    if (active) {
+        if (worldState_->counterEvaluation()) manager_->updateCounters();
+        manager_->updateStates();
+        eventStateFlags_ |= worldState_->collectObjectAlarms() | worldState_->getMaskedAlarms();
+        appendFrameTags();
+    }
+    C_EventState state(alarmWord());
+    sendToEventEngine(&state);
+    if (eventEngine_ != nullptr) eventEngine_->command(I_EventEngineOperator::SEND_QUEUED_EVENTS, 0);
+    worldState_->storeSnapshot();
+    if (configAppended_ != 0) {
+        if (traceLogEnabled(105)) traceLogPuts("RuleEngine: Config appended\n");
+        if (manager_ != nullptr) {
+            C_VCDTagPacket2048& config = manager_->configurationTag();
+            if (merge(config)) {
+                if (traceLogEnabled(105)) {
+                    const std::uint8_t* p = config.data() + C_VCDTagPacket::tagHeaderSize;
+                    traceLogPrintf("RE config (size %u): %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x\n",
+                                   config.length() - C_VCDTagPacket::tagHeaderSize, p[0], p[1], p[2], p[3], p[4],
+                                   p[5], p[6], p[7], p[8], p[9]);
+                }
+                config.time = lastTimestamp_;
+            }
+        }
+        configAppended_ = 0;
+    }
+    C_VCDTagPacket128 hash;
+    buildConfigHashTag(configHash_, hash);
+    merge(hash);
+    flush();
+}
+
+void C_VCDRuleEngineWrapper::appendFrameTags() {
+    for (C_VCDObjectState* o = worldState_->firstObject(); worldState_->isValidObject(o);
+         o = worldState_->nextObject(o)) {
+        const std::uint32_t alarms = worldState_->maskedObjectAlarms(o);
+        if (alarms == 0) continue;
+        C_VCDTagPacket128 tag;
+        if (buildObjectStateTag(worldState_->objectId(o), alarms, tag)) merge(tag);
+    }
+    worldState_->checkVcdTimeJump();
+    if (worldState_->countersChanged()) {
+        std::uint8_t ids[C_VCDCounterBlock::maxCounters];
+        std::uint32_t values[C_VCDCounterBlock::maxCounters];
+        std::uint32_t n = 0;
+        const std::uint32_t count = worldState_->counterCount();
+        for (std::uint32_t i = 0; i < count && n < C_VCDCounterBlock::maxCounters; ++i) {
+            if (worldState_->getCounterValue(i, ids[n], values[n])) ++n;
+        }
+        C_VCDTagPacket256 tag;
+        if (buildCounterTag(ids, values, n, tag)) merge(tag);
+    }
+    worldState_->clearCounterMarks();
+}
+
+void C_VCDRuleEngineWrapper::flush() {
+    if (merger_ != nullptr) merger_->flush();
+}
+
+void C_VCDRuleEngineWrapper::emitPacket(C_RTPPacket* packet) {
+    if (rulesActive()) patchPacket(*packet);
+    sendPacket(packet);
+}
+
+void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
+    packet.setSequenceNumber(static_cast<std::uint16_t>(sequenceCounter_));
+    ++sequenceCounter_;
+    forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
+        if (tag.id() == kObjectProp) {
+            patchObjectProp(tag.payload, tag.length, (tag.header & kContinuation) != 0);
+            // An id still short of its flag byte waits for the next fragment.
+            if ((tag.header & kMore) == 0) objectIdBytes_ = 0;
+        } else {
+            objectIdBytes_ = 0;
+            if (tag.id() == kFlowMap && (tag.header & (kContinuation | kMore)) == 0) {
+                patchFlowMap(tag.payload, tag.length);
+            }
+        }
+        return true;
+    });
+    patchStateTags(packet, eventStateFlags_, worldState_->alarmFlags());
+}
+
+void C_VCDRuleEngineWrapper::patchObjectProp(std::uint8_t* payload, std::uint32_t length, bool continuation) {
+    // objectIdBytes_: 0 nothing pending, else 1 + the id bytes seen so far.
+    if (!continuation) {
+        objectIdBytes_ = 1;
+        objectId_ = 0;
+    } else if (objectIdBytes_ == 0) {
+        return;  // the id and its flag byte were handled in an earlier fragment
+    }
+    std::uint32_t i = 0;
+    for (; objectIdBytes_ < 5 && i < length; ++i, ++objectIdBytes_) objectId_ = (objectId_ << 8) | payload[i];
+    if (objectIdBytes_ == 5 && i < length) {
+        applyObjectFlags(payload[i]);
+        objectIdBytes_ = 0;
+        objectId_ = 0;
+    }
+}
+
+void C_VCDRuleEngineWrapper::applyObjectFlags(std::uint8_t& flags) {
+    flags = static_cast<std::uint8_t>(flags & 0x3F);
+    C_VCDObjectState* object = worldState_->getObject(objectId_);
+    if (object == nullptr) return;
+    if (worldState_->maskedObjectAlarms(object) != 0 || worldState_->objectEventState(object) != 0) {
+        flags = static_cast<std::uint8_t>(flags | 0x40);
+        worldState_->clearObjectEventState(object);
+    }
+    if (worldState_->maskedObjectAlarms2(object) != 0 || worldState_->objectEventStateHistory(object) != 0) {
+        flags = static_cast<std::uint8_t>(flags | 0x80);
+        worldState_->clearObjectEventStateHistory(object);
+    }
+}
+
+void C_VCDRuleEngineWrapper::patchFlowMap(std::uint8_t* payload, std::uint32_t length) {
+    std::uint8_t scratch[C_RTPPacket::capacity] = {};  // the writer keeps the bits it does not write
+    BitWriter writer(scratch, sizeof scratch);
+    const VCDPolarMap* map = worldState_->crowdMap();
+    if (map != nullptr && encodeBlockTrackingMapPolar(writer, *map) && writer.byteLength() == length) {
+        std::memcpy(payload, scratch, length);
+        return;
+    }
+    trace("RuleEngineWrapper: Failed to encode flow map\n");
+}
+
+// Events.
+
+void C_VCDRuleEngineWrapper::queueEvent(C_Event* event) {
+    if (event != nullptr) eventQueue_.queueEvent(*event);
+}
+
+void C_VCDRuleEngineWrapper::processEvent(C_Event* event) {
+    if (event == nullptr) return;
+    if (frameComplete_ != 0) {
+        if (manager_ != nullptr) manager_->processEvent(event);
+    } else {
+        eventQueue_.queueEvent(*event);
+    }
+}
+
+void C_VCDRuleEngineWrapper::sendToEventEngine(C_Event* event) {
+    if (eventEngine_ != nullptr) eventEngine_->processEvent(event);
+}
+
+void C_VCDRuleEngineWrapper::onRuleEvent(C_Event* event) {
+    if (event == nullptr || event->flags == 0 || worldState_ == nullptr || merger_ == nullptr) return;
+    const bool kiv = event->isA(C_EventKIV_className);
+    if (kiv && (event->flags & 2) != 0) worldState_->countEvent(event->type & 0xFFFF);
+    if ((event->flags & 1) == 0) return;
+    if (const std::uint32_t bit = ruleEventStateBit(event->type); bit != 0) {
+        eventStateFlags_ |= bit;
+        if (kiv) {
+            C_VCDObjectState* object = worldState_->getObject(static_cast<C_EventKIV*>(event)->objectId);
+            if (object != nullptr) worldState_->setEventState(object, event->type & 0xFFFF, true);
+        }
+    }
+    C_VCDTagPacket128 tag;
+    if (!buildRuleEventTag(*event, tag)) return;
+    if (kiv) sendToEventEngine(event);
+    merge(tag);
+}
+
+std::uint32_t C_VCDRuleEngineWrapper::alarmWord() const {
+    const std::uint32_t flags = worldState_ != nullptr ? worldState_->alarmFlags() : 0;
+    return composeAlarmWord(eventStateFlags_, flags, rulesActive());
+}
+
+// Configuration.
+
+bool C_VCDRuleEngineWrapper::configure(const std::uint8_t* config, std::int32_t length) {
+    lastError_[0] = '\0';
+    if (config == nullptr || length < 4) return false;
+    if (worldState_ == nullptr) return false;
+    const auto size = static_cast<std::uint32_t>(length);
+    // A version word of 0 stands for the current version; the caller's bytes
+    // stay as they are, so that case works on a copy.
+    std::uint8_t* copy = nullptr;
+    const std::uint8_t* used = config;
+    if (bigEndian::load32(config) == 0) {
+        copy = static_cast<std::uint8_t*>(trackedAlloc(__FILE__, __LINE__, size, 1));
+        if (copy == nullptr) {
+            std::strcpy(lastError_, "not enough memory for the configuration\n");
+            return false;
+        }
+        std::memcpy(copy, config, size);
+        bigEndian::store32(copy, versionWord);
+        used = copy;
+    }
+    worldState_->setScript(nullptr, 0);
+    worldState_->setScriptFlag(1);
+    const bool ok = manager_ != nullptr &&
+                    manager_->configure(used, length, worldState_, &ruleEventCallback_, lastError_, sizeof lastError_);
+    scriptTagDigest(used, size, configHash_);
+    C_EventConfig event;
+    event.configurationId = bigEndian::load32(used);
+    event.width = worldState_->width();
+    event.height = worldState_->height();
+    sendToEventEngine(&event);
+    trackedFree(__FILE__, __LINE__, copy);
+    return ok;
+}
+
+bool C_VCDRuleEngineWrapper::readConfigProperties(std::uint8_t* buffer, std::uint32_t& size) {
+    if (buffer == nullptr || size < 4) {
+        if (traceLogEnabled()) {
+            traceLogPrintf("VCDRuleEngineWrapper::readConfigProperties failed - size %d\n", static_cast<int>(size));
+        }
+        return false;
+    }
+    const std::uint32_t request = bigEndian::load32(buffer);
+    if (worldState_ == nullptr) {
+        traceFailed(request);
+        return false;
+    }
+    switch (request) {
+    case 0: {
+        constexpr std::uint32_t needed = 4 + 16 * (2 + C_VCDCounterName::textSize);
+        if (size < needed) {
+            if (traceLogEnabled()) {
+                traceLogPrintf("VCDRuleEngineWrapper::readYraTaskNames failed because of size %d\n",
+                               static_cast<int>(size));
+            }
+            traceFailed(request);
+            return false;
+        }
+        std::uint32_t kind = 0;
+        if (worldState_->isYraFormat()) kind |= 1;
+        if (worldState_->isFlowFormat()) kind |= 2;
+        if (worldState_->isMotionFormat()) kind |= 4;
+        std::uint32_t at = 4;
+        std::uint32_t count = 0;
+        for (std::uint32_t i = 1; i <= 16; ++i) {
+            const C_VCDCounterName* record = worldState_->counterRecord(i);
+            const std::uint32_t id = worldState_->counterValueA(i);
+            if (record == nullptr || id == 0xFFFFFFFFu) continue;
+            buffer[at] = static_cast<std::uint8_t>(i);
+            buffer[at + 1] = static_cast<std::uint8_t>(id);
+            std::memcpy(buffer + at + 2, record->text, C_VCDCounterName::textSize);
+            at += 2 + C_VCDCounterName::textSize;
+            ++count;
+        }
+        bigEndian::store16(buffer, kind);
+        bigEndian::store16(buffer + 2, count);
+        size = at;
+        return true;
+    }
+    case 1:
+        if (!worldState_->readCounterValues(buffer, size)) {
+            traceFailed(request);
+            return false;
+        }
+        return true;
+    case 2:
+        worldState_->requestCounterUpdate();
+        size = 0;
+        return true;
+    case 3:
+        bigEndian::store16(buffer, worldState_->width());
+        bigEndian::store16(buffer + 2, worldState_->height());
+        size = 4;
+        return true;
+    case 4:
+        if (!worldState_->readConfigProperties(buffer, size)) {
+            traceFailed(request);
+            return false;
+        }
+        return true;
+    case 5:
+        if (size < sizeof kTaskTypes) {
+            traceFailed(request);
+            return false;
+        }
+        std::memcpy(buffer, kTaskTypes, sizeof kTaskTypes);
+        size = sizeof kTaskTypes;
+        return true;
+    case 6:
+        if (!worldState_->readPrimitiveDescription(buffer, size)) {
+            trace("VCDRuleEngineWrapper::readConfigProperties - cannot read geometric primitive\n");
+            return false;
+        }
+        return true;
+    case 7: {
+        if (size < 8) {
+            traceFailed(request);
+            return false;
+        }
+        const std::uint16_t words[4] = {3, 2, 20, 21};
+        for (std::uint32_t i = 0; i < 4; ++i) bigEndian::store16(buffer + 2 * i, words[i]);
+        size = 8;
+        return true;
+    }
+    default:
+        if (traceLogEnabled()) traceLogPrintf("VCDRuleEngineWrapper::readConfigProperties - false tag %x\n", request);
+        return false;
+    }
+}
+
+std::uint32_t C_VCDRuleEngineWrapper::dump(char* text, std::uint32_t capacity) {
+    DumpWriter out(text, capacity);
+    const C_VCDWorldState* world = worldState_;
+    out.line("    kavrelID        [%x]\n", versionWord);
+    out.line("    profileId       [%d]\n", world != nullptr ? int{world->profileId()} : 0);
+    out.line("    kavrelConfig    [%08x]\n", world != nullptr ? world->formatId() : 0u);
+    out.line("    algoType        %s\n", world != nullptr ? algorithmName(*world) : "Unknown");
+    out.line("    denseFlow       %s\n", world != nullptr && world->denseFlow() ? "TRUE" : "FALSE");
+    out.line("    ruleEngine      [%s]\n",
+             manager_ != nullptr && manager_->ruleEngine() != nullptr ? "enabled" : "disabled");
+    out.line("    eventEngine     [%s]\n", eventEngine_ != nullptr ? "enabled" : "disabled");
+    out.line("    packetsInQueue  %d\n", merger_ != nullptr ? static_cast<int>(merger_->queued()) : 0);
+    out.line("    packetsInPool   %d (%d)\n", merger_ != nullptr ? static_cast<int>(merger_->freeCount()) : 0,
+             static_cast<int>(C_SimpleVCDTagpacketMerger::poolSize));
+    out.line("    line            %d\n", static_cast<int>(line_));
+    if (world != nullptr && out.remaining() > 1) out.advance(world->dump(out.position(), out.remaining()));
+    if (eventEngine_ != nullptr && out.remaining() > 1) {
+        out.advance(eventEngine_->dump(out.position(), out.remaining()));
+    }
+    if (out.remaining() > 1) out.advance(C_ParserAllocEvl::s_PrintStatistics(out.position(), out.remaining()));
+    return out.used();
+}
+
+// Resets.
+
+void C_VCDRuleEngineWrapper::clearFrame() {
+    eventStateFlags_ = 0;
+    eventQueue_.reset();
+    if (manager_ != nullptr) manager_->resetRules();
+    if (worldState_ != nullptr) worldState_->clearFrameData();
+    if (merger_ != nullptr) merger_->clear();
+    objectIdBytes_ = 0;
+    objectId_ = 0;
+}
+
+void C_VCDRuleEngineWrapper::resetState() { clearFrame(); }
+
+void C_VCDRuleEngineWrapper::reset() {
+    clearFrame();
+    sequenceCounter_ = 0;
+    if (manager_ != nullptr) manager_->configurationTag().time = 0;
+}

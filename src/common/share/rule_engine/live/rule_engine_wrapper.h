@@ -1,0 +1,177 @@
+#pragma once
+// The live rule-engine wrapper: every RTP packet of the live stream passes
+// through it. It feeds the embedded world state, runs the compiled rules at
+// the end of each frame, turns rule output into metadata tags, merges them
+// into the frame's packets and hands the packets, renumbered and patched,
+// to the connected sink once the frame is complete. Events also go to the
+// event engine.
+//
+// Nothing is allocated per packet: output packets come from the merger's
+// fixed pool, tags are built in fixed buffers and events wait in the fixed
+// event queue. Everything runs on the caller's thread.
+
+#include <cstdint>
+
+#include "common/share/evtmgr/event_ifc.h"
+#include "common/share/rule_engine/engine/event_queue.h"
+#include "common/share/rule_engine/live/tag_packet_merger.h"
+#include "common/share/vcd/metadata/vcd_packet.h"
+#include "common/share/vcd/metadata/vcd_source.h"
+
+class C_EventEngineWrapper_EE;
+class C_VCDGeometryComponentIfc;
+class C_VCDObjectState;
+class C_VCDRuleEngineManager;
+class C_VCDWorldState;
+class I_VCDReadWorldState;
+class PTZ_TransformIfc;
+struct C_VCDSnapshot;
+
+// The operations of a rule-engine stage on the live road.
+class C_VCDRuleEngineOperator : public C_VCDOperator {
+public:
+    // False for a configuration shorter than 4 bytes or one the manager
+    // refuses; the caller's bytes are never written.
+    virtual bool configure(const std::uint8_t* config, std::int32_t length) = 0;
+    virtual void processEvent(C_Event* event) = 0;
+    virtual void reset() = 0;
+    virtual void dropRuleEngine() = 0;
+    virtual void flush() = 0;
+    virtual std::uint32_t lastTimestamp() const = 0;
+    virtual std::uint32_t alarmWord() const = 0;
+    // The request is the big-endian word at the buffer start; the answer
+    // overwrites the buffer and size becomes its length.
+    virtual bool readConfigProperties(std::uint8_t* buffer, std::uint32_t& size) = 0;
+    // Status lines; the characters written (a line that went to the open
+    // trace log counts as one).
+    virtual std::uint32_t dump(char* text, std::uint32_t capacity) = 0;
+    virtual I_VCDReadWorldState* worldState() = 0;
+    virtual bool getSnapshot(C_VCDSnapshot* target) = 0;
+    virtual void reserved() {}
+    virtual void setHomoTransform(PTZ_TransformIfc* transform) = 0;
+};
+
+class C_VCDRuleEngineWrapper final : public C_SingleVCDSinkSource<C_VCDRuleEngineOperator>,
+                                     public C_EventSink,
+                                     private C_MergedPacketOutput {
+public:
+    using C_ManagedRTPPacket = C_SimpleVCDTagpacketMerger::C_ManagedRTPPacket;
+    using WorldState = C_SingleEventCallback<C_VCDWorldState, C_VCDRuleEngineWrapper>;
+    using RuleEventCallback = C_SingleEventCallback<C_EventForwarder, C_VCDRuleEngineWrapper>;
+
+    static constexpr std::uint32_t versionWord = 0x08000110;
+    static constexpr std::uint32_t errorCapacity = 256;
+
+    // What the chain hands over.
+    struct Settings {
+        std::uint32_t line = 0;
+        std::uint64_t hookContext = 0;
+        std::uint8_t eventQueueing = 1;
+        std::uint8_t objectMap = 1;  // 1024 object entries
+        std::uint8_t faceMap = 1;    // 64 face entries
+        PTZ_TransformIfc* transform = nullptr;
+    };
+
+    // Builds the world state, the packet pool and the tags; init makes the
+    // manager and the event engine. valid() tells whether all of them could
+    // be had.
+    explicit C_VCDRuleEngineWrapper(const Settings& settings);
+    ~C_VCDRuleEngineWrapper() override;
+    C_VCDRuleEngineWrapper(const C_VCDRuleEngineWrapper&) = delete;
+    C_VCDRuleEngineWrapper& operator=(const C_VCDRuleEngineWrapper&) = delete;
+
+    // Creates the manager and the event engine where they are missing;
+    // failures are traced. True when both exist afterwards.
+    bool init();
+    bool valid() const;
+
+    // C_VCDSink: one RTP packet of one frame.
+    void processVCDPacket(C_VCDPacket* packet) override;
+
+    // C_VCDRuleEngineOperator (processEvent also serves C_EventSink).
+    bool configure(const std::uint8_t* config, std::int32_t length) override;
+    void processEvent(C_Event* event) override;
+    // Frame state, queued events, the rules' state and queued output
+    // packets go; the sequence numbers restart and the configuration tag's
+    // time is cleared.
+    void reset() override;
+    void dropRuleEngine() override;
+    void flush() override;
+    std::uint32_t lastTimestamp() const override { return lastTimestamp_; }
+    std::uint32_t alarmWord() const override;
+    bool readConfigProperties(std::uint8_t* buffer, std::uint32_t& size) override;
+    std::uint32_t dump(char* text, std::uint32_t capacity) override;
+    I_VCDReadWorldState* worldState() override;
+    bool getSnapshot(C_VCDSnapshot* target) override;
+    void setHomoTransform(PTZ_TransformIfc* transform) override;
+
+    // The chain's reset: like reset, but the sequence numbers and the
+    // configuration tag's time stay.
+    void resetState();
+    void enableRuleEngine(bool on) { ruleEngineEnabled_ = on ? 1 : 0; }
+    bool ruleEngineEnabled() const { return ruleEngineEnabled_ != 0; }
+    // The rules run: enabled and the manager has a rule engine.
+    bool rulesActive() const;
+
+    // The text of the last configuration failure ("" after a success).
+    const char* lastError() const { return lastError_; }
+    // Where the rule engine sends its output.
+    C_EventSink* ruleEventSink() { return &ruleEventCallback_; }
+    C_VCDWorldState* world() const;
+    C_VCDGeometryComponentIfc* geometryComponent() const;
+    C_VCDRuleEngineManager* manager() const { return manager_; }
+    C_EventEngineWrapper_EE* eventEngine() const { return eventEngine_; }
+    const C_SimpleVCDTagpacketMerger* merger() const { return merger_; }
+    std::uint32_t eventStateFlags() const { return eventStateFlags_; }
+    std::uint32_t sequenceCounter() const { return sequenceCounter_; }
+    bool frameComplete() const { return frameComplete_ != 0; }
+    const std::uint8_t (&configHash() const)[16] { return configHash_; }
+
+private:
+    // The world state's own events.
+    void queueEvent(C_Event* event);
+    // What the rule engine emits.
+    void onRuleEvent(C_Event* event);
+    // C_MergedPacketOutput: a flushed packet, patched while rules run.
+    void emitPacket(C_RTPPacket* packet) override;
+
+    void endFrame();
+    void scanTags(const C_RTPPacket& packet);
+    void checkFrameSize(const C_RTPPacket& packet);
+    void appendFrameTags();
+    bool merge(const C_VCDTagPacket& tag);
+    void patchPacket(C_RTPPacket& packet);
+    void patchObjectProp(std::uint8_t* payload, std::uint32_t length, bool continuation);
+    void patchFlowMap(std::uint8_t* payload, std::uint32_t length);
+    void applyObjectFlags(std::uint8_t& flags);
+    void sendToEventEngine(C_Event* event);
+    void clearFrame();
+
+    std::uint32_t line_;
+    std::uint8_t eventQueueing_;
+    std::uint8_t objectMap_;
+    std::uint8_t faceMap_;
+    std::uint64_t hookContext_;
+    PTZ_TransformIfc* transform_;
+    C_VCDRuleEngineManager* manager_ = nullptr;
+    C_EventEngineWrapper_EE* eventEngine_ = nullptr;
+    RuleEventCallback ruleEventCallback_;
+    WorldState* worldState_ = nullptr;
+    std::uint8_t mapsReady_ = 0;
+    C_EventQueue eventQueue_;
+    std::uint8_t frameComplete_ = 1;
+    std::uint8_t ruleEngineEnabled_ = 1;
+    std::uint32_t eventStateFlags_ = 0;
+    C_VCDTagPacket128 eventStateTag_;
+    C_VCDTagPacket128 alarmFlagsTag_;
+    std::uint32_t sequenceCounter_ = 0;
+    std::uint32_t lastTimestamp_ = 0;
+    // An ObjectProp id that spans fragments, with its flag byte still to
+    // come: 1 + the id bytes seen (0 when none is pending), the id so far.
+    std::uint32_t objectIdBytes_ = 0;
+    std::uint32_t objectId_ = 0;
+    C_SimpleVCDTagpacketMerger* merger_ = nullptr;
+    std::uint8_t configHash_[16] = {};
+    std::uint8_t configAppended_ = 0;
+    char lastError_[errorCapacity] = {};
+};

@@ -1,0 +1,57 @@
+#pragma once
+// The live wrapper's per-frame words and the tags it writes itself: event
+// state bits from the camera's EventState payloads and from rule events,
+// the alarm word, the patching of EventState and AlarmFlags tags, the tags
+// of rule events and the configuration hash.
+
+#include <cstdint>
+
+#include "common/share/vcd/metadata/vcd_packet.h"
+
+class C_Event;
+
+inline constexpr std::uint32_t kAlarmFlagsForced = 0x200;
+
+// Bit i of value at bit 15 - i.
+std::uint16_t reverse16(std::uint32_t value);
+
+// Payload bit k (most significant bit of the first byte first) sets flag
+// k modulo 32.
+std::uint32_t eventStateBitsFromPayload(const std::uint8_t* payload, std::uint32_t length);
+
+// The event-state bit of a rule event: bit n - 1 for an id 0x2xxxx whose
+// low 16 bits n are 1..16, else 0.
+std::uint32_t ruleEventStateBit(std::uint32_t id);
+
+// The world's alarm flags with bit 0 raised by any event state (or the
+// forced flag) while rules run.
+std::uint32_t effectiveAlarmFlags(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags, bool rulesActive);
+
+// The frame's alarm word: the event-state bits below, the alarm flags
+// reversed into bits 16 to 31.
+std::uint32_t composeAlarmWord(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags, bool rulesActive);
+
+// Writes the frame's bits into the packet's 2-byte EventState (5) and
+// AlarmFlags (2) tags of layer 0; those of any other length become Ignore
+// (9). The walk stops at a tag that does not fit.
+void patchStateTags(C_RTPPacket& packet, std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags);
+
+// A rule event as a SystemEvent (16) or StdEvent1 (17) tag: start time, id
+// and object id, 32 bits each; the tag's time is the event's. False (the
+// tag untouched) for any other event.
+bool buildRuleEventTag(const C_Event& event, C_VCDTagPacket& tag);
+
+// An object's alarm bits as an ObjectState tag (32): the object id, then
+// the bits reversed into 16.
+bool buildObjectStateTag(std::uint32_t objectId, std::uint32_t alarms, C_VCDTagPacket& tag);
+
+// A Counter tag (38): the count n as one byte, then each counter's id (one
+// byte) and value (32 bits). False (the tag untouched) when it does not fit.
+bool buildCounterTag(const std::uint8_t* ids, const std::uint32_t* values, std::uint32_t n, C_VCDTagPacket& tag);
+
+// The ConfigHash tag (60): a type byte 0 and the digest.
+bool buildConfigHashTag(const std::uint8_t (&digest)[16], C_VCDTagPacket& tag);
+
+// The MD5 digest of the whole payload of the configuration's script tag
+// (17); all zero when there is none.
+void scriptTagDigest(const std::uint8_t* config, std::uint32_t length, std::uint8_t (&digest)[16]);

@@ -1,0 +1,137 @@
+#include "common/share/rule_engine/live/tag_packet_merger.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/foundation/big_endian.h"
+#include "common/foundation/trace_log.h"
+#include "common/share/rule_engine/live/rtp_tags.h"
+
+namespace {
+
+constexpr std::uint16_t kIgnore = 9;
+
+bool isGenerated(std::uint16_t id) {
+    return id == 16 || id == 17 || id == 32 || id == 38 || id == 60 || id == 254;
+}
+
+}  // namespace
+
+void stripGeneratedTags(C_RTPPacket& packet) {
+    const std::uint8_t* data = packet.data();
+    std::uint32_t keptEnd = 0;  // end of the last tag that stays
+    bool cut = false;
+    const std::uint32_t stop = forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
+        cut = isGenerated(tag.id());
+        if (cut) {
+            tag.relabel(kIgnore);
+        } else {
+            keptEnd = static_cast<std::uint32_t>(tag.payload + tag.length - data);
+        }
+        return true;
+    });
+    std::uint32_t offset = 0;
+    if (!packet.payloadOffset(offset)) return;
+    // Only a run of generated tags that reaches the end of the packet is cut.
+    if (cut && stop == packet.length()) packet.setLength(keptEnd > offset ? keptEnd : offset);
+}
+
+void C_SimpleVCDTagpacketMerger::C_ManagedRTPPacket::release() {
+    if (owner_ != nullptr) owner_->giveBack(this);
+}
+
+C_SimpleVCDTagpacketMerger::C_SimpleVCDTagpacketMerger(C_MergedPacketOutput* output) : output_(output) {
+    for (C_ManagedRTPPacket& p : pool_) {
+        p.owner_ = this;
+        p.setHeader(payloadType, ssrc);
+        p.dropReference();
+    }
+}
+
+C_SimpleVCDTagpacketMerger::~C_SimpleVCDTagpacketMerger() {
+    clear();
+    for (C_ManagedRTPPacket& p : pool_) p.owner_ = nullptr;
+}
+
+void C_SimpleVCDTagpacketMerger::giveBack(C_ManagedRTPPacket* packet) {
+    if (freeCount_ < poolSize) free_[freeCount_++] = packet;
+}
+
+void C_SimpleVCDTagpacketMerger::append(C_RTPPacket* packet) {
+    if (packet == nullptr) return;
+    if (queueCount_ == queueCapacity) {
+        if (traceLogEnabled()) traceLogPuts("QUEUE OVERFLOW!!!! MUST NEVER HAPPEN!!!\n");
+        flush();
+    }
+    packet->addReference();
+    queue_[queueCount_++] = packet;
+}
+
+bool C_SimpleVCDTagpacketMerger::merge(const C_VCDTagPacket& tag, std::uint32_t timestamp) {
+    if (tag.length() < C_VCDTagPacket::tagHeaderSize) {
+        if (traceLogEnabled()) traceLogPuts("ERROR in coding of tagPacket!\n");
+        return false;
+    }
+    const std::uint32_t header = bigEndian::load32(tag.data());
+    const std::uint8_t* payload = tag.data() + C_VCDTagPacket::tagHeaderSize;
+    std::uint32_t remaining = tag.length() - C_VCDTagPacket::tagHeaderSize;
+    bool first = true;
+    do {
+        C_RTPPacket* target = queueCount_ != 0 ? queue_[queueCount_ - 1] : nullptr;
+        std::int32_t room = target != nullptr ? maxPacketBytes - static_cast<std::int32_t>(target->length()) : 0;
+        const std::int32_t needed = static_cast<std::int32_t>(std::min<std::uint32_t>(32, remaining + 4));
+        if (target == nullptr || room < needed) {
+            if (freeCount_ == 0) {
+                if (traceLogEnabled()) {
+                    traceLogPrintf("C_SimpleVCDTagpacketMerger ERROR: not enough packets available! %d\n",
+                                   static_cast<int>(remaining));
+                }
+                return false;
+            }
+            C_ManagedRTPPacket* fresh = free_[--freeCount_];
+            fresh->resetReferences();
+            fresh->setLength(C_RTPPacket::headerSize);
+            fresh->setTimestamp(timestamp);
+            append(fresh);
+            fresh->dropReference();  // the queue holds the one reference
+            target = fresh;
+            room = maxPacketBytes - static_cast<std::int32_t>(target->length());
+        }
+        const std::uint32_t chunk = std::min<std::uint32_t>(static_cast<std::uint32_t>(room - 4), remaining);
+        remaining -= chunk;
+        std::uint32_t fragment = chunk | (header & 0xFFFF0000u);
+        if (!first) fragment |= 0x80000000u;
+        if (remaining != 0) fragment |= 0x40000000u;
+        std::uint8_t* out = target->data() + target->length();
+        bigEndian::store32(out, fragment);
+        if (chunk != 0) std::memcpy(out + 4, payload, chunk);
+        target->setLength(target->length() + 4 + chunk);
+        payload += chunk;
+        first = false;
+    } while (remaining != 0);
+    return true;
+}
+
+void C_SimpleVCDTagpacketMerger::flush() {
+    const std::uint32_t n = queueCount_;
+    queueCount_ = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        C_RTPPacket* p = queue_[i];
+        queue_[i] = nullptr;
+        p->setMarker(i + 1 == n);
+        if (output_ != nullptr) {
+            output_->emitPacket(p);
+        } else {
+            p->dropReference();
+        }
+    }
+}
+
+void C_SimpleVCDTagpacketMerger::clear() {
+    const std::uint32_t n = queueCount_;
+    queueCount_ = 0;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        queue_[i]->dropReference();
+        queue_[i] = nullptr;
+    }
+}

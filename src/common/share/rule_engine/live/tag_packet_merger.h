@@ -1,0 +1,75 @@
+#pragma once
+// The live wrapper's output side: a fixed pool of RTP packets, the queue of
+// the current frame's packets and the merging of generated tags into them.
+// Nothing is allocated after construction; the merger itself is large
+// (1024 packets) and belongs in tracked memory.
+
+#include <cstdint>
+
+#include "common/share/vcd/metadata/vcd_packet.h"
+
+// Relabels generated tags (ids 16, 17, 32, 38, 60 and 254) of a camera
+// packet as Ignore (9), keeping their fragment bits, and cuts those at the
+// end of the packet off. The walk stops when fewer than 4 bytes remain or a
+// tag's length exceeds the remainder.
+void stripGeneratedTags(C_RTPPacket& packet);
+
+// Where flushed packets go; each arrives with one reference to hand on.
+class C_MergedPacketOutput {
+public:
+    virtual ~C_MergedPacketOutput() = default;
+    virtual void emitPacket(C_RTPPacket* packet) = 0;
+};
+
+class C_SimpleVCDTagpacketMerger {
+public:
+    static constexpr std::uint32_t poolSize = 1024;
+    static constexpr std::uint32_t queueCapacity = 1024;
+    static constexpr std::int32_t maxPacketBytes = 1436;  // 12 header bytes and 1424 of tags
+    static constexpr std::uint8_t payloadType = 98;
+    static constexpr std::uint32_t ssrc = 0xFFFFFFFFu;
+
+    // A pooled packet: at its last reference it goes back to the free list.
+    class C_ManagedRTPPacket final : public C_RTPPacket {
+    public:
+        std::uint32_t objectSize() const override { return sizeof(C_ManagedRTPPacket); }
+        void release() override;
+
+    private:
+        friend class C_SimpleVCDTagpacketMerger;
+        C_SimpleVCDTagpacketMerger* owner_ = nullptr;
+    };
+
+    explicit C_SimpleVCDTagpacketMerger(C_MergedPacketOutput* output);
+    ~C_SimpleVCDTagpacketMerger();
+    C_SimpleVCDTagpacketMerger(const C_SimpleVCDTagpacketMerger&) = delete;
+    C_SimpleVCDTagpacketMerger& operator=(const C_SimpleVCDTagpacketMerger&) = delete;
+
+    // Queues a packet of the frame and adds a reference; a full queue is
+    // traced and flushed first.
+    void append(C_RTPPacket* packet);
+    // Writes the tag into the last queued packet, fragmenting it over fresh
+    // pooled packets (stamped with timestamp) as room runs out. False for a
+    // tag packet shorter than its header, or when the pool ran dry (the
+    // rest of the tag is lost); both are traced.
+    bool merge(const C_VCDTagPacket& tag, std::uint32_t timestamp);
+    // Hands the queued packets to the output in order, the marker set on
+    // the last one only, and empties the queue.
+    void flush();
+    // Every queued packet loses its reference; the queue is emptied.
+    void clear();
+
+    std::uint32_t queued() const { return queueCount_; }
+    std::uint32_t freeCount() const { return freeCount_; }
+    C_RTPPacket* queuedPacket(std::uint32_t i) const { return i < queueCount_ ? queue_[i] : nullptr; }
+
+private:
+    void giveBack(C_ManagedRTPPacket* packet);
+
+    C_MergedPacketOutput* output_;
+    C_ManagedRTPPacket pool_[poolSize];
+    C_ManagedRTPPacket* free_[poolSize] = {};
+    std::uint32_t freeCount_ = 0;
+    C_RTPPacket* queue_[queueCapacity] = {};
+    std::uint32_t queueCount_ = 0;
+};

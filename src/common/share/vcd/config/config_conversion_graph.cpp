@@ -1,0 +1,226 @@
+#include "common/share/vcd/config/config_conversion_graph.h"
+
+#include <cstring>
+
+#include "common/foundation/trace_log.h"
+
+namespace {
+
+#define GRAPH_LOG(...)                                       \
+    do {                                                     \
+        if (traceLogEnabled()) traceLogPrintf(__VA_ARGS__);  \
+    } while (false)
+
+void copyParts(C_KIVSplitConfig& to, const C_KIVSplitConfig& from) {
+    std::memcpy(to.part1.buffer, from.part1.buffer, KIVConfigPartSize);
+    std::memcpy(to.part2.buffer, from.part2.buffer, KIVConfigPartSize);
+    std::memcpy(to.part3.buffer, from.part3.buffer, KIVConfigPartSize);
+}
+
+}  // namespace
+
+ConversionNode* C_KIVConversionGraph::lookup(std::uint32_t version) {
+    for (std::uint32_t i = 0; i < nodeCount_; ++i) {
+        if (nodes_[i].version == version) return &nodes_[i];
+    }
+    return nullptr;
+}
+
+const ConversionNode* C_KIVConversionGraph::findNode(std::uint32_t version) const {
+    return const_cast<C_KIVConversionGraph*>(this)->lookup(version);
+}
+
+ConversionNode* C_KIVConversionGraph::appendNode(std::uint32_t version, C_KIVConfigVersionManager* checker) {
+    if (nodeCount_ >= KIVConversionGraph_MaxNumberOfNodes) {
+        GRAPH_LOG("addConversionNode with version %08x FAILED\n", version);
+        return nullptr;
+    }
+    ConversionNode& node = nodes_[nodeCount_++];
+    node = ConversionNode{checker, version, nullptr, nullptr, false};
+    return &node;
+}
+
+bool C_KIVConversionGraph::addConversionNode(std::uint32_t version, C_KIVConfigVersionManager* checker) {
+    if (ConversionNode* node = lookup(version)) {
+        node->checker = checker;
+        return true;
+    }
+    return appendNode(version, checker) != nullptr;
+}
+
+bool C_KIVConversionGraph::addConverter(std::uint32_t from, std::uint32_t to, C_KIVConfigVersionManager* converter) {
+    if (converter == nullptr) {
+        GRAPH_LOG("WARNING: COULD NOT CREATE addConverter\n");
+        return false;
+    }
+    if (!converter->findConversionPath(from, to)) {
+        GRAPH_LOG("findConversionPath from %08x to %08x failed\n", from, to);
+        return false;
+    }
+    if (m_usedEdges >= KIVConversionGraph_MaxNumberOfEdges) {
+        GRAPH_LOG("m_usedEdges[%d] >= KIVConversionGraph_MaxNumberOfEdges \n", static_cast<int>(m_usedEdges));
+        return false;
+    }
+    ConversionNode* source = lookup(from);
+    if (source == nullptr) source = appendNode(from, nullptr);
+    ConversionNode* target = lookup(to);
+    if (target == nullptr) target = appendNode(to, nullptr);
+    if (source == nullptr || target == nullptr) {
+        GRAPH_LOG("inputNode = %d, outputNode = %d ; addConversionNode FAILED \n", source != nullptr ? 1 : 0,
+                  target != nullptr ? 1 : 0);
+        return false;
+    }
+    ConversionEdge& edge = edges_[m_usedEdges++];
+    edge = ConversionEdge{converter, target->incoming, source, target};
+    target->incoming = &edge;
+    return true;
+}
+
+bool C_KIVConversionGraph::addConverter(C_KIVConfigVersionManager* converter) {
+    if (converter == nullptr) return false;
+    return addConverter(converter->getSourceVersion(), converter->getTargetVersion(), converter);
+}
+
+// Backwards depth-first from the target. A node's next step is rewritten
+// each time one of its edges is walked, so of several ways the one walked
+// last decides.
+void C_KIVConversionGraph::mark(ConversionNode& target) {
+    for (std::uint32_t i = 0; i < nodeCount_; ++i) {
+        nodes_[i].reached = false;
+        nodes_[i].nextStep = nullptr;
+    }
+    if (resolutionIndependent_ != nullptr) resolutionIndependent_->resetVersions();
+    target.reached = true;
+    for (ConversionEdge* edge = target.incoming; edge != nullptr; edge = edge->nextIncoming) {
+        edge->source->nextStep = edge;
+        visit(*edge->source);
+    }
+}
+
+void C_KIVConversionGraph::visit(ConversionNode& node) {
+    if (node.reached) return;
+    node.reached = true;
+    for (ConversionEdge* edge = node.incoming; edge != nullptr; edge = edge->nextIncoming) {
+        edge->source->nextStep = edge;
+        visit(*edge->source);
+    }
+}
+
+bool C_KIVConversionGraph::findConversionPath(std::uint32_t from, std::uint32_t to) {
+    if (resolutionIndependent_ != nullptr && kivConfigIsResolutionIndependent(from) &&
+        kivConfigIsResolutionIndependent(to) && kivConfigFamily(from) == kivConfigFamily(to)) {
+        return resolutionIndependent_->findConversionPath(from, to);
+    }
+    ConversionNode* source = lookup(from);
+    ConversionNode* target = lookup(to);
+    if (source == nullptr || target == nullptr) return false;
+    mark(*target);
+    return source->reached;
+}
+
+bool C_KIVConversionGraph::findConversionPathTo(std::uint32_t to) {
+    ConversionNode* target = lookup(to);
+    if (target == nullptr) return false;
+    mark(*target);
+    return true;
+}
+
+bool C_KIVConversionGraph::convert(C_KIVConfigChameleon& configuration) {
+    const std::uint32_t version = configuration.getVersion();
+    if (version > KIVConversionGraph_LastConvertedVersion) return true;
+    ConversionNode* start = lookup(version);
+    if (start == nullptr) {
+        GRAPH_LOG("no conversion node for version %08x found\n", version);
+        return false;
+    }
+    const C_KIVSplitConfig* split = configuration.split();
+    // Without parts there is nothing to spoil: checkers and steps refuse it.
+    if (split == nullptr) return convertAlongPath(configuration, version, *start);
+
+    C_KIVSplitConfig scratch;
+    copyParts(scratch, *split);
+    C_KIVConfigChameleon scratchView(&scratch);
+    if (!convertAlongPath(scratchView, version, *start)) return false;
+    copyParts(*configuration.split(), scratch);
+    return true;
+}
+
+bool C_KIVConversionGraph::convertAlongPath(C_KIVConfigChameleon& configuration, std::uint32_t version,
+                                            ConversionNode& start) {
+    C_KIVResolutionIndependentManager* independent = resolutionIndependent_;
+    if (independent != nullptr && kivConfigIsResolutionIndependent(version) &&
+        version == independent->getSourceVersion()) {
+        if (start.checker != nullptr && !start.checker->check(configuration)) {
+            GRAPH_LOG("configuration check failed for version %08x\n", version);
+            return false;
+        }
+        if (!independent->convert(configuration)) return false;
+        const ConversionNode* target = lookup(independent->getTargetVersion());
+        if (target != nullptr && target->checker != nullptr) return target->checker->check(configuration);
+        return true;
+    }
+    if (!start.reached) {
+        GRAPH_LOG("no conversion path exists from version %08x\n", version);
+        return false;
+    }
+    if (start.checker != nullptr && !start.checker->check(configuration)) {
+        GRAPH_LOG("configuration check failed for version %08x\n", version);
+        return false;
+    }
+    // The edges decide the checkers and the next steps, whatever version
+    // word a converter writes.
+    for (const ConversionEdge* edge = start.nextStep; edge != nullptr; edge = edge->target->nextStep) {
+        if (!edge->converter->convert(configuration)) return false;
+        if (edge->target->checker != nullptr && !edge->target->checker->check(configuration)) return false;
+    }
+    return true;
+}
+
+bool C_KIVConversionGraph::check(C_KIVConfigChameleon& configuration) {
+    const std::uint32_t version = configuration.getVersion();
+    const ConversionNode* node = lookup(version);
+    if (node == nullptr || node->checker == nullptr) {
+        GRAPH_LOG("no conversion node for version %08x found\n", version);
+        return false;
+    }
+    return node->checker->check(configuration);
+}
+
+bool C_KIVConversionGraph::setDeviceCapabilities(std::uint32_t capabilities) {
+    for (std::uint32_t i = 0; i < nodeCount_; ++i) {
+        if (nodes_[i].checker == nullptr) {
+            GRAPH_LOG("setDeviceCapabilities failed: no node for %d found\n", static_cast<int>(i));
+            return false;
+        }
+        nodes_[i].checker->setDeviceCapabilities(capabilities);
+    }
+    return true;
+}
+
+std::uint32_t C_KIVConversionGraph::getVersionCount() const {
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < nodeCount_; ++i) count += nodes_[i].reached ? 1 : 0;
+    return count;
+}
+
+std::uint32_t C_KIVConversionGraph::getVersions(std::uint32_t* out, std::uint32_t capacity) const {
+    std::uint32_t written = 0;
+    for (std::uint32_t i = 0; i < nodeCount_ && written < capacity; ++i) {
+        if (nodes_[i].reached) out[written++] = nodes_[i].version;
+    }
+    return written;
+}
+
+std::uint32_t C_KIVConversionGraph::plannedSteps(std::uint32_t version, const ConversionEdge** out,
+                                                 std::uint32_t capacity) const {
+    const ConversionNode* start = findNode(version);
+    if (start == nullptr || !start->reached) return 0;
+    std::uint32_t count = 0;
+    for (const ConversionEdge* edge = start->nextStep; edge != nullptr; edge = edge->target->nextStep) {
+        if (count < capacity) out[count] = edge;
+        ++count;
+    }
+    return count;
+}
+
+#undef GRAPH_LOG

@@ -1,7 +1,0 @@
-#include "common/share/vcd/list_allocator.h"
-
-#include "common/foundation/trace_log.h"
-
-void logListError(const char* message) {
-    if (traceLogEnabled()) traceLogPuts(message);
-}

@@ -1,0 +1,1142 @@
+#include "common/share/vcd/metadata/dump/packet_printer.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "common/foundation/big_endian.h"
+#include "common/foundation/bit_writer.h"
+#include "common/foundation/format_text.h"
+#include "common/foundation/time64.h"
+#include "common/foundation/tracked_memory.h"
+#include "common/share/vcd/metadata/layer_decoder_rtp.h"
+#include "common/share/vcd/metadata/layer_tag_readers.h"
+#include "common/share/vcd/metadata/layer_tag_records.h"
+#include "common/share/vcd/metadata/list_allocator.h"
+#include "common/share/vcd/metadata/map_coder.h"
+#include "common/share/vcd/metadata/map_tag_header.h"
+#include "common/share/vcd/metadata/object_decoder.h"
+#include "common/share/vcd/metadata/dump/stream_dump_names.h"
+#include "common/share/vcd/metadata/trajectory.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
+#include "platform/win32/base/text_conversion.h"
+
+bool VCDStreamTextSink::write(const char* text, std::size_t length) {
+    if (stream_->fail()) return false;
+    stream_->write(text, static_cast<std::streamsize>(length));
+    return !stream_->fail();
+}
+
+namespace {
+
+constexpr const char* kSource = "src/common/share/vcd/packet_printer";
+constexpr char kHexDigits[] = "0123456789abcdef";
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+constexpr std::string_view kDashes = "------------------------------------------------------------";
+static_assert(kDashes.size() == 60);
+// Tag and sub-tag names stand in a field of this many characters; a longer
+// name takes the room it needs.
+constexpr std::size_t kNameField = 25;
+// Text is handed to the sink in blocks of this size.
+constexpr std::size_t kTextBlock = 64 * 1024;
+
+constexpr std::uint64_t kPowersOf10[] = {
+    1ULL,
+    10ULL,
+    100ULL,
+    1000ULL,
+    10000ULL,
+    100000ULL,
+    1000000ULL,
+    10000000ULL,
+    100000000ULL,
+    1000000000ULL,
+    10000000000ULL,
+    100000000000ULL,
+    1000000000000ULL,
+    10000000000000ULL,
+    100000000000000ULL,
+    1000000000000000ULL,
+    10000000000000000ULL,
+    100000000000000000ULL,
+    1000000000000000000ULL,
+    10000000000000000000ULL,
+};
+
+// "%u": the digit count first (for 32 bits from the bit width), then the
+// digits in pairs from the end back.
+char* putDecimal(char* p, std::uint64_t v) {
+    int digits;
+    if (v > 0xFFFFFFFFu) {
+        digits = 11;
+        while (digits < 20 && v >= kPowersOf10[digits]) ++digits;
+    } else {
+        const auto odd = static_cast<std::uint32_t>(v) | 1u;  // as many digits as v, and at least one
+        const auto estimate = static_cast<int>((std::bit_width(odd) * 1233) >> 12);  // about log10 (2^bit width)
+        digits = estimate + (odd >= kPowersOf10[estimate] ? 1 : 0);
+    }
+    char* end = p + digits;
+    while (v >= 100) {
+        const auto pair = static_cast<std::size_t>(v % 100) * 2;
+        v /= 100;
+        end -= 2;
+        end[0] = kDigitPairs[pair];
+        end[1] = kDigitPairs[pair + 1];
+    }
+    if (v >= 10) {
+        end[-2] = kDigitPairs[v * 2];
+        end[-1] = kDigitPairs[v * 2 + 1];
+    } else {
+        end[-1] = static_cast<char>('0' + v);
+    }
+    return p + digits;
+}
+
+// "%d"
+char* putSigned(char* p, std::int64_t v) {
+    if (v < 0) *p++ = '-';
+    return putDecimal(p, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
+}
+
+// A string literal, its length known.
+template <std::size_t N>
+char* put(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
+}
+
+char* putHexNumber(char* p, std::uint64_t v, int minimumDigits) {
+    int digits = 1;
+    while (digits < 16 && (v >> (4 * digits)) != 0) ++digits;
+    for (int i = digits; i < minimumDigits; ++i) *p++ = ' ';
+    for (int i = digits - 1; i >= 0; --i) *p++ = kHexDigits[(v >> (4 * i)) & 0xF];
+    return p;
+}
+
+// v with at least `digits` digits, zero-padded ("%0*d" of a v >= 0).
+char* putPadded(char* p, std::uint64_t v, int digits) {
+    char text[20];
+    char* end = putDecimal(text, v);
+    for (auto n = static_cast<int>(end - text); n < digits; ++n) *p++ = '0';
+    std::memcpy(p, text, static_cast<std::size_t>(end - text));
+    return p + (end - text);
+}
+
+// formatTime64: "YYYY.MM.DDTHH:MM:SS.mmm".
+char* putTime(char* p, Time64 time) {
+    CalendarTime c{};
+    time64ToCalendar(time, c);
+    p = putPadded(p, static_cast<std::uint64_t>(c.year), 4);
+    *p++ = '.';
+    p = putPadded(p, static_cast<std::uint64_t>(c.month), 2);
+    *p++ = '.';
+    p = putPadded(p, static_cast<std::uint64_t>(c.day), 2);
+    *p++ = 'T';
+    p = putPadded(p, static_cast<std::uint64_t>(c.hour), 2);
+    *p++ = ':';
+    p = putPadded(p, static_cast<std::uint64_t>(c.minute), 2);
+    *p++ = ':';
+    p = putPadded(p, static_cast<std::uint64_t>(c.second), 2);
+    *p++ = '.';
+    return putPadded(p, static_cast<std::uint64_t>(c.milliseconds), 3);
+}
+
+// "%g" of m / 2^s (|m| < 2^31, s <= 6) from its exact decimal value, rounded
+// half to even as printf rounds; false, writing nothing, when the value
+// takes the exponent form.
+bool putDyadic(char*& out, std::int64_t m, int s) {
+    constexpr int kPrecision = 6;
+    std::uint64_t n = static_cast<std::uint64_t>(m < 0 ? -m : m);
+    for (int i = 0; i < s; ++i) n *= 5;  // value = n / 10^s
+    if (n == 0) {
+        *out++ = '0';
+        return true;
+    }
+    int digits = 1;
+    while (digits < 10 && n >= kPowersOf10[digits]) ++digits;
+    int exponent = digits - 1 - s;
+    int fraction = s;  // digits of n after the point
+    if (digits > kPrecision) {
+        const int dropped = digits - kPrecision;
+        const std::uint64_t unit = kPowersOf10[dropped];
+        const std::uint64_t rest = n % unit;
+        n /= unit;
+        if (rest > unit / 2 || (rest == unit / 2 && (n & 1) != 0)) ++n;
+        if (n == kPowersOf10[kPrecision]) {
+            n /= 10;
+            ++exponent;
+            --fraction;
+        }
+        fraction -= dropped;
+    }
+    if (exponent < -4 || exponent >= kPrecision || fraction < 0) return false;
+    char text[12];
+    char* end = putDecimal(text, n);
+    // Trailing zeros of the fraction go.
+    while (fraction > 0 && end[-1] == '0') {
+        --end;
+        --fraction;
+    }
+    const auto length = static_cast<int>(end - text);
+    char* p = out;
+    if (m < 0) *p++ = '-';
+    if (fraction >= length) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = length; i < fraction; ++i) *p++ = '0';
+        std::memcpy(p, text, static_cast<std::size_t>(length));
+        p += length;
+    } else {
+        std::memcpy(p, text, static_cast<std::size_t>(length - fraction));
+        p += length - fraction;
+        if (fraction > 0) {
+            *p++ = '.';
+            std::memcpy(p, end - fraction, static_cast<std::size_t>(fraction));
+            p += fraction;
+        }
+    }
+    out = p;
+    return true;
+}
+
+// The printer's text until it goes to the sink. Every put makes room for
+// itself; once the sink has refused a block, text is dropped.
+class TextBuffer {
+public:
+    explicit TextBuffer(VCDTextSink& sink) : sink_(&sink) {}
+
+    bool failed() const { return failed_; }
+    bool drain() {
+        const auto n = static_cast<std::size_t>(at_ - text_);
+        at_ = text_;
+        if (n != 0 && !failed_ && !sink_->write(text_, n)) failed_ = true;
+        return !failed_;
+    }
+    void clearFailure() { failed_ = false; }
+
+    // n <= kTextBlock characters may be written at the pointer; commit the end.
+    char* room(std::size_t n) {
+        if (static_cast<std::size_t>(text_ + kTextBlock - at_) < n) drain();
+        return at_;
+    }
+    void commit(char* end) { at_ = end; }
+
+    TextBuffer& s(const char* text, std::size_t n) {
+        while (n > 0) {
+            const std::size_t part = n < kTextBlock ? n : kTextBlock;
+            char* p = room(part);
+            std::memcpy(p, text, part);
+            commit(p + part);
+            text += part;
+            n -= part;
+        }
+        return *this;
+    }
+    TextBuffer& s(std::string_view text) { return s(text.data(), text.size()); }
+    // A string literal: its length is known.
+    template <std::size_t N>
+    TextBuffer& s(const char (&text)[N]) {
+        commit(put(room(N - 1), text));
+        return *this;
+    }
+    TextBuffer& c(char character) {
+        char* p = room(1);
+        *p = character;
+        commit(p + 1);
+        return *this;
+    }
+    // "%u", "%d"
+    TextBuffer& u(std::uint64_t v) {
+        commit(putDecimal(room(20), v));
+        return *this;
+    }
+    TextBuffer& d(std::int64_t v) {
+        commit(putSigned(room(21), v));
+        return *this;
+    }
+    // "%x", and "%2x" with minimumDigits 2
+    TextBuffer& x(std::uint64_t v, int minimumDigits = 1) {
+        commit(putHexNumber(room(16), v, minimumDigits));
+        return *this;
+    }
+    // "%g"
+    TextBuffer& g(double v) {
+        char* p = room(32);
+        commit(std::to_chars(p, p + 32, v, std::chars_format::general, 6).ptr);
+        return *this;
+    }
+    // "%g" of m / 2^s, exact (|m| < 2^31, s <= 6)
+    TextBuffer& g(std::int64_t m, int s) {
+        char* p = room(32);
+        if (putDyadic(p, m, s)) {
+            commit(p);
+            return *this;
+        }
+        return g(static_cast<double>(m) / static_cast<double>(1u << s));
+    }
+    // "%g" of k / 100.0 for 0 <= k < 10^6: k has no more than six digits,
+    // so the nearest double prints as k's exact hundredths.
+    TextBuffer& hundredths(std::uint32_t k) {
+        char* p = putDecimal(room(16), k / 100);
+        if (const std::uint32_t cents = k % 100; cents != 0) {
+            *p++ = '.';
+            *p++ = static_cast<char>('0' + cents / 10);
+            if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
+        }
+        commit(p);
+        return *this;
+    }
+    // formatTime64
+    TextBuffer& time(Time64 time) {
+        commit(putTime(room(40), time));
+        return *this;
+    }
+    // "%-25s"
+    TextBuffer& field(std::string_view name) {
+        s(name);
+        if (name.size() < kNameField) s("                         ", kNameField - name.size());
+        return *this;
+    }
+    TextBuffer& hex(const std::uint8_t* bytes, std::uint32_t length) {
+        constexpr std::uint32_t kPart = kTextBlock / 3;
+        while (length > 0) {
+            const std::uint32_t part = length < kPart ? length : kPart;
+            commit(hexDump(room(3 * part), bytes, part));
+            bytes += part;
+            length -= part;
+        }
+        return *this;
+    }
+
+private:
+    VCDTextSink* sink_;
+    bool failed_ = false;
+    char* at_ = text_;
+    char text_[kTextBlock];
+};
+
+// One line per map row, one character per cell: '1' where set(cell).
+template <typename Map, typename Set>
+void putRows(TextBuffer& out, const Map& map, Set set) {
+    for (std::uint32_t r = 0; r < map.height; ++r) {
+        char* row = out.room(VCD_MAP_MAX_SIDE + 1);
+        for (std::uint32_t c = 0; c < map.width; ++c) row[c] = set(map.cells[r][c]) ? '1' : '0';
+        row[map.width] = '\n';
+        out.commit(row + map.width + 1);
+    }
+}
+
+// The size of a compressed map's tag header, read apart from the coder to
+// tell an oversized map (not dumped) from a damaged header.
+bool oversizedMap(BitReader reader) {
+    VCDMapHeader header{};
+    std::uint32_t fields = 0;
+    readMapTagHeader(reader, VCD_MAP_PRECISION_BITS, header, &fields);
+    return fields >= 2 && !mapSidesFit(header);
+}
+
+// A coder decodes maps of its own size only (and gives them its extents).
+template <typename Map>
+void takeCoderSize(const VCDMapCoderRuns& coder, Map& map) {
+    map.width = coder.width;
+    map.height = coder.height;
+}
+
+// Interpolation refuses a result beyond kMaxTrajectoryPoints; any other
+// refusal is for want of memory.
+bool interpolationFits(const C_VCDTrajectory& trajectory) {
+    std::uint64_t total = 0;
+    for (const auto* item = trajectory.points.head; item != nullptr; item = item->next) {
+        total += 1 + (item == trajectory.points.head ? 0 : item->value.skipped);
+    }
+    return total <= kMaxTrajectoryPoints;
+}
+
+// The boxes reader refuses a payload too short for its count; any other
+// refusal is for want of memory.
+bool boxesFitPayload(const std::uint8_t* payload, std::uint32_t length) {
+    return length >= 1 && length - 1 >= std::uint32_t{payload[0]} * 8;
+}
+
+// "xx  " for each byte value.
+struct HexTable {
+    char entries[256][4];
+};
+constexpr HexTable kHexTable = [] {
+    HexTable table{};
+    for (std::size_t b = 0; b < 256; ++b) {
+        table.entries[b][0] = kHexDigits[b >> 4];
+        table.entries[b][1] = kHexDigits[b & 0xF];
+        table.entries[b][2] = ' ';
+        table.entries[b][3] = ' ';
+    }
+    return table;
+}();
+
+}  // namespace
+
+char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
+    if (length == 0) return out;
+    // Four characters per byte, the fourth overwritten by the next byte's.
+    for (std::uint32_t i = 0; i + 1 < length; ++i, out += 3) std::memcpy(out, kHexTable.entries[bytes[i]], 4);
+    std::memcpy(out, kHexTable.entries[bytes[length - 1]], 3);
+    return out + 3;
+}
+
+struct VCDPacketPrinter::Work {
+    Work(VCDTextSink& sink, std::int32_t verbosity) : out(sink), verbosity(verbosity) {}
+    ~Work() { trajectory.reset(); }
+
+    bool shows(std::uint32_t section) const {
+        const auto v = static_cast<std::uint32_t>(verbosity);
+        return layerVisible && (v & VCD_DUMP_MASTER) != 0 && (v & section) == section;
+    }
+    bool layerShown(std::uint8_t layer) const;
+
+    // printf for the rare lines; false when memory ran out.
+    bool print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void putDigest(const std::uint8_t* digest);
+    void incorrect(const char* tagName);
+    void printStamp(C_VCDLayerDecoder_RTP& decoder, const char* label, std::uint32_t rtp);
+
+    void printPacket(C_VCDLayerDecoder_RTP& decoder, const std::uint8_t* packet, std::uint32_t length);
+    void printTag(C_VCDLayerDecoder_RTP& decoder);
+    void printObject(C_VCDLayerDecoder_RTP& decoder);
+    void printTrajectory(const C_VCDLayerDecoder& decoder, bool second);
+    void printDetectionInfo(const C_VCDLayerDecoder& decoder, std::uint16_t id, bool values);
+    void printSyncInfo(const C_VCDLayerDecoder& decoder);
+    void printCompressedPolarMaps(const C_VCDLayerDecoder& decoder);
+    void printCompressedMotionMaps(const C_VCDLayerDecoder& decoder);
+    void printPolarRows(const VCDPolarMap& map);
+    // Tags 53 and 55: the coder's header, then maps each behind its u32 time;
+    // printMap (time) shows the map just decoded into map.
+    template <typename Coder, typename Map, typename PrintMap>
+    void printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map, const char* failure,
+                             PrintMap printMap);
+    // "\t" time, the size, two words and the time against the sync values.
+    void printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height, const char* content,
+                      const char* extra);
+    // The time of an RTP stamp against the sync information of the packet
+    // (found ahead in the packet, or seen in it already); false without.
+    bool packetSyncTime(C_VCDLayerDecoder_RTP& decoder, std::uint32_t rtp, Time64& time);
+    Time64 syncTime(std::uint32_t rtp) const;
+
+    TextBuffer out;
+    std::int32_t verbosity;
+    bool layerVisible = true;
+    bool outOfMemory = false;
+    std::uint32_t timestamp = 0;
+    std::uint32_t syncRtpTime = 0;
+    Time64 syncUtc = 0;
+    bool syncInPacket = false;
+    std::uint32_t objectCounter = 0;
+    std::uint32_t frameState = 0;  // bit 0: a frame is open
+
+    // Working records, kept so that a packet costs no allocation.
+    C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> trajectoryPoints;
+    C_VCDTrajectory trajectory{&trajectoryPoints};
+    C_VCDObjectDecoder object;
+    VCDObjectProperties shape;
+    VCDPolarMap polarMap;
+    VCDMotionMap motionMap;
+    C_VCDBlockTrackingMapPolarCoder polarCoder;
+    C_VCDMotionMapCoder motionCoder;
+    std::uint8_t syncScratch[64];
+};
+
+VCDPacketPrinter::VCDPacketPrinter(VCDTextSink& sink, std::int32_t verbosity)
+    : sink_(&sink), verbosity_(verbosity), work_(createTracked<Work>(kSource, __LINE__, sink, verbosity)) {
+    (void)streamDumpNames();
+}
+
+VCDPacketPrinter::~VCDPacketPrinter() { destroyTracked(kSource, __LINE__, work_); }
+
+void VCDPacketPrinter::reset() {
+    state_ = VCDPrintResult::Printed;
+    if (work_ == nullptr) work_ = createTracked<Work>(kSource, __LINE__, *sink_, verbosity_);
+    if (work_ == nullptr) return;
+    Work& w = *work_;
+    w.timestamp = 0;
+    w.syncRtpTime = 0;
+    w.syncUtc = 0;
+    w.syncInPacket = false;
+    w.objectCounter = 0;
+    w.frameState = 0;
+    w.outOfMemory = false;
+    w.out.clearFailure();
+}
+
+std::uint32_t VCDPacketPrinter::objectCount() const { return work_ != nullptr ? work_->objectCounter : 0; }
+
+bool VCDPacketPrinter::frameOpen() const { return work_ != nullptr && (work_->frameState & 1) != 0; }
+
+bool VCDPacketPrinter::flush() { return work_ == nullptr || work_->out.drain(); }
+
+VCDPrintResult VCDPacketPrinter::stop(VCDPrintResult result) {
+    state_ = result;
+    if (result != VCDPrintResult::OutOfMemory) return result;
+    if (work_ != nullptr) {
+        work_->out.s(kVCDDumpOutOfMemoryLine);
+        if (!work_->out.drain()) state_ = VCDPrintResult::WriteFailed;
+    } else if (!sink_->write(kVCDDumpOutOfMemoryLine, sizeof kVCDDumpOutOfMemoryLine - 1)) {
+        state_ = VCDPrintResult::WriteFailed;
+    }
+    return state_;
+}
+
+VCDPrintResult VCDPacketPrinter::printPacket(C_VCDLayerDecoder_RTP& decoder, const std::uint8_t* packet,
+                                             std::uint32_t length) {
+    if (state_ == VCDPrintResult::Printed) {
+        if (work_ == nullptr) {
+            stop(VCDPrintResult::OutOfMemory);
+        } else {
+            work_->printPacket(decoder, packet, length);
+            if (work_->outOfMemory) {
+                stop(VCDPrintResult::OutOfMemory);
+            } else if (work_->out.failed()) {
+                stop(VCDPrintResult::WriteFailed);
+            }
+        }
+    }
+    decoder.finishPacket();
+    return state_;
+}
+
+bool VCDPacketPrinter::Work::layerShown(std::uint8_t layer) const {
+    const std::uint32_t layers = static_cast<std::uint32_t>(verbosity) >> 16;
+    if (layer > 15) return true;
+    if (layers == 0) return layer == 0;
+    return ((layers >> layer) & 1) != 0;
+}
+
+bool VCDPacketPrinter::Work::print(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    const bool ok = formatText([this](const char* text, std::size_t n) { out.s(text, n); }, format, args);
+    va_end(args);
+    if (!ok) outOfMemory = true;
+    return ok;
+}
+
+// The 16 digest bytes and the line end, when the digest is present (its
+// first 8 bytes not all zero); otherwise the line stays open.
+void VCDPacketPrinter::Work::putDigest(const std::uint8_t* digest) {
+    bool present = false;
+    for (int i = 0; i < 8; ++i) present = present || digest[i] != 0;
+    if (!present) return;
+    out.s(" : ").hex(digest, VCD_DIGEST_SIZE).c('\n');
+}
+
+void VCDPacketPrinter::Work::incorrect(const char* tagName) {
+    if (shows(VCD_DUMP_ERRORS)) out.s("Incorrect Tag ").s(tagName).s(" \n");
+}
+
+// " <label><rtp>", then with sync information the time's ticks and, on a
+// line of its own, the time.
+void VCDPacketPrinter::Work::printStamp(C_VCDLayerDecoder_RTP& decoder, const char* label, std::uint32_t rtp) {
+    out.c(' ').s(label).u(rtp);
+    Time64 time;
+    if (packetSyncTime(decoder, rtp, time)) {
+        out.s(" 0x").x(time & kTime64TickMask).s("\n ").time(time).c('\n');
+    } else {
+        out.c('\n');
+    }
+}
+
+Time64 VCDPacketPrinter::Work::syncTime(std::uint32_t rtp) const {
+    const RtpTimeReference reference{static_cast<std::uint32_t>(syncUtc >> 32), static_cast<std::uint32_t>(syncUtc)};
+    return rtpTimeToTime64(rtp, syncRtpTime, reference);
+}
+
+bool VCDPacketPrinter::Work::packetSyncTime(C_VCDLayerDecoder_RTP& decoder, std::uint32_t rtp, Time64& time) {
+    BitWriter scratch(syncScratch, sizeof syncScratch);
+    BitReader reader;
+    std::uint32_t rtpTime, high, low;
+    if (decoder.findTag(VCD_SyncInfoTag, scratch, reader) && decodeSyncInfo(reader, rtpTime, high, low)) {
+        time = rtpTimeToTime64(rtp, rtpTime, RtpTimeReference{high, low});
+        return true;
+    }
+    if (!syncInPacket) return false;
+    time = syncTime(rtp);
+    return true;
+}
+
+void VCDPacketPrinter::Work::printPacket(C_VCDLayerDecoder_RTP& decoder, const std::uint8_t* packet,
+                                         std::uint32_t length) {
+    // The header line shows the packet's own fields; a packet too short for
+    // a header shows what it has.
+    std::uint32_t ssrc = 0, sequence = 0, packetTime = 0;
+    bool marker = false;
+    if (packet != nullptr) {
+        if (length >= 2) marker = (packet[1] & 0x80) != 0;
+        if (length >= 4) sequence = bigEndian::load16(packet + 2);
+        if (length >= 8) packetTime = bigEndian::load32(packet + 4);
+        if (length >= 12) ssrc = bigEndian::load32(packet + 8);
+    }
+    timestamp = packetTime;
+    syncInPacket = false;
+    layerVisible = true;
+    const auto v = static_cast<std::uint32_t>(verbosity);
+    if ((v & (VCD_DUMP_PACKET_LINE | VCD_DUMP_TAGS)) == (VCD_DUMP_PACKET_LINE | VCD_DUMP_TAGS)) {
+        out.s(kDashes).s("\nssrc 0x").x(ssrc, 2).s(", seq ").u(sequence).s(marker ? " M ts: " : " ts: ").u(packetTime);
+        out.c('\n');
+        if (length <= VCD_RTP_HEADER_SIZE) out.s("small packet\n");
+    }
+    // Once the sink refuses text, nothing more is formatted.
+    for (; decoder.hasTag() && !outOfMemory && !out.failed(); decoder.nextTag()) printTag(decoder);
+    layerVisible = true;
+    if (outOfMemory || out.failed()) return;
+    if (!decoder.hasTag() && decoder.getTagLength() != 0 && shows(VCD_DUMP_TAGS)) {
+        out.s("Continued Tag: 0x").x(decoder.getTagId()).s(" size: ").x(decoder.getTagLength()).s(" Bytes\n");
+    }
+}
+
+void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
+    const std::uint16_t id = decoder.getTagId();
+    const std::uint8_t layer = decoder.getLayer();
+    const std::uint32_t length = decoder.getTagLength();
+    const char* name = streamDumpNames().layerTagName(id);
+    layerVisible = true;
+    if (const std::uint32_t errors = decoder.getErrorFlags(); errors != 0 && shows(VCD_DUMP_ERRORS)) {
+        out.s("VCD Stream Error: 0x").x(errors).c(':');
+        if ((errors & BUFFER_LIMIT_REACHED) != 0) out.s(" BUFFER_LIMIT_REACHED");
+        if ((errors & CONTINUATION_ERROR) != 0) out.s(" CONTINUATION_ERROR");
+        if ((errors & INCOMPLETE_INPUT) != 0) out.s(" INCOMPLETE_INPUT");
+        out.c('\n');
+    }
+    layerVisible = layerShown(layer);
+    if (shows(VCD_DUMP_TAGS)) {
+        // The size is in hexadecimal, like the id.
+        out.s(" Layer").u(layer).s(" Tag 0x").x(id).c(' ');
+        if (name != nullptr) out.field(name).c(' ');
+        out.s("size: ").x(length).s(" Bytes\n");
+    }
+    if (shows(VCD_DUMP_DETAILS)) out.c(' ').hex(decoder.getTagData(), length).c('\n');
+
+    const bool values = shows(VCD_DUMP_TAGS);
+    switch (id) {
+    case VCD_LayerInfoTag: {
+        std::uint16_t counter;
+        VCDTimeWords start, end;
+        if (!decoder.decodeLayerInfoTimes(counter, start, end)) {
+            incorrect("VCD_LayerInfoTag");
+            break;
+        }
+        if (!values) break;
+        out.s(" packetCounter: ").u(counter).s(" startTime: 0x").x(std::uint64_t{start.high} << 32 | start.low);
+        out.s(" endTime: 0x").x(std::uint64_t{end.high} << 32 | end.low).c('\n');
+        break;
+    }
+    case VCD_FrameInfoTag: {
+        std::uint16_t skip, width, height;
+        if (!decoder.decodeFrameInfo(skip, width, height)) {
+            incorrect("VCD_FrameInfoTag");
+            break;
+        }
+        if (values) out.c(' ').u(width).c('x').u(height).s(" skip: ").u(skip).c('\n');
+        if (layer == 0) {
+            if ((frameState & 1) != 0 && shows(VCD_DUMP_ERRORS)) out.s("Error: Frame not closed!\n");
+            frameState |= 1;
+            objectCounter = 0;
+        }
+        break;
+    }
+    case VCD_MotionMapTag:
+    case VCD_TransparentDataTag:
+        break;
+    case VCD_ObjectPropTag:
+        printObject(decoder);
+        break;
+    case VCD_EventStateTag: {
+        std::uint32_t state;
+        if (!decoder.decodeEventState(state)) {
+            incorrect("VCD_EventStateTag");
+            break;
+        }
+        if (state == 0 || !values) break;
+        out.s("Alarm triggered:");
+        for (int bit = 31; bit >= 0; --bit) {
+            if (((state >> bit) & 1) != 0) out.c(' ').u(static_cast<std::uint32_t>(32 - bit));
+        }
+        out.c('\n');
+        break;
+    }
+    case VCD_TrajectoryTag:
+    case VCD_Trajectory2Tag:
+        printTrajectory(decoder, id == VCD_Trajectory2Tag);
+        break;
+    case VCD_SyncInfoTag:
+        printSyncInfo(decoder);
+        break;
+    case VCD_ObjectStateTag: {
+        std::uint32_t objectId;
+        std::uint16_t mask;
+        if (!decoder.decodeObjectState(objectId, mask)) {
+            incorrect("VCD_ObjectStateTag");
+            break;
+        }
+        if (!values) break;
+        out.s(" object id: ").u(objectId).s(" triggers task(s): ");
+        for (int bit = 15; bit >= 0; --bit) {
+            if (((mask >> bit) & 1) != 0) out.c(' ').u(static_cast<std::uint32_t>(16 - bit));
+        }
+        out.c('\n');
+        break;
+    }
+    case VCD_CounterTag: {
+        VCDCounters counters;
+        if (!decoder.decodeCounter(counters)) {
+            incorrect("VCD_CounterTag");
+            break;
+        }
+        if (!values) break;
+        for (std::uint32_t i = 0; i < counters.count; ++i) {
+            out.s(" Counter: ").u(counters.counterIds[i]).s(": ").u(counters.values[i]).c('\n');
+        }
+        break;
+    }
+    case VCD_ConfigInfoTag:
+    case VCD_ConfigHashTag: {
+        std::uint8_t configId;
+        std::uint8_t digest[VCD_DIGEST_SIZE];
+        const bool info = id == VCD_ConfigInfoTag;
+        if (!(info ? decoder.decodeConfigInfo(configId, digest) : decoder.decodeConfigHash(configId, digest))) {
+            incorrect(info ? "VCD_ConfigInfoTag" : "VCD_ConfigHashTag");
+            break;
+        }
+        if (!values) break;
+        if (info) {
+            out.s("Id:").u(configId);
+        } else {
+            out.s(configId != 0 ? "Id: Other" : "Id: RuleEngineScript");
+        }
+        putDigest(digest);
+        break;
+    }
+    case VCD_AlarmEventTag: {
+        VCDAlarmEvent event;
+        if (!decoder.decodeAlarmEvent(event)) {
+            incorrect("VCD_AlarmEventTag");
+            break;
+        }
+        if (!values) break;
+        std::u16string name;
+        for (std::uint32_t i = 0; i < VCD_ALARM_NAME_UNITS && event.name[i] != 0; ++i) {
+            name.push_back(static_cast<char16_t>(event.name[i]));
+        }
+        const char* kind = !event.isState ? " Event" : event.stateValue ? " State True" : " State False";
+        // Without zero units its UTF-8 has no zero byte: "%s" takes it whole.
+        print("  timestamp:%u id: %u %s%s%s%s\n", event.timestamp, event.alarmId, plat::utf16ToUtf8(name).c_str(), kind,
+              event.deleted ? " deleted" : "", event.moreInfo ? " more info available" : "");
+        break;
+    }
+    case VCD_BlockTrackingMapPolarTag:
+        if (!decoder.decodeBlockTrackingMapPolar(polarMap)) {
+            incorrect("VCD_BlockTrackingMapPolarTag");
+            break;
+        }
+        printPolarRows(polarMap);
+        break;
+    case VCD_CompressedBlockTrackingMapPolarTag:
+        printCompressedPolarMaps(decoder);
+        break;
+    case VCD_CompressedMotionMapTag:
+        printCompressedMotionMaps(decoder);
+        break;
+    case VCD_DomeInfoTag: {
+        VCDDomeInfo info{};  // a tag without the position leaves it zero
+        if (!decoder.decodeDomeInfo(info)) {
+            incorrect("VCD_DomeInfoTag");
+            break;
+        }
+        if (!values) break;
+        out.s("Pan: ").u(info.pan).s(" Tilt: ").u(info.tilt).s(" Zoom: ").u(info.zoom).c('\n');
+        break;
+    }
+    case VCD_DeletedObjectListTag: {
+        if (!values) break;
+        BitReader reader;
+        decoder.getTagReader(reader);
+        out.s(" Delete OIds:");
+        std::uint32_t objectId;
+        while (reader.bytesLeft() >= 4 && decodeDeletedObjectId(reader, objectId)) out.c(' ').u(objectId);
+        out.c('\n');
+        break;
+    }
+    case VCD_FlameDetectionInfo2Tag:
+    case VCD_SmokeDetectionInfo2Tag:
+        printDetectionInfo(decoder, id, values);
+        break;
+    case VCD_GOCStreamIdTag: {
+        std::uint32_t streamId;
+        if (!decoder.decodeGOCStreamId(streamId)) {
+            incorrect("VCD_GOCStreamIdTag");
+            break;
+        }
+        if (!values) break;
+        out.s(" stream id: ").u(streamId).c('\n');
+        break;
+    }
+    default:
+        if (!shows(VCD_DUMP_VALUES)) break;
+        if (name != nullptr) {
+            out.c(' ').field(name).s(" not analyzed\n");
+        } else {
+            out.s(" Tag 0x").x(id).s(" not analyzed\n");
+        }
+        break;
+    }
+}
+
+void VCDPacketPrinter::Work::printDetectionInfo(const C_VCDLayerDecoder& decoder, std::uint16_t id, bool values) {
+    C_VCDBoxList boxes;
+    if (!decoder.decodeDetectionInfo2(boxes)) {
+        if (boxesFitPayload(decoder.getTagData(), decoder.getTagLength())) {
+            outOfMemory = true;
+        } else {
+            incorrect(id == VCD_FlameDetectionInfo2Tag ? "VCD_FlameDetectionInfo2Tag" : "VCD_SmokeDetectionInfo2Tag");
+        }
+        return;
+    }
+    if (!values) return;
+    if (boxes.count() == 0) {
+        out.s("\tno alarm areas");
+    } else {
+        out.c('\t').u(boxes.count()).s(" bounding boxes: ");
+    }
+    for (std::uint32_t i = 0; i < boxes.count(); ++i) {
+        const VCDBox& box = boxes[i];
+        out.c('(').u(box.x0).s(", ").u(box.y0).s(" - ").u(box.x1).s(", ").u(box.y1).s(") ");
+    }
+    out.c('\n');
+}
+
+void VCDPacketPrinter::Work::printSyncInfo(const C_VCDLayerDecoder& decoder) {
+    if ((frameState & 1) == 0 && shows(VCD_DUMP_ERRORS)) out.s("Error: Frame not opened!\n");
+    frameState &= ~1u;
+    if (decoder.getLayer() == 0) frameState = 0;
+    std::uint32_t rtpTime, high, low;
+    if (!decoder.decodeSyncInfo(rtpTime, high, low)) {
+        if (shows(VCD_DUMP_ERRORS)) out.s("Error: Incorrect Tag VCD_SyncInfoTag \n");
+        return;
+    }
+    syncRtpTime = rtpTime;
+    syncUtc = std::uint64_t{high} << 32 | low;
+    syncInPacket = true;
+    if (shows(VCD_DUMP_TAGS)) out.s(" rtpTime: ").u(rtpTime).s(" utcTime:  0x").x(syncUtc & kTime64TickMask).c('\n');
+    if (shows(VCD_DUMP_DETAILS)) {
+        out.c(' ').time(syncUtc).s("\n timestamp: ").time(syncTime(timestamp)).c('\n');
+    }
+}
+
+void VCDPacketPrinter::Work::printTrajectory(const C_VCDLayerDecoder& decoder, bool second) {
+    // The readers fail only when no point can be had.
+    const bool read = second ? decoder.decodeTrajectory2(trajectory) : decoder.decodeTrajectory(trajectory);
+    if (!read) {
+        trajectory.reset();
+        outOfMemory = true;
+        return;
+    }
+    trajectory.rescaleTime();
+    if (!trajectory.interpolateDeltas() && interpolationFits(trajectory)) {
+        trajectory.reset();
+        outOfMemory = true;
+        return;
+    }
+    trajectory.setPrecision(4);
+    if (shows(VCD_DUMP_TAGS)) {
+        const std::uint32_t objectId = trajectory.objectId;
+        out.s("  Object id: ").u(objectId).c('\n');
+        // Trajectories run to thousands of points: one line at a time.
+        constexpr std::size_t kPointLine = 256;
+        for (const auto* item = trajectory.points.head; item != nullptr && !out.failed(); item = item->next) {
+            const C_VCDTrajectoryControlPoint& t = item->value;
+            char* p = out.room(kPointLine);
+            p = putDecimal(put(p, "    ts: "), t.time);
+            p = putSigned(put(p, " BoundingBox = ("), t.left);
+            p = putSigned(put(p, ", "), t.top);
+            p = putSigned(put(p, "; "), t.right);
+            p = putSigned(put(p, ", "), t.bottom);
+            p = putSigned(put(p, ") Center: ("), t.centerX);
+            p = putSigned(put(p, ","), t.centerY);
+            p = putSigned(put(p, ") Base: ("), t.baseX);
+            p = putSigned(put(p, ","), t.baseY);
+            p = put(p, ") ");
+            if (t.hasMotion) {
+                p = putSigned(put(p, "Motion: ("), t.motionX);
+                p = put(putSigned(put(p, ","), t.motionY), ") ");
+            }
+            p = putDecimal(put(p, "Size: "), t.size);
+            p = putDecimal(put(p, " Splits: "), t.skipped);
+            p = putHexNumber(put(p, " Flags: 0x"), t.flags, 1);
+            p = putDecimal(put(p, " oid: "), objectId);
+            *p++ = '\n';
+            out.commit(p);
+        }
+    }
+    trajectory.reset();
+}
+
+void VCDPacketPrinter::Work::printPolarRows(const VCDPolarMap& map) {
+    if (!shows(VCD_DUMP_DETAILS)) return;
+    putRows(out, map, [](std::uint8_t cell) { return (cell & 0x60) != 0; });
+}
+
+void VCDPacketPrinter::Work::printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height,
+                                          const char* content, const char* extra) {
+    out.c('\t').x(time).c(' ').u(width).c('x').u(height).c(' ').s(content).c(' ').s(extra).c(' ');
+    out.time(syncTime(time)).c('\n');
+}
+
+template <typename Coder, typename Map, typename PrintMap>
+void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map,
+                                                 const char* failure, PrintMap printMap) {
+    BitReader reader;
+    decoder.getTagReader(reader);
+    if (oversizedMap(reader)) {
+        coder.decodeHeader(reader);  // logs the size it cannot take
+        return;
+    }
+    if (!coder.decodeHeader(reader)) {
+        if (shows(VCD_DUMP_ERRORS)) out.s(failure);
+        return;
+    }
+    while (reader.bytesLeft() > 0) {
+        std::uint32_t time;
+        if (!reader.readU32(time)) {
+            if (shows(VCD_DUMP_ERRORS)) out.s("\tpacket corrupt: ").u(reader.bytesLeft()).c('\n');
+            return;
+        }
+        takeCoderSize(coder, map);
+        if (!coder.decode(reader, map)) {
+            if (shows(VCD_DUMP_ERRORS)) out.s(failure);
+            return;
+        }
+        if (shows(VCD_DUMP_DETAILS)) printMap(time);
+    }
+}
+
+void VCDPacketPrinter::Work::printCompressedPolarMaps(const C_VCDLayerDecoder& decoder) {
+    printCompressedMaps(decoder, polarCoder, polarMap, "error in decoding polar map\n", [this](std::uint32_t time) {
+        printPolarRows(polarMap);
+        // One scan: the first active cell gives "flow" and ends it; a row is
+        // left at its first cell with a direction bit, which gives "alarm".
+        bool flow = false;
+        bool alarm = false;
+        for (std::uint32_t r = 0; r < polarMap.height && !flow; ++r) {
+            for (std::uint32_t c = 0; c < polarMap.width; ++c) {
+                const std::uint8_t cell = polarMap.cells[r][c];
+                if ((cell & 0x80) != 0) {
+                    flow = true;
+                    break;
+                }
+                if ((cell & 0x60) != 0) {
+                    alarm = true;
+                    break;
+                }
+            }
+        }
+        printMapLine(time, polarMap.width, polarMap.height, flow ? "flow" : "empty", alarm ? "alarm" : "");
+    });
+}
+
+void VCDPacketPrinter::Work::printCompressedMotionMaps(const C_VCDLayerDecoder& decoder) {
+    // The compressed form has no long-term maps.
+    motionMap.longTerm = 0;
+    printCompressedMaps(decoder, motionCoder, motionMap, "error in decoding motion map\n", [this](std::uint32_t time) {
+        bool motion = false;
+        putRows(out, motionMap, [&motion](std::uint8_t cell) {
+            motion = motion || cell != 0;
+            return cell != 0;
+        });
+        printMapLine(time, motionMap.width, motionMap.height, motion ? "motion" : "empty",
+                     motionMap.longTerm != 0 ? "longterm" : "");
+    });
+}
+
+void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
+    BitReader payload;
+    decoder.getTagReader(payload);
+    const std::uint8_t* bytes = payload.data();
+    const std::uint32_t length = payload.size();
+    // The header: id, flags, and the extra id when flags has 0x20.
+    if (length < 5 || ((bytes[4] & VCD_OBJECT_IDLE) != 0 && length < 9)) {
+        incorrect("VCD_ObjectPropTag");
+        return;
+    }
+    object.decode(payload);
+    ++objectCounter;
+    const std::uint64_t milliseconds = timestamp / 90;
+    if (shows(VCD_DUMP_TAGS)) {
+        out.s(" Object id: ").u(object.getObjectId()).c('\n');
+        if (const std::uint8_t flags = object.getObjectFlags(); flags != 0) {
+            out.s("  Object flags: ");
+            if (flags & VCD_OBJECT_POST_ALARM) out.s(" Post Alarm ");
+            if (flags & VCD_OBJECT_ALARM) out.s(" Alarm ");
+            if (flags & VCD_OBJECT_IDLE) out.s(" Idle ");
+            if (flags & VCD_OBJECT_REMOVED) out.s(" Removed ");
+            if (flags & VCD_OBJECT_SPLIT_OFF) out.s(" SplitOff ");
+            if (flags & VCD_OBJECT_START_TRACK) out.s(" StartTrack ");
+            if (flags & VCD_OBJECT_DOME_TRACKING) out.s(" DomeTracking ");
+            if (flags & VCD_OBJECT_LOST_DOME_TRACKING) out.s(" LostDomeTracking ");
+            out.c('\n');
+        }
+    }
+    const bool values = shows(VCD_DUMP_VALUES);
+    bool haveShape = false;
+    for (; object.hasSubTag(); object.nextSubTag()) {
+        const std::uint8_t id = object.getSubTagId();
+        BitReader sub;
+        object.getSubTagReader(sub);
+        if (shows(VCD_DUMP_DETAILS)) {
+            // An unnamed sub-tag pads its prefix, not the whole name.
+            if (const char* name = streamDumpNames().objectSubTagName(id)) {
+                out.s("  ").field(name).s(" size: ").u(sub.size()).s(" bytes\n");
+            } else {
+                out.s("  ").field("  ObjectTag[0x").x(id).s("] size: ").u(sub.size()).s(" bytes\n");
+            }
+        }
+        switch (id) {
+        case VCD_ObjectMotionTag: {
+            std::int16_t dx, dy;
+            std::uint32_t duration;
+            if (!object.decodeObjectMotion(dx, dy, duration)) {
+                incorrect("VCD_ObjectMotionTag");
+                break;
+            }
+            if (!values) break;
+            const double x = dx / 16.0;
+            const double y = dy / 16.0;
+            out.s("   (").g(dx, 4).c(',').g(dy, 4).s(") ").u(duration).c('\n');
+            // A motion without duration has no speed.
+            if (duration > 0) out.s("   speed px/s ").g(std::sqrt(x * x + y * y) * 90000.0 / duration).c('\n');
+            break;
+        }
+        case VCD_ObjectStatisticsTag: {
+            std::uint16_t texture, signal;
+            if (!object.decodeObjectStatistics(texture, signal)) {
+                incorrect("VCD_ObjectStatisticsTag");
+                break;
+            }
+            if (!values) break;
+            out.s("    textureDeviation: ").g(texture, 2).s(" signalDeviation: ").g(signal, 2).c('\n');
+            break;
+        }
+        case VCD_ObjectCurrentShapeTag:
+            initVCDObjectProperties(shape);
+            if (!object.decodeObjectCurrentShape(shape)) {
+                incorrect("VCD_ObjectCurrentShapeTag");
+                break;
+            }
+            haveShape = true;
+            break;
+        case VCD_ObjectFirstShapeTag: {
+            initVCDObjectProperties(shape);
+            std::uint32_t first;
+            if (!object.decodeObjectFirstShape(shape, first)) {
+                incorrect("VCD_ObjectFirstShapeTag");
+                break;
+            }
+            if (!values) break;
+            printStamp(decoder, "firstOccurrence: ", first);
+            break;
+        }
+        case VCD_ObjectClassTag: {
+            std::uint8_t certainty, objectClass;
+            if (!object.decodeObjectClass(certainty, objectClass)) {
+                incorrect("VCD_ObjectClassTag");
+                break;
+            }
+            if (!values) break;
+            const char* className = streamDumpNames().objectClassName(objectClass);
+            out.s("    class: ").s(className != nullptr ? className : "").s(" (").u(objectClass).s(") certainty: ");
+            out.u(certainty).c('\n');
+            break;
+        }
+        case VCD_ObjectGlobalPositionTag: {
+            VCDGlobalPosition position;
+            if (!object.decodeObjectGlobalPosition(position)) incorrect("VCD_ObjectGlobalPosition");
+            break;
+        }
+        case VCD_ObjectCurrentPolygonShapeTag:
+            initVCDObjectProperties(shape);
+            if (!object.decodeObjectCurrentShape(shape)) {
+                incorrect("VCD_ObjectCurrentPolygonShapeTag");
+                break;
+            }
+            haveShape = true;
+            if (!values) break;
+            out.s("    BoundingBox=(").d(shape.box.x0).c(',').d(shape.box.y0).c(';').d(shape.box.x1).c(',');
+            out.d(shape.box.y1).s(")Center: (").d(shape.center.x).c(',').d(shape.center.y).s(")Base: (");
+            out.d(shape.base.x).c(',').d(shape.base.y).s(")Start: (").d(shape.start.x).c(',').d(shape.start.y);
+            out.s(")\n");
+            break;
+        case VCD_ObjectMetricMotionTag: {
+            std::uint16_t speed;
+            if (!object.decodeObjectVelocity(speed)) {
+                incorrect("VCD_ObjectVelocityTag");
+                break;
+            }
+            if (!values) break;
+            out.s("MetricMotion: ").g(speed, 6).s(" m/s  -> ").g(speed / 64.0 * 3.6).s(" km/h\n");
+            break;
+        }
+        case VCD_ObjectMetricSizeTag: {
+            VCDViewedArea area;
+            if (!object.decodeObjectViewedArea(area)) {
+                incorrect("VCD_ObjectViewedAreaTag");
+                break;
+            }
+            if (!values) break;
+            out.s("MetricSize: ").hundredths(area.metricSize).s(" qm\n");
+            if (area.hasWidth) out.s("MetricWidth: ").hundredths(area.metricWidth).s(" m\n");
+            if (area.hasHeight) out.s("MetricHeight: ").hundredths(area.metricHeight).s(" m\n");
+            break;
+        }
+        case VCD_ObjectPathTag: {
+            VCDObjectPath path;
+            path.clear();
+            if (!object.decodeObjectPath(path)) {
+                incorrect("VCD_ObjectPathTag");
+                break;
+            }
+            if (!values) break;
+            printStamp(decoder, "timestampStart: ", path.timestampStart);
+            for (std::uint32_t i = 0; i < path.count; ++i) out.d(path.points[i].x).c(',').d(path.points[i].y).c(' ');
+            out.c('\n');
+            break;
+        }
+        case VCD_ObjectDetectorInfoTag: {
+            std::uint32_t detectorId, certainty;
+            std::uint8_t type;
+            if (!object.decodeObjectDetectorInfo(detectorId, type, certainty)) {
+                incorrect("VCD_ObjectDetectorInfoTag");
+                break;
+            }
+            if (!values) break;
+            out.s("    id: 0x").x(detectorId).s(" type: 0x").x(type).s(" certainty: 0x").x(certainty).c('\n');
+            break;
+        }
+        case VCD_ObjectSplitInfoTag:
+        case VCD_ObjectMergeInfoTag:
+        case VCD_ObjectHSVHistogramTag:
+        case VCD_ObjectFirstPolygonShapeTag:
+            break;
+        default:
+            if (!values) break;
+            print("Object Tag 0x%X not analyzed\n", id);
+            break;
+        }
+    }
+    if (!haveShape && shows(VCD_DUMP_NO_SHAPE)) {
+        out.s("Object ").u(milliseconds).s(" without current shape.\n");
+    }
+}

@@ -1,0 +1,330 @@
+#include "common/share/vcd/metadata/huffman_code.h"
+
+#include "common/foundation/big_endian.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+// Most significant bit first look-ahead over a byte string; zero bits are
+// shifted in past its end.
+class LookAhead {
+public:
+    LookAhead(const std::uint8_t* data, std::uint32_t size, std::uint64_t bitOffset)
+        : data_(data), size_(size), next_(bitOffset / 8) {
+        fill();
+        drop(static_cast<int>(bitOffset % 8));
+    }
+
+    // At least 56 valid bits after every fill. Away from the end one load
+    // brings in the whole bytes that fit; the bits it sets past bits_ are the
+    // stream's own, so later fills set them again to the same values.
+    void fill() {
+        if (bits_ <= 56 && next_ + 8 <= size_) {
+            window_ |= bigEndian::load64(data_ + next_) >> bits_;
+            const int bytes = (63 - bits_) >> 3;
+            next_ += bytes;
+            bits_ += 8 * bytes;
+            return;
+        }
+        while (bits_ <= 56) {
+            std::uint64_t byte = next_ < size_ ? data_[next_] : 0;
+            ++next_;
+            window_ |= byte << (56 - bits_);
+            bits_ += 8;
+        }
+    }
+    // n < 64: a code word or the bits before the first one.
+    void drop(int n) {
+        window_ <<= n;
+        bits_ -= n;
+    }
+    // At least 56 valid bits, with no branch on how many there were while
+    // 8 bytes are left to load.
+    void refill() {
+        if (next_ + 8 <= size_) {
+            window_ |= bigEndian::load64(data_ + next_) >> bits_;
+            next_ += (63 - bits_) >> 3;
+            bits_ |= 56;
+        } else {
+            fill();
+        }
+    }
+    // refill() for a caller that knows 8 more bytes lie in the input.
+    void refillAhead() {
+        window_ |= bigEndian::load64(data_ + next_) >> bits_;
+        next_ += (63 - bits_) >> 3;
+        bits_ |= 56;
+    }
+    std::uint64_t window() const { return window_; }
+    int bits() const { return bits_; }
+    // Bits taken from the input so far, bitOffset included.
+    std::uint64_t consumed() const { return 8 * next_ - static_cast<std::uint64_t>(bits_); }
+
+private:
+    const std::uint8_t* data_;
+    std::uint64_t size_;
+    std::uint64_t next_;
+    std::uint64_t window_ = 0;
+    int bits_ = 0;
+};
+
+}  // namespace
+
+template <typename Traits>
+C_HuffmanCode<Traits>::C_HuffmanCode() {
+    for (auto& w : words_) w = 0;
+    for (auto& l : lengths_) l = 0;
+    for (auto& e : table_) e = Entry{0, 0};
+
+    // Canonical assignment: consecutive words within a length, doubled when
+    // moving on to the next length.
+    std::uint32_t word = 0;
+    int index = 0;
+    int length = 1;
+    for (std::uint8_t n : Traits::counts) {
+        for (int i = 0; i < n && index < Traits::symbolCount; ++i, ++index, ++word) {
+            std::uint8_t symbol = Traits::symbol(index);
+            words_[symbol] = word;
+            lengths_[symbol] = static_cast<std::uint8_t>(length);
+
+            int ones = std::countl_one(static_cast<std::uint32_t>(word << (32 - length)));
+            if (ones > length) ones = length;
+            int row;
+            std::uint32_t firstColumn = 0;
+            std::uint32_t columnCount = columns;
+            if (ones >= length || ones >= Traits::maxOnes) {
+                row = Traits::maxOnes;  // all ones: every column of the last row
+            } else {
+                row = ones;
+                int rest = length - ones - 1;  // bits after the first zero
+                if (rest > Traits::indexBits) continue;  // not decodable by the table; no such word exists
+                std::uint32_t restBits = word & ((1u << rest) - 1);
+                firstColumn = restBits << (Traits::indexBits - rest);
+                columnCount = 1u << (Traits::indexBits - rest);
+            }
+            for (std::uint32_t c = 0; c < columnCount; ++c) {
+                table_[row * columns + firstColumn + c] = Entry{symbol, static_cast<std::uint8_t>(length)};
+            }
+        }
+        word <<= 1;
+        ++length;
+    }
+
+    // The words each prefix decides, one after the other.
+    for (std::uint32_t prefix = 0; prefix < (1u << fastBits); ++prefix) {
+        const std::uint64_t top = std::uint64_t{prefix} << (64 - fastBits);
+        std::uint32_t packed = 0;
+        std::uint32_t length = 0;
+        for (std::uint32_t words = 0; words < 3 && length < fastBits; ++words) {
+            const Entry e = decided(top << length, fastBits - static_cast<int>(length));
+            if (e.length == 0) break;
+            length += e.length;
+            packed = (packed & ~0xFFu) | length | (words + 1) << 6;
+            packed |= std::uint32_t{e.symbol} << (8 + 8 * words);
+        }
+        fast_[prefix] = packed;
+    }
+}
+
+namespace {
+
+// The three symbol bytes of a look-up, first word first.
+inline void put(unsigned char* out, std::uint32_t symbols) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &symbols, 4);  // the fourth byte is 0 and is overwritten or not kept
+    } else {
+        out[0] = static_cast<unsigned char>(symbols);
+        out[1] = static_cast<unsigned char>(symbols >> 8);
+        out[2] = static_cast<unsigned char>(symbols >> 16);
+    }
+}
+
+}  // namespace
+
+// Decided when the run of ones ends within the known bits (or reaches
+// maxOnes) and the index columns they leave open all hold the same entry.
+template <typename Traits>
+typename C_HuffmanCode<Traits>::Entry C_HuffmanCode<Traits>::decided(std::uint64_t top, int known) const {
+    const int ones = std::countl_one(top);
+    if (ones >= known && ones < Traits::maxOnes) return Entry{0, 0};
+    std::uint32_t open = 1;
+    if (ones < Traits::maxOnes && Traits::indexBits > 0) {
+        const int after = known - ones - 1;
+        if (after < Traits::indexBits) open = 1u << (Traits::indexBits - after);
+    }
+    const Entry& e = lookUp(top);
+    for (std::uint32_t c = 1; c < open; ++c) {
+        const Entry& other = (&e)[c];
+        if (other.length != e.length || other.symbol != e.symbol) return Entry{0, 0};
+    }
+    return e;
+}
+
+template <typename Traits>
+const typename C_HuffmanCode<Traits>::Entry& C_HuffmanCode<Traits>::lookUp(std::uint64_t window) const {
+    int ones = std::countl_one(window);
+    std::uint32_t column;
+    if (ones >= Traits::maxOnes) {
+        ones = Traits::maxOnes;
+        column = 0;  // the last row holds one entry for all columns, or none
+    } else if constexpr (Traits::indexBits == 0) {
+        column = 0;
+    } else {
+        column = static_cast<std::uint32_t>((window << (ones + 1)) >> (64 - Traits::indexBits));
+    }
+    return table_[ones * columns + column];
+}
+
+template <typename Traits>
+std::uint32_t C_HuffmanCode<Traits>::decode(const std::uint8_t* data, std::uint32_t sizeBytes, unsigned char* out,
+                                            std::uint32_t count, std::uint32_t bitOffset) const {
+    const std::uint64_t totalBits = std::uint64_t{sizeBytes} * 8;
+    if (data == nullptr || out == nullptr || bitOffset >= totalBits) return 0;
+
+    LookAhead in(data, sizeBytes, bitOffset);
+    // Valid bits both look-ups need.
+    constexpr int needed = std::max(Traits::maxOnes + 1 + Traits::indexBits, fastBits);
+    // Runs of direct look-ups go through a buffer of our own first, so that
+    // a failure leaves `out` past the words decoded as it was.
+    constexpr std::uint32_t chunk = 256;
+    unsigned char buffer[chunk + 9];
+    std::uint32_t i = 0;
+    for (;;) {
+        // A step takes up to three words and fastBits bits. Away from the
+        // end of the input (128 bits: the refill's 8 bytes and three steps
+        // lie in it) one refill serves three steps; near it, steps go one at
+        // a time. Either way they stay within count and the input.
+        const std::uint32_t room = count - i >= 9 ? std::min(chunk, count - i - 8) : 0;
+        std::uint32_t k = 0;
+        bool direct = true;
+        while (k < room && in.consumed() + 128 <= totalBits) {
+            in.refillAhead();
+            // A long word's entry is 0: it takes no bits and no words, so
+            // the steps after it repeat it, and the last step tells.
+            std::uint32_t f = 0;
+            for (int step = 0; step < 3; ++step) {
+                f = fast_[in.window() >> (64 - fastBits)];
+                put(buffer + k, f >> 8);
+                k += (f >> 6) & 3;
+                in.drop(static_cast<int>(f & 63));
+            }
+            if ((f & 0xC0) == 0) {
+                direct = false;
+                break;
+            }
+        }
+        const std::uint32_t tailRoom = count - i >= 3 ? std::min(chunk, count - i - 2) : 0;
+        while (direct && k < tailRoom && totalBits - in.consumed() >= fastBits) {
+            if (in.bits() < needed) in.fill();
+            const std::uint32_t f = fast_[in.window() >> (64 - fastBits)];
+            direct = (f & 0xC0) != 0;
+            put(buffer + k, f >> 8);
+            k += (f >> 6) & 3;
+            in.drop(static_cast<int>(f & 63));
+        }
+        std::memcpy(out + i, buffer, k);
+        i += k;
+        if (i == count) break;
+
+        // One word through the run-and-index table.
+        if (in.bits() < needed) in.fill();
+        const Entry& e = lookUp(in.window());
+        if (e.length == 0) return 0;
+        if (in.consumed() + e.length > totalBits) return 0;
+        out[i++] = e.symbol;
+        in.drop(e.length);
+        if (i == count) break;
+    }
+    return static_cast<std::uint32_t>(in.consumed() - bitOffset);
+}
+
+template <typename Traits>
+std::uint32_t C_HuffmanCode<Traits>::encode(std::uint8_t* buffer, std::uint32_t sizeBytes,
+                                            const unsigned char* symbols, std::uint32_t count,
+                                            std::uint32_t bitOffset) const {
+    const std::uint64_t totalBits = std::uint64_t{sizeBytes} * 8;
+    if (buffer == nullptr || symbols == nullptr || bitOffset >= totalBits) return 0;
+
+    // Check every symbol and the room first, so a refused run writes nothing.
+    std::uint64_t needed = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t length = lengths_[symbols[i]];
+        if (length == 0) return 0;
+        needed += length;
+    }
+    if (needed == 0 || bitOffset + needed > totalBits) return 0;
+
+    std::uint8_t* out = buffer + bitOffset / 8;
+    int used = static_cast<int>(bitOffset % 8);
+    // Bits before bitOffset stay as they were.
+    std::uint64_t acc = used == 0 ? 0 : std::uint64_t{static_cast<std::uint8_t>(*out >> (8 - used))};
+    int accBits = used;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t s = symbols[i];
+        acc = (acc << lengths_[s]) | words_[s];
+        accBits += lengths_[s];
+        while (accBits >= 8) {
+            accBits -= 8;
+            *out++ = static_cast<std::uint8_t>(acc >> accBits);
+        }
+        acc &= (std::uint64_t{1} << accBits) - 1;
+    }
+    if (accBits > 0) *out = static_cast<std::uint8_t>(acc << (8 - accBits));
+    return static_cast<std::uint32_t>(needed);
+}
+
+template class C_HuffmanCode<VCD_Code1_traits>;
+template class C_HuffmanCode<VCD_Code2_traits>;
+template class C_HuffmanCode<VCD_Code3_traits>;
+template class C_HuffmanCode<VCD_Code4_traits>;
+
+const VCDHuffmanCodes& vcdHuffmanCodes() {
+    static const VCDHuffmanCodes codes;
+    return codes;
+}
+
+std::uint32_t huffmanDecode(std::uint32_t code, const std::uint8_t* data, std::uint32_t sizeBytes,
+                            unsigned char* out, std::uint32_t count, std::uint32_t bitOffset) {
+    const C_Coding<unsigned char>* c = vcdHuffmanCodes().code(code);
+    return c == nullptr ? 0 : c->decode(data, sizeBytes, out, count, bitOffset);
+}
+
+std::uint32_t huffmanEncode(std::uint32_t code, std::uint8_t* buffer, std::uint32_t sizeBytes,
+                            const unsigned char* symbols, std::uint32_t count, std::uint32_t bitOffset) {
+    const C_Coding<unsigned char>* c = vcdHuffmanCodes().code(code);
+    return c == nullptr ? 0 : c->encode(buffer, sizeBytes, symbols, count, bitOffset);
+}
+
+namespace {
+
+// The code word lengths as the constructor assigns them, made at compile
+// time: the map coders ask for lengths in their cost searches, a thousand
+// times a map, and need neither the code objects nor a virtual call.
+template <typename Traits>
+constexpr std::array<std::uint8_t, 256> canonicalLengths() {
+    std::array<std::uint8_t, 256> lengths{};
+    int index = 0;
+    int length = 1;
+    for (std::uint8_t n : Traits::counts) {
+        for (int i = 0; i < n && index < Traits::symbolCount; ++i, ++index) {
+            lengths[Traits::symbol(index)] = static_cast<std::uint8_t>(length);
+        }
+        ++length;
+    }
+    return lengths;
+}
+
+// Row 0 for any number but 1 to 4.
+constexpr std::array<std::array<std::uint8_t, 256>, 5> kLengths = {
+    std::array<std::uint8_t, 256>{},        canonicalLengths<VCD_Code1_traits>(), canonicalLengths<VCD_Code2_traits>(),
+    canonicalLengths<VCD_Code3_traits>(), canonicalLengths<VCD_Code4_traits>()};
+
+}  // namespace
+
+std::uint32_t huffmanCodeLength(std::uint32_t code, unsigned char symbol) {
+    return kLengths[code < kLengths.size() ? code : 0][symbol];
+}

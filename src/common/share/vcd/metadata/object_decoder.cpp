@@ -1,0 +1,637 @@
+#include "common/share/vcd/metadata/object_decoder.h"
+
+#include "common/foundation/big_endian.h"
+#include "common/foundation/tracked_memory.h"
+#include "common/share/vcd/metadata/huffman_code.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr const char* kSource = "src/common/share/vcd/object_decoder";
+
+// Reads a value of up to 32 bits whose meaning is a count or area; refused
+// when it does not fit a signed 32-bit field.
+inline bool readNonNegative(BitReader& r, std::int32_t& out, std::uint32_t bits, std::uint32_t add) {
+    std::uint32_t v;
+    if (!r.readBits(v, bits)) return false;
+    const std::uint64_t value = std::uint64_t{v} + add;
+    if (value > INT32_MAX) return false;
+    out = static_cast<std::int32_t>(value);
+    return true;
+}
+
+inline bool readUnsigned(BitReader& r, std::int32_t& out, std::uint32_t bits) {
+    std::uint32_t v;
+    if (!r.readBits(v, bits)) return false;
+    out = static_cast<std::int32_t>(v);  // at most 16 bits here
+    return true;
+}
+
+// Fields that the caller has checked lie within the buffer, read without a
+// room check each. Like BitReader::readBits, a field takes one load of the 8
+// bytes that end with its last byte.
+class CheckedBits {
+public:
+    CheckedBits(const std::uint8_t* data, std::uint32_t bit) : data_(data), bit_(bit) {}
+
+    // 1 <= n <= 32.
+    std::uint32_t take(std::uint32_t n) {
+        bit_ += n;
+        const std::uint32_t end = (bit_ + 7) >> 3;
+        std::uint64_t bytes = 0;
+        if (end >= 8) {
+            bytes = bigEndian::load64(data_ + end - 8);
+        } else {
+            for (std::uint32_t i = 0; i < end; ++i) bytes = (bytes << 8) | data_[i];
+        }
+        return static_cast<std::uint32_t>((bytes >> (8 * end - bit_)) & ((std::uint64_t{1} << n) - 1));
+    }
+    std::int32_t takeSigned(std::uint32_t n) {
+        const std::uint32_t shift = 32 - n;
+        return static_cast<std::int32_t>(take(n) << shift) >> shift;
+    }
+    std::uint32_t bit() const { return bit_; }
+
+private:
+    const std::uint8_t* data_;
+    std::uint32_t bit_;
+};
+
+// The point list of a polygon: k pairs of signed n-bit deltas (1 <= n <= 16)
+// from `bit` on, which the caller has checked lie in the buffer of `size`
+// bytes. Every point that moves is stored; gives how many.
+std::uint32_t readDeltaPoints(const std::uint8_t* data, std::uint32_t size, std::uint32_t bit, std::uint32_t n,
+                              std::uint32_t k, C_VCDPolygonShape::Point p, C_VCDPolygonShape::Point* points) {
+    const std::uint32_t pairBits = 2 * n;
+    // The pairs whose first byte has 8 bytes in the buffer: one load from
+    // there gives both deltas, their signs extended by arithmetic shifts.
+    std::uint32_t ahead = 0;
+    if (size >= 8) {
+        const std::uint64_t limit = std::uint64_t{size - 7} * 8;  // first bits below it
+        if (bit < limit) ahead = static_cast<std::uint32_t>(std::min<std::uint64_t>(k, (limit - bit + pairBits - 1) / pairBits));
+    }
+    const std::uint32_t low = 64 - n;
+    std::uint32_t stored = 0;
+    std::uint32_t i = 0;
+    for (; i < ahead; ++i) {
+        const std::uint64_t bytes = bigEndian::load64(data + (bit >> 3)) << (bit & 7);
+        const std::int32_t dx = static_cast<std::int32_t>(static_cast<std::int64_t>(bytes) >> low);
+        const std::int32_t dy = static_cast<std::int32_t>(static_cast<std::int64_t>(bytes << n) >> low);
+        bit += pairBits;
+        p.x += dx;
+        p.y += dy;
+        if ((dx | dy) != 0) points[stored++] = p;
+    }
+    CheckedBits rest(data, bit);
+    for (; i < k; ++i) {
+        const std::uint32_t pair = rest.take(pairBits);
+        const std::int32_t dx = static_cast<std::int32_t>(pair << (32 - pairBits)) >> (32 - n);
+        const std::int32_t dy = static_cast<std::int32_t>(pair << (32 - n)) >> (32 - n);
+        p.x += dx;
+        p.y += dy;
+        if ((dx | dy) != 0) points[stored++] = p;
+    }
+    return stored;
+}
+
+}  // namespace
+
+const char* vcdObjectClassName(std::uint8_t objectClass) {
+    static const char* const names[] = {"Other", "Person", "Head",         "Car",  "Group",
+                                        "Bike",  "Truck",  "Small Object", "Face", "SOD"};
+    return objectClass < 10 ? names[objectClass] : nullptr;
+}
+
+void initVCDObjectProperties(VCDObjectProperties& record) {
+    std::memset(record.codes, 0, sizeof record.codes);
+    record.codeCount = 0;
+    record.deltaBits = 0;
+    for (auto& p : record.points) p = C_VCDPolygonShape::Point{0, 0};
+    record.pointCount = 0;
+    record.area = 0;
+    record.center = {0, 0};
+    record.start = {0, 0};
+    record.last = {0, 0};
+    record.base = {0, 0};
+    record.box = {0xFFFF, 0xFFFF, 0, 0};
+    record.areaSum = 0;
+    record.sumX = 0;
+    record.sumY = 0;
+    record.valid = 1;
+}
+
+// --- shapes ---------------------------------------------------------------
+
+bool decodeBoxShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly) {
+    std::uint32_t a, b;
+    if (!r.readBits(a, 2) || !r.readBits(b, 2)) return false;
+    const std::uint32_t pa = 4 * a + 4;
+    const std::uint32_t pb = 4 * b + 4;
+    std::int32_t x0, y0, x1, y1, cx, cy, sx, sy;
+    if (!readUnsigned(r, x0, pa) || !readUnsigned(r, y0, pa) || !readUnsigned(r, x1, pb) ||
+        !readUnsigned(r, y1, pb) || !readUnsigned(r, cx, pb) || !readUnsigned(r, cy, pb) ||
+        !readUnsigned(r, sx, pb) || !readUnsigned(r, sy, pb)) {
+        return false;
+    }
+    std::int32_t area;
+    std::uint32_t codes;
+    if (!readNonNegative(r, area, 2 * pb, 0) || !r.readBits(codes, 2 * pb)) return false;
+    shape.box = {x0, y0, x0 + x1, y0 + y1};
+    shape.center = {x0 + cx, y0 + cy};
+    shape.start = {x0 + sx, y0 + sy};
+    shape.base = {(x1 + 2 * x0) / 2, y0 + y1};
+    shape.area = area;
+    shape.pointCount = 0;
+    if (codes >= VCD_SHAPE_MAX_CODES) {
+        shape.codeCount = 0;
+        return false;
+    }
+    shape.codeCount = codes;
+    if (r.bitsLeft() < 3 * codes) return false;
+    if (headerOnly) return true;
+
+    BitWriter w(shape.codes, VCD_SHAPE_CODE_BYTES);
+    for (std::uint32_t i = 0; i < codes; ++i) {
+        std::uint32_t v;
+        if (!r.readBits(v, 3)) return false;
+        w.putBits(v, 4);
+    }
+    r.alignToByte();
+    return true;
+}
+
+bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly) {
+    std::uint32_t a, b;
+    if (!r.readBits(a, 2) || !r.readBits(b, 2)) return false;
+    const std::uint32_t pa = 4 * a + 4;
+    const std::uint32_t pb = 4 * b + 4;
+    std::int32_t x0, y0, x1, y1, cx, cy, bx, by, sx, sy;
+    std::int32_t area;
+    std::uint32_t k, e;
+    if (r.bitsLeft() >= 4 * pa + 8 * pb + 20) {
+        // The whole header is there: no field can fail but the area.
+        CheckedBits h(r.data(), r.bitPosition());
+        x0 = h.takeSigned(pa);
+        y0 = h.takeSigned(pa);
+        x1 = static_cast<std::int32_t>(h.take(pb));
+        y1 = static_cast<std::int32_t>(h.take(pb));
+        cx = static_cast<std::int32_t>(h.take(pb));
+        cy = static_cast<std::int32_t>(h.take(pb));
+        bx = h.takeSigned(pa);
+        by = h.takeSigned(pa);
+        sx = static_cast<std::int32_t>(h.take(pb));
+        sy = static_cast<std::int32_t>(h.take(pb));
+        const std::uint64_t areaValue = std::uint64_t{h.take(2 * pb)} + 1;
+        r.skipBits(h.bit() - r.bitPosition());
+        if (areaValue > INT32_MAX) return false;
+        area = static_cast<std::int32_t>(areaValue);
+        k = h.take(16);
+        e = h.take(4);
+        r.skipBits(20);
+    } else {
+        if (!r.readSignedBits(x0, pa) || !r.readSignedBits(y0, pa) || !readUnsigned(r, x1, pb) ||
+            !readUnsigned(r, y1, pb) || !readUnsigned(r, cx, pb) || !readUnsigned(r, cy, pb) ||
+            !r.readSignedBits(bx, pa) || !r.readSignedBits(by, pa) || !readUnsigned(r, sx, pb) ||
+            !readUnsigned(r, sy, pb)) {
+            return false;
+        }
+        // The area goes out as area - 1, like the box extents.
+        if (!readNonNegative(r, area, 2 * pb, 1) || !r.readBits(k, 16) || !r.readBits(e, 4)) return false;
+    }
+    shape.box = {x0, y0, x0 + x1 + 1, y0 + y1 + 1};
+    shape.center = {x0 + cx, y0 + cy};
+    shape.start = {x0 + sx, y0 + sy};
+    shape.base = {bx, by};
+    shape.area = area;
+    shape.deltaBits = e + 1;
+    shape.codeCount = 0;
+    // A polygon holds at most 100 points; a header announcing more is refused.
+    if (k > C_VCDPolygonShape::maxPoints) {
+        shape.pointCount = 0;
+        return false;
+    }
+    shape.pointCount = k;
+    if (std::uint64_t{r.bitsLeft()} < 2ull * shape.deltaBits * k) return false;
+    if (headerOnly) return true;
+
+    if (k > 0) {
+        // The room for all 2k deltas was checked above.
+        shape.pointCount = readDeltaPoints(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k, shape.start,
+                                           shape.points);
+        r.skipBits(2 * shape.deltaBits * k);
+        if (k < C_VCDPolygonShape::maxPoints) shape.points[k] = shape.start;
+    } else {
+        const auto& bx0 = shape.box;
+        shape.points[0] = {bx0.x0, bx0.y0};
+        shape.points[1] = {bx0.x1, bx0.y0};
+        shape.points[2] = {bx0.x1, bx0.y1};
+        shape.points[3] = {bx0.x0, bx0.y1};
+        shape.pointCount = 4;
+    }
+    r.alignToByte();
+    return true;
+}
+
+// --- histograms -----------------------------------------------------------
+
+namespace {
+
+bool decodeCodedRun(BitReader& r, unsigned char* out, std::uint32_t count) {
+    std::uint8_t code;
+    if (!r.readU8(code) || code < 1 || code > 4) return false;
+    const std::uint32_t bits = huffmanDecode(code, r.current(), r.bytesLeft(), out, count, 0);
+    return bits != 0 && r.skipBytes((bits + 7) / 8);
+}
+
+}  // namespace
+
+bool decodeColorHistogram(BitReader& r, std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) {
+    std::uint8_t lead;
+    return r.readU8(lead) && lead == 0 && decodeCodedRun(r, colour, 128) && decodeCodedRun(r, grey, 16);
+}
+
+bool decodeHSVHistogram(BitReader& r, std::uint8_t (&values)[192]) {
+    std::uint8_t lead;
+    return r.readU8(lead) && lead == 0 && decodeCodedRun(r, values, 192);
+}
+
+// --- the decoder ----------------------------------------------------------
+
+C_VCDObjectDecoder::C_VCDObjectDecoder() { recordReader.clear(); }
+
+C_VCDObjectDecoder::C_VCDObjectDecoder(const C_VCDObjectDecoder& other) : C_VCDObjectDecoderIfc(other) {
+    *this = other;
+}
+
+C_VCDObjectDecoder& C_VCDObjectDecoder::operator=(const C_VCDObjectDecoder& other) {
+    if (this == &other) return *this;
+    objectId = other.objectId;
+    objectFlags = other.objectFlags;
+    extraId = other.extraId;
+    subTagId = other.subTagId;
+    subTagAvailable = other.subTagAvailable;
+    errorFlags = other.errorFlags;
+    recordReader = other.recordReader;
+    subTagLength = other.subTagLength;
+    subTagData = other.subTagData;
+    if (other.subTagData == other.joined) {
+        std::memcpy(joined, other.joined, other.subTagLength);
+        subTagData = joined;
+    }
+    return *this;
+}
+
+bool C_VCDObjectDecoder::decode(const std::uint8_t* data, std::uint32_t length) {
+    return decode(BitReader(data, length));
+}
+
+bool C_VCDObjectDecoder::decode(const BitReader& reader) {
+    errorFlags = 0;
+    subTagAvailable = false;
+    extraId = 0;
+    recordReader = reader;
+    if (!decodeHeader()) return false;
+    return nextSubTag();
+}
+
+bool C_VCDObjectDecoder::decodeHeader() {
+    if (!recordReader.readU32(objectId) || !recordReader.readU8(objectFlags)) return false;
+    if ((objectFlags & VCD_OBJECT_IDLE) != 0 && !recordReader.readU32(extraId)) return false;
+    return true;
+}
+
+bool C_VCDObjectExtensionDecoder::decodeHeader() {
+    objectFlags = 0;
+    return recordReader.readU32(objectId) && recordReader.readU8(extensionKind) &&
+           recordReader.readU8(extensionFlags);
+}
+
+bool C_VCDFaceObjectDecoder::decode(const BitReader& reader) {
+    errorFlags = 0;
+    subTagAvailable = false;
+    extraId = 0;
+    faceExtra = 0;
+    recordReader = reader;
+    if (!decodeHeader()) return false;
+    nextSubTag();
+    return true;
+}
+
+bool C_VCDFaceObjectDecoder::decodeHeader() {
+    if (!recordReader.readU32(objectId) || !recordReader.readU8(objectFlags)) return false;
+    for (auto& v : faceBox)
+        if (!recordReader.readU16(v)) return false;
+    if (!recordReader.readU16(faceValue1) || !recordReader.readU16(faceValue2) || !recordReader.readU16(faceValue3))
+        return false;
+    if ((objectFlags & VCD_OBJECT_ALARM) != 0 && !recordReader.readU32(faceExtra)) return false;
+    return true;
+}
+
+namespace {
+
+// A fragment of up to 63 bytes into the joined sub-tag: one fixed copy of 64
+// bytes where both sides have them.
+inline void copyFragment(std::uint8_t* to, std::uint32_t toRoom, const std::uint8_t* from, std::uint32_t fromRoom,
+                         std::uint32_t length) {
+    if (toRoom >= 64 && fromRoom >= 64) {
+        std::memcpy(to, from, 64);
+    } else {
+        std::memcpy(to, from, length);
+    }
+}
+
+}  // namespace
+
+bool C_VCDObjectDecoder::nextSubTag() {
+    subTagAvailable = false;
+    // The record is walked through a pointer and the bytes it may still
+    // use; the reader moves on by what was taken, whatever the outcome.
+    const std::uint8_t* const start = recordReader.current();
+    const std::uint8_t* p = start;
+    const std::uint8_t* const end = start + recordReader.bytesLeft();
+    auto finish = [&](bool result) {
+        recordReader.skipBytes(static_cast<std::uint32_t>(p - start));
+        return result;
+    };
+    bool first = true;
+    bool inScratch = false;
+    for (;;) {
+        if (end - p < 2) {
+            errorFlags |= INCOMPLETE_INPUT;
+            return finish(false);
+        }
+        const std::uint16_t header = bigEndian::load16(p);
+        p += 2;
+        const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
+        const bool continuation = (header & 0x80) != 0;
+        const bool more = (header & 0x40) != 0;
+        const std::uint32_t length = header & 0x3F;
+        if (static_cast<std::uint32_t>(end - p) < length) {
+            errorFlags |= INCOMPLETE_INPUT;
+            return finish(false);
+        }
+        const std::uint8_t* payload = p;
+        if (first) {
+            if (continuation) {
+                errorFlags |= CONTINUATION_ERROR;
+                p += length;
+                return finish(false);
+            }
+            subTagId = id;
+            subTagData = payload;
+            subTagLength = length;
+        } else {
+            if (!continuation || id != subTagId) {
+                errorFlags |= CONTINUATION_ERROR;
+                return finish(false);
+            }
+            // The caller's bytes stay as they are: fragments are joined here.
+            if (!inScratch) {
+                copyFragment(joined, maxJoinedSubTag, subTagData, static_cast<std::uint32_t>(end - subTagData),
+                             subTagLength);
+                subTagData = joined;
+                inScratch = true;
+            }
+            if (subTagLength + length > maxJoinedSubTag) {
+                errorFlags |= BUFFER_LIMIT_REACHED;
+                p += length;
+                return finish(false);
+            }
+            copyFragment(joined + subTagLength, maxJoinedSubTag - subTagLength, payload,
+                         static_cast<std::uint32_t>(end - payload), length);
+            subTagLength += length;
+        }
+        p += length;
+        if (!more) {
+            subTagAvailable = true;
+            return finish(true);
+        }
+        first = false;
+    }
+}
+
+bool C_VCDObjectDecoder::getSubTagReader(BitReader& out) const {
+    if (!subTagAvailable) {
+        out.clear();
+        return false;
+    }
+    out.init(subTagData, subTagLength);
+    return true;
+}
+
+bool C_VCDObjectDecoder::subTag(std::uint8_t id, BitReader& out) const {
+    return subTagAvailable && subTagId == id && getSubTagReader(out);
+}
+
+bool C_VCDObjectDecoder::subTag(std::uint8_t id1, std::uint8_t id2, BitReader& out) const {
+    return subTagAvailable && (subTagId == id1 || subTagId == id2) && getSubTagReader(out);
+}
+
+bool C_VCDObjectDecoder::decodeObjectMotion(std::int16_t& dx, std::int16_t& dy, std::uint32_t& duration) {
+    BitReader r;
+    std::uint16_t x, y;
+    if (!subTag(VCD_ObjectMotionTag, r) || !r.readU16(x) || !r.readU16(y)) return false;
+    dx = static_cast<std::int16_t>(x);
+    dy = static_cast<std::int16_t>(y);
+    std::uint16_t d;
+    duration = r.readU16(d) ? std::uint32_t{d} * 600 : 0;
+    return true;
+}
+
+bool C_VCDObjectDecoder::decodeObjectMotionShort(std::int16_t& dx, std::int16_t& dy) {
+    BitReader r;
+    std::uint16_t x, y;
+    if (!subTag(VCD_ObjectMotionTag, r) || !r.readU16(x) || !r.readU16(y)) return false;
+    dx = static_cast<std::int16_t>(x);
+    dy = static_cast<std::int16_t>(y);
+    return true;
+}
+
+bool C_VCDObjectDecoder::decodeObjectStatistics(std::uint16_t& textureDeviation, std::uint16_t& signalDeviation) {
+    BitReader r;
+    return subTag(VCD_ObjectStatisticsTag, r) && r.readU16(textureDeviation) && r.readU16(signalDeviation);
+}
+
+bool C_VCDObjectDecoder::decodeObjectSplitInfo(std::uint32_t& partner) {
+    BitReader r;
+    return subTag(VCD_ObjectSplitInfoTag, r) && r.readU32(partner);
+}
+
+bool C_VCDObjectDecoder::decodeObjectSplitInfo(std::uint32_t* partner) {
+    std::uint32_t value;
+    if (!decodeObjectSplitInfo(value)) return false;
+    if (partner != nullptr) *partner = value;
+    return true;
+}
+
+bool C_VCDObjectDecoder::decodeShape(std::uint8_t boxId, std::uint8_t polygonId, std::uint32_t* firstOccurrence,
+                                     VCDObjectProperties& shape, bool headerOnly) const {
+    BitReader r;
+    if (!subTag(boxId, polygonId, r)) return false;
+    if (firstOccurrence != nullptr && !r.readU32(*firstOccurrence)) return false;
+    return subTagId == boxId ? decodeBoxShape(r, shape, headerOnly) : decodePolygonShape(r, shape, headerOnly);
+}
+
+bool C_VCDObjectDecoder::decodeObjectCurrentShape(VCDObjectProperties& shape) {
+    return decodeShape(VCD_ObjectCurrentShapeTag, VCD_ObjectCurrentPolygonShapeTag, nullptr, shape, false);
+}
+
+bool C_VCDObjectDecoder::decodeObjectCurrentShapeHeader(VCDObjectProperties& shape) {
+    return decodeShape(VCD_ObjectCurrentShapeTag, VCD_ObjectCurrentPolygonShapeTag, nullptr, shape, true);
+}
+
+bool C_VCDObjectDecoder::decodeObjectFirstShape(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) {
+    return decodeShape(VCD_ObjectFirstShapeTag, VCD_ObjectFirstPolygonShapeTag, &firstOccurrence, shape, false);
+}
+
+bool C_VCDObjectDecoder::decodeObjectFirstShapeHeader(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) {
+    return decodeShape(VCD_ObjectFirstShapeTag, VCD_ObjectFirstPolygonShapeTag, &firstOccurrence, shape, true);
+}
+
+bool C_VCDObjectDecoder::decodeObjectColorHistogram(std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) {
+    BitReader r;
+    return subTag(VCD_ObjectColorHistogramTag, r) && decodeColorHistogram(r, colour, grey);
+}
+
+bool C_VCDObjectDecoder::decodeObjectHSVHistogram(std::uint8_t (&values)[192]) {
+    BitReader r;
+    return subTag(VCD_ObjectHSVHistogramTag, r) && decodeHSVHistogram(r, values);
+}
+
+bool C_VCDObjectDecoder::decodeObjectClass(std::uint8_t& certainty, std::uint8_t& objectClass) {
+    BitReader r;
+    return subTag(VCD_ObjectClassTag, r) && r.readU8(certainty) && r.readU8(objectClass);
+}
+
+bool C_VCDObjectDecoder::decodeObjectDetectorInfo(std::uint32_t& detectorId, std::uint8_t& detectorType,
+                                                  std::uint32_t& detectorCertainty) {
+    BitReader r;
+    return subTag(VCD_ObjectDetectorInfoTag, r) && r.readU32(detectorId) && r.readU8(detectorType) &&
+           r.readU32(detectorCertainty);
+}
+
+bool C_VCDObjectDecoder::decodeObjectGlobalPosition(VCDGlobalPosition& p) {
+    BitReader r;
+    if (!subTag(VCD_ObjectGlobalPositionTag, r)) return false;
+    p = VCDGlobalPosition{};
+    bool geographic;
+    std::int32_t x, y;
+    if (!r.readBool(geographic) || !r.readSignedBits(x, 31) || !r.readSignedBits(y, 32)) return false;
+    const float scale = geographic ? 1.0f / 8388608.0f : 1.0f / 64.0f;
+    p.flags = geographic ? VCDGlobalPosition::GEOGRAPHIC : 0;
+    p.x = static_cast<float>(x) * scale;
+    p.y = static_cast<float>(y) * scale;
+
+    // The height spread and the height itself follow only when a height is
+    // present; that is how the writer puts them.
+    bool height;
+    if (!r.readBool(height)) return false;
+    if (height) {
+        bool spread;
+        std::int32_t z;
+        if (!r.readBool(spread) || !r.readSignedBits(z, 22)) return false;
+        p.flags |= VCDGlobalPosition::HEIGHT;
+        p.z = static_cast<float>(z) / 64.0f;
+        if (spread) {
+            std::uint32_t s;
+            if (!r.readBits(s, 8)) return false;
+            p.flags |= VCDGlobalPosition::HEIGHT_SPREAD;
+            p.zSpread = static_cast<float>(s) / 50.0f;
+        }
+    }
+    r.alignToByte();
+    if (r.bytesLeft() > 2) {
+        std::uint8_t a = 0, b = 0, c = 0;
+        r.readU8(a);
+        r.readU8(b);
+        r.readU8(c);
+        p.spreadA = static_cast<float>(a) / 50.0f;
+        p.spreadB = static_cast<float>(b) / 50.0f;
+        p.heading = static_cast<float>(static_cast<std::int8_t>(c)) * (2.0f * 3.14159265358979f) / 256.0f;
+        p.flags |= VCDGlobalPosition::SPREAD_AND_HEADING;
+    }
+    return true;
+}
+
+bool C_VCDObjectDecoder::decodeObjectSubTag20(VCDObjectSubTag20& record) {
+    BitReader r;
+    if (!subTag(VCD_ObjectSubTag20, r)) return false;
+    record = VCDObjectSubTag20{};
+    bool f1, f2;
+    if (!r.readBool(f1) || !r.readBool(f2)) return false;
+    record.flags = static_cast<std::uint8_t>((f1 ? 1 : 0) | (f2 ? 2 : 0));
+    r.alignToByte();
+    if (f1 && (!r.readU32(record.value1) || !r.readU32(record.value2) || !r.readU32(record.value3))) return false;
+    if (f2 && (!r.readU64(record.value4) || !r.readU64(record.value5) || !r.readU32(record.value6))) return false;
+    return true;
+}
+
+bool C_VCDObjectDecoder::decodeObjectGreyHistogram(std::uint8_t (&values)[16]) {
+    BitReader r;
+    return subTag(VCD_ObjectGreyHistogramTag, r) && r.readBytes(values, 16);
+}
+
+bool C_VCDObjectDecoder::decodeObjectVelocity(std::uint16_t& speed) {
+    BitReader r;
+    return subTag(VCD_ObjectMetricMotionTag, r) && r.readU16(speed);
+}
+
+bool C_VCDObjectDecoder::decodeObjectViewedArea(VCDViewedArea& area) {
+    BitReader r;
+    if (!subTag(VCD_ObjectMetricSizeTag, r)) return false;
+    area = VCDViewedArea{};
+    if (!r.readU16(area.metricSize)) return false;
+    area.hasWidth = r.readU16(area.metricWidth);
+    area.hasHeight = area.hasWidth && r.readU16(area.metricHeight);
+    return true;
+}
+
+bool C_VCDObjectDecoder::decodeObjectVideoSource(std::uint8_t& videoSource, bool& flag1, bool& flag2) {
+    BitReader r;
+    return subTag(VCD_ObjectVideoSourceTag, r) && r.readU8(videoSource) && r.readBool(flag1) && r.readBool(flag2);
+}
+
+bool C_VCDObjectDecoder::decodeObjectVideoSourceId(std::uint8_t& videoSource) {
+    BitReader r;
+    return subTag(VCD_ObjectVideoSourceTag, r) && r.readU8(videoSource);
+}
+
+bool C_VCDObjectDecoder::decodeObjectPath(VCDObjectPath& path) {
+    BitReader r;
+    if (!subTag(VCD_ObjectPathTag, r)) return false;
+    path.clear();
+    std::uint32_t a, e, k;
+    std::int32_t x, y;
+    if (!r.readU32(path.timestampStart) || !r.readBits(a, 2) || !r.readBits(e, 4) || !r.skipBits(2) ||
+        !r.readSignedBits(x, 4 * a + 4) || !r.readSignedBits(y, 4 * a + 4) || !r.readBits(k, 16)) {
+        return false;
+    }
+    // K + 1 points in 32 bits (K = 0xFFFF must not wrap), at most 50 kept.
+    const std::uint32_t count = std::min<std::uint32_t>(k + 1, VCDObjectPath::maxPoints);
+    path.points[0] = {x, y};
+    for (std::uint32_t i = 1; i < count; ++i) {
+        std::int32_t dx, dy;
+        if (!r.readSignedBits(dx, e + 1) || !r.readSignedBits(dy, e + 1)) return false;
+        x += dx;
+        y += dy;
+        path.points[i] = {x, y};
+    }
+    path.count = static_cast<std::uint16_t>(count);
+    return true;
+}
+
+// --- factories ------------------------------------------------------------
+
+C_VCDObjectDecoder* createVCDObjectDecoder() { return createTracked<C_VCDObjectDecoder>(kSource, __LINE__); }
+
+C_VCDObjectExtensionDecoder* createVCDObjectExtensionDecoder() {
+    return createTracked<C_VCDObjectExtensionDecoder>(kSource, __LINE__);
+}
+
+void destroyVCDObjectDecoder(C_VCDObjectDecoder* decoder) {
+    destroyTracked(kSource, __LINE__, decoder);
+}

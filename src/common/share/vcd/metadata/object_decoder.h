@@ -1,0 +1,210 @@
+#pragma once
+// Readers of the object records of the metadata stream: tag 4 (object),
+// tag 15 (object extension) and tag 62 (face). A record is a short header and
+// a run of sub-tags of up to 63 bytes each; longer sub-tags come in fragments
+// that the decoder joins. Decoders are short-lived, one per record; they never
+// write to the bytes they read (fragments are joined in a buffer of their own)
+// and never allocate while decoding.
+
+#include "common/foundation/bit_reader.h"
+#include "common/share/vcd/metadata/object_records.h"
+
+#include <cstdint>
+
+class C_VCDObjectDecoderIfc {
+public:
+    virtual ~C_VCDObjectDecoderIfc() = default;
+
+    virtual bool decode(const std::uint8_t* data, std::uint32_t length) = 0;
+    // Header, then the first sub-tag.
+    virtual bool decode(const BitReader& reader) = 0;
+    // A complete sub-tag is current.
+    virtual bool hasSubTag() const = 0;
+    // Reads the next sub-tag, joining its fragments.
+    virtual bool nextSubTag() = 0;
+    virtual bool isValid() const = 0;
+    // A reader over the current sub-tag's payload; false (and an empty
+    // reader) when no sub-tag is current.
+    virtual bool getSubTagReader(BitReader& out) const = 0;
+    virtual std::uint32_t getObjectId() const = 0;
+    virtual std::uint8_t getObjectFlags() const = 0;
+    virtual bool hasExtraId() const = 0;
+    virtual std::uint32_t getExtraId() const = 0;
+    virtual std::uint8_t getSubTagId() const = 0;
+    // VCDErrorFlags: CONTINUATION_ERROR, INCOMPLETE_INPUT, and
+    // BUFFER_LIMIT_REACHED for a joined sub-tag larger than the decoder holds.
+    virtual std::uint32_t getErrorFlags() const = 0;
+
+    // One reader per sub-tag. Each checks the current sub-tag's id and is
+    // true only when every field it needs was read; on false the outputs may
+    // be partly filled.
+
+    // Sub-tag 0: motion in 1/16 pixel; duration in 90 kHz ticks, 0 when absent.
+    virtual bool decodeObjectMotion(std::int16_t& dx, std::int16_t& dy, std::uint32_t& duration) = 0;
+    virtual bool decodeObjectMotionShort(std::int16_t& dx, std::int16_t& dy) = 0;
+    // Sub-tag 1, in units of 1/4.
+    virtual bool decodeObjectStatistics(std::uint16_t& textureDeviation, std::uint16_t& signalDeviation) = 0;
+    // Sub-tag 2, the partner object; the pointer form also accepts null and
+    // then only checks the sub-tag.
+    virtual bool decodeObjectSplitInfo(std::uint32_t& partner) = 0;
+    virtual bool decodeObjectSplitInfo(std::uint32_t* partner) = 0;
+    // Sub-tags 4 (box form) and 18 (polygon form).
+    virtual bool decodeObjectCurrentShape(VCDObjectProperties& shape) = 0;
+    virtual bool decodeObjectCurrentShapeHeader(VCDObjectProperties& shape) = 0;
+    // Sub-tags 5 (box form) and 19 (polygon form).
+    virtual bool decodeObjectFirstShape(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) = 0;
+    virtual bool decodeObjectFirstShapeHeader(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) = 0;
+    // Sub-tag 7: 128 colour and 16 grey values.
+    virtual bool decodeObjectColorHistogram(std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) = 0;
+    // Sub-tag 8: 192 values.
+    virtual bool decodeObjectHSVHistogram(std::uint8_t (&values)[192]) = 0;
+    // Sub-tag 6.
+    virtual bool decodeObjectClass(std::uint8_t& certainty, std::uint8_t& objectClass) = 0;
+    // Sub-tag 26.
+    virtual bool decodeObjectDetectorInfo(std::uint32_t& detectorId, std::uint8_t& detectorType,
+                                          std::uint32_t& detectorCertainty) = 0;
+    // Sub-tag 9.
+    virtual bool decodeObjectGlobalPosition(VCDGlobalPosition& position) = 0;
+    // Sub-tag 20.
+    virtual bool decodeObjectSubTag20(VCDObjectSubTag20& record) = 0;
+    // Sub-tag 21: 16 raw bytes.
+    virtual bool decodeObjectGreyHistogram(std::uint8_t (&values)[16]) = 0;
+    // Sub-tag 22: speed in 1/64 m/s.
+    virtual bool decodeObjectVelocity(std::uint16_t& speed) = 0;
+    // Sub-tag 23.
+    virtual bool decodeObjectViewedArea(VCDViewedArea& area) = 0;
+    // Sub-tag 24: the source byte and two flag bits.
+    virtual bool decodeObjectVideoSource(std::uint8_t& videoSource, bool& flag1, bool& flag2) = 0;
+
+    // A copy of the record reader, positioned after the current sub-tag.
+    virtual void getReader(BitReader& out) const = 0;
+    // The kind byte of an extension record; 0 for the other records.
+    virtual std::uint8_t getExtensionKind() const { return 0; }
+};
+
+class C_VCDObjectDecoder : public C_VCDObjectDecoderIfc {
+public:
+    // The most a fragmented sub-tag may join to.
+    static constexpr std::uint32_t maxJoinedSubTag = 4096;
+
+    C_VCDObjectDecoder();
+    // A copy holds its own joined sub-tag, never a pointer into the
+    // original's buffer.
+    C_VCDObjectDecoder(const C_VCDObjectDecoder& other);
+    C_VCDObjectDecoder& operator=(const C_VCDObjectDecoder& other);
+
+    bool decode(const std::uint8_t* data, std::uint32_t length) override;
+    bool decode(const BitReader& reader) override;
+    bool hasSubTag() const override { return subTagAvailable; }
+    bool nextSubTag() override;
+    bool isValid() const override { return true; }
+    bool getSubTagReader(BitReader& out) const override;
+    std::uint32_t getObjectId() const override { return objectId; }
+    std::uint8_t getObjectFlags() const override { return objectFlags; }
+    bool hasExtraId() const override { return extraId != 0; }
+    std::uint32_t getExtraId() const override { return extraId; }
+    std::uint8_t getSubTagId() const override { return subTagId; }
+    std::uint32_t getErrorFlags() const override { return errorFlags; }
+
+    bool decodeObjectMotion(std::int16_t& dx, std::int16_t& dy, std::uint32_t& duration) override;
+    bool decodeObjectMotionShort(std::int16_t& dx, std::int16_t& dy) override;
+    bool decodeObjectStatistics(std::uint16_t& textureDeviation, std::uint16_t& signalDeviation) override;
+    bool decodeObjectSplitInfo(std::uint32_t& partner) override;
+    bool decodeObjectSplitInfo(std::uint32_t* partner) override;
+    bool decodeObjectCurrentShape(VCDObjectProperties& shape) override;
+    bool decodeObjectCurrentShapeHeader(VCDObjectProperties& shape) override;
+    bool decodeObjectFirstShape(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) override;
+    bool decodeObjectFirstShapeHeader(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) override;
+    bool decodeObjectColorHistogram(std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) override;
+    bool decodeObjectHSVHistogram(std::uint8_t (&values)[192]) override;
+    bool decodeObjectClass(std::uint8_t& certainty, std::uint8_t& objectClass) override;
+    bool decodeObjectDetectorInfo(std::uint32_t& detectorId, std::uint8_t& detectorType,
+                                  std::uint32_t& detectorCertainty) override;
+    bool decodeObjectGlobalPosition(VCDGlobalPosition& position) override;
+    bool decodeObjectSubTag20(VCDObjectSubTag20& record) override;
+    bool decodeObjectGreyHistogram(std::uint8_t (&values)[16]) override;
+    bool decodeObjectVelocity(std::uint16_t& speed) override;
+    bool decodeObjectViewedArea(VCDViewedArea& area) override;
+    bool decodeObjectVideoSource(std::uint8_t& videoSource, bool& flag1, bool& flag2) override;
+    void getReader(BitReader& out) const override { out = recordReader; }
+
+    // Sub-tag 24, the source byte only.
+    bool decodeObjectVideoSourceId(std::uint8_t& videoSource);
+    // Sub-tag 25.
+    bool decodeObjectPath(VCDObjectPath& path);
+
+protected:
+    // The header of the record kind; true when every field was read.
+    virtual bool decodeHeader();
+    // The reader over the current sub-tag when its id is one of the two.
+    bool subTag(std::uint8_t id, BitReader& out) const;
+    bool subTag(std::uint8_t id1, std::uint8_t id2, BitReader& out) const;
+    // A box (boxId) or polygon (polygonId) shape, after the u32 when
+    // firstOccurrence is given.
+    bool decodeShape(std::uint8_t boxId, std::uint8_t polygonId, std::uint32_t* firstOccurrence,
+                     VCDObjectProperties& shape, bool headerOnly) const;
+
+    std::uint32_t objectId = 0;
+    std::uint8_t objectFlags = 0;
+    std::uint32_t extraId = 0;
+    std::uint8_t subTagId = 0;
+    bool subTagAvailable = false;
+    std::uint32_t errorFlags = 0;
+    BitReader recordReader;
+
+private:
+    const std::uint8_t* subTagData = nullptr;
+    std::uint32_t subTagLength = 0;
+    std::uint8_t joined[maxJoinedSubTag];
+};
+
+class C_VCDObjectExtensionDecoder : public C_VCDObjectDecoder {
+public:
+    std::uint8_t getExtensionKind() const override { return extensionKind; }
+    std::uint8_t getExtensionFlags() const { return extensionFlags; }
+
+protected:
+    bool decodeHeader() override;
+
+    std::uint8_t extensionKind = 0;
+    std::uint8_t extensionFlags = 0;
+};
+
+class C_VCDFaceObjectDecoder : public C_VCDObjectDecoder {
+public:
+    // The header decides the result; the sub-tags need not be there.
+    bool decode(const BitReader& reader) override;
+    using C_VCDObjectDecoder::decode;
+
+    const std::uint16_t (&getFaceBox() const)[4] { return faceBox; }
+    std::uint16_t getFaceValue1() const { return faceValue1; }
+    std::uint16_t getFaceValue2() const { return faceValue2; }
+    std::uint16_t getFaceValue3() const { return faceValue3; }
+    std::uint32_t getFaceExtra() const { return faceExtra; }
+
+protected:
+    bool decodeHeader() override;
+
+    std::uint16_t faceBox[4] = {0, 0, 0, 0};
+    std::uint16_t faceValue1 = 0;
+    std::uint16_t faceValue2 = 0;
+    std::uint16_t faceValue3 = 0;
+    std::uint32_t faceExtra = 0;
+};
+
+// Tracked allocation; null when out of memory. Released with
+// destroyVCDObjectDecoder.
+C_VCDObjectDecoder* createVCDObjectDecoder();
+C_VCDObjectExtensionDecoder* createVCDObjectExtensionDecoder();
+void destroyVCDObjectDecoder(C_VCDObjectDecoder* decoder);
+
+// The histogram layouts of sub-tags 7 and 8 without the sub-tag: byte 0, the
+// code number (1..4) and the Huffman-coded values, the reader moved on by the
+// whole bytes each coded run used.
+bool decodeColorHistogram(BitReader& reader, std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]);
+bool decodeHSVHistogram(BitReader& reader, std::uint8_t (&values)[192]);
+
+// The shape layouts of sub-tags 4/5 (box) and 18/19 (polygon) without the
+// sub-tag. The header forms stop after the header.
+bool decodeBoxShape(BitReader& reader, VCDObjectProperties& shape, bool headerOnly);
+bool decodePolygonShape(BitReader& reader, VCDObjectProperties& shape, bool headerOnly);

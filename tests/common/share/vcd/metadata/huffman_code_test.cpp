@@ -1,0 +1,267 @@
+#include "common/share/vcd/metadata/huffman_code.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Word {
+    std::uint32_t length;
+    std::string bits;
+};
+
+struct SymbolRun {
+    std::uint32_t code;
+    std::uint32_t bits;
+    std::vector<std::uint8_t> bytes;
+    std::vector<unsigned char> symbols;
+};
+
+// The table written by data/huffman_codes.py, an independent builder of the
+// canonical codes from their code-length tables.
+struct Reference {
+    std::map<std::uint32_t, std::map<int, Word>> words;
+    std::map<std::uint32_t, std::vector<std::string>> unused;
+    std::vector<SymbolRun> runs;
+};
+
+const Reference& reference() {
+    static const Reference ref = [] {
+        Reference r;
+        std::ifstream in(std::string(GUNWALE_TEST_DATA_DIR) + "/huffman_codes.txt");
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream s(line);
+            std::string kind;
+            std::uint32_t code = 0;
+            s >> kind >> code;
+            if (kind == "code") {
+                int symbol;
+                Word w;
+                s >> symbol >> w.length >> w.bits;
+                r.words[code][symbol] = w;
+            } else if (kind == "unused") {
+                std::string prefix;
+                s >> prefix;
+                r.unused[code].push_back(prefix);
+            } else if (kind == "run") {
+                SymbolRun run;
+                run.code = code;
+                std::string hex;
+                s >> run.bits >> hex;
+                for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+                    run.bytes.push_back(static_cast<std::uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+                }
+                int v;
+                while (s >> v) run.symbols.push_back(static_cast<unsigned char>(v));
+                r.runs.push_back(run);
+            }
+        }
+        return r;
+    }();
+    return ref;
+}
+
+std::string wordBits(std::uint32_t word, std::uint32_t length) {
+    std::string s;
+    for (std::uint32_t i = length; i-- > 0;) s += ((word >> i) & 1) ? '1' : '0';
+    return s;
+}
+
+// Packs a string of '0'/'1' into bytes, most significant bit first, padded
+// with `fill` bits.
+std::vector<std::uint8_t> packBits(const std::string& bits, std::size_t bytes, bool fill) {
+    std::vector<std::uint8_t> out(bytes, fill ? 0xFF : 0x00);
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        std::uint8_t mask = static_cast<std::uint8_t>(0x80 >> (i % 8));
+        if (bits[i] == '1') out[i / 8] |= mask;
+        else out[i / 8] &= static_cast<std::uint8_t>(~mask);
+    }
+    return out;
+}
+
+const C_HuffmanCode<VCD_Code1_traits>& code1() { return vcdHuffmanCodes().code1; }
+
+std::uint32_t wordOf(std::uint32_t code, unsigned char s) {
+    const VCDHuffmanCodes& c = vcdHuffmanCodes();
+    switch (code) {
+        case 1: return c.code1.codeWord(s);
+        case 2: return c.code2.codeWord(s);
+        case 3: return c.code3.codeWord(s);
+        default: return c.code4.codeWord(s);
+    }
+}
+
+TEST(HuffmanCode, EveryCodeWordMatchesTheIndependentBuilder) {
+    const Reference& ref = reference();
+    ASSERT_EQ(ref.words.size(), 4u);
+    for (std::uint32_t code = 1; code <= 4; ++code) {
+        SCOPED_TRACE(code);
+        const auto& table = ref.words.at(code);
+        for (int s = 0; s < 256; ++s) {
+            SCOPED_TRACE(s);
+            auto it = table.find(s);
+            std::uint32_t length = huffmanCodeLength(code, static_cast<unsigned char>(s));
+            if (it == table.end()) {
+                EXPECT_EQ(length, 0u);
+                continue;
+            }
+            ASSERT_EQ(length, it->second.length);
+            EXPECT_EQ(wordBits(wordOf(code, static_cast<unsigned char>(s)), length), it->second.bits);
+        }
+    }
+}
+
+TEST(HuffmanCode, RunsMatchTheIndependentBuilderBothWays) {
+    ASSERT_FALSE(reference().runs.empty());
+    for (const SymbolRun& run : reference().runs) {
+        SCOPED_TRACE(run.code);
+        std::vector<std::uint8_t> buffer(run.bytes.size() + 4, 0xAA);
+        std::uint32_t written = huffmanEncode(run.code, buffer.data(), static_cast<std::uint32_t>(run.bytes.size()),
+                                              run.symbols.data(), static_cast<std::uint32_t>(run.symbols.size()), 0);
+        EXPECT_EQ(written, run.bits);
+        EXPECT_TRUE(std::equal(run.bytes.begin(), run.bytes.end(), buffer.begin()));
+        EXPECT_EQ(buffer[run.bytes.size()], 0xAA) << "wrote past the last byte";
+
+        std::vector<unsigned char> decoded(run.symbols.size());
+        std::uint32_t consumed = huffmanDecode(run.code, run.bytes.data(), static_cast<std::uint32_t>(run.bytes.size()),
+                                               decoded.data(), static_cast<std::uint32_t>(decoded.size()), 0);
+        EXPECT_EQ(consumed, run.bits);
+        EXPECT_EQ(decoded, run.symbols);
+    }
+}
+
+TEST(HuffmanCode, UnusedPrefixesDecodeToFailure) {
+    const Reference& ref = reference();
+    // Codes 1 and 2 are incomplete; codes 3 and 4 use every bit string.
+    ASSERT_FALSE(ref.unused.at(1).empty());
+    ASSERT_FALSE(ref.unused.at(2).empty());
+    EXPECT_EQ(ref.unused.count(3), 0u);
+    EXPECT_EQ(ref.unused.count(4), 0u);
+    for (const auto& [code, prefixes] : ref.unused) {
+        for (const std::string& prefix : prefixes) {
+            for (bool fill : {false, true}) {
+                SCOPED_TRACE(prefix);
+                // After a valid symbol, so the failure is found mid-run too.
+                std::string bits = wordBits(wordOf(code, 7), huffmanCodeLength(code, 7)) + prefix;
+                std::vector<std::uint8_t> data = packBits(bits, 8, fill);
+                unsigned char out[2] = {};
+                EXPECT_EQ(huffmanDecode(code, data.data(), 8, out, 2, 0), 0u);
+                EXPECT_EQ(huffmanDecode(code, data.data(), 8, out, 1, 0), huffmanCodeLength(code, 7));
+            }
+        }
+    }
+}
+
+TEST(HuffmanCode, RandomRunsRoundTripAtAnyBitOffset) {
+    std::mt19937 rng(7);
+    for (std::uint32_t code = 1; code <= 4; ++code) {
+        std::vector<unsigned char> alphabet;
+        for (int s = 0; s < 256; ++s)
+            if (huffmanCodeLength(code, static_cast<unsigned char>(s)) != 0) alphabet.push_back(static_cast<unsigned char>(s));
+        for (int trial = 0; trial < 200; ++trial) {
+            SCOPED_TRACE(testing::Message() << "code " << code << " trial " << trial);
+            std::uint32_t count = 1 + rng() % 300;
+            std::uint32_t offset = rng() % 20;
+            std::vector<unsigned char> symbols(count);
+            std::uint64_t bits = 0;
+            for (auto& s : symbols) {
+                s = alphabet[rng() % alphabet.size()];
+                bits += huffmanCodeLength(code, s);
+            }
+            std::uint32_t size = static_cast<std::uint32_t>((offset + bits + 7) / 8);
+            std::vector<std::uint8_t> buffer(size + 1, 0xFF);
+            ASSERT_EQ(huffmanEncode(code, buffer.data(), size, symbols.data(), count, offset), bits);
+            // The bits before the offset are kept, the pad bits are 0, the byte after is untouched.
+            EXPECT_EQ(buffer[0] >> (8 - std::min<std::uint32_t>(offset, 8)) << (8 - std::min<std::uint32_t>(offset, 8)) & 0xFF,
+                      offset >= 8 ? 0xFF : (0xFF << (8 - offset)) & 0xFF);
+            std::uint32_t endBits = static_cast<std::uint32_t>((offset + bits) % 8);
+            if (endBits != 0) {
+                EXPECT_EQ(buffer[size - 1] & (0xFF >> endBits), 0);
+            }
+            EXPECT_EQ(buffer[size], 0xFF);
+
+            std::vector<unsigned char> decoded(count);
+            ASSERT_EQ(huffmanDecode(code, buffer.data(), size, decoded.data(), count, offset), bits);
+            EXPECT_EQ(decoded, symbols);
+        }
+    }
+}
+
+TEST(HuffmanCode, StatedExamples) {
+    // Code 1: the byte 0x00 holds eight symbols 0.
+    std::uint8_t zero = 0x00;
+    unsigned char out[16] = {};
+    EXPECT_EQ(huffmanDecode(1, &zero, 1, out, 8, 0), 8u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], 0);
+
+    // Code 1: symbol 255 is 23 bits with 18 leading ones.
+    std::uint8_t buf[4] = {};
+    unsigned char s255 = 255;
+    EXPECT_EQ(huffmanEncode(1, buf, 4, &s255, 1, 0), 23u);
+    EXPECT_EQ(buf[0], 0xFF);
+    EXPECT_EQ(buf[1], 0xFF);
+    EXPECT_EQ(buf[2], 0xC6);  // 11 000110 (the last bit is padding)
+
+    // Code 4: 2, 1, 0 are 0 10 110.
+    std::uint8_t four = 0xFF;
+    const unsigned char s4[] = {2, 1, 0};
+    EXPECT_EQ(huffmanEncode(4, &four, 1, s4, 3, 0), 6u);
+    EXPECT_EQ(four, 0x58);
+
+    // Code 3: fourteen ones are symbol 2.
+    const std::uint8_t ones[2] = {0xFF, 0xFC};
+    EXPECT_EQ(huffmanDecode(3, ones, 2, out, 1, 0), 14u);
+    EXPECT_EQ(out[0], 2);
+}
+
+TEST(HuffmanCode, FailsAtTheEndOfTheData) {
+    // Code 1 symbol 1 (100) in the last 3 bits of a byte fits; one bit later it does not.
+    std::uint8_t data = 0x04;  // 00000 100
+    unsigned char out[8] = {};
+    EXPECT_EQ(huffmanDecode(1, &data, 1, out, 6, 0), 8u);
+    EXPECT_EQ(out[5], 1);
+    EXPECT_EQ(huffmanDecode(1, &data, 1, out, 7, 0), 0u);
+    // The zero bits shifted in past the end are never taken as data.
+    EXPECT_EQ(huffmanDecode(1, &data, 1, out, 1, 7), 1u);  // the last bit alone is symbol 0
+    std::uint8_t tail = 0x03;                               // "11" and then the end
+    EXPECT_EQ(huffmanDecode(1, &tail, 1, out, 1, 6), 0u);
+    EXPECT_EQ(huffmanDecode(1, &data, 1, out, 1, 8), 0u);  // offset at the end
+
+    // Encoding past the end is refused and writes nothing.
+    std::uint8_t buf[2] = {0x12, 0x34};
+    const unsigned char big[] = {255};
+    EXPECT_EQ(huffmanEncode(1, buf, 2, big, 1, 0), 0u);
+    EXPECT_EQ(buf[0], 0x12);
+    EXPECT_EQ(buf[1], 0x34);
+    EXPECT_EQ(huffmanEncode(1, buf, 2, big, 1, 16), 0u);
+}
+
+TEST(HuffmanCode, SymbolsWithoutCodeAreRefused) {
+    std::uint8_t buf[4] = {};
+    const unsigned char s[] = {3, 32};
+    EXPECT_EQ(huffmanEncode(3, buf, 4, s, 2, 0), 0u);
+    const unsigned char m[] = {5};
+    EXPECT_EQ(huffmanEncode(4, buf, 4, m, 1, 0), 0u);
+}
+
+TEST(HuffmanCode, DispatchRefusesOtherCodeNumbers) {
+    std::uint8_t data[4] = {};
+    unsigned char out[4] = {};
+    for (std::uint32_t code : {0u, 5u, 255u}) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(huffmanDecode(code, data, 4, out, 1, 0), 0u);
+        EXPECT_EQ(huffmanEncode(code, data, 4, out, 1, 0), 0u);
+        EXPECT_EQ(huffmanCodeLength(code, 0), 0u);
+        EXPECT_EQ(vcdHuffmanCodes().code(code), nullptr);
+    }
+    EXPECT_EQ(vcdHuffmanCodes().code(1), &code1());
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "recording_actions.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cstdio>
 
 std::string describeSpan(const ScriptSpan& s) {
@@ -15,7 +16,13 @@ std::string describeNumber(const ParserNumber& n) {
     switch (n.kind) {
         case ParserNumber::kUnsigned: std::snprintf(text, sizeof(text), "u%d", n.integer); break;
         case ParserNumber::kNegative: std::snprintf(text, sizeof(text), "n%d", n.integer); break;
-        case ParserNumber::kReal: std::snprintf(text, sizeof(text), "r%g", static_cast<double>(n.real)); break;
+        case ParserNumber::kReal: {
+            // %g's form, but independent of the locale the test runs under
+            text[0] = 'r';
+            *std::to_chars(text + 1, text + sizeof(text) - 1, static_cast<double>(n.real),
+                           std::chars_format::general, 6).ptr = '\0';
+            break;
+        }
         case ParserNumber::kOpenHigh: return "*high";
         case ParserNumber::kOpenLow: return "*low";
         default: std::snprintf(text, sizeof(text), "kind%d", n.kind); break;

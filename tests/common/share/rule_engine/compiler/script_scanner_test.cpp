@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -348,14 +349,15 @@ TEST_F(ScriptScannerTest, ReadsOnlyWithinTheLength) {
 }
 
 TEST_F(ScriptScannerTest, NumbersIgnoreTheLocale) {
+    // The build makes a decimal-comma locale of its own; LOCPATH points there.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
-    const char* comma[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"};
-    bool switched = false;
-    for (const char* name : comma) switched = switched || std::setlocale(LC_NUMERIC, name) != nullptr;
-    if (!switched) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ASSERT_EQ(::setenv("LOCPATH", GUNWALE_BINARY_DIR "/locale", 1), 0);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     EXPECT_EQ(scan("1.5 -0.25"), "NUMBER:r1.5 NUMBER:r-0.25");
     std::setlocale(LC_NUMERIC, saved.c_str());
+    ::unsetenv("LOCPATH");
 }
 
 TEST_F(ScriptScannerTest, TokenLargerThanTheHeapBlocksEndsTheScan) {

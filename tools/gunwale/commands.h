@@ -8,3 +8,5 @@ int runDump(int argc, char** argv);
 void dumpUsage(std::FILE* out);
 int runConfig(int argc, char** argv);
 void configUsage(std::FILE* out);
+int runTranslate(int argc, char** argv);
+void translateUsage(std::FILE* out);

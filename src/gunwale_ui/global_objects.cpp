@@ -8,7 +8,7 @@
 #include "common/share/rule_engine/compiler/syntax_checker.h"
 #include "common/share/vcd/metadata/huffman_code.h"
 #include "common/share/vcd/metadata/dump/stream_dump_names.h"
-#include "common/ui/style_lock.h"
+#include "common/ui/style/style_lock.h"
 
 #include <iterator>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "common/ui/style_lock.h"
+#include "common/ui/style/style_lock.h"
 
 GlobalObject<lock::Mutex>& styleLockObject() {
     static GlobalObject<lock::Mutex> object;

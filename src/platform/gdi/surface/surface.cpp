@@ -200,8 +200,10 @@ PngImage readPng(std::span<const std::uint8_t> bytes) {
     cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(readFromBytes, &reader);
     cairo_status_t status = cairo_surface_status(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
+        // cairo reports damaged data as a lack of memory too; the size was
+        // checked above, so any failure here is taken as damage.
         cairo_surface_destroy(surface);
-        image.result = status == CAIRO_STATUS_NO_MEMORY ? PngReadResult::OutOfMemory : PngReadResult::Corrupt;
+        image.result = PngReadResult::Corrupt;
         return image;
     }
     image.hasAlpha = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32;

@@ -10,3 +10,5 @@ int runConfig(int argc, char** argv);
 void configUsage(std::FILE* out);
 int runTranslate(int argc, char** argv);
 void translateUsage(std::FILE* out);
+int runStyle(int argc, char** argv);
+void styleUsage(std::FILE* out);

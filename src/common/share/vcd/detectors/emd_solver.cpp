@@ -191,6 +191,11 @@ void simplexEMD::pivot(std::uint32_t supply, std::uint32_t demand) {
     }
 }
 
+std::uint32_t simplexEMD::pivotCap() const {
+    const std::uint32_t cap = pivotsPerNode * (supplies_ + demands_);
+    return pivotLimit_ != 0 && pivotLimit_ < cap ? pivotLimit_ : cap;
+}
+
 std::int64_t simplexEMD::solve(std::int64_t stopBelow, std::int64_t upperBound) {
     pivots_ = 0;
     hitCap_ = false;
@@ -212,8 +217,7 @@ std::int64_t simplexEMD::solve(std::int64_t stopBelow, std::int64_t upperBound) 
     std::int64_t total = treeCost();
     if (total < stopBelow) return total;
 
-    std::uint32_t cap = pivotsPerNode * (supplies_ + demands_);
-    if (pivotLimit_ != 0 && pivotLimit_ < cap) cap = pivotLimit_;
+    const std::uint32_t cap = pivotCap();
     std::uint32_t lastRow = supplies_ - 1;
     for (;;) {
         // Most negative reduced cost, rows taken cyclically after the row of

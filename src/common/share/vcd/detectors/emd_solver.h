@@ -35,6 +35,8 @@ public:
     // A lower pivot cap than 50 per node (0: the default); kept across
     // initialise.
     void setPivotLimit(std::uint32_t limit) { pivotLimit_ = limit; }
+    // The cap the next solve stops at: 50 per node, or the lower limit set.
+    std::uint32_t pivotCap() const;
 
     std::uint32_t supplies() const { return supplies_; }
     std::uint32_t demands() const { return demands_; }

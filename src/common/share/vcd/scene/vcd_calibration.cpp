@@ -1,5 +1,6 @@
 #include "common/share/vcd/scene/vcd_calibration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -12,16 +13,25 @@ std::int32_t clamp32(std::int64_t v) {
     return static_cast<std::int32_t>(v);
 }
 
-std::int32_t round32(double v) {
-    if (std::isnan(v)) return 0;
-    const double r = std::floor(v + 0.5);
-    if (r <= std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
-    if (r >= std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(r);
+constexpr double farAhead = 100000.0;
+constexpr double degrees = 0.017453292;
+
+struct Pixel {
+    std::int64_t x;
+    std::int64_t y;
+};
+
+double pixelLength(Pixel p, Pixel q) {
+    return std::hypot(static_cast<double>(q.x - p.x), static_cast<double>(q.y - p.y));
 }
 
-constexpr double farAhead = 100000.0;
-constexpr double horizonLimit = 9999.0;
+std::int64_t round64(double v) {
+    if (std::isnan(v)) return 0;
+    const double r = std::floor(v + 0.5);
+    if (r <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
+    if (r >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(r);
+}
 
 }  // namespace
 
@@ -37,6 +47,10 @@ C_VCDCalibration::C_VCDCalibration()
       b(0),
       c(0),
       k(0),
+      secondA(0),
+      secondB(0),
+      secondC(0),
+      secondK(0),
       horizonColumn(0),
       horizonRow(0),
       verticalFactor(0),
@@ -46,106 +60,87 @@ C_VCDCalibration::C_VCDCalibration()
 }
 
 void C_VCDCalibration::setupPerspective(float height, float tilt, float roll) {
-    const double sinTilt = std::sin(tilt * 0.017453292);
+    const double sinTilt = std::sin(tilt * degrees);
     distance = sinTilt > 0.01 && height > 1 ? static_cast<float>(height / sinTilt) : 50.0f;
-    transform = rotation(0, tilt - 90, roll, 0, 0, distance);
-    const float* m = transform.m;
+    transform = rotation(0, tilt - 90, roll, 0, 0, 0);
 
-    // Camera space of a ground point, and its pixel (unrounded).
-    auto toCamera = [&](double x, double y, double out[3]) {
-        for (int i = 0; i < 3; ++i) out[i] = m[i * 4] * x + m[i * 4 + 1] * y + m[i * 4 + 3];
+    // The rotation again in double, so that pixels near a rounding edge do
+    // not depend on float noise (the far point lands thousands of pixels out).
+    const double tb = (tilt - 90.0) * degrees, tc = roll * degrees;
+    const double cb = std::cos(tb), sb = std::sin(tb), cc = std::cos(tc), sc = std::sin(tc);
+    const double r[3][3] = {{cc, sc, 0}, {-sc * cb, cc * cb, sb}, {sc * sb, -sb * cc, cb}};
+    const double d = distance;
+    auto project = [&](double x, double y, double z) {
+        const double q[3] = {r[0][0] * x + r[0][1] * y + r[0][2] * z, r[1][0] * x + r[1][1] * y + r[1][2] * z,
+                             r[2][0] * x + r[2][1] * y + r[2][2] * z};
+        const double depth = d - q[2];
+        if (depth == 0) return Pixel{0, 0};
+        return Pixel{round64(q[0] / depth * focalX + principalX), round64(q[1] / depth * focalY + principalY)};
     };
-    auto pixel = [&](const double q[3], double& column, double& row) {
-        column = focalX * q[0] / q[2] + principalX;
-        row = principalY - focalY * q[1] / q[2];
-    };
+    const Pixel origin = project(0, 0, 0);
+    const Pixel far = project(0, farAhead, 0);
+    // The far point is behind the camera, and so seen on the horizon, only
+    // when the camera looks down at less than a right angle.
+    const bool horizonSeen = d - (r[2][1] * farAhead) < 0;
+    const double lx = pixelLength(project(-0.5, 0, 0), project(0.5, 0, 0));
+    const double ly = pixelLength(project(0, -0.5, 0), project(0, 0.5, 0));
+    const double lz = pixelLength(project(0, 0, -0.5), project(0, 0, 0.5));
+    const bool steep = tilt > 45;
+    const double first = steep ? ly : lx;
+    const double second = steep ? lx : ly;
 
-    // The ground normal in camera space, and the camera's distance from the
-    // ground plane along it (n . q is e for every ground point q).
-    const double n[3] = {m[2], m[6], m[10]};
-    const double e = n[2] * distance;
-    // Ahead: the optical axis laid onto the ground; its far point lies on
-    // the horizon.
-    double ahead[2] = {m[8], m[9]};
-    const double aheadLength = std::hypot(ahead[0], ahead[1]);
-    if (aheadLength > 1e-9) {
-        ahead[0] /= aheadLength;
-        ahead[1] /= aheadLength;
-    } else {
-        ahead[0] = 0;
-        ahead[1] = 1;
-    }
-    const double side[2] = {ahead[1], -ahead[0]};
+    horizonColumn = clamp32(far.x);
+    horizonRow = clamp32(far.y);
+    const std::int64_t rowOffset = far.y - origin.y;
+    const std::int64_t columnOffset = far.x - origin.x;
+    horizonOffset[0] = clamp32(rowOffset);
+    horizonOffset[1] = clamp32(columnOffset);
+    const bool byRow = std::fabs(roll) < std::fabs(90.0f - tilt);
+    const std::int64_t estimate = byRow ? rowOffset : columnOffset;
 
-    double q0[3], q1[3];
-    double c0, r0, c1, r1;
-    toCamera(-0.5 * side[0], -0.5 * side[1], q0);
-    toCamera(0.5 * side[0], 0.5 * side[1], q1);
-    pixel(q0, c0, r0);
-    pixel(q1, c1, r1);
-    const double horizontalSpacing = std::hypot(c1 - c0, r1 - r0);
-    toCamera(-0.5 * ahead[0], -0.5 * ahead[1], q0);
-    toCamera(0.5 * ahead[0], 0.5 * ahead[1], q1);
-    pixel(q0, c0, r0);
-    pixel(q1, c1, r1);
-    const double verticalSpacing = std::hypot(c1 - c0, r1 - r0);
-
-    double far[3];
-    toCamera(farAhead * ahead[0], farAhead * ahead[1], far);
-    double farColumn = principalX, farRow = principalY;
-    const bool farVisible = far[2] > 0;
-    if (farVisible) pixel(far, farColumn, farRow);
-    // The horizon row where ground points at infinity appear: -n.y (row -
-    // py) / fy + n.z = 0.
-    const bool level = std::fabs(n[1]) > 1e-12;
-    const double row = level ? principalY + focalY * n[2] / n[1] : 0;
-
-    fixedVerticalScale = 0;
+    secondA = secondB = secondC = secondK = 0;
     verticalFactor = 0;
-    if (!farVisible || !level || std::fabs(row - principalY) > horizonLimit || std::fabs(e) < 1e-9) {
-        const double spacing = tilt > 45 ? verticalSpacing : horizontalSpacing;
-        const std::int32_t s = round32(spacing) > 0 ? round32(spacing) : 1;
+    verticalReference = 0;
+    fixedVerticalScale = 0;
+    if (!horizonSeen || std::llabs(rowOffset) > horizonLimit || std::llabs(columnOffset) > horizonLimit ||
+        estimate == 0) {
+        const std::int64_t s = std::max<std::int64_t>(1, round64(first));
         a = 0;
         b = 0;
         c = s;
         k = 65536;
-        fixedVerticalScale = 65536 / s;
-        horizonRow = farVisible ? round32(farRow) : 0;
-        horizonColumn = farVisible ? round32(farColumn) : 0;
-        verticalReference = 0;
-    } else {
-        // Pixel spacing fx / z = fx (n . r) / e for the ray r = ((x - px) / fx,
-        // -(y - py) / fy, 1).
-        const double scale = static_cast<double>(1u << divisorBits) / e;
-        a = round32(scale * n[0]);
-        b = round32(-scale * n[1] * focalX / focalY);
-        c = round32(scale * (focalX * n[2] - n[0] * principalX + n[1] * principalY * focalX / focalY));
-        k = 1 << (16 + divisorBits);
-        horizonRow = round32(row);
-        horizonColumn = round32(farColumn);
-        // Along the column, ground size per pixel is reference / (horizon
-        // row - y)^2; fitted at the principal point.
-        const double offset = row - principalY;
-        verticalReference =
-            verticalSpacing > 0 ? static_cast<std::int64_t>(std::llround(offset * offset / verticalSpacing)) : 0;
+        fixedVerticalScale = static_cast<std::int32_t>(65536 / s);
+        return;
     }
-    horizonOffset[0] = horizonRow - round32(principalY);
-    horizonOffset[1] = horizonColumn - round32(principalX);
+    // a x + b y + c for pixels: the origin-relative form moved to O.
+    const double sinRoll = std::sin(roll * degrees), cosRoll = std::cos(roll * degrees);
+    auto coefficients = [&](double spacing, std::int64_t& ca, std::int64_t& cb2, std::int64_t& cc2, std::int64_t& ck) {
+        ca = round64(-spacing * sinRoll * 65536.0);
+        cb2 = round64(-spacing * cosRoll * 65536.0);
+        cc2 = round64(spacing * static_cast<double>(estimate) * 65536.0) - ca * origin.x - cb2 * origin.y;
+        ck = estimate * (std::int64_t{1} << 32);
+    };
+    coefficients(first, a, b, c, k);
+    coefficients(second, secondA, secondB, secondC, secondK);
+    verticalFactor = round64(lz * 65536.0);
+    verticalReference = round64(-d * static_cast<double>(rowOffset));
 }
 
 std::int32_t C_VCDCalibration::perspectiveScale(std::int32_t x, std::int32_t y) const {
-    const std::int64_t divisor = std::int64_t{a} * x + std::int64_t{b} * y + c;
+    const __int128 divisor = static_cast<__int128>(a) * x + static_cast<__int128>(b) * y + c;
     if (divisor == 0) return noScale;
-    return clamp32(k / divisor);
+    const __int128 q = k / divisor;
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    return clamp32(q > top ? top : q < -top ? -top : static_cast<std::int64_t>(q));
 }
 
 std::int32_t C_VCDCalibration::verticalScale(std::int32_t, std::int32_t y) const {
     if (fixedVerticalScale != 0) return fixedVerticalScale;
     const std::int64_t fromHorizon = std::int64_t{horizonRow} - y;
     if (std::llabs(horizonOffset[0]) > 200 && verticalFactor != 0) {
-        const std::int64_t divisor = std::int64_t{verticalFactor} * fromHorizon;
+        const __int128 divisor = static_cast<__int128>(verticalFactor) * fromHorizon;
         if (divisor == 0) return noScale;
-        return clamp32(std::int64_t{horizonOffset[0]} * 65536 / divisor);
+        return clamp32(static_cast<std::int64_t>((static_cast<__int128>(horizonOffset[0]) << 32) / divisor));
     }
     if (fromHorizon != 0 && verticalReference > 0) {
         const double v =
@@ -164,7 +159,7 @@ std::int32_t C_VCDCalibration::verticalScaleTimes(std::int32_t x, std::int32_t y
 }
 
 std::int32_t C_VCDCalibration::combinedScale(std::int32_t x, std::int32_t y) const {
-    const std::int64_t divisor = std::int64_t{a} * x + std::int64_t{b} * y + c;
+    const __int128 divisor = static_cast<__int128>(a) * x + static_cast<__int128>(b) * y + c;
     const std::int64_t first = divisor == 0 ? noScaleShifted : (perspectiveScale(x, y) >> 8);
     return clamp32(first * (verticalScale(x, y) >> 8));
 }

@@ -354,6 +354,29 @@ TEST(ResolutionIndependence, KavrelFiveNineTags) {
     EXPECT_EQ(findTag(parts.part3, 53).payload, (Bytes{0}));
 }
 
+// An element of unknown kind is logged and the walk goes on with the next
+// byte: the elements around it are converted as without it.
+TEST(ResolutionIndependence, UnknownCalibrationElementKindsArePassedOver) {
+    TraceCapture capture;
+    const Bytes tag32 = {0, 4, 9, 1, 0x05, 0x00, 0x02, 0xD0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 4, 0x02, 0x80, 0, 0, 0, 4, 0, 8,
+                         0, 12, 0, 16, 0};
+    Parts parts{ContainerBuilder(0x000A0302)
+                    .tag(36, sceneTag36(100, 576))
+                    .tag(32, tag32)
+                    .tag(24, {0x0C, 0x11})
+                    .end()
+                    .bytes(),
+                ContainerBuilder(0x08000110).tag(17, plainScript("rule text\n")).end().bytes(), {}};
+    kavrel590_to_kavrel610 step;
+    ASSERT_TRUE(runStep(step, parts));
+    EXPECT_EQ(findTag(parts.part1, 32).payload,
+              (Bytes{0, 4, 9, 1, 0x80, 0x00, 0x80, 0x00, 0, 0, 0, 0, 0, 0, 0, 1, 0, 4, 0x40, 0x00, 0, 0, 0x00, 0x66,
+                     0x01, 0x6C, 0x01, 0x33, 0x02, 0xD8, 0}));
+    const std::string log = traceLogTest::captured();
+    EXPECT_NE(log.find("Unknown calibration element 9\n"), std::string::npos);
+    EXPECT_NE(log.find("Unknown calibration element 0\n"), std::string::npos);
+}
+
 TEST(ResolutionIndependence, MotionScriptFromTag8) {
     struct MotionCase {
         const char* name;

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,172 @@ private:
 
 bool resolutionIndependentPair(std::uint32_t a, std::uint32_t b) {
     return ((a >> 8) & 0xFF) == 0x0F && ((b >> 8) & 0xFF) == 0x0F && (a >> 16) == (b >> 16);
+}
+
+// data/version_graph_tables.txt: the graph as written down by hand, read by
+// a reader of its own so that a slip in the built tables shows.
+struct WrittenRule {
+    std::uint32_t tag = 0, flags = 0, size = 0;
+    std::string record;  // "" without a default
+};
+struct WrittenGraph {
+    struct Edge {
+        std::uint32_t from, to;
+        std::string step;
+    };
+    struct Node {
+        std::uint32_t version;
+        std::string table;
+    };
+    std::vector<Edge> edges;
+    std::vector<Node> nodes;
+    std::map<std::string, std::vector<WrittenRule>> tables;
+    std::map<std::string, Bytes> records;  // whole tags
+};
+
+std::uint32_t number(const std::string& word) { return static_cast<std::uint32_t>(std::stoul(word, nullptr, 0)); }
+
+std::vector<WrittenRule> writtenRules(const std::string& text) {
+    std::vector<WrittenRule> rules;
+    std::istringstream in(text);
+    std::string one;
+    while (std::getline(in, one, ';')) {
+        std::istringstream words(one);
+        std::string tag, flags, record;
+        words >> tag >> flags >> record;
+        WrittenRule r;
+        r.tag = number(tag);
+        r.record = record;
+        const std::size_t eq = flags.find('=');
+        if (eq != std::string::npos) {
+            r.size = number(flags.substr(eq + 1));
+            r.flags |= 0x100;
+            flags.resize(eq);
+        }
+        const std::map<char, std::uint32_t> letters = {
+            {'R', 0x001}, {'A', 0x002}, {'H', 0x200}, {'L', 0x010}, {'P', 0x020}};
+        for (char c : flags) {
+            EXPECT_EQ(letters.count(c), 1u) << one;
+            if (letters.count(c) != 0) r.flags |= letters.at(c);
+        }
+        rules.push_back(r);
+    }
+    return rules;
+}
+
+Bytes writtenPayload(std::istringstream& in) {
+    Bytes out;
+    std::string word;
+    while (in >> word) {
+        if (word.front() == '[') {  // [n x XY]
+            std::string times, value;
+            in >> times >> value;
+            out.insert(out.end(), number(word.substr(1)), static_cast<std::uint8_t>(std::stoul(value, nullptr, 16)));
+        } else {
+            out.push_back(static_cast<std::uint8_t>(std::stoul(word, nullptr, 16)));
+        }
+    }
+    return out;
+}
+
+WrittenGraph writtenGraph() {
+    std::ifstream in(std::string(GUNWALE_TEST_DATA_DIR) + "/version_graph_tables.txt");
+    WrittenGraph g;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string kind, a, b, c;
+        words >> kind;
+        if (kind == "edge") {
+            words >> a >> b >> c >> line;
+            g.edges.push_back({number(b), number(c), line});
+        } else if (kind == "node") {
+            words >> a >> b >> c;
+            g.nodes.push_back({number(b), c});
+        } else if (kind == "table") {
+            words >> a;
+            std::string rest;
+            std::getline(words, rest);
+            g.tables[a] = writtenRules(rest);
+        } else if (kind == "record") {
+            words >> a >> b >> c;
+            Bytes tag;
+            const std::uint32_t id = number(b), length = number(c);
+            tag.push_back(static_cast<std::uint8_t>(id >> 8));
+            tag.push_back(static_cast<std::uint8_t>(id));
+            tag.push_back(static_cast<std::uint8_t>(length >> 8));
+            tag.push_back(static_cast<std::uint8_t>(length));
+            const Bytes payload = writtenPayload(words);
+            EXPECT_EQ(payload.size(), length) << a;
+            tag.insert(tag.end(), payload.begin(), payload.end());
+            g.records[a] = tag;
+        } else {
+            ADD_FAILURE() << line;
+        }
+    }
+    return g;
+}
+
+Bytes recordBytes(const KIVDefaultTagRecord& r) { return Bytes(r.bytes, r.bytes + r.size); }
+
+// The tables that require a 116-byte tag 18 take D8 in its first layout.
+const std::set<std::string> kLayout1Tables = {"T2", "T19", "T22", "T23"};
+
+TEST(ConfigGraphData, TablesAreTheWrittenOnes) {
+    const WrittenGraph g = writtenGraph();
+    ASSERT_EQ(g.edges.size(), KIVConversionEdgeCount);
+    ASSERT_EQ(g.nodes.size(), KIVVersionNodeCount);
+    ASSERT_EQ(g.tables.size(), 57u);
+    ASSERT_EQ(g.records.size(), KIVDefaultTagRecordCount);
+
+    const auto edges = kivConversionEdges();
+    ASSERT_EQ(edges.size(), g.edges.size());
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "edge " << i + 1);
+        EXPECT_EQ(edges[i].from, g.edges[i].from);
+        EXPECT_EQ(edges[i].to, g.edges[i].to);
+        EXPECT_EQ(std::string(edges[i].converter), g.edges[i].step);
+    }
+
+    const auto records = kivDefaultTagRecords();
+    ASSERT_EQ(records.size(), g.records.size());
+    for (const KIVDefaultTagRecord& r : records) {
+        ASSERT_EQ(g.records.count(r.name), 1u) << r.name;
+        EXPECT_EQ(recordBytes(r), g.records.at(r.name)) << r.name;
+    }
+
+    const auto nodes = kivVersionNodes();
+    ASSERT_EQ(nodes.size(), g.nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const KIVVersionNodeEntry& n = nodes[i];
+        SCOPED_TRACE(testing::Message() << "node " << i + 1 << " " << hex(n.version) << " " << n.table);
+        EXPECT_EQ(n.version, g.nodes[i].version);
+        ASSERT_EQ(std::string(n.table), g.nodes[i].table);
+        const std::vector<WrittenRule>& written = g.tables.at(n.table);
+        std::size_t count = 0;
+        while (n.rules[count].flags != 0) ++count;
+        ASSERT_EQ(count, written.size());
+        for (std::size_t k = 0; k < count; ++k) {
+            SCOPED_TRACE(testing::Message() << "rule " << k + 1);
+            const CheckRule& rule = n.rules[k];
+            const WrittenRule& w = written[k];
+            EXPECT_EQ(rule.tag, w.tag);
+            EXPECT_EQ(rule.flags, w.flags);
+            EXPECT_EQ(rule.size, w.size);
+            if (w.record.empty()) {
+                EXPECT_EQ(rule.defaultTag, nullptr);
+                continue;
+            }
+            ASSERT_NE(rule.defaultTag, nullptr);
+            Bytes expected = g.records.at(w.record);
+            if (kLayout1Tables.count(n.table) != 0 && w.record == "D8") {
+                expected = recordBytes(kivLayout1Tag18Default());
+            }
+            const std::size_t size = 4u + (std::size_t{rule.defaultTag[2]} << 8 | rule.defaultTag[3]);
+            EXPECT_EQ(Bytes(rule.defaultTag, rule.defaultTag + size), expected);
+        }
+    }
 }
 
 TEST(ConfigGraphData, BuildsSixtySevenNodesInTheirFixedOrder) {

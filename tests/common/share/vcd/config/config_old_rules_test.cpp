@@ -337,6 +337,46 @@ TEST(OldRulesToScript, CombinationCycles) {
     }
 }
 
+// With less room than the plain text needs the script is packed; with less
+// than that it is refused, and the log holds the text that did not fit.
+TEST(OldRulesToScript, AScriptWithoutRoomIsRefused) {
+    Bytes part = ContainerBuilder(0x00010003).tag(2, field(0, 512, 0, kTriangle)).end().bytes();
+    part.resize(kPart, 0);
+    auto write = [&](std::uint32_t capacity, Bytes& out, std::string& log) {
+        TraceCapture capture;
+        C_KIVConfigConverter_kavrel2_to_ruleengine3* converter = createKIVConfigConverter();
+        EXPECT_NE(converter, nullptr);
+        if (converter == nullptr) return false;
+        out.assign(capacity, 0);
+        std::uint32_t size = capacity;
+        const bool ok = converter->load(part.data(), kPart) && converter->writeScript(out.data(), &size);
+        out.resize(size);
+        log = traceLogTest::captured();
+        destroyKIVConfigConverter(converter);
+        return ok;
+    };
+    Bytes out;
+    std::string log;
+    ASSERT_TRUE(write(kPart, out, log));
+    const std::string text = scriptOf(out);
+    ASSERT_GT(text.size(), 100u);
+    const auto plainSize = static_cast<std::uint32_t>(out.size());
+    EXPECT_EQ(log.find("did not fit"), std::string::npos);
+
+    // The end tag's four bytes stay behind the script.
+    ASSERT_TRUE(write(plainSize - 5, out, log));
+    EXPECT_LT(out.size(), plainSize);
+    EXPECT_EQ(scriptOf(out), text);
+    EXPECT_EQ(log.find("did not fit"), std::string::npos);
+
+    for (std::uint32_t capacity : {12u, 40u}) {
+        SCOPED_TRACE(capacity);
+        EXPECT_FALSE(write(capacity, out, log));
+        EXPECT_NE(log.find("script did not fit into configuration!\n" + text.substr(0, text.size() - 1) + "\n"),
+                  std::string::npos);
+    }
+}
+
 TEST(OldRulesToScript, OutOfMemory) {
     std::vector<Point> sixteen;
     for (std::int32_t i = 0; i < 16; ++i) sixteen.push_back({i, i});

@@ -251,6 +251,35 @@ TEST(SimplexEMD, PivotCapStopsWithTheCostReached) {
     traceLogTest::reset();
 }
 
+TEST(SimplexEMD, DefaultPivotCapIsFiftyPerNode) {
+    auto emd = std::make_unique<simplexEMD>();
+    struct Case {
+        std::uint32_t s, t, limit, cap;
+    };
+    const Case cases[] = {
+        {6, 192, 0, 50 * 198}, {1, 1, 0, 100},     {5, 7, 0, 600},  {5, 7, 600, 600},
+        {5, 7, 601, 600},      {5, 7, 599, 599},   {5, 7, 1, 1},    {2, 192, 100000, 50 * 194},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.s << " x " << c.t << " limit " << c.limit);
+        ASSERT_TRUE(emd->initialise(c.s, c.t));
+        emd->setPivotLimit(c.limit);
+        EXPECT_EQ(emd->pivotCap(), c.cap);
+    }
+    // The cap is the one solve stops at.
+    const Problem p = problem(3);
+    emd->setPivotLimit(0);
+    load(*emd, p);
+    emd->solve(0, 2147483647);
+    const std::uint32_t needed = emd->pivots();
+    ASSERT_GT(needed, 1u);
+    emd->setPivotLimit(needed - 1);
+    load(*emd, p);
+    emd->solve(0, 2147483647);
+    EXPECT_TRUE(emd->hitPivotCap());
+    EXPECT_EQ(emd->pivots(), emd->pivotCap());
+}
+
 TEST(SimplexEMD, EqualCostsNeedNoPivot) {
     auto emd = std::make_unique<simplexEMD>();
     ASSERT_TRUE(emd->initialise(6, 192));

@@ -15,6 +15,8 @@ TEST(GeometricPrimitive, RescaleCoordinate) {
         {32768, 704, 704}, {16384, 704, 352}, {0, 704, 0},         {-100, 704, -1},  // toward zero, not -2
         {-32768, 704, -703}, {1, 704, 0},    {23, 704, 0},          {24, 704, 1},
         {32768, 65535, 65535}, {INT32_MAX, 65535, INT32_MAX},       {INT32_MIN, 65535, INT32_MIN},
+        // Exact halves: 256 x 704 / 32768 = 5.5 rounds up; 5.5 - 1/32768 does not.
+        {256, 704, 6},         {255, 704, 5},                       {-256, 704, -5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.v << " @" << c.size);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -154,6 +155,41 @@ Bytes flowTag(std::uint16_t id) {
     return Payload().u16(id).u16(3).u8(0).u8(12).u8(0).u8(0).u16(0).u16(40).u8(10).u8(100).u16(0).bytes;
 }
 Bytes crowdTag(std::uint16_t id) { return Payload().u16(id).u8(1).u8(0).u8(100).u8(0).u32(0).bytes; }
+
+// A camera 10 m up, looking down 30 degrees with a focal length of 1024
+// pixels: the scene tag sets up the calibration, whose scales the detectors
+// read through the world state. A pixel at row y spans depth / f across, at
+// depth 10 f / (cos 30 (y - horizon)); an upright metre at the principal
+// point spans f cos 30 / 20 pixels, falling off with the depth.
+TEST_F(WorldStateConfig, TheSceneTagCalibratesTheScales) {
+    SettingsObjectBasedKIV scene{};
+    scene.width = 704;
+    scene.height = 576;
+    scene.angleA = static_cast<std::int32_t>(30.0 / 360.0 * 4294967296.0);
+    scene.angleB = 0;
+    scene.elevation = 10 << 16;
+    scene.focalScaleX = 704u << 14;  // 704 / (x 2^-24) = 1024
+    scene.focalScaleY = 576u << 14;
+    std::uint8_t buffer[512];
+    BitWriter writer(buffer, sizeof buffer);
+    ASSERT_TRUE(encodeKIVConfigSettingsObjectBasedKIV(writer, scene));
+    ContainerBuilder b(200);
+    b.tag(36, Bytes(buffer, buffer + writer.byteLength())).end();
+    ASSERT_TRUE(configure(b)) << traceLogTest::captured();
+    const C_VCDCalibration& c = ws.calibration();
+    EXPECT_FLOAT_EQ(c.focalX, 1024.0f);
+    EXPECT_FLOAT_EQ(c.principalX, 352.0f);
+    EXPECT_NEAR(c.distance, 20.0f, 1e-3);
+    const double t = 30 * 3.14159265358979 / 180;
+    const double horizon = 288 - 1024 * std::tan(t);
+    EXPECT_NEAR(c.horizonRow, horizon, 1.5);
+    for (int y : {300, 400, 570}) {
+        const double across = 10.0 / (std::cos(t) * (y - horizon)) * 65536;
+        EXPECT_NEAR(ws.perspectiveScale(100, y), across, across * 0.03) << y;
+        const double upright = (288 - horizon) / (y - horizon) / (1024 * std::cos(t) / 20) * 65536;
+        EXPECT_NEAR(ws.verticalScale(100, y), upright, upright * 0.03) << y;
+    }
+}
 
 TEST_F(WorldStateConfig, EveryDetectorTagBuildsItsTable) {
     ContainerBuilder b(200);

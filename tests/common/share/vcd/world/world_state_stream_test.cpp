@@ -317,6 +317,117 @@ TEST_F(WorldStateStream, AFaceDeletedWithABestFaceReportsItsOwner) {
     EXPECT_EQ(e.box[2], 20);
 }
 
+// Fewer than 50 faces per frame: the 50th waits for the next frame.
+TEST_F(WorldStateStream, TheFiftiethFaceOfAFrameIsSkipped) {
+    const std::uint16_t box[4] = {10, 10, 20, 20};
+    std::vector<std::pair<std::uint16_t, Bytes>> faces;
+    for (std::uint32_t id = 1; id <= 50; ++id) {
+        faces.emplace_back(VCD_FaceObjectPropertiesTag, faceRecord(id, 0, 0, 100, 0x1000, box));
+    }
+    stream.frame(3600, {}, true, faces);
+    EXPECT_NE(ws.findFace(49), nullptr);
+    EXPECT_EQ(ws.findFace(50), nullptr);
+    EXPECT_EQ(countOf("VCDWorldState: Too many faces skipping\n"), 1u);
+    faces.resize(49);
+    stream.frame(7200, {}, true, faces);
+    EXPECT_EQ(countOf("VCDWorldState: Too many faces skipping\n"), 1u);
+    stream.frame(10800, {}, true, {{VCD_FaceObjectPropertiesTag, faceRecord(50, 0, 0, 100, 0x1000, box)}});
+    EXPECT_NE(ws.findFace(50), nullptr);
+}
+
+TEST_F(WorldStateStream, FacesAgeOutAfterExactlyFourSeconds) {
+    const std::uint16_t box[4] = {10, 10, 20, 20};
+    stream.frame(3600, {}, true, {{VCD_FaceObjectPropertiesTag, faceRecord(3, 0, 0, 100, 0x1000, box)}});
+    stream.frame(3600 + 360000, {});
+    EXPECT_NE(ws.findFace(3), nullptr);
+    EXPECT_EQ(countOf("Deleting face object"), 0u);
+    stream.frame(3600 + 360001, {});
+    EXPECT_EQ(ws.findFace(3), nullptr);
+    EXPECT_EQ(countOf("Deleting face object 3 time diff 360001\n"), 1u);
+    EXPECT_TRUE(world.events.events.empty());  // no best face was held
+}
+
+// The face deletion list removes known faces, without an event even for a
+// face that holds a best face; unknown ids and a short tail are passed over.
+TEST_F(WorldStateStream, TheFaceDeletionListRemovesFacesSilently) {
+    const std::uint16_t box[4] = {10, 10, 40, 40};
+    stream.frame(3600, {}, true,
+                 {{VCD_FaceObjectPropertiesTag, faceRecord(3, 0x40, 12, 500, 0x5000, box)},
+                  {VCD_FaceObjectPropertiesTag, faceRecord(4, 0, 0, 100, 0x1000, box)},
+                  {VCD_FaceObjectPropertiesTag, faceRecord(5, 0, 0, 100, 0x1000, box)}});
+    ASSERT_EQ(ws.findFace(3)->hasBest, 1);
+    world.events.events.clear();
+    Bytes list = u32s({3, 99, 4});
+    list.push_back(0);
+    list.push_back(0);
+    list.push_back(0);  // three bytes of a fourth id
+    stream.frame(7200, {}, true, {{VCD_DeletedFaceListTag, list}});
+    EXPECT_EQ(ws.findFace(3), nullptr);
+    EXPECT_EQ(ws.findFace(4), nullptr);
+    EXPECT_NE(ws.findFace(5), nullptr);
+    EXPECT_EQ(countOf("Deleting face 3\n"), 1u);
+    EXPECT_EQ(countOf("Deleting face 4\n"), 1u);
+    EXPECT_EQ(countOf("Deleting face 99"), 0u);
+    EXPECT_TRUE(world.events.events.empty());
+    // Object deletion lists leave faces alone, face lists objects.
+    stream.frame(10800, {boxObjectRecord(5, 0, 10, 10)}, true, {{VCD_DeletedObjectListTag, u32s({5})}});
+    EXPECT_NE(ws.findFace(5), nullptr);
+    stream.frame(14400, {boxObjectRecord(6, 0, 10, 10)}, true, {{VCD_DeletedFaceListTag, u32s({6})}});
+    EXPECT_NE(ws.getObject(6), nullptr);
+}
+
+// Detection boxes: (x, y, width, height) in 16-bit values.
+Bytes detectionBoxes(std::uint8_t count, std::uint32_t boxes) {
+    Bytes b{count};
+    for (std::uint32_t i = 0; i < boxes; ++i) {
+        vcdtest::appendU16(b, static_cast<std::uint16_t>(i));
+        vcdtest::appendU16(b, static_cast<std::uint16_t>(10 * i));
+        vcdtest::appendU16(b, 5);
+        vcdtest::appendU16(b, 7);
+    }
+    return b;
+}
+
+TEST_F(WorldStateStream, FlameSmokeAndFireAlarmTagsFillTheirRecords) {
+    stream.frame(3600, {}, true,
+                 {{VCD_FlameDetectionInfo2Tag, detectionBoxes(18, 18)},
+                  {VCD_SmokeDetectionInfo2Tag, detectionBoxes(2, 2)},
+                  {VCD_StatusFlagsTag, {0xA0}}});
+    const SmallIdList& flames = ws.flameList();
+    const SmallIdList& smokes = ws.smokeList();
+    ASSERT_EQ(flames.count(), 18u);
+    EXPECT_EQ(flames[17].x0, 17);
+    EXPECT_EQ(flames[17].y0, 170);
+    EXPECT_EQ(flames[17].x1, 22);
+    EXPECT_EQ(flames[17].y1, 177);
+    ASSERT_EQ(smokes.count(), 2u);
+    EXPECT_EQ(smokes[1].y1, 17);
+    std::uint32_t flags = 0;
+    EXPECT_EQ(ws.fireAlarmFlags(flags), 0x01000100u);  // the flag bytes 1, 0, 1, 0
+    EXPECT_EQ(flags, 0x01000100u);
+    EXPECT_EQ(countOf("Cannot decode"), 0u);
+
+    // The flags hold for their frame only; the lists until the next tag.
+    stream.frame(7200, {});
+    EXPECT_EQ(ws.fireAlarmFlags(flags), 0u);
+    EXPECT_EQ(ws.flameList().count(), 18u);
+    stream.frame(10800, {}, true,
+                 {{VCD_FlameDetectionInfo2Tag, detectionBoxes(1, 1)},
+                  {VCD_SmokeDetectionInfo2Tag, detectionBoxes(0, 0)}});
+    EXPECT_EQ(ws.flameList().count(), 1u);
+    EXPECT_TRUE(ws.smokeList().empty());
+
+    // Cut short, each tag says so.
+    stream.frame(14400, {}, true,
+                 {{VCD_FlameDetectionInfo2Tag, detectionBoxes(3, 1)},
+                  {VCD_SmokeDetectionInfo2Tag, detectionBoxes(2, 1)},
+                  {VCD_StatusFlagsTag, {}}});
+    EXPECT_EQ(countOf("Cannot decode VCD_FlameDetectionInfoTag2\n"), 1u);
+    EXPECT_EQ(countOf("Cannot decode VCD_SmokeDetectionInfoTag2\n"), 1u);
+    EXPECT_EQ(countOf("Cannot decode FireAlarmFlags\n"), 1u);
+    EXPECT_EQ(ws.fireAlarmFlags(flags), 0u);
+}
+
 TEST_F(WorldStateStream, OnlyRtpPacketsAreDecodedAndEveryPacketIsReleased) {
     struct Counted : C_VCDPacket {
         int* released;

@@ -207,6 +207,11 @@ bool FontFace::hasGlyph(char32_t c) const {
     return FT_Get_Char_Index(impl_->face, c) != 0;
 }
 
+unsigned FontFace::glyphIndex(char32_t c) const {
+    std::lock_guard<std::recursive_mutex> guard(engineMutex());
+    return FT_Get_Char_Index(impl_->face, c);
+}
+
 int FontFace::advanceUnits(char32_t c) const {
     std::lock_guard<std::recursive_mutex> guard(engineMutex());
     const FT_UInt index = FT_Get_Char_Index(impl_->face, c);

@@ -47,6 +47,8 @@ public:
     int averageCharWidth() const { return averageWidth_; }
 
     bool hasGlyph(char32_t c) const;
+    // The face's glyph of c, 0 without one.
+    unsigned glyphIndex(char32_t c) const;
     // Advance of c in design units, hinting off; 0 without a glyph.
     int advanceUnits(char32_t c) const;
 

@@ -10,6 +10,7 @@
 #include "platform/gdiplus/geometry/path.h"
 #include "platform/gdiplus/image/image.h"
 #include "platform/gdiplus/paint/paint.h"
+#include "platform/gdiplus/text/text.h"
 #include "platform/gdiplus/types/types.h"
 
 #include <functional>
@@ -145,6 +146,23 @@ public:
     Status DrawImage(Image* image, const RectF& dest, REAL srcX, REAL srcY, REAL srcWidth, REAL srcHeight,
                      Unit srcUnit);
     Status DrawImage(Image* image, const Rect& dest, INT srcX, INT srcY, INT srcWidth, INT srcHeight, Unit srcUnit);
+
+    // Text laid out in a rectangle by the format (null: the default), or
+    // from a point (or an empty rectangle) without wrapping or clipping.
+    // length -1: up to the terminator.
+    Status DrawString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
+                      const StringFormat* format, const Brush* brush);
+    Status DrawString(const WCHAR* text, INT length, const Font* font, const PointF& origin, const Brush* brush);
+    Status DrawString(const WCHAR* text, INT length, const Font* font, const PointF& origin,
+                      const StringFormat* format, const Brush* brush);
+    // The box of the laid-out lines with their padding; the characters on
+    // the visible lines and their number.
+    Status MeasureString(const WCHAR* text, INT length, const Font* font, const RectF& layout,
+                         const StringFormat* format, RectF* bounds, INT* codepointsFitted = nullptr,
+                         INT* linesFilled = nullptr) const;
+    Status MeasureString(const WCHAR* text, INT length, const Font* font, const PointF& origin, RectF* bounds) const;
+    Status MeasureString(const WCHAR* text, INT length, const Font* font, const PointF& origin,
+                         const StringFormat* format, RectF* bounds) const;
 
 private:
     struct Clip;

@@ -7,6 +7,8 @@
 #include "platform/gdi/dc/dc_testing.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win32/win32.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "support/drawing.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -236,6 +238,39 @@ TEST_F(StyleTest, UnreadableImageIsNotTriedAgain) {
     EXPECT_FALSE(Style::bitmapPath(1).empty());
     EXPECT_EQ(Style::loadBitmap(1, 16), nullptr);
     EXPECT_TRUE(Style::bitmapPath(1).empty());
+}
+
+// A sample text in each font slot, for a person to look at; each row must
+// have ink.
+TEST_F(StyleTest, SampleTextsInTheFontSlots) {
+    ASSERT_TRUE(Style::load(installFolder.c_str()));
+    constexpr int rowHeight = 30;
+    Gdiplus::Bitmap sheet(720, rowHeight * kStyleFontCount);
+    Gdiplus::Graphics g(&sheet);
+    g.Clear(Gdiplus::Color(255, 255, 255, 255));
+    Gdiplus::SolidBrush ink(Gdiplus::Color(255, 0, 0, 0));
+    HDC screen = GetDC(nullptr);
+    for (int slot = 0; slot < kStyleFontCount; ++slot) {
+        const Gdiplus::Font font(screen, Style::font(slot));
+        ASSERT_TRUE(font.IsAvailable()) << slot;
+        const std::u16string text = slot == Style::kIconFont || slot == Style::kSmallIconFont
+                                        ? std::u16string(u"\uE0A0 \uE118 \uE147 \uE181 \uE296 \uE89B \uE8A1")
+                                        : u"slot " + plat::utf8ToUtf16(std::to_string(slot)) +
+                                              u": Man overboard 0123456789";
+        ASSERT_EQ(g.DrawString(text.c_str(), -1, &font, Gdiplus::PointF(4, slot * rowHeight + 2.0f), &ink),
+                  Gdiplus::Ok);
+    }
+    ReleaseDC(nullptr, screen);
+    EXPECT_FALSE(testsupport::keepDrawing(sheet, "style", "font_slots").empty());
+    for (int slot = 0; slot < kStyleFontCount; ++slot) {
+        int dark = 0;
+        for (int y = slot * rowHeight; y < (slot + 1) * rowHeight; ++y)
+            for (int x = 0; x < 720; x += 2) {
+                Gdiplus::Color c;
+                if (sheet.GetPixel(x, y, &c) == Gdiplus::Ok && c.GetR() < 0x80) ++dark;
+            }
+        EXPECT_GT(dark, 10) << slot;
+    }
 }
 
 }  // namespace

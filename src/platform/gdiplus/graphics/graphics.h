@@ -174,7 +174,10 @@ private:
     // Draws a shape through the clip with the brush: directly, or through a
     // coverage mask when the clip is a pixel mask or the shape is made of
     // overlapping parts.
-    void paintShape(const Brush* brush, bool separateParts, const std::function<void()>& shape);
+    template <typename Shape>
+    void paintShape(const Brush* brush, bool separateParts, const Shape& shape);
+    // paintShape for callers outside graphics.cpp (text).
+    void paintShapeOf(const Brush* brush, const std::function<void()>& shape);
     void applyClip();
     Status combineClip(Clip next, CombineMode mode);
     Clip clipOfRect(const RectF& rect) const;

@@ -92,7 +92,7 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     cairo_font_options_destroy(options);
     // Brush patterns stay aligned to device pixels.
     cairo_identity_matrix(cr_);
-    paintShape(brush, false, [&] {
+    paintShapeOf(brush, [&] {
         setWorld(cr_, world_);
         cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);

@@ -6,6 +6,7 @@
 
 #include "platform/win32/ui/cursor_position.h"
 #include "platform/win32/ui/focus.h"
+#include "platform/win32/ui/menu.h"
 #include "platform/win32/ui/message_queue.h"
 #include "platform/win32/ui/messages.h"
 #include "platform/win32/ui/modal_loop.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gdiplus/types/types.h"
 
 namespace sgtest {
 namespace {

@@ -308,13 +308,6 @@ BOOL DestroyWindow(HWND hwnd) {
 
 BOOL IsWindow(HWND hwnd) { return findWindow(hwnd) != nullptr ? TRUE : FALSE; }
 
-// The default procedure: WM_NCCREATE stores the text; WM_NCCALCSIZE gives
-// the client area of the style; WM_CLOSE destroys the window; the text and
-// font messages store and read them (WM_SETFONT with lParam TRUE
-// invalidates); WM_PAINT validates; F1 becomes WM_HELP, which a child hands
-// to its parent and a top-level window answers TRUE; WM_MOUSEWHEEL and
-// WM_CONTEXTMENU climb to the parent; WM_RBUTTONUP sends WM_CONTEXTMENU with
-// the screen point; SC_CLOSE becomes WM_CLOSE. Everything else gives 0.
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowPtr w = findOwnWindow(hwnd);
     if (w == nullptr) return 0;

@@ -145,7 +145,13 @@ BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 
 // ---- Procedures -----------------------------------------------------------------
-// The default behaviour of every message (see window.cpp for the list).
+// The default procedure: WM_NCCREATE stores the text; WM_NCCALCSIZE gives
+// the client area of the style; WM_CLOSE destroys the window; the text and
+// font messages store and read them (WM_SETFONT with lParam TRUE
+// invalidates); WM_PAINT validates; F1 becomes WM_HELP, which a child hands
+// to its parent and a top-level window answers TRUE; WM_MOUSEWHEEL and
+// WM_CONTEXTMENU climb to the parent; WM_RBUTTONUP sends WM_CONTEXTMENU with
+// the screen point; SC_CLOSE becomes WM_CLOSE. Everything else gives 0.
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Setting GWL_STYLE or GWL_EXSTYLE sends WM_STYLECHANGING (which may change

@@ -369,7 +369,13 @@ Status Graphics::combineClip(Clip next, CombineMode mode) {
     } else {
         SurfaceRef a = current.mask ? current.mask : maskOfRegion(current.region, width_, height_);
         SurfaceRef b = next.mask ? next.mask : maskOfRegion(next.region, width_, height_);
-        if (!a || !b) return keep(OutOfMemory);
+        if (!a || !b) {
+            if (clip_ && mode != CombineModeReplace && (current.region || current.mask)) {
+                *clip_ = std::move(current);  // the clip stays as it was
+                applyClip();
+            }
+            return keep(OutOfMemory);
+        }
         // The current mask is ours alone after the move; combine into it.
         cairo_t* cr = cairo_create(a.get());
         cairo_set_source_surface(cr, b.get(), 0, 0);
@@ -573,7 +579,8 @@ Status Graphics::TransformPoints(CoordinateSpace destSpace, CoordinateSpace srcS
 
 // ---- Drawing ------------------------------------------------------------------------
 
-void Graphics::paintShape(const Brush* brush, bool separateParts, const std::function<void()>& shape) {
+template <typename Shape>
+void Graphics::paintShape(const Brush* brush, bool separateParts, const Shape& shape) {
     cairo_pattern_t* source = patternOf(brush);
     if (source == nullptr) {
         keep(OutOfMemory);
@@ -632,7 +639,11 @@ Status Graphics::stroke(const Pen* pen, const GraphicsPath& path) {
     const double width = std::max(1.0, pen->GetWidth() * Affine::of(world_).axisScale());
     const std::vector<REAL>& pattern = pen->dashPattern();
     std::vector<double> dashes;
-    for (REAL d : pattern) dashes.push_back(d * width);
+    try {
+        for (REAL d : pattern) dashes.push_back(d * width);
+    } catch (const std::bad_alloc&) {
+        return keep(OutOfMemory);
+    }
     const bool dashed = !dashes.empty();
     const LineCap startCap = pen->GetStartCap(), endCap = pen->GetEndCap();
     const bool cairoCaps = dashed || (startCap == endCap && startCap != LineCapTriangle);

@@ -12,7 +12,6 @@
 #include "platform/gdiplus/paint/paint.h"
 #include "platform/gdiplus/types/types.h"
 
-#include <functional>
 #include <memory>
 
 typedef struct _cairo cairo_t;
@@ -156,7 +155,8 @@ private:
     // Draws a shape through the clip with the brush: directly, or through a
     // coverage mask when the clip is a pixel mask or the shape is made of
     // overlapping parts.
-    void paintShape(const Brush* brush, bool separateParts, const std::function<void()>& shape);
+    template <typename Shape>
+    void paintShape(const Brush* brush, bool separateParts, const Shape& shape);
     void applyClip();
     Status combineClip(Clip next, CombineMode mode);
     Clip clipOfRect(const RectF& rect) const;

@@ -101,7 +101,7 @@ const CLSID& pngEncoderClsid();
 cairo_surface_t* surfaceOf(const Gdiplus::Image& image);
 // An image decoded from bytes held in memory; the caller deletes it. Its
 // status (GetLastStatus) tells why it has no pixels.
-Gdiplus::Bitmap* bitmapFromBytes(std::span<const std::uint8_t> bytes);
+[[nodiscard]] Gdiplus::Bitmap* bitmapFromBytes(std::span<const std::uint8_t> bytes);
 // Whether the format is one this layer makes bitmaps of.
 bool supportedFormat(Gdiplus::PixelFormat format);
 

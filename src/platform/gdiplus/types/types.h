@@ -25,7 +25,9 @@ using REAL = float;
 using ARGB = DWORD;
 using PixelFormat = INT;
 
-enum Status {
+// Every enumeration holds any int, so a value outside it can be passed in
+// and refused.
+enum Status : int {
     Ok = 0,
     GenericError = 1,
     InvalidParameter = 2,
@@ -47,9 +49,9 @@ enum Status {
     GdiplusNotInitialized = 18,
 };
 
-enum CompositingMode { CompositingModeSourceOver = 0, CompositingModeSourceCopy = 1 };
+enum CompositingMode : int { CompositingModeSourceOver = 0, CompositingModeSourceCopy = 1 };
 
-enum SmoothingMode {
+enum SmoothingMode : int {
     SmoothingModeInvalid = -1,
     SmoothingModeDefault = 0,
     SmoothingModeHighSpeed = 1,
@@ -58,7 +60,7 @@ enum SmoothingMode {
     SmoothingModeAntiAlias = 4,
 };
 
-enum CombineMode {
+enum CombineMode : int {
     CombineModeReplace = 0,
     CombineModeIntersect = 1,
     CombineModeUnion = 2,
@@ -67,13 +69,13 @@ enum CombineMode {
     CombineModeComplement = 5,
 };
 
-enum MatrixOrder { MatrixOrderPrepend = 0, MatrixOrderAppend = 1 };
+enum MatrixOrder : int { MatrixOrderPrepend = 0, MatrixOrderAppend = 1 };
 
-enum CoordinateSpace { CoordinateSpaceWorld = 0, CoordinateSpacePage = 1, CoordinateSpaceDevice = 2 };
+enum CoordinateSpace : int { CoordinateSpaceWorld = 0, CoordinateSpacePage = 1, CoordinateSpaceDevice = 2 };
 
-enum FillMode { FillModeAlternate = 0, FillModeWinding = 1 };
+enum FillMode : int { FillModeAlternate = 0, FillModeWinding = 1 };
 
-enum Unit {
+enum Unit : int {
     UnitWorld = 0,
     UnitDisplay = 1,
     UnitPixel = 2,
@@ -83,7 +85,7 @@ enum Unit {
     UnitMillimeter = 6,
 };
 
-enum FontStyle {
+enum FontStyle : int {
     FontStyleRegular = 0,
     FontStyleBold = 1,
     FontStyleItalic = 2,
@@ -92,7 +94,7 @@ enum FontStyle {
     FontStyleStrikeout = 8,
 };
 
-enum HatchStyle {
+enum HatchStyle : int {
     HatchStyleHorizontal = 0,
     HatchStyleVertical = 1,
     HatchStyleForwardDiagonal = 2,
@@ -114,7 +116,7 @@ enum HatchStyle {
     HatchStyleLightDownwardDiagonal = 18,
 };
 
-enum PathPointType {
+enum PathPointType : int {
     PathPointTypeStart = 0,
     PathPointTypeLine = 1,
     PathPointTypeBezier = 3,
@@ -124,7 +126,7 @@ enum PathPointType {
     PathPointTypeCloseSubpath = 0x80,
 };
 
-enum DashStyle {
+enum DashStyle : int {
     DashStyleSolid = 0,
     DashStyleDash = 1,
     DashStyleDot = 2,
@@ -133,11 +135,11 @@ enum DashStyle {
     DashStyleCustom = 5,
 };
 
-enum LineCap { LineCapFlat = 0, LineCapSquare = 1, LineCapRound = 2, LineCapTriangle = 3 };
-enum DashCap { DashCapFlat = 0, DashCapRound = 2, DashCapTriangle = 3 };
-enum LineJoin { LineJoinMiter = 0, LineJoinBevel = 1, LineJoinRound = 2, LineJoinMiterClipped = 3 };
+enum LineCap : int { LineCapFlat = 0, LineCapSquare = 1, LineCapRound = 2, LineCapTriangle = 3 };
+enum DashCap : int { DashCapFlat = 0, DashCapRound = 2, DashCapTriangle = 3 };
+enum LineJoin : int { LineJoinMiter = 0, LineJoinBevel = 1, LineJoinRound = 2, LineJoinMiterClipped = 3 };
 
-enum InterpolationMode {
+enum InterpolationMode : int {
     InterpolationModeInvalid = -1,
     InterpolationModeDefault = 0,
     InterpolationModeLowQuality = 1,
@@ -156,11 +158,11 @@ inline constexpr PixelFormat PixelFormat32bppPARGB = 0x000E200B;
 // Bits per pixel of a format.
 constexpr UINT GetPixelFormatSize(PixelFormat format) { return (static_cast<UINT>(format) >> 8) & 0xFF; }
 
-enum ImageLockMode { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };
+enum ImageLockMode : int { ImageLockModeRead = 1, ImageLockModeWrite = 2, ImageLockModeUserInputBuf = 4 };
 
-enum ImageType { ImageTypeUnknown = 0, ImageTypeBitmap = 1, ImageTypeMetafile = 2 };
+enum ImageType : int { ImageTypeUnknown = 0, ImageTypeBitmap = 1, ImageTypeMetafile = 2 };
 
-enum BrushType {
+enum BrushType : int {
     BrushTypeSolidColor = 0,
     BrushTypeHatchFill = 1,
     BrushTypeTextureFill = 2,
@@ -168,7 +170,7 @@ enum BrushType {
     BrushTypeLinearGradient = 4,
 };
 
-enum PenType { PenTypeSolidColor = 0, PenTypeHatchFill = 1 };
+enum PenType : int { PenTypeSolidColor = 0, PenTypeHatchFill = 1 };
 
 // ---- Colour ------------------------------------------------------------------
 // 0xAARRGGBB, not premultiplied.

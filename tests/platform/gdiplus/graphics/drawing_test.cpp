@@ -193,3 +193,87 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+using namespace Gdiplus;
+using plat::gdi::testing::pixelAt;
+
+TEST(DrawingDetails, HatchBrushAsAPen) {
+    Bitmap bitmap(24, 24, PixelFormat32bppARGB);
+    Graphics g(&bitmap);
+    HatchBrush hatch(HatchStyleVertical, Color(0xFF0000FF));
+    Pen pen(&hatch, 8);
+    EXPECT_EQ(pen.GetPenType(), PenTypeHatchFill);
+    Color c;
+    EXPECT_EQ(pen.GetColor(&c), WrongState);
+    ASSERT_EQ(g.DrawLine(&pen, 0, 12, 23, 12), Ok);
+    g.Flush();
+    EXPECT_EQ(pixelAt(bitmap, 7, 12), 0xFF0000FFu);
+    EXPECT_EQ(pixelAt(bitmap, 15, 9), 0xFF0000FFu);
+    EXPECT_EQ(pixelAt(bitmap, 8, 12), 0x00000000u);
+    EXPECT_EQ(pixelAt(bitmap, 7, 3), 0x00000000u);  // outside the stroke
+}
+
+// In source copy, an antialiased edge mixes source and destination by
+// its coverage: half of the red stays.
+TEST(DrawingDetails, SourceCopyEdgesMixByCoverage) {
+    Bitmap bitmap(30, 30, PixelFormat32bppARGB);
+    Graphics g(&bitmap);
+    SolidBrush red(Color(0xFFFF0000));
+    g.FillRectangle(&red, 0, 0, 30, 30);
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    g.SetCompositingMode(CompositingModeSourceCopy);
+    SolidBrush none(Color(0x00000000));
+    g.FillRectangle(&none, 10, 10, 10, 10);
+    g.Flush();
+    ARGB edge = pixelAt(bitmap, 10, 15);
+    EXPECT_NEAR(static_cast<int>(edge >> 24), 0x80, 2);
+    EXPECT_EQ(edge & 0x00FFFFFF, 0x00FF0000u);
+    EXPECT_EQ(pixelAt(bitmap, 15, 15), 0x00000000u);
+    EXPECT_EQ(pixelAt(bitmap, 5, 15), 0xFFFF0000u);
+}
+
+TEST(DrawingDetails, OpaqueTargetsStayOpaque) {
+    Bitmap bitmap(10, 10, PixelFormat24bppRGB);
+    Graphics g(&bitmap);
+    g.Clear(Color(0xFFFFFFFF));
+    g.SetCompositingMode(CompositingModeSourceCopy);
+    SolidBrush half(Color(0x800000FF));
+    g.FillRectangle(&half, 0, 0, 5, 5);
+    g.Flush();
+    ARGB p = pixelAt(bitmap, 2, 2);
+    EXPECT_EQ(p >> 24, 0xFFu);
+    EXPECT_EQ(pixelAt(bitmap, 7, 7), 0xFFFFFFFFu);
+}
+
+// A path clip makes a pixel mask; clearing, filling and images keep to it.
+TEST(DrawingDetails, MaskClipHoldsForEveryKindOfDrawing) {
+    Bitmap bitmap(40, 40, PixelFormat32bppARGB);
+    Graphics g(&bitmap);
+    GraphicsPath circle;
+    circle.AddEllipse(0, 0, 40, 40);
+    ASSERT_EQ(g.SetClip(&circle), Ok);
+    g.Clear(Color(0xFF00FF00));
+    Bitmap image(4, 4, PixelFormat32bppARGB);
+    Graphics ig(&image);
+    ig.Clear(Color(0xFFFF0000));
+    ig.Flush();
+    ASSERT_EQ(g.DrawImage(&image, Rect(0, 0, 20, 40)), Ok);
+    Pen pen(Color(0xFF0000FF), 3);
+    ASSERT_EQ(g.DrawLine(&pen, 0, 38, 39, 38), Ok);
+    g.Flush();
+    EXPECT_FALSE(testsupport::keepDrawing(bitmap, "gdiplus-primitives", "mask_clip").empty());
+    EXPECT_EQ(pixelAt(bitmap, 30, 20), 0xFF00FF00u);  // cleared inside
+    EXPECT_EQ(pixelAt(bitmap, 10, 20), 0xFFFF0000u);  // image inside
+    EXPECT_EQ(pixelAt(bitmap, 1, 1), 0x00000000u);    // corner outside the circle
+    EXPECT_EQ(pixelAt(bitmap, 38, 1), 0x00000000u);
+    EXPECT_EQ(pixelAt(bitmap, 20, 38), 0xFF0000FFu);  // the line inside
+    EXPECT_EQ(pixelAt(bitmap, 2, 38), 0x00000000u);   // and cut outside
+    RectF bounds;
+    g.GetClipBounds(&bounds);
+    EXPECT_NEAR(bounds.X, 0, 1);
+    EXPECT_NEAR(bounds.Width, 40, 1);
+}
+
+}  // namespace

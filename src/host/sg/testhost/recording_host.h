@@ -169,6 +169,9 @@ public:
     int liveNodes() const { return static_cast<int>(live_.size()); }
     // References held outside the host: by the code that made the calls.
     int heldByCaller() const;
+    // Everything the caller received was released; what was presented is
+    // the host's.
+    bool balanced() const { return heldByCaller() == 0; }
     bool isLive(const SG::Node* node) const;
     // The host's view of a node it made, or null.
     const RecordedNode* node(const SG::Node* node) const;

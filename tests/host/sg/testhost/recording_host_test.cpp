@@ -133,7 +133,7 @@ TEST(RecordingHost, LiveNodesComeBackToZeroOnceEverythingIsReleased) {
     windowed->release();
     // The presented scene keeps its nodes alive.
     EXPECT_EQ(host.liveNodes(), 8);
-    EXPECT_EQ(host.heldByCaller(), 0);
+    EXPECT_TRUE(host.balanced());
     host.dropPresentation();
     EXPECT_EQ(host.liveNodes(), 0);
     EXPECT_TRUE(host.errors().empty());

@@ -1,0 +1,147 @@
+#pragma once
+// The layer's own records of windows, classes and thread queues. Not part
+// of the layer's surface: only the layer's sources include it.
+
+#include <cairo.h>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/win32/base/types.h"
+#include "platform/win32/ui/message_queue.h"
+#include "platform/win32/ui/window_class.h"
+
+namespace plat::win32::detail {
+
+// Case-insensitive names (ASCII letters folded), as class and property
+// names are compared.
+std::u16string foldName(std::u16string_view name);
+
+struct WindowClass {
+    std::u16string name;
+    std::u16string folded;
+    ATOM atom = 0;
+    WNDCLASSEXW info{};  // lpszClassName points at name
+    std::atomic<int> windows{0};  // windows of the class alive now
+};
+
+// Null for an atom or name that is not registered.
+std::shared_ptr<WindowClass> findClass(LPCWSTR nameOrAtom);
+
+// The part of the client area to paint, in client coordinates.
+struct UpdateRegion {
+    UpdateRegion();
+    ~UpdateRegion();
+    UpdateRegion(const UpdateRegion&) = delete;
+    UpdateRegion& operator=(const UpdateRegion&) = delete;
+
+    bool empty() const { return cairo_region_is_empty(region) != 0; }
+    void clear();
+
+    cairo_region_t* region;
+    bool erase = false;
+    bool frame = false;
+};
+
+struct Window {
+    HWND handle = nullptr;
+    DWORD thread = 0;
+    std::shared_ptr<WindowClass> windowClass;
+    WNDPROC proc = nullptr;
+    HWND parent = nullptr;  // children only
+    HWND owner = nullptr;   // top-level windows only
+    std::vector<HWND> children;  // z-order, topmost first
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR id = 0;
+    HINSTANCE instance = nullptr;
+    LONG_PTR userData = 0;
+    std::vector<unsigned char> extra;  // the class's cbWndExtra bytes
+    std::u16string text;
+    HFONT font = nullptr;
+    // Window and client rectangles: screen coordinates for a top-level
+    // window, the parent's client coordinates for a child.
+    RECT rect{};
+    RECT client{};
+    std::vector<std::pair<std::u16string, HANDLE>> properties;  // folded names
+    UpdateRegion update;
+    bool destroying = false;
+};
+
+using WindowPtr = std::shared_ptr<Window>;
+
+// Null for a handle that is not (or no longer) a window. Thread-safe.
+WindowPtr findWindow(HWND hwnd);
+// As findWindow, and only a window of the calling thread.
+WindowPtr findOwnWindow(HWND hwnd);
+bool isChildWindow(const Window& w);
+// The top-level windows, topmost first (a copy). Thread-safe.
+std::vector<HWND> topLevelWindows();
+// Screen position of a window's client origin.
+POINT clientOrigin(const Window& w);
+// The default procedure's client area of a window rectangle for the style.
+RECT clientOfStyle(const RECT& window, DWORD style);
+SIZE screenSize();
+
+// The calling thread's queue and per-thread state.
+struct Hook {
+    HHOOK handle;
+    HOOKPROC proc;
+};
+
+struct Queue {
+    DWORD thread = 0;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<MSG> posted;
+    std::uint64_t generation = 0;  // counts posts, to wake waiting readers
+    bool quit = false;
+    int quitCode = 0;
+    // Used by the owning thread only.
+    std::vector<Hook> hooks;  // newest first; guarded by mutex as well
+    std::array<BYTE, 256> keys{};  // bit 0x80 down, bit 0x01 toggle
+    HWND focus = nullptr;
+    HWND capture = nullptr;
+    int depth = 0;  // procedure calls in progress on the thread
+};
+
+Queue& currentQueue();
+// The queue of another thread, or null when it has none.
+std::shared_ptr<Queue> queueOf(DWORD thread);
+
+// How a message reached a procedure, for MessageSpy.
+enum class Delivery { sent, posted };
+
+// Calls the window's current procedure and reports the delivery to the
+// spies of the window.
+LRESULT callProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Delivery delivery);
+void reportDelivery(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, Delivery delivery, int depth);
+
+// Takes the next message the filter lets through (see message_queue.h);
+// WM_QUIT only with takeQuit. The thread's hooks see it first.
+bool retrieveMessage(MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool remove, bool takeQuit);
+
+// Takes, translates and dispatches messages until none but WM_QUIT is
+// left, at most limit of them; the number dispatched.
+int dispatchPending(int limit);
+
+// Called by DestroyWindow for the posted messages of a window being removed.
+void dropPostedMessagesOf(HWND hwnd);
+
+// The first window of the calling thread that should get WM_PAINT now and
+// passes the retrieval filter (null: any window of the thread), or null.
+HWND nextPaintWindow(HWND filter);
+
+// The input clock in ms, stamped on posted messages.
+DWORD inputTime();
+
+}  // namespace plat::win32::detail

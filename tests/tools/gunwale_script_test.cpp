@@ -40,10 +40,12 @@ TEST(GunwaleScript, ChecksAndCompiles) {
         {{"compile", ok}, 0, "rules 1\nstates 0\ncounters 0\n"},
         {{"check", bad}, 1,
          bad + ":7:24: saturation value 200 not within 0-100\n" + bad +
+             ":9:15: syntax error: identifier '9 (1-8)' is not within valid range in line 9\n" + bad +
              ":13:80: syntax error: identifier '7' is not defined in line 13\n"
              "task 2 \"Rail watch\" enabled\ngeometry field #1\ngeometry line #1\ngeometry route #1\n"},
         {{"compile", bad}, 1,
          bad + ":7: syntax error: value of HSV is out of range in line 7\n" + bad +
+             ":9: syntax error: identifier '9 (1-8)' is not within valid range in line 9\n" + bad +
              ":13: syntax error: identifier '7' is not defined in line 13\n"},
         {{"compile", states}, 0, "rules 3\nstates 1\ncounters 1\n"},
         {{"compile", empty}, 0, "rules 0\nstates 0\ncounters 0\n"},
@@ -60,6 +62,51 @@ TEST(GunwaleScript, ChecksAndCompiles) {
         if (!c.out.empty()) {
             EXPECT_EQ(r.standardOutput, c.out);
         }
+    }
+}
+
+// What the world state refuses when the script is built is refused by the
+// check too, and both name the statement's line and the reason.
+TEST(GunwaleScript, CheckAndCompileAgree) {
+    struct Case {
+        const char* script;
+        const char* reason;  // empty: both accept the script
+    };
+    const Case cases[] = {
+        {"BestFaceDetector #17 := { };\n", "identifier '17 (1-16)' is not within valid range in line 1"},
+        {"CrowdDensityEstimator #17 := { CrowdDensityField #1 };\n",
+         "identifier '17 (1-16)' is not within valid range in line 1"},
+        {"\nGroupDetector #9 := { Radius(1) Time(1) Size(2) };\n",
+         "identifier '9 (1-8)' is not within valid range in line 2"},
+        {"CrowdDensityEstimator #1 := { CrowdDensityField #4 };\n",
+         "identifier '4 (1-3)' is not within valid range in line 1"},
+        {"CrowdDensityEstimator #1 := { };\n", "identifier 'CrowdDensityField' is not defined in line 1"},
+        {"CrowdDensityEstimator #1 := { CrowdDensityField #1 DebounceTime(121) };\n",
+         "value of DebounceTime is out of range in line 1"},
+        {"Route #1 := { Point(0,0) Distance(100) Point(10,0) Distance(100) Point(10,1) Distance(100) };\n",
+         "value of Distance (the corridor is too wide for its segments) is out of range in line 1"},
+        {"Route #1 := { Point(0,0) Distance(5) Point(0,0) Distance(5) };\n",
+         "invalid value 'Point (a route segment of length 0)' in line 1"},
+        {"ObjectState #1 := oid == 3;\n", "incompatible types in line 1!"},
+        {"Route #1 := { Point(10,10) Distance(500) Point(100,10) Distance(500) };\n"
+         "BestFaceDetector #16 := { };\nGroupDetector #8 := { Radius(1) Time(1) Size(2) };\n"
+         "CrowdDensityEstimator #16 := { CrowdDensityField #3 SmoothingTime(120) };\n"
+         "ObjectState #1 := ObjectWidth + 1 == 3;\n",
+         ""},
+    };
+    TemporaryFolder scratch;
+    for (const Case& c : cases) {
+        const std::string file = scratch.write("agree.evl", c.script);
+        const ProgramResult check = runProgram(tool, {"script", "check", file}, scratch.path());
+        const ProgramResult compile = runProgram(tool, {"script", "compile", file}, scratch.path());
+        const std::string reason = c.reason;
+        EXPECT_EQ(check.exitCode, reason.empty() ? 0 : 1) << c.script << check.standardOutput;
+        EXPECT_EQ(compile.exitCode, reason.empty() ? 0 : 1) << c.script << compile.standardOutput;
+        if (reason.empty()) continue;
+        const std::string line = reason.substr(reason.rfind(' ') + 1, 1);
+        EXPECT_NE(check.standardOutput.find(file + ":" + line + ":"), std::string::npos) << check.standardOutput;
+        EXPECT_NE(check.standardOutput.find("syntax error: " + reason), std::string::npos) << check.standardOutput;
+        EXPECT_EQ(compile.standardOutput, file + ":" + line + ": syntax error: " + reason + "\n");
     }
 }
 

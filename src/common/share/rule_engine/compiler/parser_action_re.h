@@ -314,6 +314,10 @@ protected:
     void* stateCondition(int id, std::int32_t kind, int which);
     void* typedPair(void* a, void* b, int which);
     bool configureCounter(int id, std::uint32_t key, int external);
+    // Counting pass: what the world state would refuse of the statement
+    // being read, reported at it.
+    void checkRouteTrack();
+    void checkCrowdSettings();
     void enterHostColours();
     bool enterSymbol(std::int32_t id, std::int32_t kind);
     static void* typeValue(std::uint32_t type) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(type)); }

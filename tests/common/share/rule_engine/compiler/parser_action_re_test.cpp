@@ -141,7 +141,8 @@ TEST(ParserActionCountingPass, ErrorsOfTheFixtureScriptsCarryTheirLines) {
         {"detectors.evl",
          "syntax error: identifier '1' is not defined in line 3\n"
          "syntax error: identifier '1' is not defined in line 4\n"
-         "syntax error: identifier '1' is not defined in line 7\n"},
+         "syntax error: identifier '1' is not defined in line 7\n"
+         "syntax error: identifier '9 (1-8)' is not within valid range in line 9\n"},
         {"tasks_and_errors.evl", "syntax error: unexpected '1' in line 5\n"
                                  "syntax error: unexpected 'GroupIncreased' in line 8\n"
                                  "syntax error: identifier '1' is not defined in line 9\n"},
@@ -264,7 +265,7 @@ TEST(ParserActionCore, PresenceFlagsOfEachConstruct) {
         {"GroupDetector #1 := { Radius(1) Time(1) Size(2) };", {.yra = 1, .globalPosData = 1}},
         {"FlowDetector #1 := { CounterFlow(1, 2) };", {.flow = 1}},
         {"SimpleState #1 := DetectedMotion #1;", {.motion = 1}},
-        {"CrowdDensityEstimator #1 := { };", {.crowdData = 1}},
+        {"CrowdDensityEstimator #1 := { CrowdDensityField #1 };", {.crowdData = 1}},
         {"BestFaceDetector #1 := { };", {.yra = 1, .faceData = 1}},
         {"Event #1 := BestFace;", {.yra = 1, .faceData = 1}},
         {"Event #1 := Idled;", {.yra = 1}},

@@ -306,33 +306,12 @@ const char* C_ParserActionRE::LookupIdentifier(const char* word) {
     return stringMgr_->intern(word);
 }
 
-// The lookahead's text is the lexeme that ends its location (tokens without
-// blanks between them share a start); nothing left after it is the end of
-// the text.
+// The lookahead token's own text names a syntax error; there is none at
+// the end of the text.
 void C_ParserActionRE::AbortParse(const ScriptSpan& location, const char* message) {
     (void)message;
     collector_.clear();
-    char token[33] = {};
-    const auto isWord = [](char ch) {
-        return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_' || ch == '.';
-    };
-    if (text_ != nullptr && location.startOffset >= 0 && location.endOffset > location.startOffset &&
-        static_cast<std::size_t>(location.endOffset) < textLength_) {
-        const std::size_t end = static_cast<std::size_t>(location.endOffset);
-        std::size_t begin = end - 1;
-        if (isWord(text_[begin])) {
-            while (begin > static_cast<std::size_t>(location.startOffset) && isWord(text_[begin - 1])) --begin;
-            if (begin > static_cast<std::size_t>(location.startOffset) &&
-                (text_[begin - 1] == '#' || text_[begin - 1] == '-' || text_[begin - 1] == '+')) {
-                --begin;
-            }
-        }
-        std::size_t n = end - begin;
-        if (n > sizeof token - 1) n = sizeof token - 1;
-        std::memcpy(token, text_ + begin, n);
-        token[n] = '\0';
-    }
-    ReportError(location, 0, token);
+    ReportError(location, 0, scriptLookaheadText());
 }
 
 void C_ParserActionRE::ReportError(const ScriptSpan&, int, const char* text) {

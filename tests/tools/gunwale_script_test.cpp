@@ -52,6 +52,9 @@ TEST(GunwaleScript, ChecksAndCompiles) {
         {{"compile", cut}, 1, cut + ": syntax error: before EOF\n"},
         {{"compile", data + "missing.evl"}, 1, ""},
         {{"check"}, 2, ""},
+        {{"check", "--help"}, 0, ""},
+        {{"compile", "--help"}, 0, ""},
+        {{"compile", "-h"}, 0, ""},
         {{"frobnicate", ok}, 2, ""},
     };
     for (const Case& c : cases) {
@@ -61,6 +64,10 @@ TEST(GunwaleScript, ChecksAndCompiles) {
         EXPECT_EQ(r.exitCode, c.exitCode) << args[1];
         if (!c.out.empty()) {
             EXPECT_EQ(r.standardOutput, c.out);
+        }
+        const bool help = args.back() == "--help" || args.back() == "-h";
+        if (help) {
+            EXPECT_EQ(r.standardOutput.rfind("usage: gunwale script check FILE\n", 0), 0u) << r.standardOutput;
         }
     }
 }

@@ -178,9 +178,11 @@ void scriptUsage(std::FILE* out) {
 }
 
 int runScript(int argc, char** argv) {
-    if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-        scriptUsage(stdout);
-        return 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            scriptUsage(stdout);
+            return 0;
+        }
     }
     if (argc != 2) return badArguments("expected a verb and one file");
     if (std::strcmp(argv[0], "check") == 0) return check(argv[1]);

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "common/evl/script_parser_lock.h"
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
@@ -96,7 +97,11 @@ C_ParserActionRE::~C_ParserActionRE() {
     if (ownsErrorBuffer_ != 0 && errorBuffer_ != nullptr) trackedFree(kSource, __LINE__, errorBuffer_);
 }
 
-void C_ParserActionRE::ResetPassedEventCounter() { g_passedEvents = 0; }
+// Not while another parse numbers its passed events.
+void C_ParserActionRE::ResetPassedEventCounter() {
+    lock::ScopedLock guard(scriptParserMutex());
+    g_passedEvents = 0;
+}
 
 std::uint32_t C_ParserActionRE::NextPassedEvent() { return ++g_passedEvents; }
 
@@ -331,6 +336,9 @@ void C_ParserActionRE::BeginTask(const ScriptSpan&, int type, int version, int i
 }
 
 int C_ParserActionRE::Parse(const char* text, std::size_t length) {
+    // Every parse, whoever runs it; callers that span several parses hold
+    // the lock already (it is re-entrant).
+    lock::ScopedLock guard(scriptParserMutex());
     if (symTable_ == nullptr) return 1;
     symTable_->clear();
     symbolsFull_ = false;

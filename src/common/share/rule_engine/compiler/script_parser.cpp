@@ -1,9 +1,14 @@
 #include "common/share/rule_engine/compiler/script_parser.h"
 
+#include "common/share/rule_engine/compiler/parser_alloc_evl.h"
+
 #include "common/share/rule_engine/compiler/script_grammar.h"
 #include "common/share/rule_engine/compiler/script_scanner.h"
 
 int parseScript(C_ParserActionREIfc& actions, const char* text, std::size_t length) {
+    // A release of the parse lock may have freed the heap since the actions
+    // were made.
+    if (!C_ParserAllocEvl::s_CreatedOwnMalloc()) return 1;
     ScriptScanner scanner;
     if (!scanner.open(actions, text, length)) return 1;
     const int result = evl_parse(scanner.handle(), &actions);

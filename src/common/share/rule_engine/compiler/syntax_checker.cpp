@@ -897,9 +897,16 @@ CheckingCompiler& checkingCompiler() {
     return compiler;
 }
 
-void releaseParserState() {
-    C_ParserAllocEvl::s_DeleteOwnMalloc();
-    ruleEngineLockObject().destroy();
+// The heap goes while no parse can use it: under the rule engines' lock and
+// then the parse lock, in that order as everywhere. The rule engines' lock
+// itself goes with the last instance, when no chain can be waiting on it.
+void releaseParserState(bool last) {
+    {
+        std::lock_guard<std::mutex> engines(ruleEngineLock());
+        lock::ScopedLock parser(scriptParserMutex());
+        C_ParserAllocEvl::s_DeleteOwnMalloc();
+    }
+    if (last) ruleEngineLockObject().destroy();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // gunwale script from the outside: messages, the model, counts and exit codes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,66 @@ TEST(GunwaleScript, CheckAndCompileAgree) {
         EXPECT_NE(check.standardOutput.find("syntax error: " + reason), std::string::npos) << check.standardOutput;
         EXPECT_EQ(compile.standardOutput, file + ":" + line + ": syntax error: " + reason + "\n");
     }
+}
+
+// Every command reads a script through one reader with one limit: the
+// size is checked before anything is read, so 1 GiB of zeros or a script
+// followed by a hole is refused at once, as is a zero byte in a script.
+TEST(GunwaleScript, EveryCommandRefusesTheSameScriptFiles) {
+    TemporaryFolder scratch;
+    const std::string script = "Event #1 := Appeared;\n";
+    struct File {
+        std::string path;
+        const char* reason;
+    };
+    const std::string zeros = scratch.write("zeros.evl", "");
+    std::filesystem::resize_file(zeros, std::uintmax_t{1} << 30);
+    const std::string hole = scratch.write("hole.evl", script);
+    std::filesystem::resize_file(hole, 20000);
+    const std::string nul = scratch.write("nul.evl", script);
+    std::filesystem::resize_file(nul, 100);
+    const std::string longest = scratch.write("longest.evl", script + std::string(16382 - script.size(), ' '));
+    const File files[] = {
+        {zeros, "script longer than 16382 bytes"},
+        {hole, "script longer than 16382 bytes"},
+        {nul, "script holds a zero byte"},
+        {longest, ""},
+    };
+    const std::string samples = std::string(GUNWALE_SOURCE_DIR) + "/data/samples/";
+    for (const File& f : files) {
+        const std::vector<std::vector<std::string>> commands = {
+            {"script", "check", f.path},
+            {"script", "compile", f.path},
+            {"analyse", "--script", f.path, samples + "mob-scene.pcap"},
+            {"search", "--script", f.path, samples + "mob-scene-recorded.pcap"},
+        };
+        for (const std::vector<std::string>& args : commands) {
+            const ProgramResult r = runProgram(tool, args, scratch.path());
+            const std::string reason = f.reason;
+            if (reason.empty()) {
+                // The forensic search holds shorter scripts than the model.
+                if (args[0] != "search") {
+                    EXPECT_EQ(r.exitCode, 0) << args[0] << " " << f.path << r.standardError;
+                }
+                continue;
+            }
+            EXPECT_EQ(r.exitCode, 1) << args[0] << " " << f.path;
+            EXPECT_NE(r.standardError.find(f.path + ": " + reason + "\n"), std::string::npos)
+                << args[0] << " " << r.standardError;
+            EXPECT_EQ(r.standardOutput, "") << args[0];
+        }
+    }
+}
+
+// Configurations and the other whole-file inputs have a limit of their own,
+// checked before reading too.
+TEST(GunwaleScript, AConfigurationBeyondTheInputLimitIsRefusedUnread) {
+    TemporaryFolder scratch;
+    const std::string big = scratch.write("big.bin", "");
+    std::filesystem::resize_file(big, std::uintmax_t{17} << 20);
+    const ProgramResult r = runProgram(tool, {"config", "show", big}, scratch.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.standardError.find("larger than 16777216 bytes"), std::string::npos) << r.standardError;
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ T* C_ParserActionRE::makeNode(Args&&... args) {
 
 void C_ParserActionRE::noteOutOfMemory(int line) {
     if (traceLogEnabled()) traceLogPrintf("memory allocation error in file %s and line %d\n", kSource, line);
-    success_ = 0;
+    reportOutOfMemory();
 }
 
 // The node made over a and b, or (when it could not be made) a and b

@@ -358,11 +358,48 @@ TEST(ParserActionCompile, StringManagerIsEmptiedByRelease) {
     EXPECT_EQ(c.compiler->LookupIdentifier("oid"), nullptr);
 }
 
+// A compile that memory fails says so, and only that: no syntax error of
+// a token the scanner could not keep.
 TEST(ParserActionCompile, OutOfMemoryAtEveryAllocation) {
     ASSERT_TRUE(C_ParserAllocEvl::s_CreatedOwnMalloc());
     std::uint64_t runs = 0;
-    EXPECT_TRUE(oom::sweep([] { return compileWhole(kWholeScript, nullptr); }, {}, &runs));
+    EXPECT_TRUE(oom::sweep(
+        [] {
+            CompileHost host;
+            C_ParserActionRE* c = C_ParserActionRE::CreateInstance(2048, &host);
+            if (c == nullptr) return false;
+            const bool ok = c->Compile(kWholeScript, std::strlen(kWholeScript)) == 1;
+            if (!ok) {
+                EXPECT_TRUE(c->outOfMemory());
+                EXPECT_EQ(std::string(c->GetErrorMsg()), "out of memory\n");
+            }
+            c->Release();
+            C_ParserActionRE::DestroyInstance(c);
+            return ok;
+        },
+        {}, &runs));
     EXPECT_GT(runs, 20u);
+}
+
+// The parser's storage running out, and the scanner's heap running out in
+// the middle of a token, are out of memory too.
+TEST(ParserActionCompile, ParserAndScannerMemoryAreOutOfMemory) {
+    {
+        CompileHost host;
+        Compiler c(&host);
+        c.compiler->AbortParse(ScriptSpan{0, 1, 1, 4, 1, 5}, "memory exhausted");
+        EXPECT_TRUE(c.compiler->outOfMemory());
+        EXPECT_EQ(c.errors(), "out of memory\n");
+    }
+    traceLogTest::reset();
+    traceLogTest::capture();
+    CompileHost host;
+    Compiler c(&host);
+    const std::string hugeComment = "Line #1 := { /*" + std::string(20000, 'x') + "*/ Point(0, 0) Point(1, 1) };";
+    EXPECT_EQ(c.count(hugeComment), 0);
+    EXPECT_EQ(c.errors(), "out of memory\n");
+    EXPECT_NE(traceLogTest::captured().find(" fatal error - scanner input buffer overflow\n"), std::string::npos);
+    traceLogTest::reset();
 }
 
 TEST(ParserActionCompile, ASyntaxErrorFailsTheCompile) {

@@ -360,12 +360,12 @@ int parseArguments(int argc, char** argv, Arguments& a, bool& help) {
 // message.
 bool scriptConfigurationOf(const Arguments& a, std::vector<std::uint8_t>& config) {
     std::string error;
-    std::vector<std::uint8_t> text;
-    if (!readWholeFile(a.script, text, error)) {
+    std::string text;
+    if (!readScriptFile(a.script, text, error)) {
         fail(std::string(a.script) + ": " + error);
         return false;
     }
-    if (!scriptConfiguration(std::string(text.begin(), text.end()), config, error)) {
+    if (!scriptConfiguration(text, config, error)) {
         fail(std::string(a.script) + ": " + error);
         return false;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "input_file.h"
+#include "common/foundation/tracked_memory.h"
 #include "common/evl/script_content.h"
 #include "common/share/rule_engine/compiler/parser_action_re.h"
 #include "common/share/rule_engine/engine/rule_engine.h"
@@ -47,6 +48,10 @@ class Printer final : public SyntaxCheckerCallback {
 public:
     Printer(const char* path, const std::string& text) : path_(path), text_(text) {}
     void onSyntaxError(std::int32_t start, std::int32_t, const char* message) override {
+        if (std::strcmp(message, "out of memory\n") == 0) {
+            outOfMemory = true;
+            return;
+        }
         // The located prefix names the place; the message follows it.
         const char* body = std::strstr(message, "]: ");
         body = body != nullptr && message[0] == '[' ? body + 3 : message;
@@ -66,6 +71,7 @@ public:
     }
     void onErrorDetail(std::int32_t, std::int32_t, const char*) override {}
     int errors = 0;
+    bool outOfMemory = false;
 
 private:
     const char* path_;
@@ -73,26 +79,30 @@ private:
 };
 
 bool readText(const char* path, std::string& text) {
-    std::vector<std::uint8_t> bytes;
     std::string error;
-    if (!readWholeFile(path, bytes, error)) {
+    if (!readScriptFile(path, text, error)) {
         fail(std::string(path) + ": " + error);
         return false;
     }
-    text.assign(bytes.begin(), bytes.end());
     return true;
 }
+
+// Whether an allocation failed since `before` (the tracked allocator's count).
+bool allocationFailedSince(std::uint64_t before) { return trackedAllocHook::counts().failures != before; }
 
 int check(const char* path) {
     std::string text;
     if (!readText(path, text)) return 1;
-    if (text.size() + 1 >= ScriptText::capacity) return fail(std::string(path) + ": script longer than 16382 bytes");
-    if (text.find('\0') != std::string::npos) return fail(std::string(path) + ": script holds a zero byte");
     installSyntaxChecker();
+    const std::uint64_t failures = trackedAllocHook::counts().failures;
     Printer printer(path, text);
     ScriptContent* model = createTracked<ScriptContent>("tools/gunwale/script.cpp", __LINE__, 176, 144, &printer);
     if (model == nullptr) return fail("out of memory");
     const int result = model->parse(text.c_str(), false);
+    if (result != 0 && (printer.outOfMemory || allocationFailedSince(failures))) {
+        destroyTracked("tools/gunwale/script.cpp", __LINE__, model);
+        return fail("out of memory");
+    }
     if (model->scriptText.format == 2) {
         destroyTracked("tools/gunwale/script.cpp", __LINE__, model);
         return fail(std::string(path) + ": " + "a Rules XML text, which this command does not check");
@@ -146,7 +156,8 @@ int compile(const char* path) {
     C_SingleCBEventSource<C_VCDWorldState> world;
     C_RuleEngine* engine = createTracked<C_RuleEngine>("tools/gunwale/script.cpp", __LINE__);
     if (engine == nullptr) return fail("out of memory");
-    char errors[256] = {};
+    char errors[4096] = {};
+    const std::uint64_t failures = trackedAllocHook::counts().failures;
     lockRuleEngines();
     const int ok = engine->Create(text.data(), static_cast<std::uint32_t>(text.size()), errors, sizeof errors, &world);
     unlockRuleEngines();
@@ -156,6 +167,10 @@ int compile(const char* path) {
                     engine->compiler()->counterCount());
     } else {
         errors[sizeof errors - 1] = '\0';
+        if (std::strstr(errors, "out of memory\n") != nullptr || allocationFailedSince(failures)) {
+            destroyTracked("tools/gunwale/script.cpp", __LINE__, engine);
+            return fail("out of memory");
+        }
         printCompileErrors(path, errors);
         status = 1;
     }
@@ -178,9 +193,11 @@ void scriptUsage(std::FILE* out) {
 }
 
 int runScript(int argc, char** argv) {
-    if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-        scriptUsage(stdout);
-        return 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            scriptUsage(stdout);
+            return 0;
+        }
     }
     if (argc != 2) return badArguments("expected a verb and one file");
     if (std::strcmp(argv[0], "check") == 0) return check(argv[1]);

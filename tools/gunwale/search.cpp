@@ -281,7 +281,13 @@ int runSearch(int argc, char** argv) {
     if (std::strcmp(option, "--config") == 0 || std::strcmp(option, "--script") == 0) {
         mode = option[2] == 'c' ? C_ForensicSearch::MODE_CONFIGURATION : C_ForensicSearch::MODE_SCRIPT;
         std::string error;
-        if (!readWholeFile(value, data, error)) return fail(std::string(value) + ": " + error);
+        if (mode == C_ForensicSearch::MODE_SCRIPT) {
+            std::string text;
+            if (!readScriptFile(value, text, error)) return fail(std::string(value) + ": " + error);
+            data.assign(text.begin(), text.end());
+        } else if (!readWholeFile(value, data, error)) {
+            return fail(std::string(value) + ": " + error);
+        }
         if (data.empty()) return fail(std::string(value) + ": empty file");
     } else if (std::strcmp(option, "--field") == 0 || std::strcmp(option, "--line") == 0) {
         std::uint16_t box[4];

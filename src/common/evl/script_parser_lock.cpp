@@ -1,35 +1,45 @@
 #include "common/evl/script_parser_lock.h"
 
+#include <atomic>
+#include <mutex>
+
 namespace {
 
-// Changed only on the user-interface thread while instances are made and
-// destroyed.
-lock::MutexI* parserMutex = nullptr;
+// The count and the mutex change while instances are made and destroyed;
+// parses on other threads read the pointer.
+std::mutex& lifecycleLock() {
+    static std::mutex lock;
+    return lock;
+}
+std::atomic<lock::MutexI*> parserMutex{nullptr};
 int holders = 0;
-void (*releaseHook)() = nullptr;
+std::atomic<void (*)(bool)> releaseHook{nullptr};
 
 }  // namespace
 
 void acquireScriptParserLock() {
-    if (parserMutex == nullptr) parserMutex = createMutex();
+    std::lock_guard<std::mutex> guard(lifecycleLock());
+    if (parserMutex.load() == nullptr) parserMutex.store(createMutex());
     ++holders;
 }
 
 void releaseScriptParserLock() {
-    if (holders > 0 && --holders == 0) {
-        deleteMutex(parserMutex);
-        parserMutex = nullptr;
+    bool last = false;
+    {
+        std::lock_guard<std::mutex> guard(lifecycleLock());
+        if (holders > 0 && --holders == 0) {
+            deleteMutex(parserMutex.exchange(nullptr));
+            last = true;
+        }
     }
-    if (releaseHook != nullptr) {
-        lock::ScopedLock guard(parserMutex);
-        releaseHook();
-    }
+    // The hook takes the locks it needs itself, the rule engines' first.
+    if (void (*hook)(bool) = releaseHook.load()) hook(last);
 }
 
 void waitScriptParserIdle() {
-    lock::ScopedLock guard(parserMutex);
+    lock::ScopedLock guard(parserMutex.load());
 }
 
-lock::MutexI* scriptParserMutex() { return parserMutex; }
+lock::MutexI* scriptParserMutex() { return parserMutex.load(); }
 
-void setScriptParserReleaseHook(void (*hook)()) { releaseHook = hook; }
+void setScriptParserReleaseHook(void (*hook)(bool last)) { releaseHook.store(hook); }

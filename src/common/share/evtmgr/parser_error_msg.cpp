@@ -72,3 +72,10 @@ void C_ParserErrorMsg::SetErrorMsg(bool hasLocation, std::int32_t line, const ch
     }
     if (traceLogEnabled()) traceLogPrintf("SetErrorMsg: %s\n", buffer_ != nullptr ? buffer_ : "");
 }
+
+void C_ParserErrorMsg::append(const char* message) {
+    if (message == nullptr || buffer_ == nullptr || size_ <= 1 || used_ >= size_ - 1) return;
+    const std::size_t room = size_ - used_;
+    const int n = std::snprintf(buffer_ + used_, room, "%s", message);
+    if (n > 0) used_ += static_cast<std::uint32_t>(static_cast<std::size_t>(n) < room ? n : room - 1);
+}

@@ -19,6 +19,10 @@ public:
     // without '%s' need no text.
     void SetErrorMsg(bool hasLocation, std::int32_t line, const char* text, int code);
 
+    // A message outside the codes, appended as it stands (cut like the
+    // others when the buffer is full).
+    void append(const char* message);
+
     const char* text() const { return buffer_ != nullptr ? buffer_ : ""; }
     bool empty() const { return buffer_ == nullptr || buffer_[0] == '\0'; }
     std::uint32_t size() const { return size_; }

@@ -10,6 +10,7 @@ constexpr const char* kSource = "common/share/evtmgr/parser_string_mgr.cpp";
 }
 
 const char* C_ParserStringMgr::intern(const char* text) {
+    allocationFailed_ = false;
     if (text == nullptr) return nullptr;
     const std::size_t length = std::strlen(text);
     for (std::uint32_t b = 0; b < count_; ++b) {
@@ -30,6 +31,7 @@ const char* C_ParserStringMgr::intern(const char* text) {
         char* data = static_cast<char*>(trackedAlloc(kSource, __LINE__, size, 1));
         if (data == nullptr) {
             if (traceLogEnabled()) traceLogPrintf("memory allocation error in file %s and line %d\n", kSource, __LINE__);
+            allocationFailed_ = true;
             return nullptr;
         }
         buffers_[count_] = Buffer{data, static_cast<std::uint32_t>(size), 0};

@@ -23,6 +23,8 @@ public:
     void release();
 
     std::uint32_t bufferCount() const { return count_; }
+    // The last intern failed because no buffer could be allocated.
+    bool allocationFailed() const { return allocationFailed_; }
     // Bytes held in all buffers, terminators included.
     std::size_t usedBytes() const;
 
@@ -34,4 +36,5 @@ private:
     };
     Buffer buffers_[maxBuffers] = {};
     std::uint32_t count_ = 0;
+    bool allocationFailed_ = false;
 };

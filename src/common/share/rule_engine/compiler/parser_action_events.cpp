@@ -7,6 +7,7 @@
 
 #include "common/foundation/trace_log.h"
 #include "common/share/rule_engine/compiler/parser_action_re.h"
+#include "common/share/rule_engine/compiler/syntax_checker.h"
 #include "common/share/rule_engine/rules/rule_conditions.h"
 #include "common/share/vcd/scene/world_state_ifc.h"
 
@@ -46,13 +47,11 @@ double numericValue(const C_TypedNumber& n) {
     }
 }
 
-// Operand types that cannot meet: an object id and anything but an id or
-// an unsigned number.
+// Operand types meet when their promotion has a kind: an object id meets
+// only an object id. An operand without a type has had its error already.
 bool compatible(std::uint32_t a, std::uint32_t b) {
-    if (a == kTypeInvalid || b == kTypeInvalid || a == b) return true;
-    if (a == kTypeObjectId) return b == kTypeUnsigned;
-    if (b == kTypeObjectId) return a == kTypeUnsigned;
-    return true;
+    if (a == kTypeInvalid || b == kTypeInvalid) return true;
+    return promoteValueKinds(static_cast<int>(a), static_cast<int>(b)) != 0;
 }
 
 // The attribute values' presence flags.
@@ -85,7 +84,7 @@ T* C_ParserActionRE::makeNode(Args&&... args) {
 
 void C_ParserActionRE::noteOutOfMemory(int line) {
     if (traceLogEnabled()) traceLogPrintf("memory allocation error in file %s and line %d\n", kSource, line);
-    success_ = 0;
+    reportOutOfMemory();
 }
 
 // The node made over a and b, or (when it could not be made) a and b

@@ -12,7 +12,11 @@
 #include "common/foundation/trace_log.h"
 #include "common/share/rule_engine/compiler/parser_action_re.h"
 #include "common/share/vcd/config/config_encoder.h"
+#include "common/share/vcd/detectors/crowd_detector.h"
+#include "common/share/vcd/detectors/route_detector.h"
+#include "common/share/vcd/metadata/layer_tag_records.h"
 #include "common/share/vcd/scene/world_state_ifc.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 
@@ -69,6 +73,9 @@ bool C_ParserActionRE::configureHost(const char* kindText, int id, Write write) 
     if (!ok) {
         if (traceLogEnabled()) traceLogPrintf("Error could not create geometry component %s %d\n", kindText, id);
         success_ = 0;
+        // What the counting pass could not foresee (the world state's room,
+        // what it already holds) still names its statement.
+        SetError(kindText, 13);
     }
     return ok;
 }
@@ -110,6 +117,10 @@ int C_ParserActionRE::AddPoint(float x, float y) {
 
 int C_ParserActionRE::AddDistance(int point, float distance) {
     C_DetectorSettingCollector& c = collector_;
+    // A corridor at most as wide as the frame, as the editors' model keeps
+    // it: the checker and the compiler then build the same track.
+    const float width = maxX_ - minX_;
+    if (distance > width) distance = width;
     if (c.pointCount >= 1 && c.pointCount <= C_DetectorSettingCollector::maxPoints) {
         c.distance[c.pointCount - 1] = convertDistance(distance);
     }
@@ -310,8 +321,12 @@ void* C_ParserActionRE::CreateField(int id, int, int, int points, int) {
 
 void* C_ParserActionRE::CreateRoute(int id, int points, int) {
     if (!building_) {
-        if (defineId(id, kSymTrajectory) && points > static_cast<int>(TrackSettings::maxPoints)) {
-            SetError("trajectory", 7);
+        if (defineId(id, kSymTrajectory)) {
+            if (points > static_cast<int>(TrackSettings::maxPoints)) {
+                SetError("trajectory", 7);
+            } else {
+                checkRouteTrack();
+            }
         }
         collector_.clear();
         return nullptr;
@@ -334,6 +349,26 @@ void* C_ParserActionRE::CreateRoute(int id, int points, int) {
     ptzWords(c, r.tailA, r.tailB, r.tailC);
     configureHost("trajectory", id, [&](C_KIVConfigEncoder& e) { return e.writeTrackSettings(r); });
     return nullptr;
+}
+
+// The track the world state builds from the collected route (its corridor
+// of the given half widths around the points): a segment of length 0, or a
+// corridor too wide for the bends of its segments, gives no track.
+void C_ParserActionRE::checkRouteTrack() {
+    const C_DetectorSettingCollector& c = collector_;
+    const std::uint32_t count = std::min<std::uint32_t>(c.pointCount, TrackSettings::maxPoints);
+    C_VCDRoutePoint points[TrackSettings::maxPoints];
+    std::uint16_t widths[TrackSettings::maxPoints];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        points[i] = {c.x[i], c.y[i]};
+        widths[i] = word(c.distance[i]);
+        if (i > 0 && points[i].x == points[i - 1].x && points[i].y == points[i - 1].y) {
+            SetError("Point (a route segment of length 0)", 14);
+            return;
+        }
+    }
+    C_VCDTrackDetector track;
+    if (!track.setRoute(points, widths, count)) SetError("Distance (the corridor is too wide for its segments)", 19);
 }
 
 void* C_ParserActionRE::CreateFlowDetector(int id) {
@@ -388,7 +423,7 @@ void* C_ParserActionRE::CreateMotionDetector(int id) {
 void* C_ParserActionRE::CreateBestFaceDetector(int id) {
     if (!building_) {
         flags.yra = flags.faceData = 1;
-        defineId(id, kSymBestFace);
+        defineId(id, kSymBestFace, static_cast<int>(C_VCDWorldState::maxBestFaces));
         collector_.clear();
         return nullptr;
     }
@@ -407,7 +442,7 @@ void* C_ParserActionRE::CreateBestFaceDetector(int id) {
 void* C_ParserActionRE::CreateCrowdDensityEstimator(int id) {
     if (!building_) {
         flags.crowdData = 1;
-        defineId(id, kSymCrowd);
+        if (defineId(id, kSymCrowd, static_cast<int>(C_VCDWorldState::maxCrowds))) checkCrowdSettings();
         collector_.clear();
         return nullptr;
     }
@@ -426,6 +461,25 @@ void* C_ParserActionRE::CreateCrowdDensityEstimator(int id) {
     }
     configureHost("CrowdDensityEstimator", id, [&](C_KIVConfigEncoder& e) { return e.writeTag33(r); });
     return nullptr;
+}
+
+// The world state's estimator reads one of the crowd-density fields 1 to 3
+// and holds its samples for at most vcdMaxHoldTime.
+void C_ParserActionRE::checkCrowdSettings() {
+    const C_DetectorSettingCollector& c = collector_;
+    const int levels = static_cast<int>(VCD_MAX_CROWD_LEVELS);
+    if (c.crowdField == 0) {
+        SetError("CrowdDensityField", 4);
+    } else if (c.crowdField > levels) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d (1-%d)", static_cast<int>(c.crowdField), levels);
+        SetError(text, 5);
+    }
+    if (c.debounceGiven) {
+        if (static_cast<std::uint32_t>(c.debounce) > vcdMaxHoldTime) SetError("DebounceTime", 19);
+    } else if (c.smoothingGiven && static_cast<std::uint32_t>(c.smoothing) > vcdMaxHoldTime) {
+        SetError("SmoothingTime", 19);
+    }
 }
 
 void* C_ParserActionRE::CreateLoitering(int id, int radius, std::uint32_t milliseconds) {
@@ -447,7 +501,7 @@ void* C_ParserActionRE::CreateLoitering(int id, int radius, std::uint32_t millis
 void* C_ParserActionRE::CreateGroupDetector(int id, int radius, std::uint32_t milliseconds, std::uint32_t size) {
     if (!building_) {
         flags.yra = flags.globalPosData = 1;
-        defineId(id, kSymGroup);
+        defineId(id, kSymGroup, static_cast<int>(C_VCDWorldState::maxGroups));
         checkTicks(milliseconds, "Time");
         collector_.clear();
         return nullptr;

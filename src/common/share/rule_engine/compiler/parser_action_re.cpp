@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cstring>
 
+#include "common/evl/script_parser_lock.h"
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
@@ -96,7 +97,11 @@ C_ParserActionRE::~C_ParserActionRE() {
     if (ownsErrorBuffer_ != 0 && errorBuffer_ != nullptr) trackedFree(kSource, __LINE__, errorBuffer_);
 }
 
-void C_ParserActionRE::ResetPassedEventCounter() { g_passedEvents = 0; }
+// Not while another parse numbers its passed events.
+void C_ParserActionRE::ResetPassedEventCounter() {
+    lock::ScopedLock guard(scriptParserMutex());
+    g_passedEvents = 0;
+}
 
 std::uint32_t C_ParserActionRE::NextPassedEvent() { return ++g_passedEvents; }
 
@@ -105,12 +110,16 @@ int C_ParserActionRE::Init(char* errorBuffer, std::uint32_t size, C_VCDGeometryC
     errorMsg_ = createTracked<C_ParserErrorMsg>(kSource, __LINE__, errorBuffer, size);
     if (errorMsg_ == nullptr) {
         logAllocationError(__LINE__);
+        reportOutOfMemory();
         return 0;
     }
-    if ((stringMgr_ = newService<C_ParserStringMgr>(__LINE__)) == nullptr) return 0;
-    if ((tupleInfo_ = newService<C_EventTupleInfo>(__LINE__)) == nullptr) return 0;
-    if ((symTable_ = newService<C_SymTable>(__LINE__)) == nullptr) return 0;
-    if ((semanticCheck_ = newService<C_SemanticCheckRE>(__LINE__)) == nullptr) return 0;
+    if ((stringMgr_ = newService<C_ParserStringMgr>(__LINE__)) == nullptr ||
+        (tupleInfo_ = newService<C_EventTupleInfo>(__LINE__)) == nullptr ||
+        (symTable_ = newService<C_SymTable>(__LINE__)) == nullptr ||
+        (semanticCheck_ = newService<C_SemanticCheckRE>(__LINE__)) == nullptr) {
+        reportOutOfMemory();
+        return 0;
+    }
     host_ = host;
     if (host_ != nullptr) {
         enterHostColours();
@@ -118,6 +127,7 @@ int C_ParserActionRE::Init(char* errorBuffer, std::uint32_t size, C_VCDGeometryC
     }
     if (!C_ParserAllocEvl::s_CreatedOwnMalloc()) {
         if (traceLogEnabled()) traceLogPrintf("C_ParserAllocEvl::s_CreatedOwnMalloc() failed\n");
+        reportOutOfMemory();
         return 0;
     }
     return 1;
@@ -142,6 +152,7 @@ int C_ParserActionRE::AllocateTables() {
         ruleTable_ = static_cast<C_Node**>(trackedAlloc(kSource, __LINE__, ruleCount_ * sizeof(C_Node*), 0));
         if (ruleTable_ == nullptr) {
             logAllocationError(__LINE__);
+            reportOutOfMemory();
             return 0;
         }
         std::memset(static_cast<void*>(ruleTable_), 0, ruleCount_ * sizeof(C_Node*));
@@ -152,6 +163,7 @@ int C_ParserActionRE::AllocateTables() {
         stateArena_ = createTracked<C_MMgrRuleStates>(kSource, __LINE__, arenaBytes_);
         if (stateArena_ == nullptr || stateArena_->allocate() == 0) {
             logAllocationError(__LINE__);
+            reportOutOfMemory();
             return 0;
         }
     }
@@ -159,6 +171,7 @@ int C_ParserActionRE::AllocateTables() {
         stateTable_ = static_cast<C_State**>(trackedAlloc(kSource, __LINE__, stateCount_ * sizeof(C_State*), 0));
         if (stateTable_ == nullptr) {
             logAllocationError(__LINE__);
+            reportOutOfMemory();
             return 0;
         }
         std::memset(static_cast<void*>(stateTable_), 0, stateCount_ * sizeof(C_State*));
@@ -303,36 +316,29 @@ const char* C_ParserActionRE::LookupIdentifier(const char* word) {
         SetError(word, 10);
         return nullptr;
     }
-    return stringMgr_->intern(word);
+    const char* stored = stringMgr_->intern(word);
+    if (stored == nullptr && stringMgr_->allocationFailed()) reportOutOfMemory();
+    return stored;
 }
 
-// The lookahead's text is the lexeme that ends its location (tokens without
-// blanks between them share a start); nothing left after it is the end of
-// the text.
+// The lookahead token's own text names a syntax error; there is none at
+// the end of the text. A parser or scanner out of memory is no syntax error.
 void C_ParserActionRE::AbortParse(const ScriptSpan& location, const char* message) {
-    (void)message;
     collector_.clear();
-    char token[33] = {};
-    const auto isWord = [](char ch) {
-        return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_' || ch == '.';
-    };
-    if (text_ != nullptr && location.startOffset >= 0 && location.endOffset > location.startOffset &&
-        static_cast<std::size_t>(location.endOffset) < textLength_) {
-        const std::size_t end = static_cast<std::size_t>(location.endOffset);
-        std::size_t begin = end - 1;
-        if (isWord(text_[begin])) {
-            while (begin > static_cast<std::size_t>(location.startOffset) && isWord(text_[begin - 1])) --begin;
-            if (begin > static_cast<std::size_t>(location.startOffset) &&
-                (text_[begin - 1] == '#' || text_[begin - 1] == '-' || text_[begin - 1] == '+')) {
-                --begin;
-            }
-        }
-        std::size_t n = end - begin;
-        if (n > sizeof token - 1) n = sizeof token - 1;
-        std::memcpy(token, text_ + begin, n);
-        token[n] = '\0';
+    const char* lookahead = scriptLookaheadText();
+    if (lookahead == nullptr || (message != nullptr && std::strcmp(message, "memory exhausted") == 0)) {
+        reportOutOfMemory();
+        return;
     }
-    ReportError(location, 0, token);
+    ReportError(location, 0, lookahead);
+}
+
+void C_ParserActionRE::reportOutOfMemory() {
+    success_ = 0;
+    passState_ = kPassError;
+    if (outOfMemory_) return;
+    outOfMemory_ = true;
+    if (errorMsg_ != nullptr) errorMsg_->append("out of memory\n");
 }
 
 void C_ParserActionRE::ReportError(const ScriptSpan&, int, const char* text) {
@@ -352,6 +358,9 @@ void C_ParserActionRE::BeginTask(const ScriptSpan&, int type, int version, int i
 }
 
 int C_ParserActionRE::Parse(const char* text, std::size_t length) {
+    // Every parse, whoever runs it; callers that span several parses hold
+    // the lock already (it is re-entrant).
+    lock::ScopedLock guard(scriptParserMutex());
     if (symTable_ == nullptr) return 1;
     symTable_->clear();
     symbolsFull_ = false;
@@ -368,6 +377,7 @@ int C_ParserActionRE::Parse(const char* text, std::size_t length) {
     text_ = text;
     textLength_ = length;
     const int result = parseScript(*this, text, length);
+    if (result == 2) reportOutOfMemory();
     text_ = nullptr;
     textLength_ = 0;
     return result;
@@ -378,7 +388,8 @@ void C_ParserActionRE::SetError(const char* text, int code) {
     // rule takes the end of the previous token); an id's location is later.
     std::int32_t line = scriptLocationMirror().startLine;
     if (errorLine_ > line) line = errorLine_;
-    if (errorMsg_ != nullptr) errorMsg_->SetErrorMsg(true, line, text, code);
+    // Once memory ran out, what follows may be its echo: only that is said.
+    if (errorMsg_ != nullptr && !outOfMemory_) errorMsg_->SetErrorMsg(true, line, text, code);
     passState_ = kPassError;
 }
 

@@ -149,6 +149,10 @@ public:
     std::int32_t passState() const { return passState_; }
     void setPassState(std::int32_t state) { passState_ = state; }
     int success() const { return success_; }
+    // Memory ran out in a pass (the compiler's own or the scanner's and
+    // parser's): the error text then says "out of memory", once.
+    bool outOfMemory() const { return outOfMemory_; }
+    virtual void reportOutOfMemory();
     // The process-wide number of the next passed-event expression.
     static void ResetPassedEventCounter();
     // Takes the next number (from 1 on).
@@ -314,6 +318,10 @@ protected:
     void* stateCondition(int id, std::int32_t kind, int which);
     void* typedPair(void* a, void* b, int which);
     bool configureCounter(int id, std::uint32_t key, int external);
+    // Counting pass: what the world state would refuse of the statement
+    // being read, reported at it.
+    void checkRouteTrack();
+    void checkCrowdSettings();
     void enterHostColours();
     bool enterSymbol(std::int32_t id, std::int32_t kind);
     static void* typeValue(std::uint32_t type) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(type)); }
@@ -324,6 +332,7 @@ protected:
     std::int32_t passState_ = kPassCount;
     bool building_ = false;
     int success_ = 1;
+    bool outOfMemory_ = false;
     std::uint32_t arenaBytes_ = 0;
     std::uint32_t stateCount_ = 0;
     std::uint32_t counterCount_ = 0;

@@ -1,7 +1,9 @@
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
@@ -10,8 +12,12 @@
 namespace {
 constexpr const char* kSource = "src/common/share/rule_engine/parser_alloc_evl";
 
+// The pointer is read by parses (under the parse lock); creation and
+// deletion, which may also come from outside that lock, are serialised by
+// the state's own lock.
 struct HeapState {
-    C_ParserMemAlloc* heap = nullptr;
+    std::atomic<C_ParserMemAlloc*> heap{nullptr};
+    std::recursive_mutex lock;
     bool creating = false;
 };
 
@@ -41,7 +47,9 @@ void reportForeign(const void* block) {
 
 bool C_ParserAllocEvl::s_CreatedOwnMalloc() {
     HeapState& s = state();
-    if (s.heap != nullptr || s.creating) return true;
+    if (s.heap.load(std::memory_order_acquire) != nullptr) return true;
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    if (s.heap.load(std::memory_order_relaxed) != nullptr || s.creating) return true;
     s.creating = true;
     C_ParserMemAlloc* heap = createTracked<C_ParserMemAlloc>(kSource, __LINE__);
     const bool complete = heap != nullptr && heap->smallPool().capacity() == C_ParserMemAlloc::kSmallCount &&
@@ -50,15 +58,15 @@ bool C_ParserAllocEvl::s_CreatedOwnMalloc() {
         destroyTracked(kSource, __LINE__, heap);
         heap = nullptr;
     }
-    s.heap = heap;
+    s.heap.store(heap, std::memory_order_release);
     s.creating = false;
     return complete;
 }
 
 void C_ParserAllocEvl::s_DeleteOwnMalloc() {
     HeapState& s = state();
-    destroyTracked(kSource, __LINE__, s.heap);
-    s.heap = nullptr;
+    std::lock_guard<std::recursive_mutex> guard(s.lock);
+    destroyTracked(kSource, __LINE__, s.heap.exchange(nullptr));
 }
 
 void* C_ParserAllocEvl::s_Malloc(std::size_t size) {

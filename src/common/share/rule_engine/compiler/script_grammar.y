@@ -47,6 +47,10 @@ int evl_lex(EVL_STYPE* value, ScriptSpan* location, void* scanner);
 // Where the scan or the latest reduction stands; the compiler's messages
 // take their line from it.
 ScriptSpan& scriptLocationMirror();
+// The text of the token the scanner returned last (at most 32 bytes, empty
+// at the end of the text): the lookahead when the parser reports an error.
+// Null once the scanner ran out of memory.
+const char* scriptLookaheadText();
 }
 
 %code {

@@ -82,10 +82,12 @@ void SyntaxChecker::setScriptResolution(std::int32_t width, std::int32_t height)
 int SyntaxChecker::Check(const char* text, std::size_t length, bool validateRoutes) {
     statementReset();
     validateRoutes_ = validateRoutes;
-    if (!valid_) return 1;
-    outOfMemory_ = false;
+    if (!valid_) {
+        reportOutOfMemory();
+        return 1;
+    }
     const int result = Parse(text, length);
-    return result != 0 || passState() != kPassCheck || outOfMemory_ ? 1 : 0;
+    return result != 0 || passState() != kPassCheck || outOfMemory() ? 1 : 0;
 }
 
 void SyntaxChecker::statementReset() {
@@ -153,8 +155,8 @@ void SyntaxChecker::SetError(const char* text, int code) {
     const std::int32_t pass = passState();
     C_ParserActionRE::SetError(text, code);
     // Semantic errors do not end the check; only an abort does.
-    if (pass == kPassCheck) setPassState(kPassCheck);
-    if (aborting_) return;
+    if (pass == kPassCheck && !outOfMemory()) setPassState(kPassCheck);
+    if (aborting_ || outOfMemory()) return;
     const char* all = GetErrorMsg();
     const std::size_t length = std::strlen(all);
     const char* added = errorTextSeen_ < length ? all + errorTextSeen_ : "";
@@ -173,8 +175,20 @@ void SyntaxChecker::AbortParse(const ScriptSpan& location, const char* message) 
     SetErrorLocation(location);
 }
 
+void SyntaxChecker::reportOutOfMemory() {
+    const bool first = !outOfMemory();
+    C_ParserActionRE::reportOutOfMemory();
+    if (first && callback_ != nullptr) callback_->onSyntaxError(0, 0, "out of memory\n");
+}
+
 void SyntaxChecker::SyntaxError(const ScriptSpan& location) {
     C_ParserActionRE::SyntaxError(location);
+    // After the scanner or parser ran out of memory the recovery reports
+    // nothing more.
+    if (outOfMemory()) {
+        statementReset();
+        return;
+    }
     // The parser's recovery reduces its error rules once per skipped
     // token; each parser error is reported once.
     if (!parserError_) {
@@ -347,7 +361,7 @@ void SyntaxChecker::EndTask(const ScriptSpan& location) {
         model_->compileTaskIndex = 0;
     } else if (model_->endTask(task_) < 0) {
         if (traceLogEnabled()) traceLogPrintf("memory allocation error in file %s and line %d\n", kSource, __LINE__);
-        outOfMemory_ = true;
+        reportOutOfMemory();
     }
     inTask_ = false;
 }
@@ -883,7 +897,10 @@ class CheckingCompiler final : public ScriptCompilerIfc {
 public:
     int compileScript(ScriptContent& model, bool validateRoutes) override {
         SyntaxChecker* checker = createTracked<SyntaxChecker>(kSource, __LINE__, &model, model.callback);
-        if (checker == nullptr) return 1;
+        if (checker == nullptr) {
+            if (model.callback != nullptr) model.callback->onSyntaxError(0, 0, "out of memory\n");
+            return 1;
+        }
         checker->setScriptResolution(model.resolution.width, model.resolution.height);
         const int result = checker->Check(model.scriptText.text, model.scriptText.length, validateRoutes);
         checker->Release();
@@ -897,9 +914,16 @@ CheckingCompiler& checkingCompiler() {
     return compiler;
 }
 
-void releaseParserState() {
-    C_ParserAllocEvl::s_DeleteOwnMalloc();
-    ruleEngineLockObject().destroy();
+// The heap goes while no parse can use it: under the rule engines' lock and
+// then the parse lock, in that order as everywhere. The rule engines' lock
+// itself goes with the last instance, when no chain can be waiting on it.
+void releaseParserState(bool last) {
+    {
+        std::lock_guard<std::mutex> engines(ruleEngineLock());
+        lock::ScopedLock parser(scriptParserMutex());
+        C_ParserAllocEvl::s_DeleteOwnMalloc();
+    }
+    if (last) ruleEngineLockObject().destroy();
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ public:
     void* DefinitionDone(void* statement) override;
     void* RuleDone(void* statements, void* statement) override;
     void AbortParse(const ScriptSpan& location, const char* message) override;
+    // Also told to the callback, once, as "out of memory" without a place.
+    void reportOutOfMemory() override;
     const char* SetTaskName(const char* quoted) override;
     const char* SetCounterText(const char* text) override;
     void BeginTask(const ScriptSpan& location, int type, int version, int id, const char* name) override;
@@ -171,7 +173,6 @@ private:
     TaskContent task_;
     bool inTask_ = false;
     // A task block could not be recorded whole: the check fails.
-    bool outOfMemory_ = false;
     ScriptGeometry geometry_;
     int colourCount_ = 0;
     std::uint32_t weightSum_ = 0;

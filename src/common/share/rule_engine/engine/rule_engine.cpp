@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/evl/script_parser_lock.h"
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/rule_engine/engine/event_queue.h"
@@ -72,6 +73,9 @@ int C_RuleEngine::Create(const char* scriptText, std::uint32_t scriptLength, cha
         return 0;
     }
     geometry_ = geometry;
+    // Both passes under the parse lock, which a caller holding the rule
+    // engines' lock takes second.
+    lock::ScopedLock parsing(scriptParserMutex());
     compiler_ = createTracked<C_ParserActionRE>(kSource, __LINE__);
     if (compiler_ == nullptr) {
         logAllocationError(__LINE__);

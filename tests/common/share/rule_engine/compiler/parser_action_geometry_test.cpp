@@ -33,7 +33,7 @@ const TagCase kTagCases[] = {
     {"FlowDetector #8 := { CounterFlow(2000, 45) Velocity(-1, 90) };", "29:00080000002000000000005000640400"},
     {"MotionDetector #9 := { Activity(10, 90) Size(1, 10) };", "55:000900000a5a01000a00"},
     {"CrowdDensityEstimator #10 := { Activity(10, 90) CrowdDensityField #2 SmoothingTime(3) };", "33:000a020a5a0100041eb0"},
-    {"CrowdDensityEstimator #10 := { DebounceTime(1) };", "33:000a0000640000015f90"},
+    {"CrowdDensityEstimator #10 := { CrowdDensityField #1 DebounceTime(1) };", "33:000a0100640000015f90"},
     {"BestFaceDetector #11 := { MinConfidence(50) MinScore(*) Size(2, *) };", "56:000b00004000000002000000"},
     {"Counter #13 := { Appeared within (2, 100) Mode(Wraparound) Text(\"Crossings\") };", "38:000d000900000000000200000064000000000000000143726f7373696e677300000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"},
 };
@@ -111,7 +111,7 @@ TEST(ParserActionGeometry, LimitsAndRefusedValues) {
         {"Loitering #1 := { Radius(1) Time(-1) };", "syntax error: value of Time is out of range in line 1\n"},
         {"GroupDetector #1 := { Radius(1) Time(23861) Size(2) };",
          "syntax error: value of Time is out of range in line 1\n"},
-        {"CrowdDensityEstimator #1 := { SmoothingTime(-2) };",
+        {"CrowdDensityEstimator #1 := { CrowdDensityField #1 SmoothingTime(-2) };",
          "syntax error: value of SmoothingTime is out of range in line 1\n"},
     };
     for (const Case& k : cases) {

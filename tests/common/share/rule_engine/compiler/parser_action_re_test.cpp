@@ -114,6 +114,17 @@ const ErrorCase kErrorCases[] = {
     {"SimpleState #1 := true within (50000, *);", "syntax error: invalid value 'time window' in line 1\n"},
     {"Line #1 := { Point(0, 0) Point(1 1) };", "syntax error: unexpected '1' in line 1\n"},
     {"Line #1 := { Point(0, 0)", "syntax error: before EOF\n"},
+    // A syntax error names the lookahead token as the scanner read it.
+    {"Event #1 := := Appeared;", "syntax error: unexpected ':=' in line 1\n"},
+    {"ObjectState #1 := true == == 1;", "syntax error: unexpected '==' in line 1\n"},
+    {"ObjectState #1 := 1 != != 1;", "syntax error: unexpected '!=' in line 1\n"},
+    {"ObjectState #1 := || true;", "syntax error: unexpected '||' in line 1\n"},
+    {"ObjectState #1 := && true;", "syntax error: unexpected '&&' in line 1\n"},
+    {"Event #1 :=\n//@Task T:1 V:1 I:1 \"a\" {\n;", "syntax error: unexpected '//@Task' in line 2\n"},
+    {"Event #1 :=\n//@}\n;", "syntax error: unexpected '//@}' in line 2\n"},
+    {"Event #1 := \"abc\" Appeared;\nEvent #2 := Appeared;", "syntax error: unexpected '\"' in line 1\n"},
+    {"Event #1 := Appeared Line;", "syntax error: unexpected 'Line' in line 1\n"},
+    {"Event #1 := Appeared #12;", "syntax error: unexpected '#12' in line 1\n"},
     {"Resolution := { Min(176, 144) };", "syntax error: invalid value 'Resolution' in line 1\n"},
     {"Line #1 := { Point(0, 0) Point(1, 1) DebounceTime(23861) };",
      "syntax error: value of DebounceTime is out of range in line 1\n"},
@@ -141,7 +152,8 @@ TEST(ParserActionCountingPass, ErrorsOfTheFixtureScriptsCarryTheirLines) {
         {"detectors.evl",
          "syntax error: identifier '1' is not defined in line 3\n"
          "syntax error: identifier '1' is not defined in line 4\n"
-         "syntax error: identifier '1' is not defined in line 7\n"},
+         "syntax error: identifier '1' is not defined in line 7\n"
+         "syntax error: identifier '9 (1-8)' is not within valid range in line 9\n"},
         {"tasks_and_errors.evl", "syntax error: unexpected '1' in line 5\n"
                                  "syntax error: unexpected 'GroupIncreased' in line 8\n"
                                  "syntax error: identifier '1' is not defined in line 9\n"},
@@ -264,7 +276,7 @@ TEST(ParserActionCore, PresenceFlagsOfEachConstruct) {
         {"GroupDetector #1 := { Radius(1) Time(1) Size(2) };", {.yra = 1, .globalPosData = 1}},
         {"FlowDetector #1 := { CounterFlow(1, 2) };", {.flow = 1}},
         {"SimpleState #1 := DetectedMotion #1;", {.motion = 1}},
-        {"CrowdDensityEstimator #1 := { };", {.crowdData = 1}},
+        {"CrowdDensityEstimator #1 := { CrowdDensityField #1 };", {.crowdData = 1}},
         {"BestFaceDetector #1 := { };", {.yra = 1, .faceData = 1}},
         {"Event #1 := BestFace;", {.yra = 1, .faceData = 1}},
         {"Event #1 := Idled;", {.yra = 1}},
@@ -346,11 +358,48 @@ TEST(ParserActionCompile, StringManagerIsEmptiedByRelease) {
     EXPECT_EQ(c.compiler->LookupIdentifier("oid"), nullptr);
 }
 
+// A compile that memory fails says so, and only that: no syntax error of
+// a token the scanner could not keep.
 TEST(ParserActionCompile, OutOfMemoryAtEveryAllocation) {
     ASSERT_TRUE(C_ParserAllocEvl::s_CreatedOwnMalloc());
     std::uint64_t runs = 0;
-    EXPECT_TRUE(oom::sweep([] { return compileWhole(kWholeScript, nullptr); }, {}, &runs));
+    EXPECT_TRUE(oom::sweep(
+        [] {
+            CompileHost host;
+            C_ParserActionRE* c = C_ParserActionRE::CreateInstance(2048, &host);
+            if (c == nullptr) return false;
+            const bool ok = c->Compile(kWholeScript, std::strlen(kWholeScript)) == 1;
+            if (!ok) {
+                EXPECT_TRUE(c->outOfMemory());
+                EXPECT_EQ(std::string(c->GetErrorMsg()), "out of memory\n");
+            }
+            c->Release();
+            C_ParserActionRE::DestroyInstance(c);
+            return ok;
+        },
+        {}, &runs));
     EXPECT_GT(runs, 20u);
+}
+
+// The parser's storage running out, and the scanner's heap running out in
+// the middle of a token, are out of memory too.
+TEST(ParserActionCompile, ParserAndScannerMemoryAreOutOfMemory) {
+    {
+        CompileHost host;
+        Compiler c(&host);
+        c.compiler->AbortParse(ScriptSpan{0, 1, 1, 4, 1, 5}, "memory exhausted");
+        EXPECT_TRUE(c.compiler->outOfMemory());
+        EXPECT_EQ(c.errors(), "out of memory\n");
+    }
+    traceLogTest::reset();
+    traceLogTest::capture();
+    CompileHost host;
+    Compiler c(&host);
+    const std::string hugeComment = "Line #1 := { /*" + std::string(20000, 'x') + "*/ Point(0, 0) Point(1, 1) };";
+    EXPECT_EQ(c.count(hugeComment), 0);
+    EXPECT_EQ(c.errors(), "out of memory\n");
+    EXPECT_NE(traceLogTest::captured().find(" fatal error - scanner input buffer overflow\n"), std::string::npos);
+    traceLogTest::reset();
 }
 
 TEST(ParserActionCompile, ASyntaxErrorFailsTheCompile) {

@@ -241,16 +241,25 @@ TEST_F(ScriptParserTest, ParsesOnlyWithinTheLength) {
     EXPECT_FALSE(nul.called("AbortParse"));
 }
 
+// A heap freed since the actions were made is made again for the parse;
+// one that cannot be had parses nothing and is out of memory (2).
 TEST_F(ScriptParserTest, NoTextOrNoHeapParsesNothing) {
     RecordingActions none;
     EXPECT_EQ(parseScript(none, nullptr, 0), 1);
     EXPECT_TRUE(none.calls.empty());
 
     C_ParserAllocEvl::s_DeleteOwnMalloc();
-    RecordingActions withoutHeap;
-    EXPECT_EQ(parseScript(withoutHeap, "Line", 4), 1);
-    EXPECT_TRUE(withoutHeap.calls.empty());
-    ASSERT_TRUE(C_ParserAllocEvl::s_CreatedOwnMalloc());
+    {
+        TrackedAllocFailure failing;
+        RecordingActions withoutHeap;
+        EXPECT_EQ(parseScript(withoutHeap, "Line", 4), 2);
+        EXPECT_TRUE(withoutHeap.calls.empty());
+    }
+    EXPECT_FALSE(C_ParserAllocEvl::s_Statistics().created);
+    RecordingActions afterRelease;
+    EXPECT_EQ(parseScript(afterRelease, "", 0), 0);
+    EXPECT_TRUE(afterRelease.called("EmptyScriptDone"));
+    EXPECT_TRUE(C_ParserAllocEvl::s_Statistics().created);
 }
 
 TEST_F(ScriptParserTest, ATokenLargerThanTheHeapBlocksEndsTheParse) {
@@ -271,7 +280,7 @@ TEST_F(ScriptParserTest, ATokenLargerThanTheHeapBlocksEndsTheParse) {
         traceLogTest::reset();
         traceLogTest::capture();
         RecordingActions actions;
-        EXPECT_EQ(parse(actions, c.script).result, 1) << c.name;
+        EXPECT_EQ(parse(actions, c.script).result, 2) << c.name;
         EXPECT_EQ(actions.called("AbortParse"), c.syntaxError) << c.name;
         EXPECT_EQ(actions.argumentShape("CreateLine", 0), "1") << c.name;
         EXPECT_FALSE(actions.called("CreateField")) << c.name;

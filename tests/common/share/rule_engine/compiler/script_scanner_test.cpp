@@ -390,21 +390,34 @@ TEST_F(ScriptScannerTest, TokenLargerThanTheHeapBlocksEndsTheScan) {
 TEST_F(ScriptScannerTest, OpenFailsWhenTheHeapIsShort) {
     // A scan holds the scanner and its buffer in big blocks and the buffer
     // record and buffer stack in small ones.
+    // Only the buffer stack's growth is the generated scanner's own fatal
+    // error; the scanner and the buffer fail with the pool's message alone.
+    static constexpr const char* kBigOut = "ERROR: Allocator<16392> is running out of items 0/8\n";
     struct Case {
         std::uint32_t bigLeft;
         std::uint32_t smallLeft;
         bool opens;
+        const char* trace;
     };
     const Case cases[] = {
-        {0, 20, false}, {1, 20, false}, {2, 20, true}, {8, 0, false}, {8, 1, false}, {8, 2, true},
+        {0, 20, false, kBigOut},
+        {1, 20, false, kBigOut},
+        {2, 20, true, ""},
+        {8, 0, false, "ERROR: Allocator<104> is running out of items 0/20\n"
+                      " out of dynamic memory in yyensure_buffer_stack()\n"},
+        {8, 1, false, "ERROR: Allocator<104> is running out of items 0/20\n"},
+        {8, 2, true, ""},
     };
     for (const Case& c : cases) {
+        traceLogTest::reset();
+        traceLogTest::capture();
         std::vector<void*> taken;
         for (std::uint32_t i = c.bigLeft; i < 8; ++i) taken.push_back(C_ParserAllocEvl::s_Malloc(16000));
         for (std::uint32_t i = c.smallLeft; i < 20; ++i) taken.push_back(C_ParserAllocEvl::s_Malloc(8));
         RecordingActions actions;
         ScriptScanner scanner;
         EXPECT_EQ(scanner.open(actions, "Line", 4), c.opens) << c.bigLeft << " " << c.smallLeft;
+        EXPECT_EQ(traceLogTest::captured(), c.trace) << c.bigLeft << " " << c.smallLeft;
         if (c.opens) {
             EVL_STYPE value{};
             ScriptSpan location{};

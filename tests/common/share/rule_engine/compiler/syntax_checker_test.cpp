@@ -12,6 +12,7 @@
 #include "common/evl/script_content.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
 #include "common/share/rule_engine/compiler/syntax_checker.h"
+#include "support/out_of_memory.h"
 
 namespace {
 
@@ -227,6 +228,56 @@ TEST(SyntaxCheckerUtilities, SegmentsIntersect) {
     EXPECT_FALSE(segmentsIntersect(p, 0, 1, 3, 4));
     EXPECT_TRUE(segmentsIntersect(p, 0, 1, 5, 6));
     EXPECT_TRUE(segmentsIntersect(p, 0, 1, 7, 8));
+}
+
+// With routes validated the checker builds each route's track itself and
+// says "Invalid route!" at the end of the statement; without, the
+// compiler's own refusal of the same route stands.
+TEST_F(SyntaxCheckerTest, RouteCheckSaysInvalidRoute) {
+    const char* text = "Route #1 := { Point(0,0) Distance(100) Point(10,0) Distance(100) Point(10,1) Distance(100) };";
+    const int end = static_cast<int>(std::strlen(text)) - 1;
+    EXPECT_EQ(model.parse(text, true), 0);
+    ASSERT_FALSE(recorder.lines.empty());
+    EXPECT_EQ(recorder.lines.back(), "error 0-" + std::to_string(end) + " Invalid route!\n");
+    EXPECT_EQ(model.geometryCount, 0);
+
+    recorder.lines.clear();
+    EXPECT_EQ(model.parse(text, false), 0);
+    ASSERT_FALSE(recorder.lines.empty());
+    EXPECT_EQ(recorder.lines.back(), "error 0-" + std::to_string(end) +
+                                         " [1,7-1,9]: syntax error: value of Distance (the corridor is too wide for "
+                                         "its segments) is out of range in line 1\n");
+
+    recorder.lines.clear();
+    EXPECT_EQ(model.parse("Route #1 := { Point(0,0) Distance(5) Point(50,0) Distance(5) };", true), 0);
+    EXPECT_TRUE(recorder.lines.empty()) << recorder.all();
+    EXPECT_EQ(model.geometryCount, 1);
+}
+
+// A check that memory fails tells the callback "out of memory", and nothing
+// else; the script model then reports the compile as not done.
+TEST(SyntaxCheckerMemory, ACheckThatMemoryFailsSaysOutOfMemory) {
+    installSyntaxChecker();
+    // The process-wide heap stays once made.
+    ASSERT_TRUE(C_ParserAllocEvl::s_CreatedOwnMalloc());
+    const char* text =
+        "//@Task T:1 V:1 I:3 \"Watch\" {\n"
+        "Field #2 := { Point(0, 0) Point(100, 0) Point(100, 100) };\n"
+        "ObjectState #3 := InsideField #2 and Velocity(oid) within (1, 2);\n"
+        "//@}\n";
+    EXPECT_TRUE(oom::sweep(
+        [text] {
+            Recorder recorder;
+            ScriptContent model(176, 144, &recorder);
+            const int result = model.parse(text, false);
+            if (result == 0) {
+                EXPECT_TRUE(recorder.lines.empty()) << recorder.all();
+                return true;
+            }
+            EXPECT_EQ(recorder.all(), "error 0-0 out of memory\n");
+            return false;
+        }));
+    uninstallSyntaxChecker();
 }
 
 }  // namespace

@@ -402,7 +402,11 @@ TEST_F(RuleEngineTest, EmptyScriptGivesAnEngineWithoutRules) {
 TEST_F(RuleEngineTest, CreateIsRefusedOnACreatedEngine) {
     ASSERT_EQ(create("Event #1 := Appeared;"), 1) << errors;
     const std::string other = "Event #1 := Disappeared;";
+    traceLogTest::reset();
+    traceLogTest::capture();
     EXPECT_EQ(engine.Create(other.data(), static_cast<std::uint32_t>(other.size()), errors, sizeof errors, &host), 0);
+    EXPECT_EQ(traceLogTest::captured(), "Error \tC_RuleEngine: 'Create' the engine is already created!\n");
+    traceLogTest::reset();
     EXPECT_TRUE(engine.ready());
     feed({{kAppeared, 0, 1}, {kDisappeared, 0, 2}});
     EXPECT_EQ(output.joined(), "0x20001 f0 o1");

@@ -73,16 +73,22 @@ TEST(GunwaleSearch, EachSearchOptionFindsWhatTheRecordingHolds) {
         std::vector<std::string> results;
     };
     const Case cases[] = {
-        {"a field over the water", {"--field", kWater}, {"2024-06-01 10:00:16.120 object 4 box 144,209,158,220"}},
+        // The field rules' motion half reports the motion in the field as
+        // an event state: the water's ripples, the walkers on deck, the fall
+        // through the line.
+        {"a field over the water",
+         {"--field", kWater},
+         {"2024-06-01 10:00:16.120 object 4 box 144,209,158,220", "2024-06-01 10:00:00.000 object 0 box 0,0,255,255"}},
         {"a script of the same field", {"--script", "@script"}, {"2024-06-01 10:00:16.120 object 4 box 144,209,158,220"}},
         {"a configuration of the same field", {"--config", "@config"},
          {"2024-06-01 10:00:16.120 object 4 box 144,209,158,220"}},
         {"a field on deck",
          {"--field", kDeck},
          {"2024-06-01 10:00:00.000 object 4 box 23,93,34,127", "2024-06-01 10:00:04.000 object 3 box 233,89,244,121",
-          "2024-06-01 10:00:00.000 object 2 box 74,82,84,112", "2024-06-01 10:00:00.000 object 1 box 31,67,40,92"}},
+          "2024-06-01 10:00:00.000 object 2 box 74,82,84,112", "2024-06-01 10:00:00.000 object 1 box 31,67,40,92",
+          "2024-06-01 10:00:00.200 object 0 box 0,0,255,255"}},
         {"a line between rail and water", {"--line", "0,45000,65535,45000"},
-         {"2024-06-01 10:00:15.840 object 4 box 153,168,174,184"}},
+         {"2024-06-01 10:00:15.840 object 4 box 153,168,174,184", "2024-06-01 10:00:15.800 object 0 box 0,0,255,255"}},
         // Texts of one time are searched as one.
         {"a text", {"--text", "man overboard"},
          {"2024-06-01 10:00:15.520 text \"man overboard alarm raisedrail crossing alarm cleared\""}},

@@ -43,6 +43,7 @@ public:
         std::uint32_t seconds;
         std::uint16_t milliseconds;
         std::uint32_t durationMs;
+        std::uint8_t stateNumber;
     };
     struct AlarmText {
         std::uint8_t kind;
@@ -57,7 +58,7 @@ public:
     };
 
     void onObjectAlarm(const C_FSObjectAlarmRecord& r) override {
-        alarms.push_back({r.objectId, r.seconds, r.milliseconds, r.durationMs});
+        alarms.push_back({r.objectId, r.seconds, r.milliseconds, r.durationMs, r.stateNumber});
     }
     void onTextEvent(const C_FSTextEventRecord& r) override {
         texts.push_back({std::string(r.text, r.length), r.seconds, r.milliseconds});
@@ -841,6 +842,22 @@ TEST_F(ForensicSearch, TextsOfOneTimeAreSearchedTogetherOnceTheTimeChanges) {
 struct SampleRun {
     Results results;
     std::uint8_t status = 0xFF;
+
+    // The object alarms, and the event states (object 0) by state number.
+    std::vector<Results::Alarm> objectAlarms() const {
+        std::vector<Results::Alarm> out;
+        for (const auto& a : results.alarms) {
+            if (a.objectId != 0) out.push_back(a);
+        }
+        return out;
+    }
+    std::set<int> eventStates() const {
+        std::set<int> out;
+        for (const auto& a : results.alarms) {
+            if (a.objectId == 0) out.insert(a.stateNumber);
+        }
+        return out;
+    }
 };
 
 SampleRun searchSample(std::uint32_t mode, const Bytes& data) {
@@ -866,13 +883,17 @@ TEST_F(ForensicSearch, AFieldOverTheWaterFindsTheFallenPersonThere) {
     traceLogTest::reset();
     const SampleRun run = searchSample(2, words({0, row(480), 65535, 65535}));
     EXPECT_EQ(run.status, 0);
-    ASSERT_EQ(run.results.alarms.size(), 1u);
-    EXPECT_EQ(run.results.alarms[0].objectId, 4u);
+    const std::vector<Results::Alarm> alarms = run.objectAlarms();
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(alarms[0].objectId, 4u);
     // In the water after the fall at about 15.5 s, until the track is lost.
-    const std::uint32_t begin = run.results.alarms[0].seconds - sampleStart();
+    const std::uint32_t begin = alarms[0].seconds - sampleStart();
     EXPECT_GE(begin, 15u);
     EXPECT_LE(begin, 17u);
-    EXPECT_GT(run.results.alarms[0].durationMs, 5000u);
+    EXPECT_GT(alarms[0].durationMs, 5000u);
+    // The motion rule (state 2) sees the ripples of the water; the field
+    // rule's own motion detector has no Size and so takes the whole range.
+    EXPECT_EQ(run.eventStates(), std::set<int>{2});
 }
 
 TEST_F(ForensicSearch, AFieldOnDeckFindsTheWalkers) {
@@ -880,17 +901,23 @@ TEST_F(ForensicSearch, AFieldOnDeckFindsTheWalkers) {
     const SampleRun run = searchSample(2, words({0, 0, 65535, row(300)}));
     EXPECT_EQ(run.status, 0);
     std::set<std::uint32_t> objects;
-    for (const auto& a : run.results.alarms) objects.insert(a.objectId);
+    for (const auto& a : run.objectAlarms()) objects.insert(a.objectId);
     EXPECT_EQ(objects, (std::set<std::uint32_t>{1, 2, 3, 4}));
+    // Their motion on deck.
+    EXPECT_EQ(run.eventStates(), std::set<int>{2});
 }
 
 TEST_F(ForensicSearch, ALineBetweenRailAndWaterFindsTheFall) {
     traceLogTest::reset();
     const SampleRun run = searchSample(3, words({0, row(400), 65535, row(400)}));
     EXPECT_EQ(run.status, 0);
-    ASSERT_EQ(run.results.alarms.size(), 1u);
-    EXPECT_EQ(run.results.alarms[0].objectId, 4u);
-    EXPECT_EQ(run.results.alarms[0].seconds - sampleStart(), 15u);
+    const std::vector<Results::Alarm> alarms = run.objectAlarms();
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(alarms[0].objectId, 4u);
+    EXPECT_EQ(alarms[0].seconds - sampleStart(), 15u);
+    // The line rule's field lies along the line: motion there as the person
+    // falls through it.
+    EXPECT_EQ(run.eventStates(), std::set<int>{2});
 }
 
 TEST_F(ForensicSearch, TextAndAlarmTextSearchesFindTheRecordedAlarms) {

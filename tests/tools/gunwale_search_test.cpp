@@ -97,7 +97,8 @@ TEST(GunwaleSearch, EachSearchOptionFindsWhatTheRecordingHolds) {
          {"2024-06-01 10:00:12.520 alarm-text begin \"rail crossing\"",
           "2024-06-01 10:00:15.520 alarm-text begin \"man overboard\"",
           "2024-06-01 10:00:15.520 alarm-text end \"rail crossing\"",
-          "2024-06-01 10:00:15.520 alarm-text end \"man overboard\""}},
+          // Standing to the end of the recording.
+          "2024-06-01 10:00:29.000 alarm-text end \"man overboard\""}},
         {"alarm texts by name",
          {"--alarm-text", "rail"},
          {"2024-06-01 10:00:12.520 alarm-text begin \"rail crossing\"",

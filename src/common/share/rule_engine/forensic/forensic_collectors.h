@@ -256,8 +256,10 @@ public:
     void addAlarmEvent(const VCDAlarmEvent& record);
     // Processes the kept records in order and waits for the next sync.
     void processPending();
-    // End of the search: every open alarm ends at the last event time.
-    void closeOpenAlarms();
+    // End of the search: every open alarm ends at the last frame searched
+    // (its stream time, timed by the last sync), or at the last event time
+    // when that is later.
+    void closeOpenAlarms(std::uint32_t lastFrameTime);
 
     // Read-outs.
     bool reportEdges() const { return reportEdges_ != 0; }

@@ -369,6 +369,7 @@ void C_ForensicSearch::beginSearch() {
     bytesReceived_ = 0;
     dataBytes_ = 0;
     std::memset(layerPackets_, 0, sizeof layerPackets_);
+    lastFrameTime_ = 0;
     start_ = std::chrono::steady_clock::now();
     durationMs_ = 0;
     metadataMatches_ = 0;
@@ -403,6 +404,9 @@ std::uint32_t C_ForensicSearch::processPacket(const std::uint8_t* data, std::uin
     if (traceLogEnabled(kDetailLevel)) {
         traceLogPrintf("Received Layer %u packet seqNbr %u\n", which, static_cast<unsigned>(rtpSequenceNumber(data)));
     }
+    // Layers interleave: the latest time seen, across a wrap of the clock.
+    const std::uint32_t time = rtpReadU32(data + 4);
+    if (packetsReceived_ == 0 || static_cast<std::int32_t>(time - lastFrameTime_) > 0) lastFrameTime_ = time;
     ++packetsReceived_;
     bytesReceived_ += length;
     if (which < 16) ++layerPackets_[which];
@@ -659,7 +663,7 @@ std::uint32_t C_ForensicSearch::endSearch() {
         finishPair(motionUnpacker_, motionWrapper_);
     }
     if (textEvents_ != nullptr) flushText();
-    if (alarmTextEvents_ != nullptr) alarmTextEvents_->closeOpenAlarms();
+    if (alarmTextEvents_ != nullptr) alarmTextEvents_->closeOpenAlarms(lastFrameTime_);
 
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
     durationMs_ = static_cast<std::uint32_t>(elapsed.count());

@@ -131,6 +131,8 @@ public:
     std::uint32_t bytesReceived() const { return bytesReceived_; }
     std::uint32_t dataBytes() const { return dataBytes_; }
     std::uint32_t layerPackets(std::uint8_t layer) const { return layer < 16 ? layerPackets_[layer] : 0; }
+    // The RTP time of the latest packet received: the last frame searched.
+    std::uint32_t lastFrameTime() const { return lastFrameTime_; }
     // The configuration built from the recorded one (script modes).
     const std::uint8_t* builtConfiguration() const { return encoderBuffer_; }
     std::uint32_t builtLength() const { return builtLength_; }
@@ -187,6 +189,7 @@ private:
     std::uint32_t bytesReceived_ = 0;
     std::uint32_t dataBytes_ = 0;
     std::uint32_t layerPackets_[16] = {};
+    std::uint32_t lastFrameTime_ = 0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::uint32_t durationMs_ = 0;
 

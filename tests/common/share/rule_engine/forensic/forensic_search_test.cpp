@@ -935,8 +935,10 @@ TEST_F(ForensicSearch, TextAndAlarmTextSearchesFindTheRecordedAlarms) {
         got.push_back(std::to_string(a.kind) + " " + a.name + " " + std::to_string(a.seconds - sampleStart()) + "." +
                       std::to_string(a.milliseconds));
     }
+    // The man-overboard alarm stands to the last frame searched: the last
+    // group of the recording, at 29 s.
     EXPECT_EQ(got, (std::vector<std::string>{"2 rail crossing 12.520", "2 man overboard 15.520",
-                                             "3 rail crossing 15.520", "3 man overboard 15.520"}));
+                                             "3 rail crossing 15.520", "3 man overboard 29.0"}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "common/capture/capture_file.h"
 #include "common/share/vcd/config/config_encoder.h"
 #include "support/run_program.h"
+#include "support/stored_recording_writer.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -184,6 +185,88 @@ TEST(GunwaleSearch, ARecordingWithoutMetadataEndsWithStatus7) {
     EXPECT_EQ(run.result.exitCode, 1);
     EXPECT_EQ(run.results(), std::vector<std::string>{});
     EXPECT_EQ(run.status(), "status 7 no meta data found");
+}
+
+// Packets of the stored form into a capture.
+class RecordingFile final : public VCDPacketSink {
+public:
+    void receivePacket(const std::uint8_t* bytes, std::uint32_t length) override {
+        capture::UdpEndpoints endpoints;
+        EXPECT_TRUE(writer_.writeUdp(1717236000, 0, endpoints, std::span<const std::uint8_t>(bytes, length)));
+    }
+    bool open(const std::string& path) { return writer_.open(path); }
+    bool close() { return writer_.close(); }
+    storedrec::Writer stored{*this};
+
+    void configuration() {
+        std::vector<std::uint8_t> blob(64);
+        C_KIVConfigEncoder encoder{BitWriter(blob.data(), static_cast<std::uint32_t>(blob.size()))};
+        EXPECT_TRUE(encoder.begin(0x00070003) && encoder.finish());
+        blob.resize(encoder.getWriter().byteLength());
+        EXPECT_TRUE(stored.beginGroup(storedrec::kConfigLayer, 9000) && stored.putConfiguration(blob) &&
+                    stored.endGroup(storedrec::kConfigLayer));
+    }
+    void tracks(std::uint32_t count) {
+        EXPECT_TRUE(stored.beginGroup(storedrec::kObjectLayer, 90000));
+        EXPECT_TRUE(stored.putSyncInfo(storedrec::kObjectLayer, 90000, Time64{1} << 40));
+        for (std::uint32_t id = 1; id <= count; ++id) {
+            storedrec::Track track;
+            track.objectId = id;
+            track.timeScale = 3600;
+            storedrec::TrackPoint p;
+            p.time = 90000;
+            p.left = p.top = 10;
+            p.right = p.bottom = 20;
+            track.points.push_back(p);
+            EXPECT_TRUE(stored.putTrack(track));
+        }
+        EXPECT_TRUE(stored.endGroup(storedrec::kObjectLayer));
+    }
+
+private:
+    capture::CaptureWriter writer_;
+};
+
+TEST(GunwaleSearch, ASearchEndingWithAnyStatusButZeroExits1) {
+    struct Case {
+        const char* name;
+        const char* status;
+        const char* statistics;  // a line the statistics hold, or null
+    };
+    const Case cases[] = {
+        {"live metadata", "status 8 meta data does not match rules", nullptr},
+        {"object data before its configuration", "status 2 internal error", nullptr},
+        {"more tracks than the unpacker holds", "status 10 stored metadata dropped",
+         "\tStored data dropped    : 1 tracks, "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchRun run;
+        std::string recording = run.folder / "recording.pcap";
+        if (std::string(c.name) == "live metadata") {
+            recording = std::string(GUNWALE_SOURCE_DIR) + "/data/samples/mob-scene.pcap";
+        } else {
+            RecordingFile file;
+            ASSERT_TRUE(file.open(recording));
+            if (c.statistics == nullptr) {
+                file.tracks(1);
+                file.configuration();
+            } else {
+                file.configuration();
+                file.tracks(2001);
+            }
+            ASSERT_TRUE(file.close());
+        }
+        const std::string script = run.folder.write("any.evl", "external ObjectState #1 := true;\n");
+        run.run({"--script", script, recording});
+        EXPECT_EQ(run.result.exitCode, 1);
+        EXPECT_EQ(run.status(), c.status);
+        const std::string text = std::string(c.status).substr(std::string(c.status).find(' ', 7) + 1);
+        EXPECT_EQ(run.result.standardError, "gunwale search: " + recording + ": " + text + "\n");
+        if (c.statistics != nullptr) {
+            EXPECT_NE(run.result.standardOutput.find(c.statistics), std::string::npos) << run.result.standardOutput;
+        }
+    }
 }
 
 TEST(GunwaleSearch, HelpAnswers) {

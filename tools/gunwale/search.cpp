@@ -218,7 +218,10 @@ int search(const char* recording, std::uint32_t mode, const std::vector<std::uin
     std::printf("status %u %s\n", unsigned{status.code}, status.text);
     std::vector<char> statistics(16384);
     if (module->statistics(statistics.data(), statistics.size()) > 0) std::fputs(statistics.data(), stdout);
-    return status.code == C_ForensicSearch::STATUS_NO_METADATA ? 1 : 0;
+    // A search that ended with any status but "no error" failed, also one
+    // that reported results before it lost data.
+    if (status.code != C_ForensicSearch::STATUS_OK) return fail(std::string(recording) + ": " + status.text);
+    return 0;
 }
 
 }  // namespace
@@ -244,8 +247,10 @@ void searchUsage(std::FILE* out) {
                  "  --text TEXT          recorded texts that hold TEXT\n"
                  "  --alarm-text TEXT    recorded alarm events whose name holds TEXT (all\n"
                  "                       with an empty TEXT)\n"
-                 "  Exit status 1 for a recording that cannot be read or holds no metadata,\n"
-                 "  and for a configuration the search refuses; 2 for bad arguments.\n");
+                 "  Exit status 1 when the search ends with any status but 0 (a recording\n"
+                 "  that cannot be read, holds no metadata or none the rules can use, a\n"
+                 "  configuration the search refuses, stored data the search dropped); 2\n"
+                 "  for bad arguments.\n");
 }
 
 int runSearch(int argc, char** argv) {

@@ -22,6 +22,7 @@ const char* const kStatusTexts[] = {
     "no meta data found",
     "meta data does not match rules",
     "forensic search module not created",
+    "stored metadata dropped",
 };
 
 std::uint32_t seconds(Time64 t) { return static_cast<std::uint32_t>(t / kTicksPerSecond); }

@@ -64,7 +64,7 @@ struct C_FSStatusRecord {
     char text[textSize];  // NUL-terminated, at most 63 bytes
 };
 
-// The fixed status texts of the search, codes 0..9; "unknown status" for any
+// The fixed status texts of the search, codes 0..10; "unknown status" for any
 // other code.
 const char* forensicStatusText(std::uint8_t code);
 // The record of code with text (at most 63 of its length bytes, cut at a

@@ -403,6 +403,13 @@ int runAnalyse(int argc, char** argv) {
         analyseUsage(stdout);
         return 0;
     }
+    CommandInputs inputs = {{a.capture, "capture"}};
+    if (a.script != nullptr) inputs.push_back({a.script, "script"});
+    if (a.config != nullptr) inputs.push_back({a.config, "configuration"});
+    if (a.out != nullptr) {
+        std::string error;
+        if (!outputIsNoInput(a.out, inputs, error)) return fail(error);
+    }
 
     std::unique_ptr<World> ws(new World());
     if (ws == nullptr || !ws->valid() || !ws->initMaps(C_VCDWorldState::objectBits, C_VCDWorldState::faceBits)) {
@@ -439,11 +446,8 @@ int runAnalyse(int argc, char** argv) {
     OutputFile outFile;
     capture::CaptureWriter writer;
     if (a.out != nullptr) {
-        struct stat input;
         std::string error;
-        if (stat(a.capture, &input) != 0 || !outFile.open(a.out, &input, "capture", error)) {
-            return fail(error.empty() ? std::string(a.capture) + ": cannot be read" : error);
-        }
+        if (!outFile.open(a.out, inputs, error)) return fail(error);
         // The writer goes through the temporary file that OutputFile made.
         if (!writer.open("/proc/self/fd/" + std::to_string(outFile.descriptor()))) {
             return fail(std::string(a.out) + ": " + writer.error());

@@ -482,6 +482,14 @@ int runAnalyse(int argc, char** argv) {
     }
     printer.flush(true);
     if (!written) return fail(std::string(a.out) + ": " + writer.error());
+    // A chain that lost packets or its rules did not analyse the capture.
+    if (chain != nullptr && chain->droppedPackets() != 0) {
+        return fail("out of memory: the rule-engine chain dropped " + std::to_string(chain->droppedPackets()) +
+                    " packets");
+    }
+    if (chain != nullptr && chain->rulesLost()) {
+        return fail("the rule engine lost its rules at a change of the frame size: " + firstLine(chain->lastError()));
+    }
     if (!reader.error().empty()) return fail(std::string(a.capture) + ": " + reader.error());
     if (packets == 0) return fail(std::string(a.capture) + ": no metadata packets");
     if (a.out != nullptr) {

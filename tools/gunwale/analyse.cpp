@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "input_file.h"
+#include "out_of_memory.h"
 #include "output_file.h"
 #include "script.h"
 #include "script_configuration.h"
@@ -403,6 +404,7 @@ int runAnalyse(int argc, char** argv) {
         analyseUsage(stdout);
         return 0;
     }
+    const MemoryWatch memory;
     CommandInputs inputs = {{a.capture, "capture"}};
     if (a.script != nullptr) inputs.push_back({a.script, "script"});
     if (a.config != nullptr) inputs.push_back({a.config, "configuration"});
@@ -422,7 +424,7 @@ int runAnalyse(int argc, char** argv) {
         std::string error;
         if (!readWholeFile(a.config, config, error)) return fail(std::string(a.config) + ": " + error);
         if (!ws->configure(config.data(), static_cast<std::uint32_t>(config.size()))) {
-            return fail(std::string(a.config) + ": the world state refuses this configuration");
+            return fail(std::string(a.config) + ": " + memory.reason("the world state refuses this configuration"));
         }
     } else if (a.script != nullptr && !scriptConfigurationOf(a, config)) {
         return 1;
@@ -432,9 +434,10 @@ int runAnalyse(int argc, char** argv) {
     if (a.config != nullptr || a.script != nullptr) {
         chain.reset(createTracked<C_VCDRuleEngineChain>("tools/gunwale/analyse.cpp", __LINE__));
         if (chain == nullptr) return fail("out of memory");
-        if (!chain->valid()) return fail("the rule-engine chain could not be made");
+        if (!chain->valid()) return fail(memory.reason("the rule-engine chain could not be made"));
         const std::vector<std::uint8_t> part = ruleEnginePart(config);
         if (!part.empty() && !chain->configure(part.data(), static_cast<std::int32_t>(part.size()))) {
+            if (memory.ranOut()) return fail(std::string(a.script != nullptr ? a.script : a.config) + ": out of memory");
             if (a.script != nullptr) return fail(firstMessage(a.script, chain->lastError()));
             return fail(std::string(a.config) + ": the rule engine refuses this configuration: " +
                         firstLine(chain->lastError()));
@@ -488,7 +491,8 @@ int runAnalyse(int argc, char** argv) {
                     " packets");
     }
     if (chain != nullptr && chain->rulesLost()) {
-        return fail("the rule engine lost its rules at a change of the frame size: " + firstLine(chain->lastError()));
+        return fail("the rule engine lost its rules at a change of the frame size: " +
+                    memory.reason(firstLine(chain->lastError())));
     }
     if (!reader.error().empty()) return fail(std::string(a.capture) + ": " + reader.error());
     if (packets == 0) return fail(std::string(a.capture) + ": no metadata packets");

@@ -366,4 +366,35 @@ TEST(GunwaleAnalyse, AFailedRunLeavesAnOlderOutputAsItWas) {
     }
 }
 
+TEST(GunwaleAnalyse, AnOutputThatCannotBeWrittenFailsTheRunAndLeavesTheOlderOne) {
+    testsupport::TemporaryFolder folder;
+    const std::string out = folder.write("out/old.pcap", "older output");
+    struct Case {
+        const char* what;
+        std::string out;
+        const char* prefix;  // the command runs through the shell with this first
+        const char* error;
+    };
+    // A full disk as a limit on the size of the files the command writes
+    // (100 blocks: the capture takes about 390 kB; the signal the limit
+    // raises is ignored, so the write fails instead).
+    const Case cases[] = {
+        {"a full device", "/dev/full", "", "/dev/full: cannot write the capture file (No space left on device)"},
+        {"a full disk", out, "trap '' XFSZ; ulimit -f 100; ", ": cannot write the capture file (File too large)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const testsupport::ProgramResult r = testsupport::runProgram(
+            "/bin/sh",
+            {"-c", std::string(c.prefix) + "exec \"$0\" \"$@\"", kGunwale, "analyse", "--script", kScript, "--out",
+             c.out, kRecording},
+            folder.path());
+        EXPECT_EQ(r.exitCode, 1) << r.standardError;
+        EXPECT_NE(r.standardError.find(c.error), std::string::npos) << r.standardError;
+        EXPECT_EQ(std::count(r.standardError.begin(), r.standardError.end(), '\n'), 1) << r.standardError;
+        EXPECT_TRUE(testsupport::readFile(out) == "older output") << "the older output was replaced";
+        EXPECT_EQ(folderEntries(folder / "out"), std::vector<std::string>{"old.pcap"});
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "common/capture/capture_file.h"
 #include "common/share/vcd/config/config_encoder.h"
 #include "support/run_program.h"
+#include "support/stored_recording_writer.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -73,16 +74,22 @@ TEST(GunwaleSearch, EachSearchOptionFindsWhatTheRecordingHolds) {
         std::vector<std::string> results;
     };
     const Case cases[] = {
-        {"a field over the water", {"--field", kWater}, {"2024-06-01 10:00:16.120 object 4 box 144,209,158,220"}},
+        // The field rules' motion half reports the motion in the field as
+        // an event state: the water's ripples, the walkers on deck, the fall
+        // through the line.
+        {"a field over the water",
+         {"--field", kWater},
+         {"2024-06-01 10:00:16.120 object 4 box 144,209,158,220", "2024-06-01 10:00:00.000 object 0 box 0,0,255,255"}},
         {"a script of the same field", {"--script", "@script"}, {"2024-06-01 10:00:16.120 object 4 box 144,209,158,220"}},
         {"a configuration of the same field", {"--config", "@config"},
          {"2024-06-01 10:00:16.120 object 4 box 144,209,158,220"}},
         {"a field on deck",
          {"--field", kDeck},
          {"2024-06-01 10:00:00.000 object 4 box 23,93,34,127", "2024-06-01 10:00:04.000 object 3 box 233,89,244,121",
-          "2024-06-01 10:00:00.000 object 2 box 74,82,84,112", "2024-06-01 10:00:00.000 object 1 box 31,67,40,92"}},
+          "2024-06-01 10:00:00.000 object 2 box 74,82,84,112", "2024-06-01 10:00:00.000 object 1 box 31,67,40,92",
+          "2024-06-01 10:00:00.200 object 0 box 0,0,255,255"}},
         {"a line between rail and water", {"--line", "0,45000,65535,45000"},
-         {"2024-06-01 10:00:15.840 object 4 box 153,168,174,184"}},
+         {"2024-06-01 10:00:15.840 object 4 box 153,168,174,184", "2024-06-01 10:00:15.800 object 0 box 0,0,255,255"}},
         // Texts of one time are searched as one.
         {"a text", {"--text", "man overboard"},
          {"2024-06-01 10:00:15.520 text \"man overboard alarm raisedrail crossing alarm cleared\""}},
@@ -91,7 +98,8 @@ TEST(GunwaleSearch, EachSearchOptionFindsWhatTheRecordingHolds) {
          {"2024-06-01 10:00:12.520 alarm-text begin \"rail crossing\"",
           "2024-06-01 10:00:15.520 alarm-text begin \"man overboard\"",
           "2024-06-01 10:00:15.520 alarm-text end \"rail crossing\"",
-          "2024-06-01 10:00:15.520 alarm-text end \"man overboard\""}},
+          // Standing to the end of the recording.
+          "2024-06-01 10:00:29.000 alarm-text end \"man overboard\""}},
         {"alarm texts by name",
          {"--alarm-text", "rail"},
          {"2024-06-01 10:00:12.520 alarm-text begin \"rail crossing\"",
@@ -177,6 +185,88 @@ TEST(GunwaleSearch, ARecordingWithoutMetadataEndsWithStatus7) {
     EXPECT_EQ(run.result.exitCode, 1);
     EXPECT_EQ(run.results(), std::vector<std::string>{});
     EXPECT_EQ(run.status(), "status 7 no meta data found");
+}
+
+// Packets of the stored form into a capture.
+class RecordingFile final : public VCDPacketSink {
+public:
+    void receivePacket(const std::uint8_t* bytes, std::uint32_t length) override {
+        capture::UdpEndpoints endpoints;
+        EXPECT_TRUE(writer_.writeUdp(1717236000, 0, endpoints, std::span<const std::uint8_t>(bytes, length)));
+    }
+    bool open(const std::string& path) { return writer_.open(path); }
+    bool close() { return writer_.close(); }
+    storedrec::Writer stored{*this};
+
+    void configuration() {
+        std::vector<std::uint8_t> blob(64);
+        C_KIVConfigEncoder encoder{BitWriter(blob.data(), static_cast<std::uint32_t>(blob.size()))};
+        EXPECT_TRUE(encoder.begin(0x00070003) && encoder.finish());
+        blob.resize(encoder.getWriter().byteLength());
+        EXPECT_TRUE(stored.beginGroup(storedrec::kConfigLayer, 9000) && stored.putConfiguration(blob) &&
+                    stored.endGroup(storedrec::kConfigLayer));
+    }
+    void tracks(std::uint32_t count) {
+        EXPECT_TRUE(stored.beginGroup(storedrec::kObjectLayer, 90000));
+        EXPECT_TRUE(stored.putSyncInfo(storedrec::kObjectLayer, 90000, Time64{1} << 40));
+        for (std::uint32_t id = 1; id <= count; ++id) {
+            storedrec::Track track;
+            track.objectId = id;
+            track.timeScale = 3600;
+            storedrec::TrackPoint p;
+            p.time = 90000;
+            p.left = p.top = 10;
+            p.right = p.bottom = 20;
+            track.points.push_back(p);
+            EXPECT_TRUE(stored.putTrack(track));
+        }
+        EXPECT_TRUE(stored.endGroup(storedrec::kObjectLayer));
+    }
+
+private:
+    capture::CaptureWriter writer_;
+};
+
+TEST(GunwaleSearch, ASearchEndingWithAnyStatusButZeroExits1) {
+    struct Case {
+        const char* name;
+        const char* status;
+        const char* statistics;  // a line the statistics hold, or null
+    };
+    const Case cases[] = {
+        {"live metadata", "status 8 meta data does not match rules", nullptr},
+        {"object data before its configuration", "status 2 internal error", nullptr},
+        {"more tracks than the unpacker holds", "status 10 stored metadata dropped",
+         "\tStored data dropped    : 1 tracks, "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchRun run;
+        std::string recording = run.folder / "recording.pcap";
+        if (std::string(c.name) == "live metadata") {
+            recording = std::string(GUNWALE_SOURCE_DIR) + "/data/samples/mob-scene.pcap";
+        } else {
+            RecordingFile file;
+            ASSERT_TRUE(file.open(recording));
+            if (c.statistics == nullptr) {
+                file.tracks(1);
+                file.configuration();
+            } else {
+                file.configuration();
+                file.tracks(2001);
+            }
+            ASSERT_TRUE(file.close());
+        }
+        const std::string script = run.folder.write("any.evl", "external ObjectState #1 := true;\n");
+        run.run({"--script", script, recording});
+        EXPECT_EQ(run.result.exitCode, 1);
+        EXPECT_EQ(run.status(), c.status);
+        const std::string text = std::string(c.status).substr(std::string(c.status).find(' ', 7) + 1);
+        EXPECT_EQ(run.result.standardError, "gunwale search: " + recording + ": " + text + "\n");
+        if (c.statistics != nullptr) {
+            EXPECT_NE(run.result.standardOutput.find(c.statistics), std::string::npos) << run.result.standardOutput;
+        }
+    }
 }
 
 TEST(GunwaleSearch, HelpAnswers) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "input_file.h"
+#include "out_of_memory.h"
 #include "output_file.h"
 #include "script.h"
 #include "script_configuration.h"
@@ -403,6 +404,14 @@ int runAnalyse(int argc, char** argv) {
         analyseUsage(stdout);
         return 0;
     }
+    const MemoryWatch memory;
+    CommandInputs inputs = {{a.capture, "capture"}};
+    if (a.script != nullptr) inputs.push_back({a.script, "script"});
+    if (a.config != nullptr) inputs.push_back({a.config, "configuration"});
+    if (a.out != nullptr) {
+        std::string error;
+        if (!outputIsNoInput(a.out, inputs, error)) return fail(error);
+    }
 
     std::unique_ptr<World> ws(new World());
     if (ws == nullptr || !ws->valid() || !ws->initMaps(C_VCDWorldState::objectBits, C_VCDWorldState::faceBits)) {
@@ -415,7 +424,7 @@ int runAnalyse(int argc, char** argv) {
         std::string error;
         if (!readWholeFile(a.config, config, error)) return fail(std::string(a.config) + ": " + error);
         if (!ws->configure(config.data(), static_cast<std::uint32_t>(config.size()))) {
-            return fail(std::string(a.config) + ": the world state refuses this configuration");
+            return fail(std::string(a.config) + ": " + memory.reason("the world state refuses this configuration"));
         }
     } else if (a.script != nullptr && !scriptConfigurationOf(a, config)) {
         return 1;
@@ -425,9 +434,10 @@ int runAnalyse(int argc, char** argv) {
     if (a.config != nullptr || a.script != nullptr) {
         chain.reset(createTracked<C_VCDRuleEngineChain>("tools/gunwale/analyse.cpp", __LINE__));
         if (chain == nullptr) return fail("out of memory");
-        if (!chain->valid()) return fail("the rule-engine chain could not be made");
+        if (!chain->valid()) return fail(memory.reason("the rule-engine chain could not be made"));
         const std::vector<std::uint8_t> part = ruleEnginePart(config);
         if (!part.empty() && !chain->configure(part.data(), static_cast<std::int32_t>(part.size()))) {
+            if (memory.ranOut()) return fail(std::string(a.script != nullptr ? a.script : a.config) + ": out of memory");
             if (a.script != nullptr) return fail(firstMessage(a.script, chain->lastError()));
             return fail(std::string(a.config) + ": the rule engine refuses this configuration: " +
                         firstLine(chain->lastError()));
@@ -439,11 +449,8 @@ int runAnalyse(int argc, char** argv) {
     OutputFile outFile;
     capture::CaptureWriter writer;
     if (a.out != nullptr) {
-        struct stat input;
         std::string error;
-        if (stat(a.capture, &input) != 0 || !outFile.open(a.out, &input, "capture", error)) {
-            return fail(error.empty() ? std::string(a.capture) + ": cannot be read" : error);
-        }
+        if (!outFile.open(a.out, inputs, error)) return fail(error);
         // The writer goes through the temporary file that OutputFile made.
         if (!writer.open("/proc/self/fd/" + std::to_string(outFile.descriptor()))) {
             return fail(std::string(a.out) + ": " + writer.error());
@@ -478,6 +485,15 @@ int runAnalyse(int argc, char** argv) {
     }
     printer.flush(true);
     if (!written) return fail(std::string(a.out) + ": " + writer.error());
+    // A chain that lost packets or its rules did not analyse the capture.
+    if (chain != nullptr && chain->droppedPackets() != 0) {
+        return fail("out of memory: the rule-engine chain dropped " + std::to_string(chain->droppedPackets()) +
+                    " packets");
+    }
+    if (chain != nullptr && chain->rulesLost()) {
+        return fail("the rule engine lost its rules at a change of the frame size: " +
+                    memory.reason(firstLine(chain->lastError())));
+    }
     if (!reader.error().empty()) return fail(std::string(a.capture) + ": " + reader.error());
     if (packets == 0) return fail(std::string(a.capture) + ": no metadata packets");
     if (a.out != nullptr) {

@@ -1,7 +1,5 @@
 // gunwale colordb report: the colour image database's report of a database
 // file, scored with the system's colour comparisons.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,8 +49,6 @@ int runColordb(int argc, char** argv) {
     }
     std::FILE* file = std::fopen(db, "rb");
     if (file == nullptr) return fail(withReason(std::string("cannot read ") + db, errno));
-    struct stat input {};
-    const bool haveStat = fstat(fileno(file), &input) == 0;
     ColorImageDatabase database(db);
     const bool loaded = database.load(file);
     std::fclose(file);
@@ -67,7 +63,7 @@ int runColordb(int argc, char** argv) {
     const std::string bytes = report.str();
     OutputFile output;
     std::string error;
-    if (!output.open(out, haveStat ? &input : nullptr, db, error) || !output.write(bytes.data(), bytes.size(), error) ||
+    if (!output.open(out, {{db, "database"}}, error) || !output.write(bytes.data(), bytes.size(), error) ||
         !output.commit(error))
         return fail(error);
     return 0;

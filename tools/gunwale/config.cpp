@@ -176,6 +176,11 @@ int runSplit(int argc, char** argv) {
     if (!split.load(blob.data(), static_cast<std::uint32_t>(blob.size()))) {
         return fail("split", path + ": not a configuration that splits");
     }
+    // Every part file is written or removed: none may be the input.
+    const CommandInputs inputs = {{path, "input"}};
+    for (const PartFile& part : kPartFiles) {
+        if (!outputIsNoInput((folder + "/" + part.name).c_str(), inputs, error)) return fail("split", error);
+    }
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
         return fail("split", withReason(folder + ": cannot be made", errno));
     }
@@ -186,14 +191,14 @@ int runSplit(int argc, char** argv) {
         // A fixed part on its own joins as its used bytes and end tag.
         const C_KIVCompoundConfig stored(part, nullptr, nullptr, nullptr);
         if (stored.data == nullptr) return fail("split", "out of memory");
-        if (!replaceFile(folder + "/" + kPartFiles[i].name, stored.data, stored.length, error)) {
+        if (!replaceFile(folder + "/" + kPartFiles[i].name, stored.data, stored.length, inputs, error)) {
             return fail("split", error);
         }
         written[i] = true;
     }
     if (const C_KIVVContainer* variable = split.variablePart) {
         if (!replaceFile(folder + "/" + kPartFiles[3].name, variable->buffer, static_cast<std::size_t>(variable->size),
-                         error)) {
+                         inputs, error)) {
             return fail("split", error);
         }
         written[3] = true;
@@ -221,10 +226,12 @@ int runJoin(int argc, char** argv) {
     bool present[4] = {};
     std::vector<std::uint8_t> variableBytes;
     std::string error;
+    CommandInputs inputs;
     for (int i = 0; i < 4; ++i) {
         const std::string file = folder + "/" + kPartFiles[i].name;
         struct stat fileStat;
         if (stat(file.c_str(), &fileStat) != 0 && errno == ENOENT) continue;
+        inputs.push_back({file, "input"});
         std::vector<std::uint8_t> bytes;
         if (!readWholeFile(file.c_str(), bytes, error)) return fail("join", file + ": " + error);
         if (i == 3) {
@@ -246,7 +253,7 @@ int runJoin(int argc, char** argv) {
                                                               present[2] ? &parts[2] : nullptr, variable);
     destroyKIVConfiguration(variable);
     if (joined == nullptr) return fail("join", "out of memory");
-    const bool ok = replaceFile(out, joined->data, joined->length, error);
+    const bool ok = replaceFile(out, joined->data, joined->length, inputs, error);
     destroyKIVConfiguration(joined);
     return ok ? 0 : fail("join", error);
 }

@@ -100,7 +100,7 @@ int runConfigConvert(int argc, char** argv) {
     if (!graph.wrapper->convert(view)) return fail("convert", in + ": the conversion from " + std::string(versions) + " failed");
     C_KIVCompoundConfig* joined = C_KIVCompoundConfig::create(split);
     if (joined == nullptr) return fail("convert", "out of memory");
-    const bool ok = replaceFile(out, joined->data, joined->length, error);
+    const bool ok = replaceFile(out, joined->data, joined->length, {{in, "input"}}, error);
     destroyKIVConfiguration(joined);
     return ok ? 0 : fail("convert", error);
 }

@@ -378,6 +378,6 @@ int runConfigRoundtrip(int argc, char** argv) {
     if (size == 0 || record->getConfiguration(blob.data(), size) != size) {
         return fail("roundtrip", "out of memory");
     }
-    if (!replaceFile(paths[1], blob.data(), blob.size(), error)) return fail("roundtrip", error);
+    if (!replaceFile(paths[1], blob.data(), blob.size(), {}, error)) return fail("roundtrip", error);
     return 0;
 }

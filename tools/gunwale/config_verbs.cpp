@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/foundation/tracked_memory.h"
+
 int badArguments(const char* verb, void (*usage)(std::FILE*), const char* message) {
     std::fprintf(stderr, "gunwale config%s%s: %s\n", verb[0] != '\0' ? " " : "", verb, message);
     usage(stderr);
@@ -11,7 +13,9 @@ int badArguments(const char* verb, void (*usage)(std::FILE*), const char* messag
 }
 
 int fail(const char* verb, const std::string& message) {
-    std::fprintf(stderr, "gunwale config %s: %s\n", verb, message.c_str());
+    // A verb that failed after memory ran out failed for that reason.
+    const bool memory = trackedAllocFailures() != 0 && message.find("out of memory") == std::string::npos;
+    std::fprintf(stderr, "gunwale config %s: %s%s\n", verb, message.c_str(), memory ? " (out of memory)" : "");
     return 1;
 }
 

@@ -199,7 +199,7 @@ int runConfigCheck(int argc, char** argv) {
     if (paths.size() == 2) {
         C_KIVCompoundConfig* joined = C_KIVCompoundConfig::create(split);
         if (joined == nullptr) return fail("check", "out of memory");
-        const bool ok = replaceFile(paths[1], joined->data, joined->length, error);
+        const bool ok = replaceFile(paths[1], joined->data, joined->length, {{in, "input"}}, error);
         destroyKIVConfiguration(joined);
         if (!ok) return fail("check", error);
     }

@@ -116,11 +116,11 @@ int runDump(int argc, char** argv) {
 
     capture::CaptureReader reader;
     if (!reader.open(capturePath, options)) return fail(reader.error());
-    struct stat capture;
-    if (stat(capturePath.c_str(), &capture) != 0) return fail(withReason(capturePath + ": cannot be read", errno));
     OutputFile output;
     std::string error;
-    if (!output.open(positional.size() == 2 ? positional[1] : nullptr, &capture, "capture", error)) return fail(error);
+    if (!output.open(positional.size() == 2 ? positional[1] : nullptr, {{capturePath, "capture"}}, error)) {
+        return fail(error);
+    }
 
     // The dump holds its reassembly buffer: too large for the stack of every
     // platform.

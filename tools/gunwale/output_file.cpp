@@ -12,13 +12,22 @@ std::string withReason(const std::string& text, int error) { return text + " (" 
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool OutputFile::open(const char* out, const struct stat* input, const char* inputName, std::string& error) {
+bool outputIsNoInput(const char* out, const CommandInputs& inputs, std::string& error) {
+    struct stat output;
+    if (out == nullptr ? fstat(STDOUT_FILENO, &output) != 0 : stat(out, &output) != 0) return true;
+    for (const CommandInput& input : inputs) {
+        struct stat read;
+        if (stat(input.path.c_str(), &read) != 0 || !sameFile(output, read)) continue;
+        error = (out == nullptr ? std::string("standard output") : std::string(out) + ":") + " is the " + input.name +
+                " itself";
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::open(const char* out, const CommandInputs& inputs, std::string& error) {
+    if (!outputIsNoInput(out, inputs, error)) return false;
     if (out == nullptr) {
-        struct stat standardOutput;
-        if (input != nullptr && fstat(STDOUT_FILENO, &standardOutput) == 0 && sameFile(standardOutput, *input)) {
-            error = std::string("standard output is the ") + inputName + " itself";
-            return false;
-        }
         descriptor_ = STDOUT_FILENO;
         name_ = "standard output";
         return true;
@@ -26,10 +35,6 @@ bool OutputFile::open(const char* out, const struct stat* input, const char* inp
     name_ = out;
     struct stat existing;
     const bool exists = stat(out, &existing) == 0;
-    if (exists && input != nullptr && sameFile(existing, *input)) {
-        error = name_ + ": is the " + inputName + " itself";
-        return false;
-    }
     if (exists && !S_ISREG(existing.st_mode)) {
         descriptor_ = ::open(out, O_WRONLY | O_TRUNC | O_CLOEXEC);
         if (descriptor_ < 0) {
@@ -114,7 +119,8 @@ bool OutputFile::write(const void* bytes, std::size_t length, std::string& error
     return true;
 }
 
-bool replaceFile(const std::string& path, const void* bytes, std::size_t length, std::string& error) {
+bool replaceFile(const std::string& path, const void* bytes, std::size_t length, const CommandInputs& inputs,
+                 std::string& error) {
     OutputFile out;
-    return out.open(path.c_str(), nullptr, nullptr, error) && out.write(bytes, length, error) && out.commit(error);
+    return out.open(path.c_str(), inputs, error) && out.write(bytes, length, error) && out.commit(error);
 }

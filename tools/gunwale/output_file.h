@@ -9,9 +9,25 @@
 #include <cstddef>
 #include <string>
 
+#include <vector>
+
 // "text (reason of errno)".
 std::string withReason(const std::string& text, int error);
 bool sameFile(const struct stat& a, const struct stat& b);
+
+// A file a command reads, named as its messages call it ("capture",
+// "script", "input", ...).
+struct CommandInput {
+    std::string path;
+    const char* name;
+};
+using CommandInputs = std::vector<CommandInput>;
+
+// False with "OUT: is the NAME itself" in error when out is one of the
+// inputs, compared by device and inode: whatever the spelling of either path,
+// through symbolic and hard links. Null out is standard output ("standard
+// output is the NAME itself"). Inputs that do not exist are none of them.
+bool outputIsNoInput(const char* out, const CommandInputs& inputs, std::string& error);
 
 class OutputFile {
 public:
@@ -20,11 +36,10 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
     ~OutputFile() { discard(); }
 
-    // out: null for standard output. input, when given, is the file read,
-    // which the output must not be (by device and inode, so also through a
-    // link); inputName names it in the message. Through a symbolic link the
-    // link's target is replaced.
-    bool open(const char* out, const struct stat* input, const char* inputName, std::string& error);
+    // out: null for standard output; it must be none of the inputs
+    // (outputIsNoInput). Through a symbolic link the link's target is
+    // replaced.
+    bool open(const char* out, const CommandInputs& inputs, std::string& error);
     int descriptor() const { return descriptor_; }
     const std::string& name() const { return name_; }
     // Writes all bytes, retrying short writes.
@@ -42,5 +57,7 @@ private:
     std::string temporary_;
 };
 
-// The whole of `bytes` into path, replacing it only once complete.
-bool replaceFile(const std::string& path, const void* bytes, std::size_t length, std::string& error);
+// The whole of `bytes` into path, replacing it only once complete; path
+// must be none of the inputs.
+bool replaceFile(const std::string& path, const void* bytes, std::size_t length, const CommandInputs& inputs,
+                 std::string& error);

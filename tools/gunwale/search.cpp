@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "input_file.h"
+#include "out_of_memory.h"
 #include "common/capture/capture_file.h"
 #include "common/foundation/time64.h"
 #include "common/share/rule_engine/forensic/forensic_search.h"
@@ -193,14 +194,15 @@ private:
 
 int search(const char* recording, std::uint32_t mode, const std::vector<std::uint8_t>& data,
            const std::string& alarmFilter) {
+    const MemoryWatch memory;
     capture::CaptureReader reader;
     if (!reader.open(recording, {})) return fail(reader.error());
     Printer printer(alarmFilter);
     Module module(&printer);
-    if (!module) return fail("the forensic search cannot be created");
+    if (!module) return fail(memory.reason("the forensic search cannot be created"));
     const std::uint32_t layers =
         module->configure(data.empty() ? nullptr : data.data(), static_cast<std::uint32_t>(data.size()), mode);
-    if (layers == 0) return fail(module->getStatus().text);
+    if (layers == 0) return fail(memory.reason(module->getStatus().text));
 
     module->beginSearch();
     Progress progress(recording);
@@ -218,7 +220,12 @@ int search(const char* recording, std::uint32_t mode, const std::vector<std::uin
     std::printf("status %u %s\n", unsigned{status.code}, status.text);
     std::vector<char> statistics(16384);
     if (module->statistics(statistics.data(), statistics.size()) > 0) std::fputs(statistics.data(), stdout);
-    return status.code == C_ForensicSearch::STATUS_NO_METADATA ? 1 : 0;
+    // A search that ended with any status but "no error" failed, also one
+    // that reported results before it lost data.
+    if (status.code != C_ForensicSearch::STATUS_OK) {
+        return fail(std::string(recording) + ": " + memory.reason(status.text));
+    }
+    return 0;
 }
 
 }  // namespace
@@ -244,8 +251,10 @@ void searchUsage(std::FILE* out) {
                  "  --text TEXT          recorded texts that hold TEXT\n"
                  "  --alarm-text TEXT    recorded alarm events whose name holds TEXT (all\n"
                  "                       with an empty TEXT)\n"
-                 "  Exit status 1 for a recording that cannot be read or holds no metadata,\n"
-                 "  and for a configuration the search refuses; 2 for bad arguments.\n");
+                 "  Exit status 1 when the search ends with any status but 0 (a recording\n"
+                 "  that cannot be read, holds no metadata or none the rules can use, a\n"
+                 "  configuration the search refuses, stored data the search dropped); 2\n"
+                 "  for bad arguments.\n");
 }
 
 int runSearch(int argc, char** argv) {

@@ -2,6 +2,8 @@
 
 #include <pcap/pcap.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace capture {
@@ -243,6 +245,7 @@ CaptureWriter::CaptureWriter() = default;
 CaptureWriter::~CaptureWriter() = default;
 
 bool CaptureWriter::open(const std::string& path) {
+    failed_ = false;
     handle_ = std::make_unique<Handle>();
     handle_->pcap = pcap_open_dead(kLinkEthernet, kWriteSnapLength);
     if (handle_->pcap == nullptr) {
@@ -261,7 +264,7 @@ bool CaptureWriter::open(const std::string& path) {
 
 bool CaptureWriter::writeUdp(std::int64_t seconds, std::int32_t microseconds, const UdpEndpoints& endpoints,
                              std::span<const std::uint8_t> payload) {
-    if (!handle_) return false;
+    if (!handle_ || failed_) return false;
     if (payload.size() > kWriteSnapLength - kEthernetHeader - kIpv4UdpHeaders) {
         error_ = "datagram too large";
         return false;
@@ -308,15 +311,31 @@ bool CaptureWriter::writeUdp(std::int64_t seconds, std::int32_t microseconds, co
     header.caplen = static_cast<bpf_u_int32>(frame.size());
     header.len = header.caplen;
     pcap_dump(reinterpret_cast<u_char*>(handle_->dumper), &header, frame.data());
-    return true;
+    // The dumper writes through a buffered stream and reports nothing: a
+    // write that failed shows in the stream's error mark, and the bytes it
+    // held are gone, so the file stays cut.
+    return checkStream();
+}
+
+bool CaptureWriter::checkStream() {
+    if (std::ferror(pcap_dump_file(handle_->dumper)) == 0) return true;
+    const int reason = errno;
+    error_ = std::string("cannot write the capture file (") + std::strerror(reason != 0 ? reason : EIO) + ")";
+    failed_ = true;
+    return false;
 }
 
 bool CaptureWriter::close() {
-    if (!handle_) return true;
-    bool ok = pcap_dump_flush(handle_->dumper) == 0;
+    if (!handle_) return !failed_;
+    errno = 0;
+    const bool flushed = pcap_dump_flush(handle_->dumper) == 0;
+    const bool ok = checkStream() && flushed;
+    if (!ok && !failed_) {
+        error_ = "cannot write the capture file";
+        failed_ = true;
+    }
     handle_.reset();
-    if (!ok) error_ = "cannot write the capture file";
-    return ok;
+    return !failed_;
 }
 
 }  // namespace capture

@@ -80,15 +80,21 @@ public:
 
     bool open(const std::string& path);
     // Writes one UDP datagram in an Ethernet/IPv4 frame; false for a payload
-    // whose frame would not fit the file's snap length (65,493 bytes at most).
+    // whose frame would not fit the file's snap length (65,493 bytes at most)
+    // and when the file could not be written, after which every later call
+    // fails too.
     bool writeUdp(std::int64_t seconds, std::int32_t microseconds, const UdpEndpoints& endpoints,
                   std::span<const std::uint8_t> payload);
+    // Writes what is buffered and closes; false when any write failed.
     bool close();
     const std::string& error() const { return error_; }
 
 private:
     struct Handle;
+    bool checkStream();
+
     std::unique_ptr<Handle> handle_;
+    bool failed_ = false;
     std::uint16_t ipIdentification_ = 0;
     std::string error_;
 };

@@ -9,6 +9,7 @@ namespace {
 std::atomic<std::uint64_t> g_allocations{0};
 std::atomic<std::uint64_t> g_failures{0};
 std::atomic<std::uint64_t> g_frees{0};
+std::atomic<std::uint64_t> g_failedEver{0};
 // Allocations still allowed before failing; negative: never fail.
 std::atomic<std::int64_t> g_budget{-1};
 std::atomic<bool> g_failOnce{false};
@@ -57,16 +58,20 @@ void* trackedAlloc(const char* source, int line, std::size_t size, std::size_t a
     g_lastAlloc.store(source, line, size, alignment);
     if ((alignment & (alignment - 1)) != 0 || shouldFail()) {
         g_failures.fetch_add(1, std::memory_order_relaxed);
+        g_failedEver.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
     void* block = allocateAligned(size, alignment);
     if (block == nullptr) {
         g_failures.fetch_add(1, std::memory_order_relaxed);
+        g_failedEver.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return block;
 }
+
+std::uint64_t trackedAllocFailures() { return g_failedEver.load(std::memory_order_relaxed); }
 
 void trackedFree(const char* source, int line, void* block) {
     if (block == nullptr) return;

@@ -11,6 +11,9 @@
 // null when memory runs out or the alignment is not a power of two.
 void* trackedAlloc(const char* source, int line, std::size_t size, std::size_t alignment);
 void trackedFree(const char* source, int line, void* block);
+// The calls of trackedAlloc that gave no block since the program started:
+// a caller that failed can tell whether memory ran out meanwhile.
+std::uint64_t trackedAllocFailures();
 
 // An object in tracked memory: null when the allocation fails. T's
 // constructor must not throw.

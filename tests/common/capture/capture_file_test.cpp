@@ -244,6 +244,32 @@ void writeFile(const std::string& path, const Bytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+TEST(CaptureFile, AWriteThatFailsFailsItsCallAndEveryLaterOne) {
+    struct Case {
+        const char* name;
+        std::size_t payload;  // bytes of each datagram
+        int datagrams;
+    };
+    // One datagram larger than the file's buffer, or many small ones that
+    // fill it only after a while.
+    const Case cases[] = {{"one large", 20000, 1}, {"many small", 100, 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture::CaptureWriter writer;
+        ASSERT_TRUE(writer.open("/dev/full")) << writer.error();
+        Bytes payload = rtp(1);
+        payload.resize(c.payload, 0x5A);
+        int failed = -1;
+        for (int i = 0; i < c.datagrams && failed < 0; ++i) {
+            if (!writer.writeUdp(1, 0, capture::UdpEndpoints{}, payload)) failed = i;
+        }
+        EXPECT_GE(failed, 0) << "no write failed";
+        EXPECT_EQ(writer.error().rfind("cannot write the capture file (", 0), 0u) << writer.error();
+        EXPECT_FALSE(writer.writeUdp(1, 0, capture::UdpEndpoints{}, payload));
+        EXPECT_FALSE(writer.close());
+    }
+}
+
 TEST(CaptureFile, ReadsPcapng) {
     testsupport::TemporaryFolder dir;
     const std::string path = dir / "a.pcapng";

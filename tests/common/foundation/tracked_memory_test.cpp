@@ -66,6 +66,21 @@ TEST(TrackedMemory, FailOnceFailsOnlyTheChosenAllocation) {
     trackedAllocHook::reset();
 }
 
+TEST(TrackedMemory, FailuresSinceTheStartAreCountedWhateverTheHookResets) {
+    const std::uint64_t before = trackedAllocFailures();
+    trackedAllocHook::reset();
+    void* block = trackedAlloc("src/test", __LINE__, 8, 0);
+    EXPECT_EQ(trackedAllocFailures(), before);
+    {
+        TrackedAllocFailure failure;
+        EXPECT_EQ(trackedAlloc("src/test", __LINE__, 8, 0), nullptr);
+    }
+    EXPECT_EQ(trackedAlloc("src/test", __LINE__, 8, 3), nullptr);  // a bad alignment
+    trackedAllocHook::reset();
+    EXPECT_EQ(trackedAllocFailures(), before + 2);
+    trackedFree("src/test", __LINE__, block);
+}
+
 }  // namespace
 
 namespace {

@@ -57,6 +57,7 @@ void C_DetectorSettingCollector::clear() {
     flowHalfWidth[0] = 180.0f;
     velocityMax = 80.0f;
     activityMax = 100.0f;
+    sizeMax = 100.0f;
     similarity = 8000;
     limitHigh = 0xFFFFFFFFu;
 }

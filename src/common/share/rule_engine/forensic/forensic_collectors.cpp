@@ -22,6 +22,7 @@ const char* const kStatusTexts[] = {
     "no meta data found",
     "meta data does not match rules",
     "forensic search module not created",
+    "stored metadata dropped",
 };
 
 std::uint32_t seconds(Time64 t) { return static_cast<std::uint32_t>(t / kTicksPerSecond); }
@@ -370,10 +371,13 @@ void C_SearchAlarmTextEventsFS::processPending() {
     synced_ = 0;
 }
 
-void C_SearchAlarmTextEventsFS::closeOpenAlarms() {
+void C_SearchAlarmTextEventsFS::closeOpenAlarms(std::uint32_t lastFrameTime) {
+    // An alarm still standing lasts as long as the recording searched.
+    const Time64 frame = streamToUtc(syncUtc_, lastFrameTime, syncStreamTime_);
+    const Time64 end = frame > lastEventTime_ ? frame : lastEventTime_;
     for (std::uint32_t id = 0; id <= maxEventId; ++id) {
         if (slots_[id].open != 0) close(id, reportEdges_ != 0 ? C_FSAlarmTextRecord::END : C_FSAlarmTextRecord::COMPLETE,
-                                        lastEventTime_);
+                                        end);
     }
 }
 

@@ -64,7 +64,7 @@ struct C_FSStatusRecord {
     char text[textSize];  // NUL-terminated, at most 63 bytes
 };
 
-// The fixed status texts of the search, codes 0..9; "unknown status" for any
+// The fixed status texts of the search, codes 0..10; "unknown status" for any
 // other code.
 const char* forensicStatusText(std::uint8_t code);
 // The record of code with text (at most 63 of its length bytes, cut at a
@@ -256,8 +256,10 @@ public:
     void addAlarmEvent(const VCDAlarmEvent& record);
     // Processes the kept records in order and waits for the next sync.
     void processPending();
-    // End of the search: every open alarm ends at the last event time.
-    void closeOpenAlarms();
+    // End of the search: every open alarm ends at the last frame searched
+    // (its stream time, timed by the last sync), or at the last event time
+    // when that is later.
+    void closeOpenAlarms(std::uint32_t lastFrameTime);
 
     // Read-outs.
     bool reportEdges() const { return reportEdges_ != 0; }

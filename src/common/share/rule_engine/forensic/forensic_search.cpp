@@ -369,6 +369,7 @@ void C_ForensicSearch::beginSearch() {
     bytesReceived_ = 0;
     dataBytes_ = 0;
     std::memset(layerPackets_, 0, sizeof layerPackets_);
+    lastFrameTime_ = 0;
     start_ = std::chrono::steady_clock::now();
     durationMs_ = 0;
     metadataMatches_ = 0;
@@ -403,6 +404,9 @@ std::uint32_t C_ForensicSearch::processPacket(const std::uint8_t* data, std::uin
     if (traceLogEnabled(kDetailLevel)) {
         traceLogPrintf("Received Layer %u packet seqNbr %u\n", which, static_cast<unsigned>(rtpSequenceNumber(data)));
     }
+    // Layers interleave: the latest time seen, across a wrap of the clock.
+    const std::uint32_t time = rtpReadU32(data + 4);
+    if (packetsReceived_ == 0 || static_cast<std::int32_t>(time - lastFrameTime_) > 0) lastFrameTime_ = time;
     ++packetsReceived_;
     bytesReceived_ += length;
     if (which < 16) ++layerPackets_[which];
@@ -658,8 +662,15 @@ std::uint32_t C_ForensicSearch::endSearch() {
     if (layerPackets_[motionLayer] > 0 && motionUnpacker_ != nullptr && motionWrapper_ != nullptr) {
         finishPair(motionUnpacker_, motionWrapper_);
     }
+    if (droppedData().total() != 0) {
+        trace("ForensicSearch: stored metadata dropped\n");
+        if (status_.code == STATUS_OK) {
+            setStatus(STATUS_DATA_DROPPED);
+            if (objectWrapper_ != nullptr) objectWrapper_->reportStatus(STATUS_DATA_DROPPED);
+        }
+    }
     if (textEvents_ != nullptr) flushText();
-    if (alarmTextEvents_ != nullptr) alarmTextEvents_->closeOpenAlarms();
+    if (alarmTextEvents_ != nullptr) alarmTextEvents_->closeOpenAlarms(lastFrameTime_);
 
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
     durationMs_ = static_cast<std::uint32_t>(elapsed.count());
@@ -682,12 +693,36 @@ int C_ForensicSearch::statistics(char* text, std::size_t capacity) {
                              "\tDuration [ms]           : %u s\n\n",
                              packetsReceived_, bytesReceived_, durationMs_);
     if (at < 0) return at;
+    const C_VCDUnzipperDrops dropped = droppedData();
+    if (dropped.total() != 0 && static_cast<std::size_t>(at) < capacity - 1) {
+        const int n = traceLogSprintf(text + at, capacity - static_cast<std::size_t>(at),
+                                      "\tStored data dropped    : %u tracks, %u face tracks, %u points, %u entries, "
+                                      "%u objects, %u pending items\n\n",
+                                      dropped.tracks, dropped.faceTracks, dropped.points, dropped.entries,
+                                      dropped.objects, dropped.pending);
+        if (n > 0) at += n;
+    }
     for (C_VCDUnzipperWS* unpacker : {objectUnpacker_, motionUnpacker_}) {
         if (unpacker == nullptr || static_cast<std::size_t>(at) >= capacity - 1) continue;
         const int n = unpacker->printStatistics(text + at, capacity - static_cast<std::size_t>(at));
         if (n > 0) at += n;
     }
     return at;
+}
+
+C_VCDUnzipperDrops C_ForensicSearch::droppedData() const {
+    C_VCDUnzipperDrops sum;
+    for (const C_VCDUnzipperWS* unpacker : {objectUnpacker_, motionUnpacker_}) {
+        if (unpacker == nullptr) continue;
+        const C_VCDUnzipperDrops& d = unpacker->drops();
+        sum.tracks += d.tracks;
+        sum.faceTracks += d.faceTracks;
+        sum.points += d.points;
+        sum.entries += d.entries;
+        sum.objects += d.objects;
+        sum.pending += d.pending;
+    }
+    return sum;
 }
 
 C_ForensicSearchIfc* createForensicSearch(C_ForensicSearchCbIfc* callback) {

@@ -21,6 +21,7 @@
 #include "common/share/vcd/config/config_encoder.h"
 #include "common/share/vcd/metadata/layer_decoder.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
+#include "common/share/vcd/stored/unpacker.h"
 
 class C_FSRuleEngineWrapper;
 class C_VCDUnzipperWS;
@@ -36,11 +37,14 @@ public:
     // tags. 0, or 0xFFFFFFFF for a data layer before any configuration and
     // for a layer the search does not read.
     virtual std::uint32_t processPacket(const std::uint8_t* data, std::uint32_t length, std::int32_t layer) = 0;
-    // The search's duration in milliseconds.
+    // The search's duration in milliseconds. Data the unpackers dropped
+    // ends the search with status 10 unless an earlier status stands.
     virtual std::uint32_t endSearch() = 0;
     virtual const C_FSStatusRecord& getStatus() const = 0;
     // Through traceLogSprintf: into text while the trace log is closed.
     virtual int statistics(char* text, std::size_t capacity) = 0;
+    // What the unpackers dropped since the search was configured.
+    virtual C_VCDUnzipperDrops droppedData() const = 0;
 };
 
 class C_ForensicSearch final : public C_ForensicSearchIfc {
@@ -64,6 +68,8 @@ public:
         STATUS_NO_METADATA = 7,
         STATUS_NO_MATCH = 8,
         STATUS_NOT_CREATED = 9,
+        // The unpacker dropped recorded data: the results may be incomplete.
+        STATUS_DATA_DROPPED = 10,
     };
     static constexpr std::uint32_t maxModules = 4;
     static constexpr std::uint32_t bufferSize = 2400;
@@ -103,6 +109,7 @@ public:
     std::uint32_t endSearch() override;
     const C_FSStatusRecord& getStatus() const override { return status_; }
     int statistics(char* text, std::size_t capacity) override;
+    C_VCDUnzipperDrops droppedData() const override;
 
     // The rule texts of the field and line modes (Resolution 0..65535),
     // debounce in hundredths of a second; the length written (cut to fit
@@ -131,6 +138,8 @@ public:
     std::uint32_t bytesReceived() const { return bytesReceived_; }
     std::uint32_t dataBytes() const { return dataBytes_; }
     std::uint32_t layerPackets(std::uint8_t layer) const { return layer < 16 ? layerPackets_[layer] : 0; }
+    // The RTP time of the latest packet received: the last frame searched.
+    std::uint32_t lastFrameTime() const { return lastFrameTime_; }
     // The configuration built from the recorded one (script modes).
     const std::uint8_t* builtConfiguration() const { return encoderBuffer_; }
     std::uint32_t builtLength() const { return builtLength_; }
@@ -187,6 +196,7 @@ private:
     std::uint32_t bytesReceived_ = 0;
     std::uint32_t dataBytes_ = 0;
     std::uint32_t layerPackets_[16] = {};
+    std::uint32_t lastFrameTime_ = 0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::uint32_t durationMs_ = 0;
 

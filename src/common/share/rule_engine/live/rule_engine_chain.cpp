@@ -1,5 +1,6 @@
 #include "common/share/rule_engine/live/rule_engine_chain.h"
 
+#include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/rule_engine/live/rule_engine_wrapper.h"
 #include "common/share/vcd/geometry/homo_transform.h"
@@ -51,10 +52,18 @@ C_VCDGeometryComponentIfc* C_VCDRuleEngineChain::geometryComponent() const {
 void C_VCDRuleEngineChain::processKivData(const std::uint8_t* data, std::uint32_t length) {
     if (wrapper_ == nullptr) return;
     C_SelfDestructingRTPPacket* packet = C_SelfDestructingRTPPacket::create();
-    if (packet == nullptr) return;
+    if (packet == nullptr) {
+        // The frame and the rule events it carries are lost: the caller is told.
+        if (droppedPackets_++ == 0 && traceLogEnabled()) {
+            traceLogPuts("RuleEngine: no memory for a packet, the packet is dropped\n");
+        }
+        return;
+    }
     if (data != nullptr && length <= C_RTPPacket::capacity) packet->assign(data, length);
     wrapper_->processVCDPacket(packet);
 }
+
+bool C_VCDRuleEngineChain::rulesLost() const { return wrapper_ != nullptr && wrapper_->rulesLost(); }
 
 C_VCDRuleEngineOperator* C_VCDRuleEngineChain::ruleEngineOperator() const { return wrapper_; }
 

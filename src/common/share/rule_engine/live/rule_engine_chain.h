@@ -38,8 +38,13 @@ public:
     // The world state's query interface; null without a world state.
     C_VCDGeometryComponentIfc* geometryComponent() const;
     // One RTP packet, header included; more than 1500 bytes reach the
-    // wrapper as a packet without payload.
+    // wrapper as a packet without payload. A packet for which no memory can
+    // be had is dropped, traced and counted.
     void processKivData(const std::uint8_t* data, std::uint32_t length);
+    std::uint64_t droppedPackets() const { return droppedPackets_; }
+    // The wrapper lost the rules of its configuration (see
+    // C_VCDRuleEngineWrapper::rulesLost).
+    bool rulesLost() const;
 
     C_VCDRuleEngineWrapper* wrapper() const { return wrapper_; }
     C_VCDRuleEngineOperator* ruleEngineOperator() const;
@@ -54,4 +59,5 @@ private:
     std::uint8_t faceMap_ = 1;
     HomoTransform* transform_ = nullptr;
     C_VCDRuleEngineWrapper* wrapper_ = nullptr;
+    std::uint64_t droppedPackets_ = 0;
 };

@@ -197,7 +197,12 @@ void C_VCDRuleEngineWrapper::checkFrameSize(const C_RTPPacket& packet) {
     worldState_->setResolution(width, height);
     // Every change recompiles the script, so a stream that alternates sizes
     // recompiles on every frame.
-    if (manager_ != nullptr) manager_->reconfigure(lastError_, sizeof lastError_);
+    if (manager_ != nullptr && !manager_->reconfigure(lastError_, sizeof lastError_) && configured_ != 0) {
+        if (rulesLost_ == 0) {
+            trace("RuleEngine: the configuration could not be rebuilt for the new frame size, the rules are lost\n");
+        }
+        rulesLost_ = 1;
+    }
 }
 
 void C_VCDRuleEngineWrapper::scanTags(const C_RTPPacket& packet) {
@@ -421,6 +426,8 @@ bool C_VCDRuleEngineWrapper::configure(const std::uint8_t* config, std::int32_t 
     worldState_->setScriptFlag(1);
     const bool ok = manager_ != nullptr &&
                     manager_->configure(used, length, worldState_, &ruleEventCallback_, lastError_, sizeof lastError_);
+    configured_ = ok ? 1 : 0;
+    rulesLost_ = 0;
     scriptTagDigest(used, size, configHash_);
     C_EventConfig event;
     event.configurationId = bigEndian::load32(used);

@@ -115,6 +115,10 @@ public:
 
     // The text of the last configuration failure ("" after a success).
     const char* lastError() const { return lastError_; }
+    // The accepted configuration could not be rebuilt at a change of the
+    // frame size: the chain runs without its rules until it is configured
+    // again (lastError tells why).
+    bool rulesLost() const { return rulesLost_ != 0; }
     // Where the rule engine sends its output.
     C_EventSink* ruleEventSink() { return &ruleEventCallback_; }
     C_VCDWorldState* world() const;
@@ -173,5 +177,7 @@ private:
     C_SimpleVCDTagpacketMerger* merger_ = nullptr;
     std::uint8_t configHash_[16] = {};
     std::uint8_t configAppended_ = 0;
+    std::uint8_t configured_ = 0;
+    std::uint8_t rulesLost_ = 0;
     char lastError_[errorCapacity] = {};
 };

@@ -32,9 +32,12 @@ const TagCase kTagCases[] = {
     {"FlowDetector #7 := { Direction(350, 10) Direction(80, 100) Velocity(*, 5) Activity(2, *) };", "29:00070000000740070000000502640000"},
     {"FlowDetector #8 := { CounterFlow(2000, 45) Velocity(-1, 90) };", "29:00080000002000000000005000640400"},
     {"MotionDetector #9 := { Activity(10, 90) Size(1, 10) };", "55:000900000a5a01000a00"},
+    // Without Size the range is 0 to 100.
+    {"MotionDetector #9 := { Activity(10, 90) };", "55:000900000a5a00006400"},
     {"CrowdDensityEstimator #10 := { Activity(10, 90) CrowdDensityField #2 SmoothingTime(3) };", "33:000a020a5a0100041eb0"},
     {"CrowdDensityEstimator #10 := { CrowdDensityField #1 DebounceTime(1) };", "33:000a0100640000015f90"},
     {"BestFaceDetector #11 := { MinConfidence(50) MinScore(*) Size(2, *) };", "56:000b00004000000002000000"},
+    {"BestFaceDetector #11 := { MinConfidence(50) };", "56:000b00004000000000006400"},
     {"Counter #13 := { Appeared within (2, 100) Mode(Wraparound) Text(\"Crossings\") };", "38:000d000900000000000200000064000000000000000143726f7373696e677300000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"},
 };
 

@@ -658,23 +658,33 @@ TEST_F(SearchAlarmTextEventsTest, TheRequestSetsTheEdgeFlagAndKeepsItsText) {
     EXPECT_EQ(std::string(collector.requestText()), std::string(99, 'r'));
 }
 
-TEST_F(SearchAlarmTextEventsTest, OpenAlarmsEndAtTheLastEventTime) {
+TEST_F(SearchAlarmTextEventsTest, OpenAlarmsEndAtTheLastFrameSearched) {
     struct Case {
         bool reportEdges;
+        std::uint32_t lastFrame;  // stream time; 1000 is 10 s
         Kind kind;
         std::uint32_t duration;
+        Time64 end;
     };
-    for (const Case& c : {Case{true, E, 0}, Case{false, C, 2000}}) {
-        SCOPED_TRACE(c.reportEdges);
+    const Case cases[] = {
+        // The recording goes on after the last event: the alarm stands to
+        // its last frame.
+        {true, 1000 + 5 * 90000, E, 0, 15 * kSecond},
+        {false, 1000 + 5 * 90000, C, 5000, 15 * kSecond},
+        // A frame before the last event does not shorten the alarm.
+        {false, 1000, C, 2000, 12 * kSecond},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastFrame);
         edges(c.reportEdges);
         collector.addAlarmEvent(alarmEvent(7, 1000, 1, true));
         collector.addAlarmEvent(alarmEvent(8, 1000 + 2 * 90000, 0, false));
         cb.clear();
-        collector.closeOpenAlarms();
+        collector.closeOpenAlarms(c.lastFrame);
         ASSERT_EQ(cb.alarmTexts.size(), 1u);
         EXPECT_EQ(cb.alarmTexts[0].record.kind, c.kind);
         EXPECT_EQ(cb.alarmTexts[0].record.durationMs, c.duration);
-        EXPECT_EQ(collector.slot(7).end, 12 * kSecond);
+        EXPECT_EQ(collector.slot(7).end, c.end);
         EXPECT_FALSE(collector.slot(7).open);
     }
 }

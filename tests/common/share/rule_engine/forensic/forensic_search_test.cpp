@@ -43,6 +43,7 @@ public:
         std::uint32_t seconds;
         std::uint16_t milliseconds;
         std::uint32_t durationMs;
+        std::uint8_t stateNumber;
     };
     struct AlarmText {
         std::uint8_t kind;
@@ -57,7 +58,7 @@ public:
     };
 
     void onObjectAlarm(const C_FSObjectAlarmRecord& r) override {
-        alarms.push_back({r.objectId, r.seconds, r.milliseconds, r.durationMs});
+        alarms.push_back({r.objectId, r.seconds, r.milliseconds, r.durationMs, r.stateNumber});
     }
     void onTextEvent(const C_FSTextEventRecord& r) override {
         texts.push_back({std::string(r.text, r.length), r.seconds, r.milliseconds});
@@ -813,6 +814,49 @@ TEST_F(ForensicSearch, StatisticsCountThePacketsAndFollowWithTheUnpackers) {
     EXPECT_EQ(std::string(small), expected.substr(0, 19));
 }
 
+TEST_F(ForensicSearch, DataTheUnpackerDropsIsCountedPrintedAndEndsTheSearchWithItsStatus) {
+    Results results;
+    Module m = make(&results);
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(configure(*m, text("external ObjectState #1 := true;\n"), 1), 0x8008u);
+    m->beginSearch();
+    // One track more than the unpacker's store holds, in one group.
+    Stored stored;
+    EXPECT_EQ(feed(*m, stored.configGroup(configuration(0x00070003, {}))), 0u);
+    ASSERT_TRUE(stored.writer.beginGroup(storedrec::kObjectLayer, 90000));
+    ASSERT_TRUE(stored.writer.putSyncInfo(storedrec::kObjectLayer, 90000, Time64{sampleStart()} * kTicksPerSecond));
+    for (std::uint32_t id = 1; id <= 2001; ++id) {
+        storedrec::Track track;
+        track.objectId = id;
+        track.timeScale = 3600;
+        storedrec::TrackPoint p;
+        p.time = 90000;
+        p.left = p.top = 10;
+        p.right = p.bottom = 20;
+        track.points.push_back(p);
+        ASSERT_TRUE(stored.writer.putTrack(track));
+    }
+    ASSERT_TRUE(stored.writer.endGroup(storedrec::kObjectLayer));
+    for (const Bytes& packet : stored.sink.packets) EXPECT_EQ(feed(*m, packet), 0u);
+    m->endSearch();
+
+    const C_VCDUnzipperDrops dropped = m->droppedData();
+    EXPECT_EQ(dropped.tracks, 1u);
+    EXPECT_GT(dropped.total(), 0u);
+    EXPECT_EQ(m->getStatus().code, C_ForensicSearch::STATUS_DATA_DROPPED);
+    EXPECT_STREQ(m->getStatus().text, "stored metadata dropped");
+    ASSERT_FALSE(results.statuses.empty());
+    EXPECT_EQ(results.statuses.back().first, C_ForensicSearch::STATUS_DATA_DROPPED);
+    EXPECT_TRUE(traced("ForensicSearch: stored metadata dropped\n"));
+    traceLogTest::reset();
+    char buffer[8192];
+    ASSERT_GT(m->statistics(buffer, sizeof buffer), 0);
+    const std::string line = "\tStored data dropped    : 1 tracks, 0 face tracks, 0 points, 0 entries, " +
+                             std::to_string(dropped.objects) + " objects, " + std::to_string(dropped.pending) +
+                             " pending items\n\n";
+    EXPECT_NE(std::string(buffer).find(line), std::string::npos) << buffer;
+}
+
 TEST_F(ForensicSearch, TextsOfOneTimeAreSearchedTogetherOnceTheTimeChanges) {
     Results results;
     Module m = make(&results);
@@ -841,6 +885,24 @@ TEST_F(ForensicSearch, TextsOfOneTimeAreSearchedTogetherOnceTheTimeChanges) {
 struct SampleRun {
     Results results;
     std::uint8_t status = 0xFF;
+    std::uint32_t dropped = 0xFFFFFFFF;
+    std::string statistics;
+
+    // The object alarms, and the event states (object 0) by state number.
+    std::vector<Results::Alarm> objectAlarms() const {
+        std::vector<Results::Alarm> out;
+        for (const auto& a : results.alarms) {
+            if (a.objectId != 0) out.push_back(a);
+        }
+        return out;
+    }
+    std::set<int> eventStates() const {
+        std::set<int> out;
+        for (const auto& a : results.alarms) {
+            if (a.objectId == 0) out.insert(a.stateNumber);
+        }
+        return out;
+    }
 };
 
 SampleRun searchSample(std::uint32_t mode, const Bytes& data) {
@@ -856,6 +918,9 @@ SampleRun searchSample(std::uint32_t mode, const Bytes& data) {
     for (const auto& p : packets) EXPECT_EQ(feed(*m, p.bytes), 0u);
     m->endSearch();
     run.status = m->getStatus().code;
+    run.dropped = m->droppedData().total();
+    std::vector<char> text(16384);
+    if (m->statistics(text.data(), text.size()) > 0) run.statistics = text.data();
     return run;
 }
 
@@ -866,13 +931,17 @@ TEST_F(ForensicSearch, AFieldOverTheWaterFindsTheFallenPersonThere) {
     traceLogTest::reset();
     const SampleRun run = searchSample(2, words({0, row(480), 65535, 65535}));
     EXPECT_EQ(run.status, 0);
-    ASSERT_EQ(run.results.alarms.size(), 1u);
-    EXPECT_EQ(run.results.alarms[0].objectId, 4u);
+    const std::vector<Results::Alarm> alarms = run.objectAlarms();
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(alarms[0].objectId, 4u);
     // In the water after the fall at about 15.5 s, until the track is lost.
-    const std::uint32_t begin = run.results.alarms[0].seconds - sampleStart();
+    const std::uint32_t begin = alarms[0].seconds - sampleStart();
     EXPECT_GE(begin, 15u);
     EXPECT_LE(begin, 17u);
-    EXPECT_GT(run.results.alarms[0].durationMs, 5000u);
+    EXPECT_GT(alarms[0].durationMs, 5000u);
+    // The motion rule (state 2) sees the ripples of the water; the field
+    // rule's own motion detector has no Size and so takes the whole range.
+    EXPECT_EQ(run.eventStates(), std::set<int>{2});
 }
 
 TEST_F(ForensicSearch, AFieldOnDeckFindsTheWalkers) {
@@ -880,17 +949,23 @@ TEST_F(ForensicSearch, AFieldOnDeckFindsTheWalkers) {
     const SampleRun run = searchSample(2, words({0, 0, 65535, row(300)}));
     EXPECT_EQ(run.status, 0);
     std::set<std::uint32_t> objects;
-    for (const auto& a : run.results.alarms) objects.insert(a.objectId);
+    for (const auto& a : run.objectAlarms()) objects.insert(a.objectId);
     EXPECT_EQ(objects, (std::set<std::uint32_t>{1, 2, 3, 4}));
+    // Their motion on deck.
+    EXPECT_EQ(run.eventStates(), std::set<int>{2});
 }
 
 TEST_F(ForensicSearch, ALineBetweenRailAndWaterFindsTheFall) {
     traceLogTest::reset();
     const SampleRun run = searchSample(3, words({0, row(400), 65535, row(400)}));
     EXPECT_EQ(run.status, 0);
-    ASSERT_EQ(run.results.alarms.size(), 1u);
-    EXPECT_EQ(run.results.alarms[0].objectId, 4u);
-    EXPECT_EQ(run.results.alarms[0].seconds - sampleStart(), 15u);
+    const std::vector<Results::Alarm> alarms = run.objectAlarms();
+    ASSERT_EQ(alarms.size(), 1u);
+    EXPECT_EQ(alarms[0].objectId, 4u);
+    EXPECT_EQ(alarms[0].seconds - sampleStart(), 15u);
+    // The line rule's field lies along the line: motion there as the person
+    // falls through it.
+    EXPECT_EQ(run.eventStates(), std::set<int>{2});
 }
 
 TEST_F(ForensicSearch, TextAndAlarmTextSearchesFindTheRecordedAlarms) {
@@ -908,8 +983,18 @@ TEST_F(ForensicSearch, TextAndAlarmTextSearchesFindTheRecordedAlarms) {
         got.push_back(std::to_string(a.kind) + " " + a.name + " " + std::to_string(a.seconds - sampleStart()) + "." +
                       std::to_string(a.milliseconds));
     }
+    // The man-overboard alarm stands to the last frame searched: the last
+    // group of the recording, at 29 s.
     EXPECT_EQ(got, (std::vector<std::string>{"2 rail crossing 12.520", "2 man overboard 15.520",
-                                             "3 rail crossing 15.520", "3 man overboard 15.520"}));
+                                             "3 rail crossing 15.520", "3 man overboard 29.0"}));
+}
+
+TEST_F(ForensicSearch, ASearchThatDropsNothingPrintsNoDropLine) {
+    traceLogTest::reset();
+    const SampleRun run = searchSample(2, words({0, 0, 65535, 65535}));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.dropped, 0u);
+    EXPECT_EQ(run.statistics.find("Stored data dropped"), std::string::npos);
 }
 
 }  // namespace

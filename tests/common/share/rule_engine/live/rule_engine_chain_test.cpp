@@ -138,6 +138,57 @@ TEST_F(LiveChain, TheSinkIsConnectedOnce) {
     EXPECT_TRUE(chain->connectSink(&sink));
 }
 
+TEST_F(LiveChain, AChainWhoseRulesCannotBeRebuiltForANewFrameSizeSaysSo) {
+    ASSERT_TRUE(configure(scriptConfig(kFieldScript))) << chain->lastError();
+    frame(0);
+    take();
+    ASSERT_NE(wrapper().manager()->ruleEngine(), nullptr);
+    EXPECT_FALSE(chain->rulesLost());
+    {
+        // The packet is had; the recompile for the new size is not.
+        TrackedAllocFailure failure(1);
+        packet(3600, true, {{VCD_FrameInfoTag, frameInfo(352, 288)}});
+    }
+    take();
+    EXPECT_EQ(wrapper().manager()->ruleEngine(), nullptr);
+    EXPECT_TRUE(chain->rulesLost());
+    EXPECT_NE(std::string(chain->lastError()), "");
+    EXPECT_NE(traceLogTest::captured().find("RuleEngine: the configuration could not be rebuilt for the new frame "
+                                            "size, the rules are lost\n"),
+              std::string::npos);
+    // It stays so at the next change of size, until a configuration is
+    // accepted again.
+    frame(7200);
+    take();
+    EXPECT_TRUE(chain->rulesLost());
+    ASSERT_TRUE(configure(scriptConfig(kFieldScript)));
+    EXPECT_FALSE(chain->rulesLost());
+}
+
+TEST_F(LiveChain, WithoutAConfigurationASizeChangeLosesNothing) {
+    frame(0);
+    packet(3600, true, {{VCD_FrameInfoTag, frameInfo(352, 288)}});
+    take();
+    EXPECT_FALSE(chain->rulesLost());
+}
+
+TEST_F(LiveChain, APacketThatCannotBeHadIsCountedAndTraced) {
+    ASSERT_TRUE(configure(scriptConfig(kFieldScript)));
+    EXPECT_EQ(chain->droppedPackets(), 0u);
+    {
+        TrackedAllocFailure failure;
+        frame(0);
+        frame(3600);
+    }
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(chain->droppedPackets(), 2u);
+    EXPECT_NE(traceLogTest::captured().find("RuleEngine: no memory for a packet, the packet is dropped\n"),
+              std::string::npos);
+    frame(7200);
+    EXPECT_EQ(take().size(), 1u);
+    EXPECT_EQ(chain->droppedPackets(), 2u);
+}
+
 TEST(LiveChainMemory, ConstructionConfigurationAndAFrameSurviveEveryFailedAllocation) {
     traceLogTest::reset();
     const Bytes config = scriptConfig(kFieldScript);

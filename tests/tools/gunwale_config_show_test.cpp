@@ -42,8 +42,9 @@ Bytes joined(const std::vector<Bytes>& parts) {
     return outer.end().bytes();
 }
 
+// A plain script as a camera writes it: the text and its terminating zero.
 Bytes script(const std::string& text) {
-    return cat({{1, 0x01, 0x10, 0}, Bytes(text.begin(), text.end())});
+    return cat({{1, 0x01, 0x10, 0}, Bytes(text.begin(), text.end()), {0}});
 }
 
 const std::string kText = "Resolution := Size(704, 576);\nexternal Event #1 := Appeared;";
@@ -88,7 +89,7 @@ TEST_F(GunwaleConfigShow, PrintsTheRecord) {
     EXPECT_EQ(run.standardOutput,
               "version 0x000E0F02: family 0x000E, variant 0x0F, step 2, resolution independent\n"
               "part 1: version 0x000E0F02, 178 bytes\n"
-              "part 2: version 0x08000110, 76 bytes\n"
+              "part 2: version 0x08000110, 77 bytes\n"
               "part 3: version 0x04000001, 15 bytes\n"
               "variable part: absent\n"
               "part 2 version 0x08000110\n"
@@ -113,7 +114,7 @@ TEST_F(GunwaleConfigShow, PrintsTheRecord) {
               "  tag 0x0002, 32 bytes: area detector 7, 3 points: (0, 0) (32767, 0) (0, -32768)\n"
               "  tag 0x001F, 1 bytes\n"
               // MD5 of the script payload, from Python's hashlib.
-              "script digest: f05c8cd96411b7199ef564ebea47d56a\n"
+              "script digest: 86b790cf1d8a85b8c0659ed92ce0506a\n"
               "task script: format 1, level 0x0110, 60 bytes\n"
               "  Resolution := Size(704, 576);\n"
               "  external Event #1 := Appeared;\n");
@@ -145,7 +146,7 @@ TEST_F(GunwaleConfigShow, RoundtripGivesTheBlobBack) {
         joined({kPart1, kPart2, kPart3}),
         kPart1,
         // Alone, part 2 is of no resolution-independent version: level 0.
-        ContainerBuilder(0x08000110).tag(17, {1, 0, 0, 0, 'x'}).end().bytes(),
+        ContainerBuilder(0x08000110).tag(17, {1, 0, 0, 0, 'x', 0}).end().bytes(),
     };
     for (const Bytes& in : blobs) {
         const std::string out = folder / "out.bin";

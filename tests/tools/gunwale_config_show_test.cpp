@@ -47,6 +47,11 @@ Bytes script(const std::string& text) {
     return cat({{1, 0x01, 0x10, 0}, Bytes(text.begin(), text.end()), {0}});
 }
 
+Bytes cutShort(Bytes bytes, std::size_t n) {
+    bytes.resize(bytes.size() - n);
+    return bytes;
+}
+
 const std::string kText = "Resolution := Size(704, 576);\nexternal Event #1 := Appeared;";
 
 const Bytes kPart1 = ContainerBuilder(0x000E0F02)
@@ -180,6 +185,12 @@ TEST_F(GunwaleConfigShow, BadInputGivesOneLineAndLeavesOutAlone) {
         {blob("short.bin", {0, 1, 2}), folder / "short.bin" + ": not a configuration"},
         {blob("zero.bin", Bytes(12, 0)), folder / "zero.bin" + ": holds no configuration"},
         {damaged, damaged + ": the task script does not read"},
+        // Cut inside part 2: refused, not shown or stored without it.
+        {blob("cut.bin", cutShort(joined({kPart1, kPart2}), 10)),
+         folder / "cut.bin" + ": cut short: the tag at offset 187 is longer than the data behind it"},
+        // A task script given as a configuration.
+        {blob("script.bin", Bytes(kText.begin(), kText.end())),
+         folder / "script.bin" + ": version 0x5265736F is no configuration version"},
     };
     const std::string out = folder.write("old.bin", "old");
     for (const Case& c : cases) {
@@ -201,7 +212,8 @@ TEST_F(GunwaleConfigShow, BadInputGivesOneLineAndLeavesOutAlone) {
     const auto blocked = config({"roundtrip", blob("in.bin", kPart1), folder / "nofolder/out.bin"});
     EXPECT_EQ(blocked.exitCode, 1);
     EXPECT_EQ(lines(blocked.standardError), 1) << blocked.standardError;
-    EXPECT_EQ(entries(), (std::vector<std::string>{"damaged.bin", "dir", "in.bin", "old.bin", "short.bin", "zero.bin"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"cut.bin", "damaged.bin", "dir", "in.bin", "old.bin", "script.bin",
+                                                   "short.bin", "zero.bin"}));
 }
 
 TEST_F(GunwaleConfigShow, BadArgumentsPrintUsage) {

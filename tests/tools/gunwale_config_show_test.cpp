@@ -188,6 +188,15 @@ TEST_F(GunwaleConfigShow, BadInputGivesOneLineAndLeavesOutAlone) {
         // Cut inside part 2: refused, not shown or stored without it.
         {blob("cut.bin", cutShort(joined({kPart1, kPart2}), 10)),
          folder / "cut.bin" + ": cut short: the tag at offset 187 is longer than the data behind it"},
+        // A part cut inside, a part of no known kind, a part given twice.
+        {blob("cut-part.bin", joined({kPart1, ContainerBuilder(0x08000110).tag(91, {1}).raw({0, 7, 0, 9, 1}).bytes()})),
+         folder / "cut-part.bin" +
+             ": the part in the tag 16 at offset 187 is cut short: the tag at offset 201 is longer than the data "
+             "behind it"},
+        {blob("unknown.bin", joined({kPart1, ContainerBuilder(0x10000001).end().bytes()})),
+         folder / "unknown.bin" + ": the part in the tag 16 at offset 187 has version 0x10000001, which is no part's"},
+        {blob("twice.bin", joined({kPart1, kPart3, kPart3})),
+         folder / "twice.bin" + ": the part in the tag 16 at offset 207 repeats a part of version family 0x04000000"},
         // A task script given as a configuration.
         {blob("script.bin", Bytes(kText.begin(), kText.end())),
          folder / "script.bin" + ": version 0x5265736F is no configuration version"},
@@ -212,8 +221,8 @@ TEST_F(GunwaleConfigShow, BadInputGivesOneLineAndLeavesOutAlone) {
     const auto blocked = config({"roundtrip", blob("in.bin", kPart1), folder / "nofolder/out.bin"});
     EXPECT_EQ(blocked.exitCode, 1);
     EXPECT_EQ(lines(blocked.standardError), 1) << blocked.standardError;
-    EXPECT_EQ(entries(), (std::vector<std::string>{"cut.bin", "damaged.bin", "dir", "in.bin", "old.bin", "script.bin",
-                                                   "short.bin", "zero.bin"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"cut-part.bin", "cut.bin", "damaged.bin", "dir", "in.bin", "old.bin",
+                                                   "script.bin", "short.bin", "twice.bin", "unknown.bin", "zero.bin"}));
 }
 
 TEST_F(GunwaleConfigShow, BadArgumentsPrintUsage) {

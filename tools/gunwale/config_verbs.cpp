@@ -98,15 +98,20 @@ std::string walkFault(const C_KIVConfigDecoder& decoder, const std::uint8_t* bas
     return "";
 }
 
+// The walk of one container, its offsets counted from `base`.
+std::string containerFaultFrom(const std::uint8_t* bytes, std::uint32_t size, const std::uint8_t* base) {
+    C_KIVConfigDecoder decoder;
+    decoder.open(BitReader(bytes, size));
+    for (; decoder.hasTag(); decoder.nextTag()) {
+    }
+    return walkFault(decoder, base, false);
+}
+
 }  // namespace
 
 std::string containerFault(const std::uint8_t* bytes, std::size_t size) {
     if (size > UINT32_MAX) return "too large";
-    C_KIVConfigDecoder decoder;
-    decoder.open(BitReader(bytes, static_cast<std::uint32_t>(size)));
-    for (; decoder.hasTag(); decoder.nextTag()) {
-    }
-    return walkFault(decoder, bytes, false);
+    return containerFaultFrom(bytes, static_cast<std::uint32_t>(size), bytes);
 }
 
 bool routesToPart1(std::uint32_t version) {
@@ -132,7 +137,7 @@ std::string configurationFault(const std::uint8_t* blob, std::size_t size) {
         }
         const std::uint8_t* part = inner.current();
         const std::uint32_t n = inner.bytesLeft();
-        const std::string damage = containerFault(part, n);
+        const std::string damage = containerFaultFrom(part, n, blob);
         if (!damage.empty()) return where + " is " + damage;
         const std::uint32_t partVersion = bigEndian::load32(part);
         const std::uint32_t family = partVersion >> 16;

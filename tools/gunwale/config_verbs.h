@@ -28,5 +28,6 @@ std::string containerFault(const std::uint8_t* bytes, std::size_t size);
 bool routesToPart1(std::uint32_t version);
 // Why a configuration blob is damaged (cut short, a part that does not walk
 // to its end) or foreign (a version no configuration or part has, a part
-// that would be dropped); empty when it is neither.
+// that would be dropped); empty when it is neither. Offsets are counted
+// from the start of the blob.
 std::string configurationFault(const std::uint8_t* blob, std::size_t size);

@@ -206,6 +206,7 @@ TEST_F(GunwaleConfig, SplitAndJoinRefuseBadInputInOneLine) {
         return dir;
     };
     const std::string emptyPart1 = partFolder("empty1", {{"part1.bin", {}}});
+    const std::string zeroPart1 = partFolder("zero1", {{"part1.bin", Bytes(8, 0)}});
     const std::string script = "Resolution := Size(704, 576);\n";
     const std::string foreign = partFolder("foreign", {{"part1.bin", Bytes(script.begin(), script.end())}});
     const std::string cutPart = partFolder("cut", {{"part1.bin", ContainerBuilder(0x000E0F02).tag(35, {1}).raw({0, 7, 0, 9, 1}).bytes()}});
@@ -225,6 +226,7 @@ TEST_F(GunwaleConfig, SplitAndJoinRefuseBadInputInOneLine) {
         {{"join", tooBig, out}, "gunwale config join: " + (folder / "big/part1.bin") + ": more than 2028 bytes"},
         {{"join", folder / "missing", out}, "gunwale config join: " + (folder / "missing") + ": not a folder"},
         {{"join", emptyPart1, out}, "gunwale config join: " + emptyPart1 + "/part1.bin: empty"},
+        {{"join", zeroPart1, out}, "gunwale config join: " + zeroPart1 + "/part1.bin: version 0x00000000 is not one of part 1"},
         {{"join", foreign, out}, "gunwale config join: " + foreign + "/part1.bin: version 0x5265736F is not one of part 1"},
         {{"join", cutPart, out},
          "gunwale config join: " + cutPart + "/part1.bin: cut short: the tag at offset 9 is longer than the data behind it"},

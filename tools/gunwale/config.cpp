@@ -271,8 +271,8 @@ int runJoin(int argc, char** argv) {
         const std::uint32_t version = bigEndian::load32(bytes.data());
         const std::uint32_t top = version >> 24;
         const std::uint32_t family = version >> 16;
-        if ((i == 0 && top != 0x00 && top != 0xB0) || (i == 1 && family != 0x0800) || (i == 2 && family != 0x0400) ||
-            (i == 3 && family != 0x0200)) {
+        if (version == 0 || (i == 0 && top != 0x00 && top != 0xB0) || (i == 1 && family != 0x0800) ||
+            (i == 2 && family != 0x0400) || (i == 3 && family != 0x0200)) {
             char text[96];
             std::snprintf(text, sizeof text, ": version 0x%08X is not one of %s", version, kPartFiles[i].heading);
             return fail("join", file + text);

@@ -83,6 +83,60 @@ TEST_F(GunwaleConfigConvert, OldestVersionsToTheLastOfTheirFamily) {
     }
 }
 
+// Without a part 2 (the checkers give part 2 a version word, which alone
+// does not make it present) kavrel 4.5 converts to 5.5 and later, and no
+// conversion leaves an empty part 2 behind: the results are single
+// containers.
+TEST_F(GunwaleConfigConvert, ConfigurationsWithoutAPart2ConvertAndStaySingle) {
+    struct Case {
+        const char* name;
+        Bytes in;
+        const char* target;
+    };
+    const std::vector<Case> cases = {
+        {"kavrel 4.5 to 5.5", ContainerBuilder(0x00070003).end().bytes(), "0x000A0001"},
+        {"kavrel 4.5 to 5.6", ContainerBuilder(0x00070003).end().bytes(), "0x000A0002"},
+        {"motion 4 to 5.60, whose steps clear part 2", ContainerBuilder(0xB0C20004).end().bytes(), "0xB0C20009"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string in = blob("in.bin", c.in);
+        const std::string out = folder / "out.bin";
+        const testsupport::ProgramResult r = convert({"--to", c.target, in, out});
+        EXPECT_EQ(r.exitCode, 0) << r.standardError;
+        const testsupport::ProgramResult tags = config({"tags", out});
+        EXPECT_EQ(tags.standardOutput.rfind(std::string("version ") + c.target + "\n", 0), 0u) << tags.standardOutput;
+    }
+}
+
+// A blob of part 1 and part 2 in tags 16, cut short inside part 2.
+Bytes cutInPart2() {
+    const Bytes part1 = ContainerBuilder(0x000E0F01).tag(37, {1}).end().bytes();
+    const Bytes part2 = ContainerBuilder(0x08000110).tag(17, {1, 1, 0x10, 0, 'x', 0}).end().bytes();
+    Bytes inner1{0};
+    inner1.insert(inner1.end(), part1.begin(), part1.end());
+    Bytes inner2{0};
+    inner2.insert(inner2.end(), part2.begin(), part2.end());
+    Bytes blob = ContainerBuilder(0x000E0F01).tag(16, inner1).tag(16, inner2).end().bytes();
+    blob.resize(blob.size() - 8);
+    return blob;
+}
+
+// A kavrel 5.6 HD configuration whose tag 36 does not read: its own check
+// passes, the step to resolution independence refuses it.
+Bytes unreadableScene() {
+    Bytes grid = {0x02, 0x7A, 0x00, 0x32, 0x02, 0x58, 0x32, 0x26, 0x15};
+    grid.insert(grid.end(), 99, 0xFF);
+    grid.insert(grid.end(), {0xFC, 8, 8, 8, 6});
+    return ContainerBuilder(0x000A0302)
+        .tag(36, {1})
+        .tag(18, grid)
+        .tag(9, {0xD0, 0, 0x14, 0, 0xF0, 0x80})
+        .tag(24, {0x0C, 0x11})
+        .end()
+        .bytes();
+}
+
 TEST_F(GunwaleConfigConvert, FailuresLeaveTheOutputAlone) {
     struct Case {
         const char* name;
@@ -96,8 +150,19 @@ TEST_F(GunwaleConfigConvert, FailuresLeaveTheOutputAlone) {
         {"a version the graph does not know", ContainerBuilder(0x00990001).end().bytes(), "0x000A0002",
          "no conversion path from 0x00990001 to 0x000A0002\n"},
         // Motion 6 VGA requires a tag 8 and has no default for it.
+        {"a step that refuses", unreadableScene(), "0x000A0F04",
+         "the conversion from 0x000A0302 to 0x000A0F04 failed: step 0x000A0302 -> 0x000A0F04 kavrel590_to_kavrel610 "
+         "refused it (to resolution independence: a tag of part 1 does not read or convert, or part 1 or 2 is full)\n"},
+        {"cut short in part 2", cutInPart2(), "0x000E0F02",
+         "cut short: the tag at offset 22 is longer than the data behind it\n"},
+        {"a task script", [] {
+             const std::string text = "Resolution := Size(704, 576);\nexternal Event #1 := Appeared;\n";
+             return Bytes(text.begin(), text.end());
+         }(),
+         "0x000E0F02", "version 0x5265736F is no configuration version\n"},
         {"a check that fails", ContainerBuilder(0xB0C20206).end().bytes(), "0xB0C20F0B",
-         "the conversion from 0xB0C20206 to 0xB0C20F0B failed\n"},
+         "the conversion from 0xB0C20206 to 0xB0C20F0B failed: the check of version 0xB0C20206 refused it (required "
+         "tag 08 is missing and has no default)\n"},
         {"not a configuration", Bytes{1, 2}, "0x000A0002", "not a configuration that splits\n"},
     };
     for (const Case& c : cases) {
@@ -138,6 +203,16 @@ TEST_F(GunwaleConfigConvert, Arguments) {
     }
     struct stat st;
     EXPECT_NE(stat(out.c_str(), &st), 0);
+    // Numbers with leading zeros are decimal: 0921346 is 0x000E0F02, 03407401
+    // is 0x0033FE29 (not the octal 0x000E0F01).
+    const std::string mob1 = blob("mob1.bin", ContainerBuilder(0x000E0F01).tag(37, {1}).end().bytes());
+    const testsupport::ProgramResult leadingZero = convert({"--to", "0921346", mob1, out});
+    EXPECT_EQ(leadingZero.exitCode, 0) << leadingZero.standardError;
+    EXPECT_EQ(versionOf(testsupport::readFile(out)), 0x000E0F02u);
+    const testsupport::ProgramResult notOctal = convert({"--to", "03407401", mob1, out});
+    EXPECT_EQ(notOctal.exitCode, 1);
+    EXPECT_EQ(notOctal.standardError,
+              "gunwale config convert: " + mob1 + ": no conversion path from 0x000E0F01 to 0x0033FE29\n");
     const testsupport::ProgramResult help = convert({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.standardOutput.rfind("usage: gunwale config convert --to V IN OUT\n", 0), 0u);

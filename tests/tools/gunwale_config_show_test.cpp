@@ -42,8 +42,14 @@ Bytes joined(const std::vector<Bytes>& parts) {
     return outer.end().bytes();
 }
 
+// A plain script as a camera writes it: the text and its terminating zero.
 Bytes script(const std::string& text) {
-    return cat({{1, 0x01, 0x10, 0}, Bytes(text.begin(), text.end())});
+    return cat({{1, 0x01, 0x10, 0}, Bytes(text.begin(), text.end()), {0}});
+}
+
+Bytes cutShort(Bytes bytes, std::size_t n) {
+    bytes.resize(bytes.size() - n);
+    return bytes;
 }
 
 const std::string kText = "Resolution := Size(704, 576);\nexternal Event #1 := Appeared;";
@@ -88,7 +94,7 @@ TEST_F(GunwaleConfigShow, PrintsTheRecord) {
     EXPECT_EQ(run.standardOutput,
               "version 0x000E0F02: family 0x000E, variant 0x0F, step 2, resolution independent\n"
               "part 1: version 0x000E0F02, 178 bytes\n"
-              "part 2: version 0x08000110, 76 bytes\n"
+              "part 2: version 0x08000110, 77 bytes\n"
               "part 3: version 0x04000001, 15 bytes\n"
               "variable part: absent\n"
               "part 2 version 0x08000110\n"
@@ -113,7 +119,7 @@ TEST_F(GunwaleConfigShow, PrintsTheRecord) {
               "  tag 0x0002, 32 bytes: area detector 7, 3 points: (0, 0) (32767, 0) (0, -32768)\n"
               "  tag 0x001F, 1 bytes\n"
               // MD5 of the script payload, from Python's hashlib.
-              "script digest: f05c8cd96411b7199ef564ebea47d56a\n"
+              "script digest: 86b790cf1d8a85b8c0659ed92ce0506a\n"
               "task script: format 1, level 0x0110, 60 bytes\n"
               "  Resolution := Size(704, 576);\n"
               "  external Event #1 := Appeared;\n");
@@ -145,7 +151,7 @@ TEST_F(GunwaleConfigShow, RoundtripGivesTheBlobBack) {
         joined({kPart1, kPart2, kPart3}),
         kPart1,
         // Alone, part 2 is of no resolution-independent version: level 0.
-        ContainerBuilder(0x08000110).tag(17, {1, 0, 0, 0, 'x'}).end().bytes(),
+        ContainerBuilder(0x08000110).tag(17, {1, 0, 0, 0, 'x', 0}).end().bytes(),
     };
     for (const Bytes& in : blobs) {
         const std::string out = folder / "out.bin";
@@ -179,6 +185,21 @@ TEST_F(GunwaleConfigShow, BadInputGivesOneLineAndLeavesOutAlone) {
         {blob("short.bin", {0, 1, 2}), folder / "short.bin" + ": not a configuration"},
         {blob("zero.bin", Bytes(12, 0)), folder / "zero.bin" + ": holds no configuration"},
         {damaged, damaged + ": the task script does not read"},
+        // Cut inside part 2: refused, not shown or stored without it.
+        {blob("cut.bin", cutShort(joined({kPart1, kPart2}), 10)),
+         folder / "cut.bin" + ": cut short: the tag at offset 187 is longer than the data behind it"},
+        // A part cut inside, a part of no known kind, a part given twice.
+        {blob("cut-part.bin", joined({kPart1, ContainerBuilder(0x08000110).tag(91, {1}).raw({0, 7, 0, 9, 1}).bytes()})),
+         folder / "cut-part.bin" +
+             ": the part in the tag 16 at offset 187 is cut short: the tag at offset 201 is longer than the data "
+             "behind it"},
+        {blob("unknown.bin", joined({kPart1, ContainerBuilder(0x10000001).end().bytes()})),
+         folder / "unknown.bin" + ": the part in the tag 16 at offset 187 has version 0x10000001, which is no part's"},
+        {blob("twice.bin", joined({kPart1, kPart3, kPart3})),
+         folder / "twice.bin" + ": the part in the tag 16 at offset 207 repeats a part of version family 0x04000000"},
+        // A task script given as a configuration.
+        {blob("script.bin", Bytes(kText.begin(), kText.end())),
+         folder / "script.bin" + ": version 0x5265736F is no configuration version"},
     };
     const std::string out = folder.write("old.bin", "old");
     for (const Case& c : cases) {
@@ -200,7 +221,8 @@ TEST_F(GunwaleConfigShow, BadInputGivesOneLineAndLeavesOutAlone) {
     const auto blocked = config({"roundtrip", blob("in.bin", kPart1), folder / "nofolder/out.bin"});
     EXPECT_EQ(blocked.exitCode, 1);
     EXPECT_EQ(lines(blocked.standardError), 1) << blocked.standardError;
-    EXPECT_EQ(entries(), (std::vector<std::string>{"damaged.bin", "dir", "in.bin", "old.bin", "short.bin", "zero.bin"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"cut-part.bin", "cut.bin", "damaged.bin", "dir", "in.bin", "old.bin",
+                                                   "script.bin", "short.bin", "twice.bin", "unknown.bin", "zero.bin"}));
 }
 
 TEST_F(GunwaleConfigShow, BadArgumentsPrintUsage) {

@@ -21,12 +21,16 @@ using configtest::countingBytes;
 
 class GunwaleConfig : public GunwaleConfigTest {};
 
+constexpr const char* kStopped = "the walk stopped before the end tag";
+constexpr const char* kRefused = "a reader of this system refused a tag";
+
 TEST_F(GunwaleConfig, ListsTags) {
     struct Case {
         const char* name;
         Bytes bytes;
         int exitCode;
         std::string output;
+        const char* why = nullptr;  // standard error behind "gunwale config tags: FILE: "
     };
     const Bytes wellFormed = ContainerBuilder(0x000E0F02)
                                  .tag(75, {0x01, 0x60, 0x01, 0x20})
@@ -53,31 +57,36 @@ TEST_F(GunwaleConfig, ListsTags) {
          "tag 0x002B length 2 header 4 refused\n"
          "tag 0x003F length 1 header 4 refused\n"
          "tag 0x0023 length 1 header 4\n"
-         "stop at 20: end tag\n"},
+         "stop at 20: end tag\n",
+         kRefused},
         {"tag longer than the data", ContainerBuilder(7).tag(35, {1}).raw({0x00, 0x25, 0x00, 0x09, 1, 2}).bytes(), 1,
          "version 0x00000007\n"
          "tag 0x0023 length 1 header 4\n"
-         "stop at 9: tag longer than the data\n"},
+         "stop at 9: tag longer than the data\n",
+         kStopped},
         {"header cut short", ContainerBuilder(7).tag(35, {1}).raw({0x00, 0x25, 0x80}).bytes(), 1,
          "version 0x00000007\n"
          "tag 0x0023 length 1 header 4\n"
-         "stop at 9: header cut short\n"},
+         "stop at 9: header cut short\n",
+         kStopped},
         {"end of data", ContainerBuilder(7).tag(35, {1}).bytes(), 1,
          "version 0x00000007\n"
          "tag 0x0023 length 1 header 4\n"
-         "stop at 9: end of data\n"},
+         "stop at 9: end of data\n",
+         kStopped},
         {"only a version word and end tag", ContainerBuilder(1).end().bytes(), 0,
          "version 0x00000001\n"
          "stop at 4: end tag\n"},
-        {"no version word", {0x00, 0x0E, 0x0F}, 1, "stop at 0: no version word\n"},
-        {"empty file", {}, 1, "stop at 0: no version word\n"},
+        {"no version word", {0x00, 0x0E, 0x0F}, 1, "stop at 0: no version word\n", kStopped},
+        {"empty file", {}, 1, "stop at 0: no version word\n", kStopped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto run = config({"tags", blob(std::string(c.name) + ".bin", c.bytes)});
+        const std::string path = blob(std::string(c.name) + ".bin", c.bytes);
+        const auto run = config({"tags", path});
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.standardOutput, c.output);
-        EXPECT_TRUE(run.standardError.empty()) << run.standardError;
+        EXPECT_EQ(run.standardError, c.why == nullptr ? "" : "gunwale config tags: " + path + ": " + c.why + "\n");
     }
 }
 
@@ -103,6 +112,7 @@ TEST_F(GunwaleConfig, ListsTheTagsOfEachPart) {
         Bytes bytes;
         int exitCode;
         std::string output;
+        const char* why = nullptr;  // standard error behind "gunwale config tags: FILE: "
     };
     const std::vector<Case> cases = {
         {"four parts", embedded({kVariable, kPart3, kPart2, kPart1}), 1,
@@ -118,11 +128,24 @@ TEST_F(GunwaleConfig, ListsTheTagsOfEachPart) {
          "stop at 11: end tag\n"
          "part variable version 0x02000001\n"
          "tag 0x0007 length 3 header 4\n"
-         "stop at 11: end tag\n"},
+         "stop at 11: end tag\n",
+         kRefused},
         {"part 2 alone", embedded({kPart2}), 0,
          "part 2 version 0x08000110\n"
          "tag 0x0018 length 2 header 4\n"
          "stop at 10: end tag\n"},
+        {"cut in part 2", [] {
+             Bytes b = embedded({kPart1, kPart2});
+             b.resize(b.size() - 6);
+             return b;
+         }(),
+         1,
+         "part 1 version 0x000E0F02\n"
+         "tag 0x0023 length 1 header 4\n"
+         "tag 0x002B length 2 header 4 refused\n"
+         "stop at 15: end tag\n"
+         "blob stop at 28: tag longer than the data\n",
+         kStopped},
         {"no part routed", embedded({ContainerBuilder(0x10000001).end().bytes()}), 0,
          "version 0x000E0F02\n"
          "tag 0x0010 length 9 header 4\n"
@@ -130,10 +153,11 @@ TEST_F(GunwaleConfig, ListsTheTagsOfEachPart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto run = config({"tags", blob(std::string(c.name) + ".bin", c.bytes)});
+        const std::string path = blob(std::string(c.name) + ".bin", c.bytes);
+        const auto run = config({"tags", path});
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.standardOutput, c.output);
-        EXPECT_TRUE(run.standardError.empty()) << run.standardError;
+        EXPECT_EQ(run.standardError, c.why == nullptr ? "" : "gunwale config tags: " + path + ": " + c.why + "\n");
     }
 }
 
@@ -147,6 +171,17 @@ TEST_F(GunwaleConfig, SplitThenJoinGivesTheBlobBack) {
     const auto join = config({"join", folder / "parts", folder / "joined.bin"});
     ASSERT_EQ(join.exitCode, 0) << join.standardError;
     EXPECT_EQ(testsupport::readFile(folder / "joined.bin"), std::string(threeParts.begin(), threeParts.end()));
+
+    // A part 1 that holds a tag 16 of its own keeps its level of nesting.
+    Bytes nested(kPart3.size() + 1, 0);
+    std::copy(kPart3.begin(), kPart3.end(), nested.begin() + 1);
+    const Bytes holdsTag16 = embedded({ContainerBuilder(0x000E0F02).tag(35, {1}).tag(16, nested).end().bytes()});
+    for (int round = 0; round < 2; ++round) {
+        const std::string in = round == 0 ? blob("nested.bin", holdsTag16) : folder / "nested-joined.bin";
+        ASSERT_EQ(config({"split", in, folder / "nested"}).exitCode, 0);
+        ASSERT_EQ(config({"join", folder / "nested", folder / "nested-joined.bin"}).exitCode, 0);
+        EXPECT_EQ(bytesOf(folder / "nested-joined.bin"), holdsTag16);
+    }
 
     // A later split of a blob with other parts leaves no stale part file.
     const Bytes twoParts = embedded({kPart1, kVariable});
@@ -163,6 +198,23 @@ TEST_F(GunwaleConfig, SplitAndJoinRefuseBadInputInOneLine) {
     const std::string empty = folder.makeFolder("empty");
     const std::string tooBig = folder.makeFolder("big");
     folder.write("big/part1.bin", std::string(2029, 'a'));
+    // Part files that are empty, damaged, or of a version split would not
+    // read back into them.
+    const auto partFolder = [&](const std::string& name, const std::vector<std::pair<std::string, Bytes>>& files) {
+        const std::string dir = folder.makeFolder(name);
+        for (const auto& [file, bytes] : files) folder.write(name + "/" + file, std::string(bytes.begin(), bytes.end()));
+        return dir;
+    };
+    const std::string emptyPart1 = partFolder("empty1", {{"part1.bin", {}}});
+    const std::string zeroPart1 = partFolder("zero1", {{"part1.bin", Bytes(8, 0)}});
+    const std::string script = "Resolution := Size(704, 576);\n";
+    const std::string foreign = partFolder("foreign", {{"part1.bin", Bytes(script.begin(), script.end())}});
+    const std::string cutPart = partFolder("cut", {{"part1.bin", ContainerBuilder(0x000E0F02).tag(35, {1}).raw({0, 7, 0, 9, 1}).bytes()}});
+    const std::string wrongSlot = partFolder("slot", {{"part1.bin", kPart1}, {"part2.bin", kPart3}});
+    const std::string noSecondByte =
+        partFolder("second", {{"part1.bin", ContainerBuilder(0x00000007).tag(35, {1}).end().bytes()}, {"part2.bin", kPart2}});
+    Bytes cutBlob = embedded({kPart1, kPart2});
+    cutBlob.resize(cutBlob.size() - 6);
     struct Case {
         std::vector<std::string> arguments;
         std::string message;
@@ -173,6 +225,17 @@ TEST_F(GunwaleConfig, SplitAndJoinRefuseBadInputInOneLine) {
         {{"join", empty, out}, "gunwale config join: " + empty + ": no part files"},
         {{"join", tooBig, out}, "gunwale config join: " + (folder / "big/part1.bin") + ": more than 2028 bytes"},
         {{"join", folder / "missing", out}, "gunwale config join: " + (folder / "missing") + ": not a folder"},
+        {{"join", emptyPart1, out}, "gunwale config join: " + emptyPart1 + "/part1.bin: empty"},
+        {{"join", zeroPart1, out}, "gunwale config join: " + zeroPart1 + "/part1.bin: version 0x00000000 is not one of part 1"},
+        {{"join", foreign, out}, "gunwale config join: " + foreign + "/part1.bin: version 0x5265736F is not one of part 1"},
+        {{"join", cutPart, out},
+         "gunwale config join: " + cutPart + "/part1.bin: cut short: the tag at offset 9 is longer than the data behind it"},
+        {{"join", wrongSlot, out}, "gunwale config join: " + wrongSlot + "/part2.bin: version 0x04000001 is not one of part 2"},
+        {{"join", noSecondByte, out},
+         "gunwale config join: " + noSecondByte +
+             "/part1.bin: version 0x00000007, with a second byte of 0, is not one of part 1 in a joined blob"},
+        {{"split", blob("cut.bin", cutBlob), folder / "p"},
+         "gunwale config split: " + (folder / "cut.bin") + ": cut short: the tag at offset 28 is longer than the data behind it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[1]);

@@ -46,13 +46,14 @@ TEST_F(GunwaleConfigVersions, ChecksAndRepairs) {
         int exitCode;
         std::string output;
         Bytes repaired;  // empty: OUT is not written
+        std::string why;  // standard error behind "gunwale config check: IN: "
     };
     const Bytes clean = ContainerBuilder(0x000E0F02).tag(37, {1}).tag(31, {0}).end().bytes();
     const std::vector<Case> cases = {
         {"clean", {}, clean, 0,
          "rules of version 0x000E0F02 (mob 2, table T57)\n"
          "passed unchanged\n",
-         clean},
+         clean, ""},
         {"unexpected and too long", {},
          ContainerBuilder(0x000E0F02).tag(17, script).tag(37, {1, 2}).tag(99, {5}).end().bytes(), 1,
          "rules of version 0x000E0F02 (mob 2, table T57)\n"
@@ -63,13 +64,13 @@ TEST_F(GunwaleConfigVersions, ChecksAndRepairs) {
          "part 1: cut tag 0x0025 from length 2 to 1\n"
          "part 1: removed tag 0x0063 length 1\n"
          "repaired\n",
-         ContainerBuilder(0x000E0F02).tag(37, {1}).end().bytes()},
+         ContainerBuilder(0x000E0F02).tag(37, {1}).end().bytes(), "did not pass unchanged (repaired)\n"},
         {"rules of another version", {"--version", "0x000E0F01"}, clean, 1,
          "rules of version 0x000E0F01 (mob 1, table T56)\n"
          "finding: found unexpected tag 1f\n"
          "part 1: removed tag 0x001F length 1\n"
          "repaired\n",
-         ContainerBuilder(0x000E0F02).tag(37, {1}).end().bytes()},
+         ContainerBuilder(0x000E0F02).tag(37, {1}).end().bytes(), "did not pass unchanged (repaired)\n"},
         {"filled in", {"--version=655361"}, ContainerBuilder(0x000A0001).tag(36, {1, 2}).tag(9, t9).end().bytes(), 1,
          "rules of version 0x000A0001 (kavrel 5.5 PAL, table T31)\n"
          "finding: filled in missing tag 12\n"
@@ -77,7 +78,7 @@ TEST_F(GunwaleConfigVersions, ChecksAndRepairs) {
          "part 1: added tag 0x0012 length 49\n"
          "part 1: added tag 0x0018 length 2\n"
          "repaired\n",
-         {}},
+         {}, "did not pass unchanged (repaired)\n"},
         {"part 2 made equal", {},
          [&] {
              // The blob of two parts: part 1 and part 2 in tags 16.
@@ -103,7 +104,15 @@ TEST_F(GunwaleConfigVersions, ChecksAndRepairs) {
          "part 2: added tag 0x0000 length 142\n"
          "part 2: added tag 0x0017 length 4\n"
          "repaired\n",
-         {}},
+         {}, "did not pass unchanged (repaired)\n"},
+        // The entry list is cut after its first entry, which clears flag 2:
+        // the flags differ from the device's and the tag is replaced.
+        {"tag 31 cut short", {}, Bytes{0x00, 0x0E, 0x0F, 0x02, 0x00, 0x1F, 0x00, 0x02, 0x02, 0x04, 0, 0, 0, 0}, 1,
+         "rules of version 0x000E0F02 (mob 2, table T57)\n"
+         "part 1: removed tag 0x001F length 2\n"
+         "part 1: added tag 0x001F length 1\n"
+         "repaired\n",
+         ContainerBuilder(0x000E0F02).tag(31, {0}).end().bytes(), "did not pass unchanged (repaired)\n"},
         {"repair impossible", {}, ContainerBuilder(0xB0C20206).tag(18, {1}).end().bytes(), 1,
          "rules of version 0xB0C20206 (motion 6 VGA, table T5)\n"
          "finding: filled in missing tag 08\n"
@@ -111,7 +120,7 @@ TEST_F(GunwaleConfigVersions, ChecksAndRepairs) {
          "finding: filled in missing tag 08\n"
          "finding: error patching of tag failed 08\n"
          "check failed\n",
-         {}},
+         {}, "the check failed: required tag 08 is missing and has no default\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +134,7 @@ TEST_F(GunwaleConfigVersions, ChecksAndRepairs) {
         const testsupport::ProgramResult result = config(arguments);
         EXPECT_EQ(result.exitCode, c.exitCode) << result.standardError;
         EXPECT_EQ(result.standardOutput, c.output);
-        EXPECT_EQ(result.standardError, "");
+        EXPECT_EQ(result.standardError, c.why.empty() ? "" : "gunwale config check: " + in + ": " + c.why);
         const bool failed = c.output.find("check failed") != std::string::npos;
         if (failed) {
             EXPECT_EQ(bytesOf(out), (Bytes{9, 9, 9}));
@@ -147,6 +156,9 @@ TEST_F(GunwaleConfigVersions, RefusesBadArgumentsAndBadInput) {
     const std::string good = blob("good.bin", ContainerBuilder(0x000E0F02).tag(37, {1}).end().bytes());
     const std::string unknown = blob("unknown.bin", ContainerBuilder(0x00040001).end().bytes());
     const std::string shortBlob = blob("short.bin", {0, 1});
+    Bytes cut = ContainerBuilder(0x000E0F02).tag(16, {0, 0x08, 0, 0x01, 0x10, 0, 0, 0, 0}).end().bytes();
+    cut.resize(cut.size() - 6);
+    const std::string cutBlob = blob("cut.bin", cut);
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -169,6 +181,11 @@ TEST_F(GunwaleConfigVersions, RefusesBadArgumentsAndBadInput) {
          "gunwale config check: " + shortBlob + ": not a configuration that splits"},
         {"version without rules", {"check", unknown}, 1,
          "gunwale config check: " + unknown + ": no rules for version 0x00040001"},
+        // Leading zeros are decimal.
+        {"decimal version with a leading zero", {"check", "--version", "08", good}, 1,
+         "gunwale config check: " + good + ": no rules for version 0x00000008"},
+        {"cut short", {"check", cutBlob}, 1,
+         "gunwale config check: " + cutBlob + ": cut short: the tag at offset 4 is longer than the data behind it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

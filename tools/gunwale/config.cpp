@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,9 +19,11 @@
 #include "config_versions.h"
 #include "input_file.h"
 #include "output_file.h"
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/config/config_decoder.h"
 #include "common/share/vcd/config/config_split.h"
 #include "common/share/vcd/config/config_tag_codecs.h"
+#include "common/share/vcd/config/used_tag_length.h"
 
 namespace {
 
@@ -40,9 +43,10 @@ void tagsUsage(std::FILE* out) {
                  "  word. Each walk prints one line per tag (id, payload length, header\n"
                  "  bytes, the extra word of ids 0x8000 to 0x8FFF, and \"refused\" when a\n"
                  "  reader of this system refuses the payload), and where (an offset in\n"
-                 "  the part) and why it stopped.\n"
+                 "  the part) and why it stopped. When the container around the parts is\n"
+                 "  cut short, a line \"blob stop at OFFSET: why\" follows.\n"
                  "  Exits 0 when every walk ends at the end tag and no tag was refused,\n"
-                 "  1 otherwise.\n");
+                 "  else 1 with one line on standard error.\n");
 }
 
 void splitUsage(std::FILE* out) {
@@ -53,7 +57,7 @@ void splitUsage(std::FILE* out) {
                  "  part's used bytes and end tag, part-variable.bin the variable part.\n"
                  "  Part files of DIR that the blob has no part for are removed. Each file\n"
                  "  is written beside itself and replaces the old one only when complete.\n"
-                 "  Exits 1 when FILE does not split.\n");
+                 "  Exits 1 when FILE does not split or is damaged or foreign.\n");
 }
 
 void joinUsage(std::FILE* out) {
@@ -61,9 +65,13 @@ void joinUsage(std::FILE* out) {
                  "usage: gunwale config join DIR OUT\n"
                  "  Joins the part files of DIR (part1.bin, part2.bin, part3.bin,\n"
                  "  part-variable.bin; missing ones are absent) into one configuration\n"
-                 "  blob in OUT, which is replaced only once the blob is complete.\n"
-                 "  Exits 1 when DIR holds no part file or a fixed part exceeds 2028\n"
-                 "  bytes.\n");
+                 "  blob in OUT, which is replaced only once the blob is complete. A part\n"
+                 "  1 that holds a tag 16 of its own is joined inside a tag 16.\n"
+                 "  Exits 1 when DIR holds no part file, or a part file is empty, cut\n"
+                 "  short, larger than 2028 bytes (not the variable part), of a version\n"
+                 "  that is not of its part (part 1: 0x00...... or 0xB0......, with a\n"
+                 "  second byte that is not 0 when other parts or a tag 16 go with it;\n"
+                 "  part 2: 0x0800....; part 3: 0x0400....; variable: 0x0200....).\n");
 }
 
 const char* walkEndText(KIVConfigWalkEnd end) {
@@ -84,9 +92,15 @@ const char* walkEndText(KIVConfigWalkEnd end) {
     return "unknown";
 }
 
-// Prints one walk of a container; true when it ends at the end tag with no
-// tag refused.
-bool walkContainer(const std::uint8_t* bytes, std::uint32_t size, const char* heading) {
+// What the walks of a blob found amiss.
+struct WalkTrouble {
+    bool stoppedEarly = false;
+    bool refused = false;
+};
+
+// Prints one walk of a container and notes whether it stopped before the end
+// tag or a tag was refused.
+void walkContainer(const std::uint8_t* bytes, std::uint32_t size, const char* heading, WalkTrouble& trouble) {
     C_KIVConfigDecoder decoder;
     decoder.open(BitReader(bytes, size));
     if (heading != nullptr) {
@@ -110,7 +124,8 @@ bool walkContainer(const std::uint8_t* bytes, std::uint32_t size, const char* he
     const std::uint32_t stop =
         end == KIVConfigWalkEnd::NoVersion ? 0 : static_cast<std::uint32_t>(decoder.getTagStart() - bytes);
     std::printf("stop at %u: %s\n", stop, walkEndText(end));
-    return end == KIVConfigWalkEnd::EndTag && !refused;
+    trouble.stoppedEarly = trouble.stoppedEarly || end != KIVConfigWalkEnd::EndTag;
+    trouble.refused = trouble.refused || refused;
 }
 
 // The parts of a split blob, in the order they are listed.
@@ -143,24 +158,38 @@ int runTags(int argc, char** argv) {
     }
     const auto size = static_cast<std::uint32_t>(blob.size());
     C_KIVSplitConfig split;
-    bool clean = true;
+    WalkTrouble trouble;
     int walked = 0;
     if (split.load(blob.data(), size) && split.hadEmbeddedParts()) {
         for (int i = 0; i < 3; ++i) {
             const C_KIVContainer* part = fixedPart(split, i);
             if (part->getVersion() == 0) continue;
-            clean = walkContainer(part->buffer, KIVConfigPartSize, kPartFiles[i].heading) && clean;
+            walkContainer(part->buffer, KIVConfigPartSize, kPartFiles[i].heading, trouble);
             ++walked;
         }
         if (const C_KIVVContainer* variable = split.variablePart) {
-            clean = walkContainer(variable->buffer, static_cast<std::uint32_t>(variable->size), kPartFiles[3].heading) &&
-                    clean;
+            walkContainer(variable->buffer, static_cast<std::uint32_t>(variable->size), kPartFiles[3].heading, trouble);
             ++walked;
         }
     }
-    if (walked == 0) clean = walkContainer(blob.data(), size, nullptr);
+    if (walked == 0) {
+        walkContainer(blob.data(), size, nullptr, trouble);
+    } else {
+        // The container around the parts: only a cut is worth a line.
+        C_KIVConfigDecoder outer;
+        outer.open(BitReader(blob.data(), size));
+        for (; outer.hasTag(); outer.nextTag()) {
+        }
+        if (outer.getWalkEnd() != KIVConfigWalkEnd::EndTag) {
+            std::printf("blob stop at %u: %s\n", static_cast<std::uint32_t>(outer.getTagStart() - blob.data()),
+                        walkEndText(outer.getWalkEnd()));
+            trouble.stoppedEarly = true;
+        }
+    }
     if (!flushOutput("tags")) return 1;
-    return clean ? 0 : 1;
+    if (trouble.stoppedEarly) return fail("tags", std::string(path) + ": the walk stopped before the end tag");
+    if (trouble.refused) return fail("tags", std::string(path) + ": a reader of this system refused a tag");
+    return 0;
 }
 
 int runSplit(int argc, char** argv) {
@@ -176,6 +205,9 @@ int runSplit(int argc, char** argv) {
     if (!split.load(blob.data(), static_cast<std::uint32_t>(blob.size()))) {
         return fail("split", path + ": not a configuration that splits");
     }
+    if (const std::string fault = configurationFault(blob.data(), blob.size()); !fault.empty()) {
+        return fail("split", path + ": " + fault);
+    }
     // Every part file is written or removed: none may be the input.
     const CommandInputs inputs = {{path, "input"}};
     for (const PartFile& part : kPartFiles) {
@@ -188,12 +220,18 @@ int runSplit(int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         const C_KIVContainer* part = fixedPart(split, i);
         if (C_KIVContainer::isAbsent(part)) continue;
-        // A fixed part on its own joins as its used bytes and end tag.
-        const C_KIVCompoundConfig stored(part, nullptr, nullptr, nullptr);
-        if (stored.data == nullptr) return fail("split", "out of memory");
-        if (!replaceFile(folder + "/" + kPartFiles[i].name, stored.data, stored.length, inputs, error)) {
-            return fail("split", error);
+        // A part file holds the part's used bytes and end tag (a part whose
+        // tags do not measure, its version word and an end tag).
+        const std::int32_t used = usedTagLength(part->buffer, KIVConfigPartSize);
+        std::uint8_t stored[KIVConfigPartSize] = {};
+        std::uint32_t length = 8;
+        if (used < 0) {
+            std::memcpy(stored, part->buffer, 4);
+        } else {
+            length = std::min<std::uint32_t>(static_cast<std::uint32_t>(used) + 4, KIVConfigPartSize);
+            std::memcpy(stored, part->buffer, length);
         }
+        if (!replaceFile(folder + "/" + kPartFiles[i].name, stored, length, inputs, error)) return fail("split", error);
         written[i] = true;
     }
     if (const C_KIVVContainer* variable = split.variablePart) {
@@ -234,15 +272,45 @@ int runJoin(int argc, char** argv) {
         inputs.push_back({file, "input"});
         std::vector<std::uint8_t> bytes;
         if (!readWholeFile(file.c_str(), bytes, error)) return fail("join", file + ": " + error);
+        if (bytes.empty()) return fail("join", file + ": empty");
+        if (i < 3 && bytes.size() > KIVConfigPartSize) return fail("join", file + ": more than 2028 bytes");
+        if (bytes.size() < 4) return fail("join", file + ": too short for a version word");
+        const std::uint32_t version = bigEndian::load32(bytes.data());
+        const std::uint32_t top = version >> 24;
+        const std::uint32_t family = version >> 16;
+        if (version == 0 || (i == 0 && top != 0x00 && top != 0xB0) || (i == 1 && family != 0x0800) ||
+            (i == 2 && family != 0x0400) || (i == 3 && family != 0x0200)) {
+            char text[96];
+            std::snprintf(text, sizeof text, ": version 0x%08X is not one of %s", version, kPartFiles[i].heading);
+            return fail("join", file + text);
+        }
+        if (const std::string fault = containerFault(bytes.data(), bytes.size()); !fault.empty()) {
+            return fail("join", file + ": " + fault);
+        }
         if (i == 3) {
             variableBytes = std::move(bytes);
         } else {
-            if (bytes.size() > KIVConfigPartSize) return fail("join", file + ": more than 2028 bytes");
-            if (!bytes.empty()) std::memcpy(parts[i].buffer, bytes.data(), bytes.size());
+            std::memcpy(parts[i].buffer, bytes.data(), bytes.size());
         }
         present[i] = true;
     }
     if (!present[0] && !present[1] && !present[2] && !present[3]) return fail("join", folder + ": no part files");
+    // Among other parts, or holding a tag 16 of its own, part 1 is joined in
+    // a tag 16, which split reads only for a version with a second byte.
+    bool part1Embedded = present[1] || present[2] || present[3];
+    if (present[0] && !part1Embedded) {
+        C_KIVConfigDecoder decoder;
+        decoder.open(BitReader(parts[0].buffer, KIVConfigPartSize));
+        for (; decoder.hasTag() && !part1Embedded; decoder.nextTag()) {
+            part1Embedded = decoder.getTagId() == KIVConfigTagId::EmbeddedConfiguration;
+        }
+    }
+    if (present[0] && part1Embedded && !routesToPart1(parts[0].getVersion())) {
+        char text[112];
+        std::snprintf(text, sizeof text, ": version 0x%08X, with a second byte of 0, is not one of part 1 in a joined blob",
+                      parts[0].getVersion());
+        return fail("join", folder + "/" + kPartFiles[0].name + text);
+    }
     C_KIVVContainer* variable = nullptr;
     if (present[3]) {
         variable = C_KIVVContainer::create(variableBytes.data(), variableBytes.size());

@@ -43,6 +43,38 @@ void printSteps(const C_KIVConversionGraph_Wrapper& graph, std::uint32_t from, s
     }
 }
 
+// What refused a conversion: the step, or the check and its reason.
+std::string refusal(const C_KIVConversionGraph_Wrapper& graph) {
+    const KIVConversionFailure& failure = graph.lastFailure();
+    char text[128];
+    const char* name = failure.edge != nullptr ? graph.converterName(*failure.edge) : "C_KIVResolutionIndependentManager";
+    std::string line;
+    switch (failure.stop) {
+    case KIVConversionStop::StartCheck:
+        std::snprintf(text, sizeof text, "the check of version 0x%08X refused it", failure.source);
+        line = text;
+        break;
+    case KIVConversionStop::Step:
+        std::snprintf(text, sizeof text, "step 0x%08X -> 0x%08X %s refused it", failure.source, failure.target, name);
+        line = text;
+        break;
+    case KIVConversionStop::StepCheck:
+        std::snprintf(text, sizeof text, "after step 0x%08X -> 0x%08X %s, the check of version 0x%08X refused it",
+                      failure.source, failure.target, name, failure.target);
+        line = text;
+        break;
+    case KIVConversionStop::NoNode:
+    case KIVConversionStop::NoPath:
+        std::snprintf(text, sizeof text, "no conversion path leads from version 0x%08X", failure.source);
+        return text;
+    case KIVConversionStop::None:
+        return "it was refused";
+    }
+    const char* reason = failure.refusedBy != nullptr ? failure.refusedBy->failureReason() : "";
+    if (reason[0] != '\0') line += std::string(" (") + reason + ")";
+    return line;
+}
+
 }  // namespace
 
 void configConvertUsage(std::FILE* out) {
@@ -53,8 +85,10 @@ void configConvertUsage(std::FILE* out) {
                  "  step, and writes the converted blob to OUT. Prints one line per step:\n"
                  "  \"step 0xSOURCE -> 0xTARGET\" and the step's name. OUT is written only\n"
                  "  when every step and check succeeded, and replaced only once complete.\n"
-                 "  Exits 1 when IN does not split, no path leads from its version to V,\n"
-                 "  or the conversion fails; 2 on bad arguments.\n");
+                 "  Exits 1, with one line on standard error, when IN does not split or is\n"
+                 "  damaged or foreign, no path leads from its version to V, or the\n"
+                 "  conversion fails; that line names the step or the check that refused\n"
+                 "  the conversion, and why. 2 on bad arguments.\n");
 }
 
 int runConfigConvert(int argc, char** argv) {
@@ -88,6 +122,9 @@ int runConfigConvert(int argc, char** argv) {
     if (!split.load(blob.data(), static_cast<std::uint32_t>(blob.size()))) {
         return fail("convert", in + ": not a configuration that splits");
     }
+    if (const std::string fault = configurationFault(blob.data(), blob.size()); !fault.empty()) {
+        return fail("convert", in + ": " + fault);
+    }
     const std::uint32_t from = split.getVersion();
     Graph graph;
     if (graph.wrapper == nullptr) return fail("convert", "out of memory");
@@ -97,7 +134,9 @@ int runConfigConvert(int argc, char** argv) {
     printSteps(*graph.wrapper, from, target);
     if (std::fflush(stdout) != 0) return fail("convert", "output: write failed");
     C_KIVConfigChameleon view(&split);
-    if (!graph.wrapper->convert(view)) return fail("convert", in + ": the conversion from " + std::string(versions) + " failed");
+    if (!graph.wrapper->convert(view)) {
+        return fail("convert", in + ": the conversion from " + std::string(versions) + " failed: " + refusal(*graph.wrapper));
+    }
     C_KIVCompoundConfig* joined = C_KIVCompoundConfig::create(split);
     if (joined == nullptr) return fail("convert", "out of memory");
     const bool ok = replaceFile(out, joined->data, joined->length, {{in, "input"}}, error);

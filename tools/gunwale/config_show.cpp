@@ -36,6 +36,10 @@ bool loadRecord(const std::string& path, ConfigDataBase& record, bool& scriptRea
         error = path + ": not a configuration";
         return false;
     }
+    if (const std::string fault = configurationFault(blob.data(), blob.size()); !fault.empty()) {
+        error = path + ": " + fault;
+        return false;
+    }
     if (record.raw.getVersion() == 0 && record.raw.variablePart == nullptr) {
         error = path + ": holds no configuration";
         return false;
@@ -330,8 +334,8 @@ void configShowUsage(std::FILE* out) {
                  "  resolution, the tags present, option flags and switches, the sensitive\n"
                  "  area, ship area, zones, masks and areas as point lists or block grids,\n"
                  "  the detectors among the tags kept as they are, and the task script.\n"
-                 "  Exits 1 when FILE is not a configuration or its task script does not\n"
-                 "  read.\n");
+                 "  Exits 1 when FILE is not a configuration, is damaged (cut short) or\n"
+                 "  foreign, or its task script does not read.\n");
 }
 
 int runConfigShow(int argc, char** argv) {
@@ -358,9 +362,10 @@ void configRoundtripUsage(std::FILE* out) {
                  "usage: gunwale config roundtrip IN OUT\n"
                  "  Loads the configuration blob in IN into the configuration record,\n"
                  "  stores the record again and writes the joined blob to OUT, which is\n"
-                 "  replaced only once it is complete. Exits 1 when IN is not a\n"
-                 "  configuration, its task script does not read or the record does not\n"
-                 "  store; OUT is then left as it was.\n");
+                 "  replaced only once it is complete. A plain task script keeps its\n"
+                 "  terminating zero. Exits 1 when IN is not a configuration, is damaged\n"
+                 "  (cut short) or foreign, its task script does not read or the record\n"
+                 "  does not store; OUT is then left as it was.\n");
 }
 
 int runConfigRoundtrip(int argc, char** argv) {

@@ -40,7 +40,8 @@ void configCheckUsage(std::FILE* out) {
                  "  and \"passed unchanged\", \"repaired\" or \"check failed\". An absent\n"
                  "  part 2 stays absent. With OUT, the repaired blob is written there,\n"
                  "  replacing OUT only once complete; a failed check writes nothing.\n"
-                 "  Exits 0 when IN passed unchanged, 1 otherwise.\n");
+                 "  Exits 0 when IN passed unchanged, 1 otherwise, with one line on\n"
+                 "  standard error that says why. A damaged or foreign IN is refused.\n");
 }
 
 namespace {
@@ -162,6 +163,9 @@ int runConfigCheck(int argc, char** argv) {
     if (!split.load(blob.data(), static_cast<std::uint32_t>(blob.size()))) {
         return fail("check", in + ": not a configuration that splits");
     }
+    if (const std::string fault = configurationFault(blob.data(), blob.size()); !fault.empty()) {
+        return fail("check", in + ": " + fault);
+    }
     if (versionText == nullptr) version = split.getVersion();
     const KIVVersionNodeEntry* node = kivVersionNode(version);
     if (node == nullptr) {
@@ -182,8 +186,8 @@ int runConfigCheck(int argc, char** argv) {
     C_KIVConfigChameleon view(&split);
     if (!checker.check(view)) {
         std::printf("check failed\n");
-        flushOutput("check");
-        return 1;
+        if (!flushOutput("check")) return 1;
+        return fail("check", in + ": the check failed: " + checker.failureReason());
     }
     const std::vector<PartTag> part2After = tagsOf(split.part2);
     if (part2Absent && part2After.empty()) std::memset(split.part2.buffer, 0, 4);
@@ -204,5 +208,5 @@ int runConfigCheck(int argc, char** argv) {
         if (!ok) return fail("check", error);
     }
     if (!flushOutput("check")) return 1;
-    return changed ? 1 : 0;
+    return changed ? fail("check", in + ": did not pass unchanged (repaired)") : 0;
 }

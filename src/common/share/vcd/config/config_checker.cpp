@@ -20,6 +20,7 @@ constexpr std::uint32_t kScratchSize = 256;
 constexpr std::uint32_t kFillAttempts = 3;
 constexpr std::uint32_t kPart2Version = 0x08000110;
 constexpr std::uint32_t kCapabilityFlags = 12;
+constexpr char kTooManyPatches[] = "part 1 has more tags 9 and 31 to patch than %u";
 
 // One tag found in a part: its bytes with the header.
 struct FoundTag {
@@ -74,12 +75,6 @@ struct LengthList {
     std::uint32_t kept() const { return count < kListRoom ? count : kListRoom; }
 };
 
-// Part 2 takes part when its version word was not 0 and a tag follows it.
-bool part2Present(const std::uint8_t* part2, bool hadVersion) {
-    if (!hadVersion) return false;
-    return part2[4] != 0 || part2[5] != 0 || part2[6] != 0 || part2[7] != 0;
-}
-
 }  // namespace
 
 C_KIVConfigChecker::C_KIVConfigChecker(const CheckRule* rules, std::uint32_t count)
@@ -95,6 +90,14 @@ const CheckRule* C_KIVConfigChecker::ruleFor(std::uint32_t tag) const {
         if (rules_[i].tag == tag) return &rules_[i];
     }
     return nullptr;
+}
+
+bool C_KIVConfigChecker::refuse(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    std::vsnprintf(failure_, sizeof failure_, format, args);
+    va_end(args);
+    return false;
 }
 
 void C_KIVConfigChecker::note(const char* format, ...) const {
@@ -119,10 +122,11 @@ bool C_KIVConfigChecker::setDeviceCapabilities(std::uint32_t capabilities) {
 }
 
 bool C_KIVConfigChecker::check(C_KIVConfigChameleon& configuration) {
+    failure_[0] = '\0';
     C_KIVSplitConfig* split = configuration.split();
     if (split == nullptr) {
         note(keepsCapabilities_ ? "checkDeviceCapabilities failed\n" : "Split failed\n");
-        return false;
+        return refuse("the configuration has no parts");
     }
     std::uint8_t part1[KIVConfigPartSize];
     std::uint8_t part2[KIVConfigPartSize];
@@ -135,16 +139,16 @@ bool C_KIVConfigChecker::check(C_KIVConfigChameleon& configuration) {
 }
 
 bool C_KIVConfigChecker::checkParts(std::uint8_t* part1, std::uint8_t* part2) {
+    failure_[0] = '\0';
     if (keepsCapabilities_ && !checkDeviceCapabilitiesOf(part1)) {
         note("checkDeviceCapabilities failed\n");
         return false;
     }
-    if (!scanPart(part1, RuleExpectedInPart1, true)) return false;
+    if (!scanPart(part1, RuleExpectedInPart1, true, 1)) return false;
 
-    const bool hadVersion = bigEndian::load32(part2) != 0;
+    const bool present = kivConfigPart2Present(part2);
     writeVersion(part2, KIVConfigPartSize, kPart2Version);
-    const bool present = part2Present(part2, hadVersion);
-    if (present && !scanPart(part2, RuleExpectedInPart2, false)) return false;
+    if (present && !scanPart(part2, RuleExpectedInPart2, false, 2)) return false;
 
     for (std::uint32_t i = 0; i < count_; ++i) {
         const CheckRule& rule = rules_[i];
@@ -156,7 +160,7 @@ bool C_KIVConfigChecker::checkParts(std::uint8_t* part1, std::uint8_t* part2) {
 
 // Collects what does not belong, then removes and cuts it. An id with the
 // high byte 0xFF is left alone in part 1.
-bool C_KIVConfigChecker::scanPart(std::uint8_t* part, std::uint32_t expected, bool passOverFFxx) {
+bool C_KIVConfigChecker::scanPart(std::uint8_t* part, std::uint32_t expected, bool passOverFFxx, int number) {
     IdList removals;
     LengthList shortenings;
     C_KIVConfigDecoder decoder;
@@ -190,11 +194,15 @@ bool C_KIVConfigChecker::scanPart(std::uint8_t* part, std::uint32_t expected, bo
     if (removals.count > kListRoom || shortenings.count > kListRoom) {
         note("Too many tags: numRemoveTags - %d, numShortenTags - %d\n", static_cast<int>(removals.count),
              static_cast<int>(shortenings.count));
-        return false;
+        return refuse("part %d has too many tags to repair (%d to remove, %d to cut; at most %d each)", number,
+                      static_cast<int>(removals.count), static_cast<int>(shortenings.count),
+                      static_cast<int>(kListRoom));
     }
-    if (removals.count > 0 && !dropTags(part, KIVConfigPartSize, removals.ids, removals.kept())) return false;
+    if (removals.count > 0 && !dropTags(part, KIVConfigPartSize, removals.ids, removals.kept())) {
+        return refuse("the tags of part %d that do not belong cannot be removed", number);
+    }
     if (shortenings.count > 0 && !truncateTags(part, KIVConfigPartSize, shortenings.pairs, shortenings.kept())) {
-        return false;
+        return refuse("the over-long tags of part %d cannot be cut", number);
     }
     return true;
 }
@@ -210,7 +218,9 @@ bool C_KIVConfigChecker::completePart1(std::uint8_t* part1, const CheckRule& rul
         if (findTag(part1, rule.tag)) return true;
     }
     note("error patching of tag failed %02x\n", rule.tag);
-    return false;
+    return refuse(rule.defaultTag == nullptr ? "required tag %02x is missing and has no default"
+                                             : "required tag %02x is missing and its default does not fit",
+                  rule.tag);
 }
 
 // Makes part 2's copy of a shared tag equal to part 1's (or copies part 2's
@@ -226,17 +236,21 @@ bool C_KIVConfigChecker::syncShared(std::uint8_t* part1, std::uint8_t* part2, co
         const std::uint16_t id = static_cast<std::uint16_t>(rule.tag);
         std::uint8_t replaced[KIVConfigPartSize];
         std::memcpy(replaced, part2, sizeof replaced);
-        if (!dropTags(replaced, KIVConfigPartSize, &id, 1) || !appendFound(replaced, in1)) return false;
+        if (!dropTags(replaced, KIVConfigPartSize, &id, 1) || !appendFound(replaced, in1)) {
+            return refuse("shared tag %02x does not fit into part 2", rule.tag);
+        }
         std::memcpy(part2, replaced, sizeof replaced);
         return true;
     }
     note("copied missing shared tag %02x\n", rule.tag);
-    return in1 ? appendFound(part2, in1) : appendFound(part1, in2);
+    if (in1 ? appendFound(part2, in1) : appendFound(part1, in2)) return true;
+    return refuse("shared tag %02x does not fit into part %d", rule.tag, in1 ? 2 : 1);
 }
 
 bool C_KIVConfigChecker::checkDeviceCapabilities(C_KIVConfigChameleon& configuration) {
+    failure_[0] = '\0';
     C_KIVSplitConfig* split = configuration.split();
-    if (split == nullptr) return false;
+    if (split == nullptr) return refuse("the configuration has no parts");
     std::uint8_t part1[KIVConfigPartSize];
     std::memcpy(part1, split->part1.buffer, sizeof part1);
     if (!checkDeviceCapabilitiesOf(part1)) return false;
@@ -258,22 +272,26 @@ bool C_KIVConfigChecker::checkDeviceCapabilitiesOf(std::uint8_t* part1) {
         if (id == KIVConfigTagId::Tag9) {
             if (!decoder.decodeTag9(tag9)) continue;
             if (!capabilities_.flag(1) && (tag9.byte0 & 0x20) != 0) {
-                if (patchCount == kPatchRoom) return false;
+                if (patchCount == kPatchRoom) return refuse(kTooManyPatches, kPatchRoom);
                 tag9.byte0 = static_cast<std::uint8_t>(tag9.byte0 & ~0x20);
                 patches[patchCount++] = id;
             }
         } else if (id == KIVConfigTagId::OptionFlags) {
             seen31 = true;
-            decoder.decodeTag31(seenFlags);
-            if (std::memcmp(seenFlags.words, capabilities_.words, sizeof seenFlags.words) != 0) {
-                if (patchCount == kPatchRoom) return false;
+            // The entries before a cut count; a cut tag is replaced.
+            BitReader payload = decoder.getTagReader();
+            const bool whole = applyKIVConfigOptionFlagEntries(payload, seenFlags);
+            if (!whole || std::memcmp(seenFlags.words, capabilities_.words, sizeof seenFlags.words) != 0) {
+                if (patchCount == kPatchRoom) return refuse(kTooManyPatches, kPatchRoom);
                 patches[patchCount++] = id;
             }
         }
     }
-    if (patchCount > 0 && !dropTags(part1, KIVConfigPartSize, patches, patchCount)) return false;
+    if (patchCount > 0 && !dropTags(part1, KIVConfigPartSize, patches, patchCount)) {
+        return refuse("the tags 9 and 31 to patch cannot be removed from part 1");
+    }
     if (!seen31 && !(capabilities_.flag(1) && capabilities_.flag(2))) {
-        if (patchCount == kPatchRoom) return false;
+        if (patchCount == kPatchRoom) return refuse(kTooManyPatches, kPatchRoom);
         patches[patchCount++] = KIVConfigTagId::OptionFlags;
     }
     for (std::uint32_t i = 0; i < patchCount; ++i) {
@@ -283,7 +301,9 @@ bool C_KIVConfigChecker::checkDeviceCapabilitiesOf(std::uint8_t* part1) {
                              (patches[i] == KIVConfigTagId::Tag9 ? encoder.writeTag9(tag9)
                                                                  : encoder.writeTag31(capabilities_)) &&
                              encoder.finish();
-        if (!written || !copyTags(part1, KIVConfigPartSize, scratch, kScratchSize, &patches[i], 1)) return false;
+        if (!written || !copyTags(part1, KIVConfigPartSize, scratch, kScratchSize, &patches[i], 1)) {
+            return refuse("tag %02x made to agree with the device capabilities does not fit into part 1", patches[i]);
+        }
     }
     return true;
 }

@@ -69,20 +69,26 @@ public:
 
     // Not owned; null for none.
     void setReport(KIVConfigCheckReport* report) { report_ = report; }
+    // Why the latest check refused the configuration, as one line without
+    // its line end; empty after a check that succeeded.
+    const char* failureReason() const override { return failure_; }
 
     // The work on two part buffers of KIVConfigPartSize bytes, in place.
     bool checkParts(std::uint8_t* part1, std::uint8_t* part2);
     bool checkDeviceCapabilitiesOf(std::uint8_t* part1);
 
 private:
-    bool scanPart(std::uint8_t* part, std::uint32_t expected, bool passOverFFxx);
+    bool scanPart(std::uint8_t* part, std::uint32_t expected, bool passOverFFxx, int number);
     bool completePart1(std::uint8_t* part1, const CheckRule& rule);
     bool syncShared(std::uint8_t* part1, std::uint8_t* part2, const CheckRule& rule);
     void note(const char* format, ...) const __attribute__((format(printf, 2, 3)));
+    // Keeps the reason of a refusal; false.
+    bool refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     const CheckRule* rules_;
     std::uint32_t count_;
     OptionFlags capabilities_;
     bool keepsCapabilities_;
     KIVConfigCheckReport* report_ = nullptr;
+    char failure_[160] = {};
 };

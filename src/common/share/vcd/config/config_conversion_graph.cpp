@@ -126,11 +126,13 @@ bool C_KIVConversionGraph::findConversionPathTo(std::uint32_t to) {
 }
 
 bool C_KIVConversionGraph::convert(C_KIVConfigChameleon& configuration) {
+    failure_ = KIVConversionFailure{};
     const std::uint32_t version = configuration.getVersion();
     if (version > KIVConversionGraph_LastConvertedVersion) return true;
     ConversionNode* start = lookup(version);
     if (start == nullptr) {
         GRAPH_LOG("no conversion node for version %08x found\n", version);
+        failure_ = KIVConversionFailure{KIVConversionStop::NoNode, version, version, nullptr, nullptr};
         return false;
     }
     const C_KIVSplitConfig* split = configuration.split();
@@ -141,37 +143,53 @@ bool C_KIVConversionGraph::convert(C_KIVConfigChameleon& configuration) {
     copyParts(scratch, *split);
     C_KIVConfigChameleon scratchView(&scratch);
     if (!convertAlongPath(scratchView, version, *start)) return false;
+    // The checkers give part 2 a version word even when it holds nothing.
+    if (!kivConfigPart2Present(scratch.part2.buffer)) scratch.part2.clear();
     copyParts(*configuration.split(), scratch);
     return true;
 }
 
 bool C_KIVConversionGraph::convertAlongPath(C_KIVConfigChameleon& configuration, std::uint32_t version,
                                             ConversionNode& start) {
+    auto stop = [&](KIVConversionStop where, std::uint32_t source, std::uint32_t target, const ConversionEdge* edge,
+                    const C_KIVConfigVersionManager* by) {
+        failure_ = KIVConversionFailure{where, source, target, edge, by};
+        return false;
+    };
     C_KIVResolutionIndependentManager* independent = resolutionIndependent_;
     if (independent != nullptr && kivConfigIsResolutionIndependent(version) &&
         version == independent->getSourceVersion()) {
         if (start.checker != nullptr && !start.checker->check(configuration)) {
             GRAPH_LOG("configuration check failed for version %08x\n", version);
-            return false;
+            return stop(KIVConversionStop::StartCheck, version, version, nullptr, start.checker);
         }
-        if (!independent->convert(configuration)) return false;
-        const ConversionNode* target = lookup(independent->getTargetVersion());
-        if (target != nullptr && target->checker != nullptr) return target->checker->check(configuration);
+        const std::uint32_t to = independent->getTargetVersion();
+        if (!independent->convert(configuration)) return stop(KIVConversionStop::Step, version, to, nullptr, independent);
+        const ConversionNode* target = lookup(to);
+        if (target != nullptr && target->checker != nullptr && !target->checker->check(configuration)) {
+            return stop(KIVConversionStop::StepCheck, version, to, nullptr, target->checker);
+        }
         return true;
     }
     if (!start.reached) {
         GRAPH_LOG("no conversion path exists from version %08x\n", version);
-        return false;
+        return stop(KIVConversionStop::NoPath, version, version, nullptr, nullptr);
     }
     if (start.checker != nullptr && !start.checker->check(configuration)) {
         GRAPH_LOG("configuration check failed for version %08x\n", version);
-        return false;
+        return stop(KIVConversionStop::StartCheck, version, version, nullptr, start.checker);
     }
     // The edges decide the checkers and the next steps, whatever version
     // word a converter writes.
     for (const ConversionEdge* edge = start.nextStep; edge != nullptr; edge = edge->target->nextStep) {
-        if (!edge->converter->convert(configuration)) return false;
-        if (edge->target->checker != nullptr && !edge->target->checker->check(configuration)) return false;
+        const std::uint32_t from = edge->source->version;
+        const std::uint32_t to = edge->target->version;
+        if (!edge->converter->convert(configuration)) {
+            return stop(KIVConversionStop::Step, from, to, edge, edge->converter);
+        }
+        if (edge->target->checker != nullptr && !edge->target->checker->check(configuration)) {
+            return stop(KIVConversionStop::StepCheck, from, to, edge, edge->target->checker);
+        }
     }
     return true;
 }

@@ -8,7 +8,8 @@
 //
 // convert works on a copy of the configuration's parts and puts the result
 // in their place only when every check and step succeeded: a failed
-// conversion leaves the configuration as it was.
+// conversion leaves the configuration as it was. A part 2 that ends up with
+// no tag (only the version word the checkers write) is cleared.
 //
 // All storage is fixed and nothing is owned: checkers, converters and the
 // resolution-independent step belong to whoever builds the graph.
@@ -37,6 +38,29 @@ struct ConversionEdge {
     ConversionEdge* nextIncoming;  // the next older edge into the same target
     ConversionNode* source;
     ConversionNode* target;
+};
+
+// Where the latest convert stopped.
+enum class KIVConversionStop {
+    None,        // it succeeded, or none ran
+    NoNode,      // the configuration's version has no node
+    NoPath,      // the latest search does not reach the version
+    StartCheck,  // the check of the configuration's own version refused it
+    Step,        // a step refused it
+    StepCheck,   // the check of the version a step reached refused it
+};
+
+struct KIVConversionFailure {
+    KIVConversionStop stop = KIVConversionStop::None;
+    // The configuration's version (NoNode, NoPath, StartCheck), else the
+    // versions of the step.
+    std::uint32_t source = 0;
+    std::uint32_t target = 0;
+    // The step's edge; null for the start check and for the step between
+    // resolution-independent versions.
+    const ConversionEdge* edge = nullptr;
+    // The checker or step that answered false; its failureReason tells why.
+    const C_KIVConfigVersionManager* refusedBy = nullptr;
 };
 
 class C_KIVConversionGraph : public C_KIVConfigVersionManager {
@@ -70,6 +94,8 @@ public:
     bool findConversionPathTo(std::uint32_t to) override;
     // Converts the view along the path of the latest search.
     bool convert(C_KIVConfigChameleon& configuration) override;
+    // Where the latest convert stopped.
+    const KIVConversionFailure& lastFailure() const { return failure_; }
     // The nodes the latest search reached (its target included), and their
     // versions in node order.
     std::uint32_t getVersionCount() const override;
@@ -100,4 +126,5 @@ private:
     std::uint32_t nodeCount_ = 0;
     std::uint32_t m_usedEdges = 0;
     C_KIVResolutionIndependentManager* resolutionIndependent_ = nullptr;
+    KIVConversionFailure failure_;
 };

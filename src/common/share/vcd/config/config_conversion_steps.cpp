@@ -438,7 +438,7 @@ bool appendAggregationLine(C_KIVConfigDecoder& decoder, C_KIVConfigEncoder& enco
 
 }  // namespace
 
-bool KIVConversionParts::part2Present() const { return bigEndian::load32(part2) != 0; }
+bool KIVConversionParts::part2Present() const { return kivConfigPart2Present(part2); }
 
 void kivClearPart(std::uint8_t* part) { std::memset(part, 0, KIVConfigPartSize); }
 
@@ -454,11 +454,6 @@ bool kivAppendTag(std::uint8_t* part, std::uint16_t id, const std::uint8_t* payl
 bool kivDropOldRuleTags(std::uint8_t* part) {
     static constexpr std::uint16_t kOldRuleTags[] = {15, 14, 2, 3, 4, 5, 6, 10, 44, 11, 12, 0x1000, 0x1001};
     return dropTags(part, KIVConfigPartSize, kOldRuleTags, sizeof kOldRuleTags / sizeof kOldRuleTags[0]);
-}
-
-bool kivTag1ToFlaggedTag18(std::uint8_t* part) {
-    std::uint8_t flags;
-    return tag1ToTag18(part, KIVConfigPartSize) && tag18Flags(part, KIVConfigPartSize, flags);
 }
 
 bool kivShareSceneWithPart2(KIVConversionParts& parts, std::uint32_t part2Version) {
@@ -483,9 +478,14 @@ bool kivConvertOldRules(KIVConversionParts& parts) {
 bool kivToResolutionIndependence(KIVConversionParts& parts, std::uint32_t target, std::uint32_t width,
                                  std::uint32_t height) {
     if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF) return false;
-    if (!updateScripts(parts.part2, width, height)) return false;
+    if (!parts.operation(updateScripts(parts.part2, width, height),
+                         "to resolution independence: the task script of part 2 does not read, unpack or pack")) {
+        return false;
+    }
     const Part1Rewrite rewrite{parts, width, height, takeDebounce(parts.part3), calibrationComesFirst(parts.part1)};
-    return rewritePart(parts.part1, target, rewrite);
+    return parts.operation(rewritePart(parts.part1, target, rewrite),
+                           "to resolution independence: a tag of part 1 does not read or convert, or part 1 or 2 is "
+                           "full");
 }
 
 bool kivReencodeFor610(std::uint8_t* part, std::uint32_t target) {

@@ -15,21 +15,39 @@ struct KIVConversionParts {
     std::uint8_t part2[KIVConfigPartSize];
     std::uint8_t part3[KIVConfigPartSize];
 
-    // Part 2 counts as present when its version word is not 0.
+    // The first operation of the edit that failed, or null.
+    const char* failed = nullptr;
+
+    // Part 2 counts as present when its version word is not 0 and a tag
+    // follows it (kivConfigPart2Present).
     bool part2Present() const;
+    // The result of one operation of a step; a failure keeps its name.
+    bool operation(bool ok, const char* name) {
+        if (!ok && failed == nullptr) failed = name;
+        return ok;
+    }
 };
 
 // Runs edit(KIVConversionParts&) on copies of the view's parts and commits
-// them when it returns true. False without a split configuration.
+// them when it returns true. False without a split configuration. `failure`,
+// when given, receives the name of the operation that failed ("" when none
+// is known, or after success).
 template <typename Edit>
-bool editKIVConfigParts(C_KIVConfigChameleon& view, Edit&& edit) {
+bool editKIVConfigParts(C_KIVConfigChameleon& view, Edit&& edit, const char** failure = nullptr) {
+    if (failure != nullptr) *failure = "";
     C_KIVSplitConfig* split = view.split();
-    if (split == nullptr) return false;
+    if (split == nullptr) {
+        if (failure != nullptr) *failure = "the configuration has no parts";
+        return false;
+    }
     KIVConversionParts parts;
     std::memcpy(parts.part1, split->part1.buffer, KIVConfigPartSize);
     std::memcpy(parts.part2, split->part2.buffer, KIVConfigPartSize);
     std::memcpy(parts.part3, split->part3.buffer, KIVConfigPartSize);
-    if (!edit(parts)) return false;
+    if (!edit(parts)) {
+        if (failure != nullptr && parts.failed != nullptr) *failure = parts.failed;
+        return false;
+    }
     std::memcpy(split->part1.buffer, parts.part1, KIVConfigPartSize);
     std::memcpy(split->part2.buffer, parts.part2, KIVConfigPartSize);
     std::memcpy(split->part3.buffer, parts.part3, KIVConfigPartSize);
@@ -43,8 +61,6 @@ bool kivAppendTag(std::uint8_t* part, std::uint16_t id, const std::uint8_t* payl
 // Drops the rule tags of the oldest versions: 15, 14, 2, 3, 4, 5, 6, 10, 44,
 // 11, 12, 0x1000, 0x1001.
 bool kivDropOldRuleTags(std::uint8_t* part);
-// Tag 1 as tag 18, then tag 18's flag rewrite (its flag byte is not kept).
-bool kivTag1ToFlaggedTag18(std::uint8_t* part);
 // When part 2 is present: its version word, and tags 0 and 23 of part 1 in
 // place of its own.
 bool kivShareSceneWithPart2(KIVConversionParts& parts, std::uint32_t part2Version);

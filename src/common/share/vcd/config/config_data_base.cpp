@@ -63,17 +63,22 @@ void packedScriptFromTag(const Script& tag, PackedScript& packed) {
     packed.languageLevel = tag.scriptVersion;
     packed.compressed = tag.encoding;
     const std::uint16_t n = tag.length <= Script::maxText ? tag.length : Script::maxText;
-    packed.size = n;
     std::memcpy(packed.data, tag.text, n);
+    // A plain text's size leaves out the terminating zero the tag holds.
+    packed.size = tag.encoding == 0 && n > 0 && tag.text[n - 1] == 0 ? n - 1 : n;
 }
 
 bool tagFromPackedScript(const PackedScript& packed, Script& tag) {
-    if (packed.size > Script::maxText) return false;
+    // A plain text goes into the tag with its terminating zero.
+    const bool plain = packed.compressed == 0;
+    const std::uint32_t n = plain ? packed.size + 1u : packed.size;
+    if (n > Script::maxText || (plain && packed.size >= PackedScript::dataSize)) return false;
     tag.language = packed.format;
     tag.scriptVersion = packed.languageLevel;
     tag.encoding = packed.compressed;
-    tag.length = packed.size;
+    tag.length = static_cast<std::uint16_t>(n);
     std::memcpy(tag.text, packed.data, packed.size);
+    if (plain) tag.text[packed.size] = 0;
     return true;
 }
 

@@ -233,7 +233,9 @@ private:
     std::string folder_;
 };
 
-// The tag-17 record and the model's packed form hold the same fields.
+// The tag-17 record and the model's packed form hold the same fields; a
+// plain text's terminating zero stands in the tag's text but not in the
+// packed form's size.
 void packedScriptFromTag(const Script& tag, PackedScript& packed);
 // False when the packed size exceeds the tag's room.
 bool tagFromPackedScript(const PackedScript& packed, Script& tag);

@@ -30,6 +30,11 @@ bool routesToPart1(std::uint32_t version) {
 
 void destroyKIVConfiguration(C_KIVConfiguration* configuration) { destroyTracked(kSource, __LINE__, configuration); }
 
+bool kivConfigPart2Present(const std::uint8_t* part2) {
+    if (bigEndian::load32(part2) == 0) return false;
+    return part2[4] != 0 || part2[5] != 0 || part2[6] != 0 || part2[7] != 0;
+}
+
 void C_KIVContainer::clear() { std::memset(buffer, 0, sizeof buffer); }
 
 std::uint32_t C_KIVContainer::getVersion() const { return bigEndian::load32(buffer); }
@@ -182,6 +187,16 @@ StoredPart storedPart(const C_KIVContainer& part) {
     return stored;
 }
 
+// A part that holds a tag 16 of its own: alone it would split as parts.
+bool holdsEmbeddedPart(const C_KIVContainer& part) {
+    C_KIVConfigDecoder decoder;
+    decoder.open(BitReader(part.buffer, KIVConfigPartSize));
+    for (; decoder.hasTag(); decoder.nextTag()) {
+        if (decoder.getTagId() == KIVConfigTagId::EmbeddedConfiguration) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::uint64_t C_KIVCompoundConfig::variablePartLength(const C_KIVVContainer& part) {
@@ -229,7 +244,7 @@ C_KIVCompoundConfig::C_KIVCompoundConfig(const C_KIVContainer* part1, const C_KI
         if (allocate(8)) length = 0;
         return;
     }
-    if (presentCount == 1 && present[0] && !haveVariable) {
+    if (presentCount == 1 && present[0] && !haveVariable && !holdsEmbeddedPart(*part1)) {
         if (!allocate(KIVConfigPartSize)) return;
         std::memcpy(data, stored[0].bytes, stored[0].copied);
         length = stored[0].length;

@@ -33,6 +33,12 @@ protected:
 // Releases an object that clone or a factory of this file made.
 void destroyKIVConfiguration(C_KIVConfiguration* configuration);
 
+// Part 2 takes part in checks and conversions only when its version word is
+// not 0 and at least one tag follows it (the bytes of the first tag header
+// are not all 0). A checker writes part 2's version word even when it has
+// none, so the version word alone does not make it present.
+bool kivConfigPart2Present(const std::uint8_t* part2);
+
 // One fixed part: 2028 bytes holding a container.
 class C_KIVContainer : public C_KIVConfiguration {
 public:
@@ -122,7 +128,8 @@ private:
 
 // The parts joined into one blob. Every part present is kept: with part 1
 // alone (the first 8 bytes of a part not all 0) the blob is part 1's used
-// bytes and end tag, with the variable part alone its used bytes, otherwise
+// bytes and end tag, unless part 1 holds a tag 16 of its own, which would
+// then split as a part; with the variable part alone its used bytes; otherwise
 // an outer container (part 1's version word, or that of the first part
 // present) with one tag 16 per part (part index 0) and the end tag. A part
 // whose length cannot be measured is joined as its version word and an end

@@ -151,17 +151,19 @@ void OptionFlags::setFlag(std::uint32_t k, bool on) {
     }
 }
 
+bool applyKIVConfigOptionFlagEntries(BitReader& reader, OptionFlags& record) {
+    std::uint8_t count;
+    if (!reader.readU8(count)) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t entry;
+        if (!reader.readU8(entry)) return false;
+        record.setFlag(entry >> 1, (entry & 1) != 0);
+    }
+    return true;
+}
+
 bool decodeKIVConfigOptionFlags(BitReader& reader, OptionFlags& record) {
-    return readWhole(reader, record, [](BitReader& r, OptionFlags& flags) {
-        std::uint8_t count;
-        if (!r.readU8(count)) return false;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            std::uint8_t entry;
-            if (!r.readU8(entry)) return false;
-            flags.setFlag(entry >> 1, (entry & 1) != 0);
-        }
-        return true;
-    });
+    return readWhole(reader, record, applyKIVConfigOptionFlagEntries);
 }
 
 bool encodeKIVConfigOptionFlags(BitWriter& writer, const OptionFlags& record) {

@@ -193,7 +193,12 @@ bool encodeKIVConfigTag24(BitWriter& writer, const KIVConfigTag24& record);
 bool decodeKIVConfigTrackingParameters(BitReader& reader, TrackingParameters& record);
 bool encodeKIVConfigTrackingParameters(BitWriter& writer, const TrackingParameters& record);
 
-// Applies the entries over the record's current flags.
+// Applies a tag-31 payload's entries to the set one by one as they are
+// read; false when the payload ends before its last entry, with the entries
+// read before the cut applied.
+bool applyKIVConfigOptionFlagEntries(BitReader& reader, OptionFlags& record);
+// Applies the entries over the record's current flags; all of them or, when
+// the payload is cut, none.
 bool decodeKIVConfigOptionFlags(BitReader& reader, OptionFlags& record);
 // One entry per flag 1..12 that differs from its default, ascending.
 bool encodeKIVConfigOptionFlags(BitWriter& writer, const OptionFlags& record);

@@ -37,6 +37,9 @@ public:
     virtual std::uint32_t getVersions(std::uint32_t* out, std::uint32_t capacity) const;
     virtual std::uint32_t getSourceVersion() const;
     virtual std::uint32_t getTargetVersion() const;
+    // Why the latest check or convert answered false, one line without its
+    // line end; empty when there is nothing to say.
+    virtual const char* failureReason() const { return ""; }
 
 protected:
     C_KIVConfigVersionManager() = default;
@@ -60,9 +63,15 @@ public:
     std::uint32_t getVersions(std::uint32_t* out, std::uint32_t capacity) const override;
     std::uint32_t getSourceVersion() const override { return sourceVersion; }
     std::uint32_t getTargetVersion() const override { return targetVersion; }
+    // Which operation of the latest convert failed ("" when none is known).
+    const char* failureReason() const override { return failedOperation_; }
 
     std::uint32_t sourceVersion;
     std::uint32_t targetVersion;
+
+protected:
+    // Set by a step's convert.
+    const char* failedOperation_ = "";
 };
 
 // The step between two resolution-independent versions of one family: the

@@ -122,12 +122,15 @@ TEST(ConfigChecker, AtMostFifteenRemovalsOrCutsPerPart) {
         int count;
         bool passes;
         const char* tooMany;
+        const char* reason;
     };
     const Case cases[] = {
-        {"15 unexpected", 99, {1}, 15, true, nullptr},
-        {"16 unexpected", 99, {1}, 16, false, "Too many tags: numRemoveTags - 16, numShortenTags - 0\n"},
-        {"15 too long", 11, {1, 2, 3, 4}, 15, true, nullptr},
-        {"16 too long", 11, {1, 2, 3, 4}, 16, false, "Too many tags: numRemoveTags - 0, numShortenTags - 16\n"},
+        {"15 unexpected", 99, {1}, 15, true, nullptr, ""},
+        {"16 unexpected", 99, {1}, 16, false, "Too many tags: numRemoveTags - 16, numShortenTags - 0\n",
+         "part 1 has too many tags to repair (16 to remove, 0 to cut; at most 15 each)"},
+        {"15 too long", 11, {1, 2, 3, 4}, 15, true, nullptr, ""},
+        {"16 too long", 11, {1, 2, 3, 4}, 16, false, "Too many tags: numRemoveTags - 0, numShortenTags - 16\n",
+         "part 1 has too many tags to repair (0 to remove, 16 to cut; at most 15 each)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +142,7 @@ TEST(ConfigChecker, AtMostFifteenRemovalsOrCutsPerPart) {
         C_KIVConfigChecker checker(kRules, 0);
         Findings findings;
         EXPECT_EQ(runCheck(checker, configuration, findings), c.passes);
+        EXPECT_STREQ(checker.failureReason(), c.reason);
         if (c.passes) {
             const std::vector<TagBytes> tags = tagsOf(configuration.split.part1);
             EXPECT_EQ(tags.size(), c.id == 99 ? 1u : 16u);
@@ -156,13 +160,15 @@ TEST(ConfigChecker, RequiredTagThatCannotBeFilledFailsAfterThreeFills) {
         const char* name;
         const CheckRule* rules;
         Bytes part1;
+        const char* reason;
     };
     // A part 1 whose free room is smaller than tag 12's default record.
     ContainerBuilder full(kVersion);
     full.tag(10, Bytes(KIVConfigPartSize - 4 - 4 - 4 - 2, 0x55)).end();
     const Case cases[] = {
-        {"no default", noDefault, ContainerBuilder(kVersion).end().bytes()},
-        {"part 1 full", kRules, full.bytes()},
+        {"no default", noDefault, ContainerBuilder(kVersion).end().bytes(),
+         "required tag 09 is missing and has no default"},
+        {"part 1 full", kRules, full.bytes(), "required tag 0c is missing and its default does not fit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +184,7 @@ TEST(ConfigChecker, RequiredTagThatCannotBeFilledFailsAfterThreeFills) {
         std::snprintf(line, sizeof line, "error patching of tag failed %02x\n", id);
         expected += line;
         EXPECT_EQ(findings.text, expected);
+        EXPECT_STREQ(checker.failureReason(), c.reason);
         EXPECT_EQ(Snapshot(configuration.split), before);
     }
 }
@@ -255,12 +262,13 @@ TEST(ConfigChecker, SharedTagThatDoesNotFitFailsTheCheck) {
     struct Case {
         const char* name;
         std::vector<TagBytes> part2;
+        const char* reason;
     };
     // Part 2 filled up so that 600 more bytes do not fit.
     const Bytes filler(KIVConfigPartSize - 4 - 4 - 4 - 300, 0x33);
     const Case cases[] = {
-        {"missing in part 2", {{13, filler}}},
-        {"different in part 2", {{23, {1}}, {13, filler}}},
+        {"missing in part 2", {{13, filler}}, "shared tag 17 does not fit into part 2"},
+        {"different in part 2", {{23, {1}}, {13, filler}}, "shared tag 17 does not fit into part 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,6 +280,7 @@ TEST(ConfigChecker, SharedTagThatDoesNotFitFailsTheCheck) {
         C_KIVConfigChecker checker(kRules, 0);
         Findings findings;
         EXPECT_FALSE(runCheck(checker, configuration, findings));
+        EXPECT_STREQ(checker.failureReason(), c.reason);
         EXPECT_EQ(Snapshot(configuration.split), before);
     }
 }
@@ -364,6 +373,10 @@ TEST(ConfigChecker, MakesTags9And31AgreeWithTheCapabilities) {
         {"tag 31 sets flag 1 again", 0, {flag1Clear31, t10}, {t10, default31}},
         {"option bit cleared", 0x00010000, {optionBit9, t10, flag1Clear31}, {t10, flag1Clear31, cleared9}},
         {"option bit kept with flag 1", 0, {optionBit9, t10, default31}, {optionBit9, t10, default31}},
+        // The entries read before a cut count, and a cut tag never stays.
+        {"cut tag 31 clears flag 2", 0, {{31, {0x02, 0x04}}, t10}, {t10, default31}},
+        {"cut tag 31 that agrees", 0, {{31, {0x02, 0x05}}, t10}, {t10, default31}},
+        {"empty tag 31", 0, {{31, {}}, t10}, {t10, default31}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -388,11 +401,13 @@ TEST(ConfigChecker, CapabilityPatchesThatCannotBeMadeFailTheCheck) {
     struct Case {
         const char* name;
         std::vector<TagBytes> in;
+        const char* reason;
     };
     const Case cases[] = {
-        {"two tags 9 and a missing tag 31", {optionBit9, optionBit9}},
-        {"tag 31 twice and a tag 9", {optionBit9, {31, {0}}, {31, {0}}}},
-        {"no room for tag 31", {{10, Bytes(KIVConfigPartSize - 4 - 4 - 4 - 2, 0)}}},
+        {"two tags 9 and a missing tag 31", {optionBit9, optionBit9}, "part 1 has more tags 9 and 31 to patch than 2"},
+        {"tag 31 twice and a tag 9", {optionBit9, {31, {0}}, {31, {0}}}, "part 1 has more tags 9 and 31 to patch than 2"},
+        {"no room for tag 31", {{10, Bytes(KIVConfigPartSize - 4 - 4 - 4 - 2, 0)}},
+         "tag 1f made to agree with the device capabilities does not fit into part 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,6 +420,7 @@ TEST(ConfigChecker, CapabilityPatchesThatCannotBeMadeFailTheCheck) {
         Findings findings;
         EXPECT_FALSE(runCheck(checker, configuration, findings));
         EXPECT_EQ(findings.text, "checkDeviceCapabilities failed\n");
+        EXPECT_STREQ(checker.failureReason(), c.reason);
         EXPECT_EQ(Snapshot(configuration.split), before);
     }
 }

@@ -306,13 +306,19 @@ TEST_F(ConversionGraph, FailedConversionLeavesTheConfigurationAsItWas) {
         int failingStep;     // 1 for 1->2, 2 for 2->3; 0 none
         std::size_t journalLength;
         const char* log;
+        // Where it stopped: the versions and the edge index (-1 none).
+        KIVConversionStop stop;
+        std::uint32_t source;
+        std::uint32_t target;
+        int edge;
     };
     const Case cases[] = {
-        {"first check", 1, 0, 1, "configuration check failed for version 00000001\n"},
-        {"first step", 0, 1, 2, ""},
-        {"check after a step", 2, 0, 3, ""},
-        {"last step", 0, 2, 4, ""},
-        {"last check", 3, 0, 5, ""},
+        {"first check", 1, 0, 1, "configuration check failed for version 00000001\n", KIVConversionStop::StartCheck,
+         1, 1, -1},
+        {"first step", 0, 1, 2, "", KIVConversionStop::Step, 1, 2, 0},
+        {"check after a step", 2, 0, 3, "", KIVConversionStop::StepCheck, 1, 2, 0},
+        {"last step", 0, 2, 4, "", KIVConversionStop::Step, 2, 3, 1},
+        {"last check", 3, 0, 5, "", KIVConversionStop::StepCheck, 2, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,6 +340,21 @@ TEST_F(ConversionGraph, FailedConversionLeavesTheConfigurationAsItWas) {
         EXPECT_EQ(journal.size(), c.journalLength);
         EXPECT_TRUE(configuration.same(before));
         EXPECT_EQ(log(), c.log);
+        const KIVConversionFailure& failure = local.lastFailure();
+        EXPECT_EQ(failure.stop, c.stop);
+        EXPECT_EQ(failure.source, c.source);
+        EXPECT_EQ(failure.target, c.target);
+        EXPECT_EQ(failure.edge, c.edge < 0 ? nullptr : &local.edge(static_cast<std::uint32_t>(c.edge)));
+        const C_KIVConfigVersionManager* refuser = nullptr;
+        if (c.failingChecker != 0) refuser = &checkers[c.failingChecker - 1];
+        if (c.failingStep != 0) refuser = c.failingStep == 1 ? &first : &second;
+        EXPECT_EQ(failure.refusedBy, refuser);
+        // A conversion that succeeds clears it.
+        checkers[0].passes = checkers[1].passes = checkers[2].passes = first.passes = second.passes = true;
+        Configuration again(1);
+        EXPECT_TRUE(local.convert(again.view));
+        EXPECT_EQ(local.lastFailure().stop, KIVConversionStop::None);
+        log();
     }
 }
 
@@ -343,11 +364,14 @@ TEST_F(ConversionGraph, ConvertWithoutAPathOrNodeFails) {
         const char* name;
         std::uint32_t version;
         const char* log;
+        KIVConversionStop stop;
     };
     const Case cases[] = {
-        {"known version, no search yet", 0x00010001, "no conversion path exists from version 00010001\n"},
-        {"unknown version", 0x00050001, "no conversion node for version 00050001 found\n"},
-        {"the bound itself is converted", 0xFF000000, "no conversion node for version ff000000 found\n"},
+        {"known version, no search yet", 0x00010001, "no conversion path exists from version 00010001\n",
+         KIVConversionStop::NoPath},
+        {"unknown version", 0x00050001, "no conversion node for version 00050001 found\n", KIVConversionStop::NoNode},
+        {"the bound itself is converted", 0xFF000000, "no conversion node for version ff000000 found\n",
+         KIVConversionStop::NoNode},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -355,6 +379,8 @@ TEST_F(ConversionGraph, ConvertWithoutAPathOrNodeFails) {
         const Configuration before(c.version);
         EXPECT_FALSE(graph.convert(configuration.view));
         EXPECT_EQ(log(), c.log);
+        EXPECT_EQ(graph.lastFailure().stop, c.stop);
+        EXPECT_EQ(graph.lastFailure().source, c.version);
         EXPECT_TRUE(journal.empty());
         EXPECT_TRUE(configuration.same(before));
     }

@@ -161,6 +161,41 @@ TEST(VersionSteps, SequencesOnThreeParts) {
     runSteps(cases);
 }
 
+// A step that fails names the operation that refused the configuration.
+TEST(VersionSteps, AFailedStepNamesItsOperation) {
+    const Bytes full = ContainerBuilder(0x00010001).tag(15, {1, 2, 3, 4, 5}).tag(3, repeat(2005, 7)).end().bytes();
+    struct Case {
+        const char* name;
+        std::function<C_KIVConfigVersionManager*()> make;
+        Parts in;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        // Tag 9 still fits, tag 13 no longer.
+        {"no room for tag 13", make<kavrel1_1_to_kavrel2_1>(), {full, kScriptPart, kOptions},
+         "appending tag 13: part 1 is full"},
+        {"neither tag 1 nor tag 18", make<kavrel1_2_to_kavrel1_3>(),
+         {ContainerBuilder(0x00010002).tag(0, kTag0).end().bytes(), kScriptPart, {}},
+         "tag 1 to tag 18: no tag 18 and no tag 1 of at most 128 bytes with a tag 0 or 8"},
+        {"no tag 0", make<kavrel45_to_kavrel55_Pal>(),
+         {ContainerBuilder(0x00070003).tag(9, {0xD0, 0, 0x14, 0}).end().bytes(), kScriptPart, {}},
+         "tag 0 to tag 36 of part 1: no tag 0 that reads, or no room"},
+        {"a part 2 without tag 0", make<kavrel45_to_kavrel55_Pal>(),
+         {ContainerBuilder(0x00070003).tag(0, kTag0).tag(9, {0xD0, 0, 0x14, 0}).end().bytes(), kScriptPart, {}},
+         "tag 0 to tag 36 of part 2: no tag 0 that reads, or no room"},
+        {"success", make<kavrel45_to_kavrel55_Pal>(),
+         {ContainerBuilder(0x00070003).tag(0, kTag0).tag(9, {0xD0, 0, 0x14, 0}).end().bytes(), {}, {}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        C_KIVConfigVersionManager* step = c.make();
+        Parts parts = c.in;
+        EXPECT_EQ(runStep(*step, parts), c.reason[0] == '\0');
+        EXPECT_STREQ(step->failureReason(), c.reason);
+        delete step;
+    }
+}
+
 TEST(VersionSteps, MotionHdKeepsItsVariant) {
     Parts parts{ContainerBuilder(0xB0C20506).tag(8, kTag8).tag(18, kTag18).end().bytes(), kScriptPart, {}};
     Bytes expected = padded(ContainerBuilder(0xB0C20508).tag(8, kTag8).tag(18, kTag18).end().bytes());

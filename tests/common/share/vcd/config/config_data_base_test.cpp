@@ -484,6 +484,42 @@ TEST(ConfigDataBase, ScriptIsPackedAboveTheThreshold) {
     }
 }
 
+// A plain script keeps its terminating zero in the tag, as a camera writes
+// it: stored again, its payload comes back as it was; one that lacks the
+// zero is stored with it. The longest plain text (1999 bytes and the zero)
+// loads as well.
+TEST(ConfigDataBase, PlainScriptKeepsItsTerminatingZero) {
+    struct Case {
+        const char* name;
+        Bytes payload;
+        std::string text;
+        Bytes stored;  // empty: not compared (stored packed)
+    };
+    const std::string longest = scriptText(1999);
+    const Case cases[] = {
+        {"with its zero", plainScript("external Event #1 := Appeared;\n", 0x0110),
+         "external Event #1 := Appeared;\n", plainScript("external Event #1 := Appeared;\n", 0x0110)},
+        {"empty", plainScript("", 0x0110), "", plainScript("", 0x0110)},
+        {"without the zero", P{1}.u16(0x0110).u8(0).text("x"), "x", plainScript("x", 0x0110)},
+        {"longest plain text", plainScript(longest, 0x0110), longest, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool loaded = false;
+        const auto r = loadedRecord(joined({mobPart1(), scriptPart2(c.payload)}), &loaded);
+        EXPECT_TRUE(loaded);
+        EXPECT_EQ(modelText(*r), c.text);
+        ASSERT_TRUE(r->store());
+        const std::vector<Tag> tags = tagsOf(r->raw.part2.buffer);
+        const Tag* stored = findTag(tags, 17);
+        ASSERT_NE(stored, nullptr);
+        if (!c.stored.empty()) {
+            EXPECT_EQ(stored->payload, c.stored);
+        }
+        EXPECT_EQ(modelText(*loadedRecord(configuration(*r))), c.text);
+    }
+}
+
 // A text of 2000 bytes has no plain form; a packed one comes back as it was
 // stored.
 TEST(ConfigDataBase, PackedScriptsRoundTrip) {

@@ -169,4 +169,30 @@ TEST(ConfigGraphWrapper, ConvertsKavrel11ToKavrel4) {
     kavrel4.setReport(nullptr);
 }
 
+// A kavrel 4.5 configuration without a part 2 converts to kavrel 5.5 and
+// 5.6: the checkers give part 2 a version word, which alone does not make
+// it present, and no empty part 2 is left behind.
+TEST(ConfigGraphWrapper, ConvertsKavrel45WithoutPart2) {
+    const Wrapper wrapper(createKIVConversionGraph_Wrapper());
+    ASSERT_NE(wrapper, nullptr);
+    for (const std::uint32_t target : {0x000A0001u, 0x000A0002u}) {
+        SCOPED_TRACE(target);
+        Configuration configuration(
+            ContainerBuilder(0x00070003).tag(0, record("D16").payload).tag(24, {0x0C, 0x11}).end().bytes());
+        ASSERT_TRUE(wrapper->findConversionPath(0x00070003, target));
+        ASSERT_TRUE(wrapper->convert(configuration.view));
+        EXPECT_EQ(configuration.version(), target);
+        const std::vector<std::uint16_t> part1Ids = ids(tagsOf(configuration.split.part1));
+        EXPECT_EQ(std::count(part1Ids.begin(), part1Ids.end(), 36), 1);
+        EXPECT_EQ(std::count(part1Ids.begin(), part1Ids.end(), 0), 0);
+        EXPECT_TRUE(C_KIVContainer::isAbsent(&configuration.split.part2));
+    }
+    // A part 2 that holds a tag is present and converted with part 1.
+    Configuration withPart2(ContainerBuilder(0x00070003).tag(0, record("D16").payload).end().bytes(),
+                            ContainerBuilder(0x08000101).tag(0, record("D16").payload).end().bytes());
+    ASSERT_TRUE(wrapper->findConversionPath(0x00070003, 0x000A0001));
+    ASSERT_TRUE(wrapper->convert(withPart2.view));
+    EXPECT_EQ(ids(tagsOf(withPart2.split.part2)), (std::vector<std::uint16_t>{36}));
+}
+
 }  // namespace

@@ -81,9 +81,10 @@ inline Bytes blockMask(std::uint8_t columns, std::uint8_t rows, const Bytes& bit
     return P{columns, rows, 16, 16, 0, 0}.bytes(bits);
 }
 
-// A tag-17 payload holding plain text.
+// A tag-17 payload holding plain text and its terminating zero, as a camera
+// writes it.
 inline Bytes plainScript(const std::string& text, std::uint16_t level) {
-    return P{1}.u16(level).u8(0).text(text);
+    return P{1}.u16(level).u8(0).text(text).u8(0);
 }
 
 // A script text of exactly n bytes that packs well.

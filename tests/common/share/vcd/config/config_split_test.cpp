@@ -259,7 +259,13 @@ TEST(CompoundConfig, JoinsEveryPartPresent) {
 TEST(CompoundConfig, SplitThenJoinGivesTheBlobBack) {
     const Bytes fullPart1 = ContainerBuilder(0x000E0F02).tag(7, countingBytes(2020)).bytes();
     const Bytes variableUsed(kVariable.begin(), kVariable.end() - 2);
+    // A part 1 that holds a tag 16 of its own keeps its level of nesting.
+    Bytes nested = {0};
+    nested.insert(nested.end(), kPart3.begin(), kPart3.end());
+    const Bytes part1WithTag16 = ContainerBuilder(0x000E0F02).tag(35, {1}).tag(16, nested).end().bytes();
     const std::vector<Bytes> blobs = {
+        embedded({part1WithTag16}),
+        embedded({part1WithTag16, kPart2}),
         embedded({kPart1, kPart2, kPart3}),
         embedded({kPart1, kPart2, kPart3, variableUsed}),
         embedded({kPart1, kPart3}),

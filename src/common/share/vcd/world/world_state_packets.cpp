@@ -3,6 +3,7 @@
 // the message clock.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/scene/block_map_labelling.h"

@@ -15,7 +15,7 @@
 #include "common/capture/capture_file.h"
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/time64.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/rule_engine/forensic/forensic_search.h"
 #include "common/share/rule_engine/forensic/forensic_wrapper.h"

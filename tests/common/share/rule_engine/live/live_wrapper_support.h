@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/foundation/bit_writer.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/rule_engine/live/rule_engine_chain.h"
 #include "common/share/rule_engine/live/rule_engine_wrapper.h"
 #include "common/share/vcd/metadata/object_encoder.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/config/config_tag_ids.h"
 #include "config_record_blobs.h"
 #include "support/out_of_memory.h"

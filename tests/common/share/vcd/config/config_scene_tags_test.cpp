@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/config/config_decoder.h"
 #include "common/share/vcd/config/config_encoder.h"
 #include "common/share/vcd/config/config_scene_tags.h"

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <vector>
 
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
 #include "support/out_of_memory.h"

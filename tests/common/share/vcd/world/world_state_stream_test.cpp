@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/share/vcd/metadata/vcd_tags.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
@@ -383,7 +384,7 @@ std::int32_t C_ForensicSearch::highestLayer(const std::uint8_t* data, std::uint3
     if (!rtpPayloadOffset(data, length, offset)) return -1;
     std::int32_t highest = -1;
     while (length - offset >= VCD_TAG_HEADER_SIZE) {
-        const std::uint32_t word = rtpReadU32(data + offset);
+        const std::uint32_t word = bigEndian::load32(data + offset);
         highest = std::max(highest, static_cast<std::int32_t>((word >> 12) & VCD_TAG_MAX_LAYER));
         const std::uint32_t fragment = word & VCD_TAG_MAX_LENGTH;
         if (fragment > length - offset - VCD_TAG_HEADER_SIZE) break;
@@ -459,7 +460,7 @@ void C_ForensicSearch::rebuildForFrameSize(std::uint16_t width, std::uint16_t he
     const std::uint32_t length = inScript ? scriptLength_ : builtLength_;
     std::uint8_t rebuilt[bufferSize];
     C_KIVConfigEncoder encoder{BitWriter(rebuilt, sizeof rebuilt)};
-    const std::uint32_t version = length >= 4 ? rtpReadU32(config) : emptyVersion;
+    const std::uint32_t version = length >= 4 ? bigEndian::load32(config) : emptyVersion;
     const std::uint8_t resolution[4] = {static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
                                         static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height)};
     const bool ok = encoder.begin(version) &&
@@ -572,7 +573,7 @@ void C_ForensicSearch::processConfigLayer(const std::uint8_t* data, std::uint32_
 
 void C_ForensicSearch::readRecordedConfiguration(const std::uint8_t* payload, std::uint32_t length) {
     if (payload == nullptr || length < 4) return;
-    const std::uint32_t version = rtpReadU32(payload);
+    const std::uint32_t version = bigEndian::load32(payload);
     bool match = false;
     if (C_VCDWorldState::isYraFormatId(version)) {
         presentTypes_.flags.yra = 1;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/trace_log_testing.h"
 #include "common/foundation/tracked_memory.h"
 #include "support/vcd_packet_builder.h"
@@ -22,8 +23,7 @@ std::string tagList(const std::uint8_t* data, std::uint32_t length, std::uint32_
     std::string out;
     while (offset < length) {
         if (length - offset < 4) return out + " !";
-        const std::uint32_t h = (std::uint32_t{data[offset]} << 24) | (std::uint32_t{data[offset + 1]} << 16) |
-                                (std::uint32_t{data[offset + 2]} << 8) | data[offset + 3];
+        const std::uint32_t h = bigEndian::load32(data + offset);
         const std::uint32_t n = h & 0xFFF;
         out += (out.empty() ? "" : " ") + std::to_string((h >> 16) & 0x3FFF) + "/" + std::to_string(n) +
                ((h & 0x80000000u) != 0 ? "c" : "") + ((h & 0x40000000u) != 0 ? "m" : "") +

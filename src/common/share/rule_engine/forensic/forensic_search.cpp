@@ -11,6 +11,7 @@
 #include "common/share/rule_engine/compiler/parser_action_re.h"
 #include "common/share/rule_engine/engine/rule_engine.h"
 #include "common/share/vcd/config/config_decoder.h"
+#include "common/share/vcd/config/config_tag_ids.h"
 #include "common/share/vcd/metadata/rtp_header.h"
 #include "common/share/vcd/stored/unpacker.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
@@ -20,9 +21,12 @@ namespace {
 
 constexpr const char* kSource = "common/share/rule_engine/forensic_search.cpp";
 constexpr int kDetailLevel = 163;
-constexpr std::uint16_t kFrameResolutionTag = 75;
 // Tags of a recorded configuration that a built one keeps.
-constexpr std::uint16_t kKeptTags[] = {0, 8, 23, 26, 34, 36, kFrameResolutionTag};
+constexpr std::uint16_t kKeptTags[] = {
+    KIVConfigTagId::SettingsObjectBasedKIVFirstForm, KIVConfigTagId::SettingsBlockBasedVMD,
+    KIVConfigTagId::HSVHistogramSettings,            KIVConfigTagId::SettingsCrowdAnalysis,
+    KIVConfigTagId::CrowdDensityEstimatorSettings,   KIVConfigTagId::SettingsObjectBasedKIV,
+    KIVConfigTagId::FrameResolution};
 constexpr std::uint32_t kStatisticsChunk = 511;
 constexpr std::uint32_t kStatisticsSize = 4096;
 
@@ -464,8 +468,10 @@ void C_ForensicSearch::rebuildForFrameSize(std::uint16_t width, std::uint16_t he
     const std::uint8_t resolution[4] = {static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
                                         static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height)};
     const bool ok = encoder.begin(version) &&
-                    copyTags(encoder, config, length, [](std::uint16_t id) { return id != kFrameResolutionTag; }) &&
-                    encoder.putTagCopy(kFrameResolutionTag, resolution, sizeof resolution) && encoder.finish();
+                    copyTags(encoder, config, length,
+                             [](std::uint16_t id) { return id != KIVConfigTagId::FrameResolution; }) &&
+                    encoder.putTagCopy(KIVConfigTagId::FrameResolution, resolution, sizeof resolution) &&
+                    encoder.finish();
     const std::uint32_t size = encoder.getWriter().byteLength();
     // The configuration in use keeps a NUL behind it.
     if (!ok || size >= bufferSize) {

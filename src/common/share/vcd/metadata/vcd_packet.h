@@ -10,6 +10,7 @@
 
 #include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/rtp_header.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 
 inline constexpr char C_VCDPacket_className[] = "C_VCDPacket";
 inline constexpr char C_RTPPacket_className[] = "C_RTPPacket";
@@ -104,7 +105,7 @@ public:
 // concrete class.
 class C_VCDTagPacket : public C_VCDPacket {
 public:
-    static constexpr std::uint32_t tagHeaderSize = 4;
+    static constexpr std::uint32_t tagHeaderSize = VCD_TAG_HEADER_SIZE;
 
     const char* className() const override { return C_VCDTagPacket_className; }
     bool isA(const char* name) const override { return name == C_VCDTagPacket_className || C_VCDPacket::isA(name); }

@@ -51,7 +51,7 @@ inline bool markerOf(const Bytes& p) { return (p[1] & 0x80) != 0; }
 struct Tag {
     std::uint32_t header;
     Bytes payload;
-    std::uint16_t id() const { return static_cast<std::uint16_t>((header >> 16) & 0x3FFF); }
+    std::uint16_t id() const { return static_cast<std::uint16_t>((header >> 16) & VCD_TAG_MAX_ID); }
 };
 
 // The tags of a packet without CSRCs or extension.
@@ -60,7 +60,7 @@ inline std::vector<Tag> tagsOf(const Bytes& p) {
     std::size_t at = 12;
     while (p.size() - at >= 4) {
         const std::uint32_t h = bigEndian::load32(p.data() + at);
-        const std::size_t n = h & 0xFFF;
+        const std::size_t n = h & VCD_TAG_MAX_LENGTH;
         if (n > p.size() - at - 4) break;
         out.push_back({h, Bytes(p.begin() + static_cast<std::ptrdiff_t>(at + 4),
                                 p.begin() + static_cast<std::ptrdiff_t>(at + 4 + n))});
@@ -73,8 +73,8 @@ inline std::vector<Tag> tagsOf(const Bytes& p) {
 inline std::string tagList(const Bytes& p) {
     std::string out;
     for (const Tag& t : tagsOf(p)) {
-        out += (out.empty() ? "" : " ") + std::to_string(t.id()) + "/" + std::to_string(t.header & 0xFFF) +
-               ((t.header & 0x80000000u) != 0 ? "c" : "") + ((t.header & 0x40000000u) != 0 ? "m" : "");
+        out += (out.empty() ? "" : " ") + std::to_string(t.id()) + "/" + std::to_string(t.header & VCD_TAG_MAX_LENGTH) +
+               ((t.header & VCD_TAG_CONTINUATION) != 0 ? "c" : "") + ((t.header & VCD_TAG_MORE) != 0 ? "m" : "");
     }
     return out;
 }

@@ -32,8 +32,9 @@ struct Header {
     bool operator==(const Header&) const = default;
 };
 Header parse(std::uint32_t word) {
-    return {(word >> 31) != 0, ((word >> 30) & 1) != 0, static_cast<std::uint16_t>((word >> 16) & 0x3FFF),
-            static_cast<std::uint8_t>((word >> 12) & 0xF), word & 0xFFF};
+    return {(word & VCD_TAG_CONTINUATION) != 0, (word & VCD_TAG_MORE) != 0,
+            static_cast<std::uint16_t>((word >> 16) & VCD_TAG_MAX_ID),
+            static_cast<std::uint8_t>((word >> 12) & VCD_TAG_MAX_LAYER), word & VCD_TAG_MAX_LENGTH};
 }
 
 Bytes pattern(std::size_t n) {

@@ -12,6 +12,7 @@
 
 #include "unpacker_testing.h"
 #include "common/foundation/big_endian.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 
 namespace {
 
@@ -52,8 +53,8 @@ std::vector<std::uint8_t> tagLayers(const storedrec::Bytes& packet) {
     std::vector<std::uint8_t> layers;
     for (std::size_t at = 12; at + 4 <= packet.size();) {
         const std::uint32_t word = bigEndian::load32(packet.data() + at);
-        layers.push_back(static_cast<std::uint8_t>((word >> 12) & 0xF));
-        at += 4 + (word & 0xFFF);
+        layers.push_back(static_cast<std::uint8_t>((word >> 12) & VCD_TAG_MAX_LAYER));
+        at += 4 + (word & VCD_TAG_MAX_LENGTH);
     }
     return layers;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
+#include "common/foundation/big_endian.h"
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/bit_writer.h"
 #include "common/foundation/time64.h"
@@ -31,7 +32,7 @@ constexpr std::uint32_t kRepeatsPerHour = 3600 / 30;
 constexpr int kHours = 24;
 constexpr std::uint8_t kConfigLayer = 15;
 
-void add32(std::uint8_t* p, std::uint32_t delta) { rtpWriteU32(p, rtpReadU32(p) + delta); }
+void add32(std::uint8_t* p, std::uint32_t delta) { bigEndian::store32(p, bigEndian::load32(p) + delta); }
 
 struct Tag {
     std::uint16_t id;
@@ -73,7 +74,7 @@ std::vector<Group> sampleGroups() {
         decoder->finishPacket();
         if (rtpMarker(p.bytes.data())) {
             open[layer].layer = layer;
-            open[layer].rtpTime = rtpReadU32(p.bytes.data() + 4);
+            open[layer].rtpTime = bigEndian::load32(p.bytes.data() + 4);
             groups.push_back(std::move(open[layer]));
             open[layer] = Group{};
         }
@@ -90,9 +91,9 @@ void moveTimes(Tag& tag, std::uint32_t delta, C_VCDMotionMapCoder& coder, VCDMot
     case VCD_SyncInfo2Tag:
         if (size >= 12) {
             add32(p, delta);
-            const Time64 utc = (Time64{rtpReadU32(p + 4)} << 32 | rtpReadU32(p + 8)) + delta;
-            rtpWriteU32(p + 4, static_cast<std::uint32_t>(utc >> 32));
-            rtpWriteU32(p + 8, static_cast<std::uint32_t>(utc));
+            const Time64 utc = (Time64{bigEndian::load32(p + 4)} << 32 | bigEndian::load32(p + 8)) + delta;
+            bigEndian::store32(p + 4, static_cast<std::uint32_t>(utc >> 32));
+            bigEndian::store32(p + 8, static_cast<std::uint32_t>(utc));
         }
         break;
     case VCD_Trajectory2Tag:

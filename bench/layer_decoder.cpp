@@ -12,6 +12,7 @@
 #include <iterator>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 
 namespace {
@@ -121,7 +122,7 @@ std::vector<Bytes> corpusPackets() {
         const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::size_t at = 1;
         while (at + 2 <= file.size()) {
-            const std::uint32_t prefix = static_cast<std::uint32_t>(file[at] << 8 | file[at + 1]);
+            const std::uint32_t prefix = bigEndian::load16(file.data() + at);
             const std::size_t length = prefix & 0x7FFF;
             at += 2;
             if (at + length > file.size()) break;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "common/foundation/time64.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "platform/win32/base/registry_testing.h"
 
 namespace {

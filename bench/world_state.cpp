@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
 #include "common/share/vcd/world/world_state.h"
@@ -115,10 +116,7 @@ void BM_WorldStateFrames(benchmark::State& state) {
         Bytes& p = const_cast<Bytes&>(frames[next]);
         // Times keep running forward over the repeated frames.
         const std::uint32_t t = base + 3600u * static_cast<std::uint32_t>(next + 1);
-        p[4] = static_cast<std::uint8_t>(t >> 24);
-        p[5] = static_cast<std::uint8_t>(t >> 16);
-        p[6] = static_cast<std::uint8_t>(t >> 8);
-        p[7] = static_cast<std::uint8_t>(t);
+        bigEndian::store32(p.data() + 4, t);
         ws->processRTPPacket(p.data(), static_cast<std::uint32_t>(p.size()));
         if (++next == frames.size()) {
             next = 0;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/detectors/colour_detector.h"
 #include "common/share/vcd/detectors/colour_list.h"
 #include "common/share/vcd/detectors/colour_statistics.h"
@@ -130,9 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::uint8_t reference[hsvBinCount] = {};
             std::memcpy(reference, in + 6, n - 6 < hsvBinCount ? n - 6 : hsvBinCount);
             s.detector.setWorkArea(&s.emd);
-            if (s.detector.configure(static_cast<std::uint16_t>(in[0] << 8 | in[1]),
-                                     static_cast<std::uint16_t>(in[2] << 8 | in[3]),
-                                     static_cast<std::uint16_t>(in[4] << 8 | in[5]), reference)) {
+            if (s.detector.configure(bigEndian::load16(in), bigEndian::load16(in + 2), bigEndian::load16(in + 4),
+                                     reference)) {
                 checkDetector(s.detector);
                 distanceOf(s.detector, in, n);
             }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/rule_engine/forensic/forensic_search.h"
 
 namespace {
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     search->beginSearch();
     std::size_t at = 1;
     while (at + 2 <= size) {
-        const std::size_t length = std::size_t{data[at]} << 8 | data[at + 1];
+        const std::size_t length = bigEndian::load16(data + at);
         at += 2;
         const std::size_t n = length < size - at ? length : size - at;
         search->processPacket(data + at, static_cast<std::uint32_t>(n), -1);

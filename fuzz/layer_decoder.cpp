@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 
 namespace {
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
 
     std::size_t pos = 1;
     while (pos + 2 <= size) {
-        const std::uint32_t prefix = (std::uint32_t{input[pos]} << 8) | input[pos + 1];
+        const std::uint32_t prefix = bigEndian::load16(input + pos);
         pos += 2;
         std::uint32_t length = prefix & 0x7FFF;
         if (length > size - pos) length = static_cast<std::uint32_t>(size - pos);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 #include "common/share/vcd/metadata/vcd_source.h"
 
@@ -21,7 +22,7 @@ struct WalkingSink : C_VCDSink {
         const std::uint8_t* p = rtp->payload();
         std::uint32_t left = rtp->payloadLength();
         while (left >= 4) {
-            const std::uint32_t length = (std::uint32_t{p[2]} << 8 | p[3]) & 0xFFF;
+            const std::uint32_t length = bigEndian::load16(p + 2) & 0xFFF;
             if (length > left - 4) break;
             for (std::uint32_t i = 0; i < length; ++i) sum += p[4 + i];
             p += 4 + length;

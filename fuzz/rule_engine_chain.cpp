@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/rule_engine/live/rule_engine_chain.h"
 #include "common/share/rule_engine/live/rule_engine_wrapper.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 1;
     bool resetDone = (data[0] & 2) == 0;
     while (at + 2 <= size) {
-        const std::size_t length = std::size_t{data[at]} << 8 | data[at + 1];
+        const std::size_t length = bigEndian::load16(data + at);
         at += 2;
         const std::size_t n = length < size - at ? length : size - at;
         chain->processKivData(data + at, static_cast<std::uint32_t>(n));

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "../tests/common/share/rule_engine/compiler/compile_host.h"
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/rule_engine/compiler/parser_action_re.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
 

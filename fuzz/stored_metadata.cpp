@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/stored/unpacker.h"
 #include "../tests/common/share/vcd/stored/unpacker_fill_stub.h"
 
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     u->setTarget(fill);
     std::size_t at = 1;
     while (at + 2 <= size) {
-        const std::size_t length = std::size_t{data[at]} << 8 | data[at + 1];
+        const std::size_t length = bigEndian::load16(data + at);
         at += 2;
         const std::size_t n = length < size - at ? length : size - at;
         BitReader reader(data + at, static_cast<std::uint32_t>(n));

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/dump/stream_dump.h"
 
 namespace {
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (at < size && result == VCDDumpResult::Dumped) {
         std::size_t length = size - at;
         if (length >= 2) {
-            const std::size_t announced = std::size_t{data[at]} << 8 | data[at + 1];
+            const std::size_t announced = bigEndian::load16(data + at);
             at += 2;
             length = announced < size - at ? announced : size - at;
         }

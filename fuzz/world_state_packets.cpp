@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/share/vcd/world/world_state.h"
 
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     C_RTPPacket packet;
     std::size_t at = 0;
     while (at + 2 <= size) {
-        const std::size_t length = std::size_t{data[at]} << 8 | data[at + 1];
+        const std::size_t length = bigEndian::load16(data + at);
         at += 2;
         if (length > size - at) break;
         // In an exactly sized block, so that reads past the end are seen.

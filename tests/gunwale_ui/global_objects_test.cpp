@@ -2,8 +2,8 @@
 
 #include "common/SceneDescription/qx_memory_allocator.h"
 #include "common/foundation/install_folder.h"
-#include "common/foundation/trace_log.h"
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/trace_log_testing.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/rule_engine/rules/rule_engine_lock.h"
 #include "common/share/rule_engine/compiler/syntax_checker.h"
 #include "common/share/vcd/metadata/dump/stream_dump_names.h"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/rule_engine/rules/operator_tree.h"
 
 namespace compile_test {
@@ -18,8 +19,8 @@ std::string hex(const std::uint8_t* p, std::size_t n) {
 
 std::string oneTag(const std::vector<std::uint8_t>& c) {
     if (c.size() < 12 || c[0] != 0 || c[1] != 0 || c[2] != 0 || c[3] != 123) return "bad";
-    const unsigned id = (c[4] << 8) | c[5];
-    const std::size_t length = (c[6] << 8) | c[7];
+    const unsigned id = bigEndian::load16(c.data() + 4);
+    const std::size_t length = bigEndian::load16(c.data() + 6);
     if (length >= 0x8000 || 8 + length + 4 != c.size()) return "bad";
     for (std::size_t i = 8 + length; i < c.size(); ++i) {
         if (c[i] != 0) return "bad";

@@ -1,6 +1,6 @@
 #include "support/out_of_memory.h"
 
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 
 namespace oom {
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "common/share/vcd/metadata/vcd_tags.h"
+
 namespace vcdtest {
 
 std::uint32_t tagHeader(std::uint16_t id, std::uint32_t length, std::uint8_t layer, bool continuation, bool more) {
-    return (continuation ? 0x80000000u : 0u) | (more ? 0x40000000u : 0u) | ((std::uint32_t{id} & 0x3FFFu) << 16) |
-           ((std::uint32_t{layer} & 0xFu) << 12) | (length & 0xFFFu);
+    return (continuation ? VCD_TAG_CONTINUATION : 0u) | (more ? VCD_TAG_MORE : 0u) | ((id & VCD_TAG_MAX_ID) << 16) |
+           ((layer & VCD_TAG_MAX_LAYER) << 12) | (length & VCD_TAG_MAX_LENGTH);
 }
 
 BitPacker& BitPacker::bits(std::uint32_t value, std::uint32_t n) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gunwale_config_testing.h"
+#include "common/foundation/big_endian.h"
 #include "support/config_blob_builder.h"
 #include "support/run_program.h"
 #include "support/temporary_folder.h"
@@ -25,8 +26,7 @@ protected:
     }
     static std::uint32_t versionOf(const std::string& bytes) {
         if (bytes.size() < 4) return 0;
-        const auto b = [&](int i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])); };
-        return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+        return bigEndian::load32(reinterpret_cast<const std::uint8_t*>(bytes.data()));
     }
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gunwale_config_testing.h"
+#include "common/foundation/big_endian.h"
 #include "support/config_blob_builder.h"
 #include "support/run_program.h"
 #include "support/temporary_folder.h"
@@ -35,9 +36,7 @@ Bytes points(std::uint32_t n, std::uint16_t first) {
 
 // Parts joined under the first one's version, one tag 16 each.
 Bytes joined(const std::vector<Bytes>& parts) {
-    const Bytes& first = parts.front();
-    ContainerBuilder outer(std::uint32_t{first[0]} << 24 | std::uint32_t{first[1]} << 16 | std::uint32_t{first[2]} << 8 |
-                           first[3]);
+    ContainerBuilder outer(bigEndian::load32(parts.front().data()));
     for (const Bytes& part : parts) outer.tag(16, cat({{0}, part}));
     return outer.end().bytes();
 }

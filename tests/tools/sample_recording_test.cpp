@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 #include "common/share/vcd/metadata/object_decoder.h"
 #include "common/share/vcd/metadata/dump/stream_dump.h"
@@ -31,9 +32,7 @@ std::vector<capture::RtpPacket> recording() {
     return packets;
 }
 
-std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
-    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
-}
+std::uint32_t rtpTimestamp(const capture::RtpPacket& p) { return bigEndian::load32(p.bytes.data() + 4); }
 
 TEST(SampleRecording, ReadsAsRtpInCaptureTools) {
     const auto packets = recording();
@@ -47,18 +46,18 @@ TEST(SampleRecording, ReadsAsRtpInCaptureTools) {
         EXPECT_EQ(b[0] >> 6, 2);             // version
         EXPECT_EQ(b[0] & 0x3F, 0);           // no padding, extension or CSRC
         EXPECT_EQ(b[1] & 0x7F, 98);          // payload type
-        EXPECT_EQ(b[2] << 8 | b[3], expectedSequence);
+        EXPECT_EQ(bigEndian::load16(b.data() + 2), expectedSequence);
         expectedSequence = static_cast<std::uint16_t>(expectedSequence + 1);
-        EXPECT_EQ(be32(b, 8), 0xFFFFFFFFu);  // SSRC
+        EXPECT_EQ(bigEndian::load32(b.data() + 8), 0xFFFFFFFFu);  // SSRC
         EXPECT_EQ(packets[i].sourcePort, 50000);
         EXPECT_EQ(packets[i].destinationPort, 50002);
         const bool marker = (b[1] & 0x80) != 0;
-        const bool lastOfFrame = i + 1 == packets.size() || be32(packets[i + 1].bytes, 4) != be32(b, 4);
+        const bool lastOfFrame = i + 1 == packets.size() || rtpTimestamp(packets[i + 1]) != rtpTimestamp(packets[i]);
         EXPECT_EQ(marker, lastOfFrame);
         if (lastOfFrame) {
             ++frames;
             if (i + 1 < packets.size()) {
-                EXPECT_EQ(be32(packets[i + 1].bytes, 4) - be32(b, 4), 3600u);
+                EXPECT_EQ(rtpTimestamp(packets[i + 1]) - rtpTimestamp(packets[i]), 3600u);
             }
         }
         if (i > 0) {
@@ -146,9 +145,9 @@ TEST(SampleRecording, FirstTwoSecondsDumpAsTheGoldenText) {
     auto dump = std::make_unique<C_VCDStreamDump>();
     dump->openLog(out);
     const auto packets = recording();
-    const std::uint32_t first = be32(packets.front().bytes, 4);
+    const std::uint32_t first = rtpTimestamp(packets.front());
     for (const auto& p : packets) {
-        if (be32(p.bytes, 4) - first >= 2 * 90000) break;
+        if (rtpTimestamp(p) - first >= 2 * 90000) break;
         dump->dumpPacket(p.bytes.data(), static_cast<std::uint32_t>(p.bytes.size()));
     }
     EXPECT_TRUE(out.str() == golden);

@@ -22,6 +22,7 @@
 #include "script.h"
 #include "script_configuration.h"
 #include "common/capture/capture_file.h"
+#include "common/foundation/big_endian.h"
 #include "common/foundation/bit_writer.h"
 #include "common/foundation/time64.h"
 #include "common/foundation/tracked_memory.h"
@@ -257,7 +258,7 @@ public:
                 endpoints.destinationPort = in.destinationPort;
                 if (!out_->writeUdp(in.seconds, in.microseconds, endpoints, packet)) return false;
             }
-            frameTime = rtpReadU32(packet.data() + 4);
+            frameTime = bigEndian::load32(packet.data() + 4);
             readRuleEvents(packet, frameTime);
             if (rtpMarker(packet.data())) frameEnded = true;
         }

@@ -88,13 +88,13 @@ bool readText(const char* path, std::string& text) {
 }
 
 // Whether an allocation failed since `before` (the tracked allocator's count).
-bool allocationFailedSince(std::uint64_t before) { return trackedAllocHook::counts().failures != before; }
+bool allocationFailedSince(std::uint64_t before) { return trackedAllocFailures() != before; }
 
 int check(const char* path) {
     std::string text;
     if (!readText(path, text)) return 1;
     installSyntaxChecker();
-    const std::uint64_t failures = trackedAllocHook::counts().failures;
+    const std::uint64_t failures = trackedAllocFailures();
     Printer printer(path, text);
     ScriptContent* model = createTracked<ScriptContent>("tools/gunwale/script.cpp", __LINE__, 176, 144, &printer);
     if (model == nullptr) return fail("out of memory");
@@ -157,7 +157,7 @@ int compile(const char* path) {
     C_RuleEngine* engine = createTracked<C_RuleEngine>("tools/gunwale/script.cpp", __LINE__);
     if (engine == nullptr) return fail("out of memory");
     char errors[4096] = {};
-    const std::uint64_t failures = trackedAllocHook::counts().failures;
+    const std::uint64_t failures = trackedAllocFailures();
     lockRuleEngines();
     const int ok = engine->Create(text.data(), static_cast<std::uint32_t>(text.size()), errors, sizeof errors, &world);
     unlockRuleEngines();

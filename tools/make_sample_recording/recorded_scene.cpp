@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "common/share/vcd/config/config_encoder.h"
+#include "common/share/vcd/config/config_tag_ids.h"
 #include "mob_scene.h"
 
 namespace mobscene {
@@ -12,7 +13,6 @@ namespace {
 constexpr std::uint32_t kTicksPerFrame = 90000 / kFramesPerSecond;
 // A configuration version of the object analytics.
 constexpr std::uint32_t kConfigVersion = 0x000A0F08;
-constexpr std::uint16_t kFrameResolutionTag = 75;
 
 std::vector<std::uint16_t> units(const char* text) {
     std::vector<std::uint16_t> out;
@@ -89,7 +89,7 @@ bool RecordedScene::writeGroup() {
         C_KIVConfigEncoder config{BitWriter(blob, sizeof blob)};
         const std::uint8_t resolution[4] = {static_cast<std::uint8_t>(kWidth >> 8), static_cast<std::uint8_t>(kWidth),
                                             static_cast<std::uint8_t>(kHeight >> 8), static_cast<std::uint8_t>(kHeight)};
-        if (!config.begin(kConfigVersion) || !config.putTagCopy(kFrameResolutionTag, resolution, 4) ||
+        if (!config.begin(kConfigVersion) || !config.putTagCopy(KIVConfigTagId::FrameResolution, resolution, 4) ||
             !config.finish()) {
             return fail("configuration");
         }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
+
 namespace capture {
 
 namespace {
@@ -31,8 +33,6 @@ constexpr int kWriteSnapLength = 65535;
 constexpr std::uint16_t kEtherIpv6 = 0x86DD;
 constexpr std::uint8_t kProtocolUdp = 17;
 
-std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
-
 bool supportedLinkType(int linkType) {
     switch (linkType) {
         case kLinkNull: case kLinkEthernet: case kLinkRaw: case kLinkRawOpenBsd: case kLinkRawFile:
@@ -51,15 +51,15 @@ bool udpOfIp(std::span<const std::uint8_t> ip, std::uint16_t& sourcePort, std::u
     if (version == 4) {
         if (ip.size() < 20) return false;
         const std::size_t headerLength = static_cast<std::size_t>(ip[0] & 0x0F) * 4;
-        const std::size_t totalLength = be16(&ip[2]);
+        const std::size_t totalLength = bigEndian::load16(&ip[2]);
         if (headerLength < 20 || totalLength < headerLength || totalLength > ip.size()) return false;
-        const std::uint16_t fragment = be16(&ip[6]);
+        const std::uint16_t fragment = bigEndian::load16(&ip[6]);
         if ((fragment & 0x3FFF) != 0) return false;  // a fragment, not a whole datagram
         if (ip[9] != kProtocolUdp) return false;
         udp = ip.subspan(headerLength, totalLength - headerLength);
     } else if (version == 6) {
         if (ip.size() < 40) return false;
-        const std::size_t payloadLength = be16(&ip[4]);
+        const std::size_t payloadLength = bigEndian::load16(&ip[4]);
         if (40 + payloadLength > ip.size()) return false;
         std::span<const std::uint8_t> rest = ip.subspan(40, payloadLength);
         std::uint8_t next = ip[6];
@@ -80,10 +80,10 @@ bool udpOfIp(std::span<const std::uint8_t> ip, std::uint16_t& sourcePort, std::u
         return false;
     }
     if (udp.size() < 8) return false;
-    const std::size_t udpLength = be16(&udp[4]);
+    const std::size_t udpLength = bigEndian::load16(&udp[4]);
     if (udpLength < 8 || udpLength > udp.size()) return false;
-    sourcePort = be16(&udp[0]);
-    destinationPort = be16(&udp[2]);
+    sourcePort = bigEndian::load16(&udp[0]);
+    destinationPort = bigEndian::load16(&udp[2]);
     payload = udp.subspan(8, udpLength - 8);
     return true;
 }
@@ -104,23 +104,23 @@ bool udpPayloadOfFrame(int linkType, std::span<const std::uint8_t> frame, std::u
         case kLinkEthernet: {
             if (frame.size() < 14) return false;
             std::size_t offset = 12;
-            std::uint16_t etherType = be16(&frame[offset]);
+            std::uint16_t etherType = bigEndian::load16(&frame[offset]);
             // Any number of 802.1Q / 802.1ad tags.
             while (etherType == 0x8100 || etherType == 0x88A8 || etherType == 0x9100) {
                 offset += 4;
                 if (frame.size() < offset + 2) return false;
-                etherType = be16(&frame[offset]);
+                etherType = bigEndian::load16(&frame[offset]);
             }
             if (!ipOfEtherType(etherType, frame.subspan(offset + 2), ip)) return false;
             break;
         }
         case kLinkLinuxSll:
             if (frame.size() < 16) return false;
-            if (!ipOfEtherType(be16(&frame[14]), frame.subspan(16), ip)) return false;
+            if (!ipOfEtherType(bigEndian::load16(&frame[14]), frame.subspan(16), ip)) return false;
             break;
         case kLinkLinuxSll2:
             if (frame.size() < 20) return false;
-            if (!ipOfEtherType(be16(&frame[0]), frame.subspan(20), ip)) return false;
+            if (!ipOfEtherType(bigEndian::load16(&frame[0]), frame.subspan(20), ip)) return false;
             break;
         case kLinkNull:
         case kLinkLoop: {
@@ -128,7 +128,7 @@ bool udpPayloadOfFrame(int linkType, std::span<const std::uint8_t> frame, std::u
             // The family is in the capturing host's byte order (null) or in
             // network order (loop); the values of every system are accepted.
             std::uint32_t little = frame[0] | frame[1] << 8 | frame[2] << 16 | static_cast<std::uint32_t>(frame[3]) << 24;
-            std::uint32_t big = frame[3] | frame[2] << 8 | frame[1] << 16 | static_cast<std::uint32_t>(frame[0]) << 24;
+            std::uint32_t big = bigEndian::load32(&frame[0]);
             auto isIp = [](std::uint32_t family) {
                 return family == 2 || family == 10 || family == 24 || family == 28 || family == 30;
             };
@@ -271,13 +271,9 @@ bool CaptureWriter::writeUdp(std::int64_t seconds, std::int32_t microseconds, co
     }
     std::vector<std::uint8_t> frame(kEthernetHeader + kIpv4UdpHeaders + payload.size());
     auto put16 = [&](std::size_t at, std::uint32_t v) {
-        frame[at] = static_cast<std::uint8_t>(v >> 8);
-        frame[at + 1] = static_cast<std::uint8_t>(v);
+        bigEndian::store16(&frame[at], static_cast<std::uint16_t>(v));
     };
-    auto put32 = [&](std::size_t at, std::uint32_t v) {
-        put16(at, v >> 16);
-        put16(at + 2, v & 0xFFFF);
-    };
+    auto put32 = [&](std::size_t at, std::uint32_t v) { bigEndian::store32(&frame[at], v); };
     // Ethernet: locally administered addresses.
     const std::uint8_t destinationMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
     const std::uint8_t sourceMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x64};
@@ -295,7 +291,7 @@ bool CaptureWriter::writeUdp(std::int64_t seconds, std::int32_t microseconds, co
     put32(ip + 12, endpoints.sourceAddress);
     put32(ip + 16, endpoints.destinationAddress);
     std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < 20; i += 2) sum += static_cast<std::uint32_t>(frame[ip + i] << 8 | frame[ip + i + 1]);
+    for (std::size_t i = 0; i < 20; i += 2) sum += bigEndian::load16(&frame[ip + i]);
     while (sum >> 16) sum = (sum & 0xFFFF) + (sum >> 16);
     put16(ip + 10, ~sum & 0xFFFF);
     // UDP header; checksum 0 (none) is allowed over IPv4.

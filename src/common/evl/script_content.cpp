@@ -5,6 +5,7 @@
 #include "common/evl/rules_xml_seam.h"
 #include "common/evl/script_compiler.h"
 #include "common/evl/script_parser_lock.h"
+#include "common/foundation/big_endian.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/unzip/packed_buffer.h"
 
@@ -307,8 +308,7 @@ void ScriptContent::exportScript(PackedScript& out, bool compress) const {
         return;
     }
     std::uint32_t count = length + 1;
-    out.data[0] = static_cast<std::uint8_t>(count >> 8);
-    out.data[1] = static_cast<std::uint8_t>(count & 0xFF);
+    bigEndian::store16(out.data, static_cast<std::uint16_t>(count));
     std::uint32_t packed = PackedScript::dataSize - 2;
     if (zipBuffer(out.data + 2, &packed, scriptText.text, count) != 1 || packed + 2 > PackedScript::dataSize) {
         std::memset(&out, 0, sizeof out);

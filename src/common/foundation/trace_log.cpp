@@ -1,10 +1,12 @@
 #include "common/foundation/trace_log.h"
 
 #include <cstdio>
+#include <string>
 
 #include "common/foundation/format_text.h"
 #include "common/foundation/registry_settings.h"
 #include "common/foundation/time64.h"
+#include "common/foundation/trace_log_testing.h"
 
 namespace {
 

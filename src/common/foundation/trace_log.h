@@ -1,10 +1,10 @@
 #pragma once
 // The process-wide trace log: a text file that exists only when the
-// registry asks for it ("KivLogLevel" bit 0x40000 and "KivLogPath").
+// registry asks for it ("KivLogLevel" bit 0x40000 and "KivLogPath"). Tests
+// capture it in memory (common/foundation/trace_log_testing.h).
 
 #include <cstdarg>
 #include <cstddef>
-#include <string>
 
 #define GUNWALE_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 
@@ -31,15 +31,3 @@ int formatToBuffer(char* buffer, std::size_t size, const char* format, ...) GUNW
 int formatToBufferV(char* buffer, std::size_t size, const char* format, std::va_list args);
 // The disabled formatter: writes nothing, gives 0.
 int noTraceOutput(char* buffer, std::size_t size, const char* format, std::va_list args);
-
-// Test support. Each test process starts with the registry not yet read.
-namespace traceLogTest {
-// Closes the log and forgets that the registry was read.
-void reset();
-// Routes the log into memory: traceLogEnabled gives true and every write is
-// kept until reset; captured() gives what was written so far.
-void capture();
-std::string captured();
-// The file the log was opened on, empty when none.
-std::string path();
-}  // namespace traceLogTest

@@ -1,11 +1,11 @@
 #pragma once
 // The one seam through which the analytics code takes and gives back heap
-// memory. Every call names the caller's source file and line.
+// memory. Every call names the caller's source file and line. Tests count
+// and fail allocations (common/foundation/tracked_memory_testing.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <utility>
 
 // Gives a block aligned to `alignment` (0 means the default of malloc), or
 // null when memory runs out or the alignment is not a power of two.
@@ -16,11 +16,11 @@ void trackedFree(const char* source, int line, void* block);
 std::uint64_t trackedAllocFailures();
 
 // An object in tracked memory: null when the allocation fails. T's
-// constructor must not throw.
+// constructor must not throw. The cast is std::forward without <utility>.
 template <typename T, typename... Args>
 T* createTracked(const char* source, int line, Args&&... args) {
     void* block = trackedAlloc(source, line, sizeof(T), alignof(T));
-    return block == nullptr ? nullptr : ::new (block) T(std::forward<Args>(args)...);
+    return block == nullptr ? nullptr : ::new (block) T(static_cast<Args&&>(args)...);
 }
 
 template <typename T>
@@ -61,40 +61,4 @@ private:
     std::uint8_t* block_;
     std::uint32_t size_;
     std::uint32_t used_;
-};
-
-// Test hook: counts allocations and fails them on demand.
-namespace trackedAllocHook {
-struct Counts {
-    std::uint64_t allocations;  // calls of trackedAlloc that returned a block
-    std::uint64_t failures;     // calls that returned null
-    std::uint64_t frees;        // calls of trackedFree with a block
-};
-Counts counts();
-// The arguments of the latest trackedAlloc and trackedFree calls (fields are
-// updated one by one; read them only while no other thread allocates).
-struct Call {
-    const char* source;
-    int line;
-    std::size_t size;       // trackedAlloc only
-    std::size_t alignment;  // trackedAlloc only
-};
-Call lastAlloc();
-Call lastFree();
-// Resets the counters and stops failing.
-void reset();
-// After `successes` more allocations succeed, every later one fails; a
-// negative value stops failing.
-void failAfter(std::int64_t successes);
-// Only the allocation after `successes` more fails; later ones succeed again.
-void failOnce(std::int64_t successes);
-}  // namespace trackedAllocHook
-
-// Fails allocations for the lifetime of the guard (tests).
-class TrackedAllocFailure {
-public:
-    explicit TrackedAllocFailure(std::int64_t successes = 0) { trackedAllocHook::failAfter(successes); }
-    ~TrackedAllocFailure() { trackedAllocHook::failAfter(-1); }
-    TrackedAllocFailure(const TrackedAllocFailure&) = delete;
-    TrackedAllocFailure& operator=(const TrackedAllocFailure&) = delete;
 };

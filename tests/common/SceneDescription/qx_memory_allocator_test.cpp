@@ -1,6 +1,6 @@
 #include "common/SceneDescription/qx_memory_allocator.h"
 
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "common/SceneDescription/qx_mutex.h"
 
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/evl/script_content.h"
+#include "common/foundation/big_endian.h"
 #include "common/share/unzip/packed_buffer.h"
 #include "evl_testing.h"
 #include "support/out_of_memory.h"
@@ -104,7 +105,7 @@ TEST(PackedScript, PlainLimit) {
             EXPECT_EQ(out.size, c.length);
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data)), text);
         } else {
-            EXPECT_EQ(out.data[0] << 8 | out.data[1], static_cast<int>(c.length + 1));
+            EXPECT_EQ(bigEndian::load16(out.data), static_cast<int>(c.length + 1));
             EXPECT_EQ(unpacked(out), text + '\0');
         }
     }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/foundation/string_sweep.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "support/recording_memory_manager.h"
 
 namespace {

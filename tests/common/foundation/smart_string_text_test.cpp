@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/foundation/string_sweep.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "support/out_of_memory.h"
 
 namespace {

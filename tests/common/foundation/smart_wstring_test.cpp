@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/string_sweep.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "support/recording_memory_manager.h"
 
 namespace {
@@ -520,10 +522,7 @@ TEST_F(SmartWstring, RefusesACountLargerThanTheDataLeft) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         std::vector<std::uint8_t> bytes(4 + c.unitBytes, 0x41);
-        bytes[0] = static_cast<std::uint8_t>(c.count >> 24);
-        bytes[1] = static_cast<std::uint8_t>(c.count >> 16);
-        bytes[2] = static_cast<std::uint8_t>(c.count >> 8);
-        bytes[3] = static_cast<std::uint8_t>(c.count);
+        bigEndian::store32(bytes.data(), c.count);
         BitReader reader(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
         smart_wstring s = wide(u"unchanged");
         trackedAllocHook::reset();

@@ -1,4 +1,4 @@
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 
 #include <gtest/gtest.h>
 

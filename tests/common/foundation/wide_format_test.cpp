@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "platform/win32/base/locale_testing.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "common/foundation/trace_log.h"
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/trace_log_testing.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/calib/calib_payloads.h"
 #include "common/share/calib/camera_calib_decoder.h"
 #include "common/share/calib/camera_calib_encoder.h"

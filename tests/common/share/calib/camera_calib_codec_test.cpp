@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/calib/camera_calib_decoder.h"
 #include "common/share/calib/camera_calib_encoder.h"
 #include "calib_bytes.h"

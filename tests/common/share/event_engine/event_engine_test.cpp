@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/event_engine/fake_read_world.h"
 #include "common/share/evtmgr/wrapper_events.h"
 #include "common/share/vcd/world/world_state.h"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 
 namespace {
 

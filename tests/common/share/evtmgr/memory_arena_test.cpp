@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "support/out_of_memory.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/trace_log_testing.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "support/out_of_memory.h"
 #include "unzip_fixtures.h"
 

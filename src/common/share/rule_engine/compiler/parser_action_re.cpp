@@ -1,6 +1,7 @@
 #include "common/share/rule_engine/compiler/parser_action_re.h"
 
 #include <cfloat>
+#include <cstdio>
 #include <cstring>
 
 #include "common/evl/script_parser_lock.h"

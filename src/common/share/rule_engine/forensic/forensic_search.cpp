@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
@@ -10,6 +11,7 @@
 #include "common/share/rule_engine/compiler/parser_action_re.h"
 #include "common/share/rule_engine/engine/rule_engine.h"
 #include "common/share/vcd/config/config_decoder.h"
+#include "common/share/vcd/config/config_tag_ids.h"
 #include "common/share/vcd/metadata/rtp_header.h"
 #include "common/share/vcd/stored/unpacker.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
@@ -19,9 +21,12 @@ namespace {
 
 constexpr const char* kSource = "common/share/rule_engine/forensic_search.cpp";
 constexpr int kDetailLevel = 163;
-constexpr std::uint16_t kFrameResolutionTag = 75;
 // Tags of a recorded configuration that a built one keeps.
-constexpr std::uint16_t kKeptTags[] = {0, 8, 23, 26, 34, 36, kFrameResolutionTag};
+constexpr std::uint16_t kKeptTags[] = {
+    KIVConfigTagId::SettingsObjectBasedKIVFirstForm, KIVConfigTagId::SettingsBlockBasedVMD,
+    KIVConfigTagId::HSVHistogramSettings,            KIVConfigTagId::SettingsCrowdAnalysis,
+    KIVConfigTagId::CrowdDensityEstimatorSettings,   KIVConfigTagId::SettingsObjectBasedKIV,
+    KIVConfigTagId::FrameResolution};
 constexpr std::uint32_t kStatisticsChunk = 511;
 constexpr std::uint32_t kStatisticsSize = 4096;
 
@@ -384,7 +389,7 @@ std::int32_t C_ForensicSearch::highestLayer(const std::uint8_t* data, std::uint3
     if (!rtpPayloadOffset(data, length, offset)) return -1;
     std::int32_t highest = -1;
     while (length - offset >= VCD_TAG_HEADER_SIZE) {
-        const std::uint32_t word = rtpReadU32(data + offset);
+        const std::uint32_t word = bigEndian::load32(data + offset);
         highest = std::max(highest, static_cast<std::int32_t>((word >> 12) & VCD_TAG_MAX_LAYER));
         const std::uint32_t fragment = word & VCD_TAG_MAX_LENGTH;
         if (fragment > length - offset - VCD_TAG_HEADER_SIZE) break;
@@ -405,7 +410,7 @@ std::uint32_t C_ForensicSearch::processPacket(const std::uint8_t* data, std::uin
         traceLogPrintf("Received Layer %u packet seqNbr %u\n", which, static_cast<unsigned>(rtpSequenceNumber(data)));
     }
     // Layers interleave: the latest time seen, across a wrap of the clock.
-    const std::uint32_t time = rtpReadU32(data + 4);
+    const std::uint32_t time = bigEndian::load32(data + 4);
     if (packetsReceived_ == 0 || static_cast<std::int32_t>(time - lastFrameTime_) > 0) lastFrameTime_ = time;
     ++packetsReceived_;
     bytesReceived_ += length;
@@ -463,12 +468,14 @@ void C_ForensicSearch::rebuildForFrameSize(std::uint16_t width, std::uint16_t he
     const std::uint32_t length = inScript ? scriptLength_ : builtLength_;
     std::uint8_t rebuilt[bufferSize];
     C_KIVConfigEncoder encoder{BitWriter(rebuilt, sizeof rebuilt)};
-    const std::uint32_t version = length >= 4 ? rtpReadU32(config) : emptyVersion;
+    const std::uint32_t version = length >= 4 ? bigEndian::load32(config) : emptyVersion;
     const std::uint8_t resolution[4] = {static_cast<std::uint8_t>(width >> 8), static_cast<std::uint8_t>(width),
                                         static_cast<std::uint8_t>(height >> 8), static_cast<std::uint8_t>(height)};
     const bool ok = encoder.begin(version) &&
-                    copyTags(encoder, config, length, [](std::uint16_t id) { return id != kFrameResolutionTag; }) &&
-                    encoder.putTagCopy(kFrameResolutionTag, resolution, sizeof resolution) && encoder.finish();
+                    copyTags(encoder, config, length,
+                             [](std::uint16_t id) { return id != KIVConfigTagId::FrameResolution; }) &&
+                    encoder.putTagCopy(KIVConfigTagId::FrameResolution, resolution, sizeof resolution) &&
+                    encoder.finish();
     const std::uint32_t size = encoder.getWriter().byteLength();
     // The configuration in use keeps a NUL behind it.
     if (!ok || size >= bufferSize) {
@@ -576,7 +583,7 @@ void C_ForensicSearch::processConfigLayer(const std::uint8_t* data, std::uint32_
 
 void C_ForensicSearch::readRecordedConfiguration(const std::uint8_t* payload, std::uint32_t length) {
     if (payload == nullptr || length < 4) return;
-    const std::uint32_t version = rtpReadU32(payload);
+    const std::uint32_t version = bigEndian::load32(payload);
     bool match = false;
     if (C_VCDWorldState::isYraFormatId(version)) {
         presentTypes_.flags.yra = 1;

@@ -6,6 +6,7 @@
 
 #include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 
 // One tag in place: its header word, payload and payload length.
 struct C_RTPTagView {
@@ -14,11 +15,11 @@ struct C_RTPTagView {
     std::uint8_t* payload;
     std::uint32_t length;
 
-    std::uint16_t id() const { return static_cast<std::uint16_t>((header >> 16) & 0x3FFF); }
-    std::uint32_t layer() const { return (header >> 12) & 0xF; }
+    std::uint16_t id() const { return static_cast<std::uint16_t>((header >> 16) & VCD_TAG_MAX_ID); }
+    std::uint32_t layer() const { return (header >> 12) & VCD_TAG_MAX_LAYER; }
     // Gives the tag another id, keeping its fragment bits, layer and length.
     void relabel(std::uint16_t newId) const {
-        bigEndian::store32(start, (header & 0xC000FFFFu) | (std::uint32_t{newId} << 16));
+        bigEndian::store32(start, (header & ~(VCD_TAG_MAX_ID << 16)) | (std::uint32_t{newId} << 16));
     }
 };
 
@@ -34,7 +35,7 @@ std::uint32_t forEachRtpTag(C_RTPPacket& packet, Visit&& visit) {
     const std::uint32_t end = packet.length();
     while (end - offset >= 4) {
         const std::uint32_t header = bigEndian::load32(data + offset);
-        const std::uint32_t length = header & 0xFFF;
+        const std::uint32_t length = header & VCD_TAG_MAX_LENGTH;
         if (length > end - offset - 4) break;
         const C_RTPTagView tag{data + offset, header, data + offset + 4, length};
         offset += 4 + length;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
@@ -84,7 +85,7 @@ std::uint32_t C_VCDRuleEngineManager::effectiveLength(const std::uint8_t* config
     if (config == nullptr || length < 8) return 0;
     std::uint32_t offset = 8;
     while (offset <= length) {
-        const std::uint32_t tagLength = (std::uint32_t{config[offset - 2]} << 8) | config[offset - 1];
+        const std::uint32_t tagLength = bigEndian::load16(config + offset - 2);
         if (tagLength == 0) return offset;
         offset += tagLength + 4;
     }

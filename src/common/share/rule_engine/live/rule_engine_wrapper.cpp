@@ -14,17 +14,11 @@
 #include "common/share/rule_engine/live/rtp_tags.h"
 #include "common/share/rule_engine/live/rule_frame_tags.h"
 #include "common/share/vcd/metadata/layer_tag_writers.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 #include "common/share/vcd/world/world_state.h"
 
 namespace {
 
-constexpr std::uint16_t kFrameInfo = 1;
-constexpr std::uint16_t kObjectProp = 4;
-constexpr std::uint16_t kEventState = 5;
-constexpr std::uint16_t kFlowMap = 52;
-constexpr std::uint16_t kKivConfig = 255;
-constexpr std::uint32_t kContinuation = 0x80000000u;
-constexpr std::uint32_t kMore = 0x40000000u;
 
 void trace(const char* text) {
     if (traceLogEnabled()) traceLogPuts(text);
@@ -73,7 +67,7 @@ C_VCDRuleEngineWrapper::C_VCDRuleEngineWrapper(const Settings& settings)
         worldState_->setTransform(transform_);
     }
     const std::uint8_t zero[2] = {0, 0};
-    eventStateTag_.setTag(kEventState, zero, sizeof zero);
+    eventStateTag_.setTag(VCD_EventStateTag, zero, sizeof zero);
     alarmFlagsTag_.setTag(2, zero, sizeof zero);
     merger_ = createTracked<C_SimpleVCDTagpacketMerger>(__FILE__, __LINE__, static_cast<C_MergedPacketOutput*>(this));
     init();
@@ -181,8 +175,8 @@ void C_VCDRuleEngineWrapper::checkFrameSize(const C_RTPPacket& packet) {
     const std::uint32_t length = packet.payloadLength();
     if (payload == nullptr || length < 4) return;
     const std::uint32_t header = bigEndian::load32(payload);
-    const std::uint32_t tagLength = header & 0xFFF;
-    if (((header >> 16) & 0x3FFF) != kFrameInfo || ((header >> 12) & 0xF) != 0) return;
+    const std::uint32_t tagLength = header & VCD_TAG_MAX_LENGTH;
+    if (((header >> 16) & VCD_TAG_MAX_ID) != VCD_FrameInfoTag || ((header >> 12) & VCD_TAG_MAX_LAYER) != 0) return;
     if (tagLength < 6 || tagLength > length - 4) return;
     const std::uint16_t width = bigEndian::load16(payload + 6);
     const std::uint16_t height = bigEndian::load16(payload + 8);
@@ -210,11 +204,11 @@ void C_VCDRuleEngineWrapper::scanTags(const C_RTPPacket& packet) {
     forEachRtpTag(const_cast<C_RTPPacket&>(packet), [&](const C_RTPTagView& tag) {
         const bool layer0 = tag.layer() == 0;
         if (withEngine) {
-            if (tag.id() == kKivConfig) configAppended_ = 1;
-            if (tag.id() == kFrameInfo && layer0) eventStateFlags_ = 0;
+            if (tag.id() == VCD_KIVConfigTag) configAppended_ = 1;
+            if (tag.id() == VCD_FrameInfoTag && layer0) eventStateFlags_ = 0;
         } else if (layer0) {
-            if (tag.id() == kFrameInfo) eventStateFlags_ = 0;
-            if (tag.id() == kEventState) eventStateFlags_ |= eventStateBitsFromPayload(tag.payload, tag.length);
+            if (tag.id() == VCD_FrameInfoTag) eventStateFlags_ = 0;
+            if (tag.id() == VCD_EventStateTag) eventStateFlags_ |= eventStateBitsFromPayload(tag.payload, tag.length);
         }
         return true;
     });
@@ -302,13 +296,13 @@ void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
     packet.setSequenceNumber(static_cast<std::uint16_t>(sequenceCounter_));
     ++sequenceCounter_;
     forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
-        if (tag.id() == kObjectProp) {
-            patchObjectProp(tag.payload, tag.length, (tag.header & kContinuation) != 0);
+        if (tag.id() == VCD_ObjectPropTag) {
+            patchObjectProp(tag.payload, tag.length, (tag.header & VCD_TAG_CONTINUATION) != 0);
             // An id still short of its flag byte waits for the next fragment.
-            if ((tag.header & kMore) == 0) objectIdBytes_ = 0;
+            if ((tag.header & VCD_TAG_MORE) == 0) objectIdBytes_ = 0;
         } else {
             objectIdBytes_ = 0;
-            if (tag.id() == kFlowMap && (tag.header & (kContinuation | kMore)) == 0) {
+            if (tag.id() == VCD_BlockTrackingMapPolarTag && (tag.header & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) == 0) {
                 patchFlowMap(tag.payload, tag.length);
             }
         }

@@ -9,14 +9,7 @@
 #include "common/share/evtmgr/wrapper_events.h"
 #include "common/share/rule_engine/live/rtp_tags.h"
 #include "common/share/vcd/config/config_decoder.h"
-
-namespace {
-
-constexpr std::uint16_t kIgnore = 9;
-constexpr std::uint16_t kAlarmFlags = 2;
-constexpr std::uint16_t kEventState = 5;
-
-}  // namespace
+#include "common/share/vcd/metadata/vcd_tags.h"
 
 std::uint16_t reverse16(std::uint32_t value) {
     std::uint16_t out = 0;
@@ -54,10 +47,10 @@ std::uint32_t composeAlarmWord(std::uint32_t eventStateFlags, std::uint32_t worl
 
 void patchStateTags(C_RTPPacket& packet, std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags) {
     forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
-        if (tag.layer() != 0 || (tag.id() != kEventState && tag.id() != kAlarmFlags)) return true;
+        if (tag.layer() != 0 || (tag.id() != VCD_EventStateTag && tag.id() != VCD_AlarmFlagsTag)) return true;
         if (tag.length != 2) {
-            tag.relabel(kIgnore);
-        } else if (tag.id() == kEventState) {
+            tag.relabel(VCD_IgnoreTag);
+        } else if (tag.id() == VCD_EventStateTag) {
             bigEndian::store16(tag.payload, reverse16(eventStateFlags));
         } else {
             bigEndian::store16(tag.payload, reverse16(effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, true)));

@@ -6,6 +6,7 @@
 #include "common/foundation/big_endian.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/rule_engine/live/rtp_tags.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 
 namespace {
 
@@ -100,8 +101,8 @@ bool C_SimpleVCDTagpacketMerger::merge(const C_VCDTagPacket& tag, std::uint32_t 
         const std::uint32_t chunk = std::min<std::uint32_t>(static_cast<std::uint32_t>(room - 4), remaining);
         remaining -= chunk;
         std::uint32_t fragment = chunk | (header & 0xFFFF0000u);
-        if (!first) fragment |= 0x80000000u;
-        if (remaining != 0) fragment |= 0x40000000u;
+        if (!first) fragment |= VCD_TAG_CONTINUATION;
+        if (remaining != 0) fragment |= VCD_TAG_MORE;
         std::uint8_t* out = target->data() + target->length();
         bigEndian::store32(out, fragment);
         if (chunk != 0) std::memcpy(out + 4, payload, chunk);

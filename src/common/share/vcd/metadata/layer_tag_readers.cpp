@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/trace_log.h"
 
 namespace {
@@ -408,9 +409,7 @@ bool decodeCellValueMap(BitReader& reader, VCDCellMapHeader& header, std::uint16
     for (std::uint64_t i = 0; i < count; ++i) {
         std::uint32_t cell;
         if (!reader.readBits(cell, 17)) return false;
-        cells[3 * i] = static_cast<std::uint8_t>(cell >> 16);
-        cells[3 * i + 1] = static_cast<std::uint8_t>(cell >> 8);
-        cells[3 * i + 2] = static_cast<std::uint8_t>(cell);
+        bigEndian::storeN(cells + 3 * i, 3, cell);
     }
     reader.alignToByte();
     return true;

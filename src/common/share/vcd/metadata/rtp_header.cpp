@@ -5,7 +5,7 @@ bool rtpPayloadOffset(const std::uint8_t* data, std::uint32_t length, std::uint3
     std::uint64_t at = kRtpHeaderSize + 4u * (data[0] & 0x0Fu);
     if ((data[0] & 0x10) != 0) {
         if (at + 4 > length) return false;
-        const std::uint32_t words = static_cast<std::uint32_t>(data[at + 2] << 8 | data[at + 3]);
+        const std::uint32_t words = std::uint32_t{bigEndian::load16(data + at + 2)};
         at += 4 + 4ull * words;
     }
     if (at > length) return false;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/tracked_memory.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 
 namespace {
 constexpr const char* kSource = "src/common/share/vcd/vcd_packet.cpp";
@@ -35,7 +37,7 @@ void C_RTPPacket::setHeader(std::uint8_t payloadType, std::uint32_t ssrc) {
     std::memset(data_, 0, headerSize);
     data_[0] = kRtpVersion << 6;
     data_[1] = static_cast<std::uint8_t>(payloadType & 0x7F);
-    rtpWriteU32(data_ + 8, ssrc);
+    bigEndian::store32(data_ + 8, ssrc);
     length_ = headerSize;
 }
 
@@ -46,10 +48,12 @@ C_SelfDestructingRTPPacket* C_SelfDestructingRTPPacket::create() {
 void C_SelfDestructingRTPPacket::release() { destroyTracked(kSource, __LINE__, this); }
 
 bool C_VCDTagPacket::setTag(std::uint16_t id, const std::uint8_t* payload, std::uint32_t payloadLength) {
-    if (payloadLength > 0xFFF || id > 0x3FFF || (payload == nullptr && payloadLength != 0)) return false;
+    if (payloadLength > VCD_TAG_MAX_LENGTH || id > VCD_TAG_MAX_ID || (payload == nullptr && payloadLength != 0)) {
+        return false;
+    }
     if (payloadLength > capacity() - tagHeaderSize) return false;
     std::uint8_t* out = data();
-    rtpWriteU32(out, std::uint32_t{id} << 16 | payloadLength);
+    bigEndian::store32(out, std::uint32_t{id} << 16 | payloadLength);
     if (payloadLength != 0) std::memcpy(out + tagHeaderSize, payload, payloadLength);
     length_ = tagHeaderSize + payloadLength;
     return true;
@@ -58,7 +62,7 @@ bool C_VCDTagPacket::setTag(std::uint16_t id, const std::uint8_t* payload, std::
 std::uint16_t C_VCDTagPacket::tagId() const {
     if (length_ < tagHeaderSize) return 0;
     const std::uint8_t* in = data();
-    return static_cast<std::uint16_t>((in[0] << 8 | in[1]) & 0x3FFF);
+    return static_cast<std::uint16_t>(bigEndian::load16(in) & VCD_TAG_MAX_ID);
 }
 
 bool C_VCDTagPacket::setLength(std::uint32_t length) {

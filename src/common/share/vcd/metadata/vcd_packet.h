@@ -8,7 +8,9 @@
 
 #include <cstdint>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/rtp_header.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 
 inline constexpr char C_VCDPacket_className[] = "C_VCDPacket";
 inline constexpr char C_RTPPacket_className[] = "C_RTPPacket";
@@ -77,13 +79,10 @@ public:
     void setMarker(bool on) { data_[1] = static_cast<std::uint8_t>(on ? data_[1] | 0x80 : data_[1] & 0x7F); }
     std::uint8_t payloadType() const { return rtpPayloadType(data_); }
     std::uint16_t sequenceNumber() const { return rtpSequenceNumber(data_); }
-    void setSequenceNumber(std::uint16_t n) {
-        data_[2] = static_cast<std::uint8_t>(n >> 8);
-        data_[3] = static_cast<std::uint8_t>(n);
-    }
-    std::uint32_t timestamp() const { return rtpReadU32(data_ + 4); }
-    void setTimestamp(std::uint32_t t) { rtpWriteU32(data_ + 4, t); }
-    std::uint32_t ssrc() const { return rtpReadU32(data_ + 8); }
+    void setSequenceNumber(std::uint16_t n) { bigEndian::store16(data_ + 2, n); }
+    std::uint32_t timestamp() const { return bigEndian::load32(data_ + 4); }
+    void setTimestamp(std::uint32_t t) { bigEndian::store32(data_ + 4, t); }
+    std::uint32_t ssrc() const { return bigEndian::load32(data_ + 8); }
     // A bare version-2 header: no padding, extension or CSRCs, marker
     // clear, sequence number and timestamp 0; the length becomes 12.
     void setHeader(std::uint8_t payloadType, std::uint32_t ssrc);
@@ -106,7 +105,7 @@ public:
 // concrete class.
 class C_VCDTagPacket : public C_VCDPacket {
 public:
-    static constexpr std::uint32_t tagHeaderSize = 4;
+    static constexpr std::uint32_t tagHeaderSize = VCD_TAG_HEADER_SIZE;
 
     const char* className() const override { return C_VCDTagPacket_className; }
     bool isA(const char* name) const override { return name == C_VCDTagPacket_className || C_VCDPacket::isA(name); }

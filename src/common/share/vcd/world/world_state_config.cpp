@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/smart_string.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/detectors/area_detector.h"
@@ -327,9 +328,7 @@ bool C_VCDWorldState::configureCounter(const KIVConfig_CounterSettingsTag& s) {
     char16_t units[32] = {};
     utf8ToUtf16(text, units, 32);
     for (std::uint32_t i = 0; i < 32; ++i) {
-        const auto u = static_cast<std::uint16_t>(units[i]);
-        std::uint8_t be[2] = {static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u)};
-        std::memcpy(reinterpret_cast<std::uint8_t*>(c.name) + 2 * i, be, 2);
+        bigEndian::store16(reinterpret_cast<std::uint8_t*>(c.name) + 2 * i, static_cast<std::uint16_t>(units[i]));
     }
     const std::uint8_t index = static_cast<std::uint8_t>(s.id - 1);
     if (c.notify != 0) {
@@ -438,10 +437,7 @@ bool C_VCDWorldState::readCounterValues(std::uint8_t* buffer, std::uint32_t& siz
         p[0] = index;
         std::memcpy(p + 1, c.name, sizeof c.name);
         const std::uint32_t v = counterValue(c.id);
-        p[65] = static_cast<std::uint8_t>(v >> 24);
-        p[66] = static_cast<std::uint8_t>(v >> 16);
-        p[67] = static_cast<std::uint8_t>(v >> 8);
-        p[68] = static_cast<std::uint8_t>(v);
+        bigEndian::store32(p + 65, v);
         used += record;
         ++count;
     }

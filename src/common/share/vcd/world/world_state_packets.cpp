@@ -3,7 +3,9 @@
 // the message clock.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/scene/block_map_labelling.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
@@ -23,10 +25,6 @@ constexpr std::uint32_t kMinimumHistogramSum = 11;
 constexpr std::uint32_t kBestFaceQuality = 0x4000;
 // The class number of the subclass record that carries no subclass.
 constexpr std::uint8_t kNoSubclass = 247;
-
-std::uint32_t be32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
 
 std::int16_t clamp16(std::int64_t v) { return static_cast<std::int16_t>(std::clamp<std::int64_t>(v, -32768, 32767)); }
 
@@ -68,7 +66,7 @@ void C_VCDWorldState::processVCDPacket(C_VCDPacket* packet) {
 void C_VCDWorldState::processRTPPacket(const std::uint8_t* data, std::uint32_t length) {
     ++packets_;
     if (layerDecoder_ == nullptr || data == nullptr || length < C_RTPPacket::headerSize) return;
-    const std::uint32_t timestamp = be32(data + 4);
+    const std::uint32_t timestamp = bigEndian::load32(data + 4);
     if (timestamp != currentTime_) setStreamTime(timestamp);
     layerDecoder_->decodePacket(data, length);
     for (; layerDecoder_->hasTag(); layerDecoder_->nextTag()) {
@@ -180,7 +178,7 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
     case VCD_StatusFlagsTag: {
         VCDStatusFlags fire{};
         if (layerDecoder_->decodeStatusFlags(fire)) {
-            syncRecord_[1] = be32(fire.flags);
+            syncRecord_[1] = bigEndian::load32(fire.flags);
         } else if (traceLogEnabled()) {
             traceLogPrintf("Cannot decode FireAlarmFlags\n");
         }

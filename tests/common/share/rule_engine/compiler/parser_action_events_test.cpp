@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/rule_engine/rules/rule_conditions.h"
 #include "support/compile_support.h"
 

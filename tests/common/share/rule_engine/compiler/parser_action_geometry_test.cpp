@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/foundation/bit_reader.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/config/config_scene_tags.h"
 #include "support/compile_support.h"
 

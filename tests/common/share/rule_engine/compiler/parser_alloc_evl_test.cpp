@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/trace_log_testing.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
 #include "support/out_of_memory.h"
 

@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "common/foundation/trace_log.h"
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/trace_log_testing.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
 #include "common/share/rule_engine/compiler/script_grammar.h"
 #include "common/share/rule_engine/compiler/script_parser.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/event_engine/event_engine.h"
 #include "common/share/vcd/world/world_state.h"
 #include "forensic_recorder.h"

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
+#include "common/foundation/big_endian.h"
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/time64.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/rule_engine/forensic/forensic_search.h"
 #include "common/share/rule_engine/forensic/forensic_wrapper.h"
@@ -201,8 +202,8 @@ Bytes rtp(const Bytes& payload, std::uint8_t csrcs = 0, int extensionWords = -1,
 Bytes tag(std::uint16_t id, std::uint8_t layer, const Bytes& payload, std::uint32_t length = 0xFFFFFFFF) {
     const std::uint32_t n = length == 0xFFFFFFFF ? static_cast<std::uint32_t>(payload.size()) : length;
     const std::uint32_t word = std::uint32_t{id} << 16 | std::uint32_t{layer} << 12 | n;
-    Bytes out = {static_cast<std::uint8_t>(word >> 24), static_cast<std::uint8_t>(word >> 16),
-                 static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word)};
+    Bytes out(4);
+    bigEndian::store32(out.data(), word);
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
@@ -632,7 +633,7 @@ TEST_F(ForensicSearch, TheRecordedConfigurationGivesTheRulesTheirConfiguration) 
     EXPECT_TRUE(traced("Configure ForensicSearch\n"));
 
     const std::uint8_t* built = m->builtConfiguration();
-    EXPECT_EQ(rtpReadU32(built), C_ForensicSearch::builtVersion);
+    EXPECT_EQ(bigEndian::load32(built), C_ForensicSearch::builtVersion);
     EXPECT_EQ(tagIds(built, m->builtLength()), (std::vector<std::uint16_t>{75, 17}));
     C_KIVConfigDecoder decoder;
     ASSERT_TRUE(decoder.open(BitReader(built, m->builtLength())));
@@ -732,7 +733,7 @@ TEST_F(ForensicSearch, ANewFrameSizeRebuildsTheConfigurationButNotBeforeTheUnpac
     EXPECT_EQ(m->objectWrapper()->reader()->height(), 576);
     EXPECT_EQ(m->motionWrapper()->reader()->width(), 704);
     const std::uint8_t* rebuilt = reinterpret_cast<const std::uint8_t*>(m->script());
-    EXPECT_EQ(rtpReadU32(rebuilt), 0x08000110u);
+    EXPECT_EQ(bigEndian::load32(rebuilt), 0x08000110u);
     EXPECT_EQ(tagIds(rebuilt, m->scriptLength()), (std::vector<std::uint16_t>{17, 75}));
     // Once more at the same size: nothing changes.
     const std::uint32_t length = m->scriptLength();

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "common/foundation/bit_writer.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
 #include "common/share/rule_engine/engine/rule_engine.h"
 #include "common/share/rule_engine/live/rule_engine_manager.h"

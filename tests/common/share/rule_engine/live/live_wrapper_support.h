@@ -11,8 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/bit_writer.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/rule_engine/live/rule_engine_chain.h"
 #include "common/share/rule_engine/live/rule_engine_wrapper.h"
 #include "common/share/vcd/metadata/object_encoder.h"
@@ -43,18 +44,14 @@ public:
     std::vector<Bytes> packets;
 };
 
-inline std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-inline std::uint16_t be16(const std::uint8_t* p) { return static_cast<std::uint16_t>((p[0] << 8) | p[1]); }
-inline std::uint16_t sequenceOf(const Bytes& p) { return be16(p.data() + 2); }
-inline std::uint32_t timestampOf(const Bytes& p) { return be32(p.data() + 4); }
+inline std::uint16_t sequenceOf(const Bytes& p) { return bigEndian::load16(p.data() + 2); }
+inline std::uint32_t timestampOf(const Bytes& p) { return bigEndian::load32(p.data() + 4); }
 inline bool markerOf(const Bytes& p) { return (p[1] & 0x80) != 0; }
 
 struct Tag {
     std::uint32_t header;
     Bytes payload;
-    std::uint16_t id() const { return static_cast<std::uint16_t>((header >> 16) & 0x3FFF); }
+    std::uint16_t id() const { return static_cast<std::uint16_t>((header >> 16) & VCD_TAG_MAX_ID); }
 };
 
 // The tags of a packet without CSRCs or extension.
@@ -62,8 +59,8 @@ inline std::vector<Tag> tagsOf(const Bytes& p) {
     std::vector<Tag> out;
     std::size_t at = 12;
     while (p.size() - at >= 4) {
-        const std::uint32_t h = be32(p.data() + at);
-        const std::size_t n = h & 0xFFF;
+        const std::uint32_t h = bigEndian::load32(p.data() + at);
+        const std::size_t n = h & VCD_TAG_MAX_LENGTH;
         if (n > p.size() - at - 4) break;
         out.push_back({h, Bytes(p.begin() + static_cast<std::ptrdiff_t>(at + 4),
                                 p.begin() + static_cast<std::ptrdiff_t>(at + 4 + n))});
@@ -76,8 +73,8 @@ inline std::vector<Tag> tagsOf(const Bytes& p) {
 inline std::string tagList(const Bytes& p) {
     std::string out;
     for (const Tag& t : tagsOf(p)) {
-        out += (out.empty() ? "" : " ") + std::to_string(t.id()) + "/" + std::to_string(t.header & 0xFFF) +
-               ((t.header & 0x80000000u) != 0 ? "c" : "") + ((t.header & 0x40000000u) != 0 ? "m" : "");
+        out += (out.empty() ? "" : " ") + std::to_string(t.id()) + "/" + std::to_string(t.header & VCD_TAG_MAX_LENGTH) +
+               ((t.header & VCD_TAG_CONTINUATION) != 0 ? "c" : "") + ((t.header & VCD_TAG_MORE) != 0 ? "m" : "");
     }
     return out;
 }

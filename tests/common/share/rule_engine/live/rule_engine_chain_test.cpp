@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
+#include "common/foundation/trace_log_testing.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
 #include "common/share/rule_engine/live/rule_engine_manager.h"
 #include "common/share/vcd/world/world_state.h"
@@ -75,8 +78,8 @@ TEST_F(LiveChain, AnObjectMovingIntoAFieldRaisesTheRulesTags) {
     EXPECT_EQ(frames[12].only(38).payload, (Bytes{1, 1, 0, 0, 0, 0}));
     const Tag& entered = frames[7].only(17);
     ASSERT_EQ(entered.payload.size(), 12u);
-    EXPECT_EQ(be32(entered.payload.data() + 4), 0x20001u);
-    EXPECT_EQ(be32(entered.payload.data() + 8), 7u);
+    EXPECT_EQ(bigEndian::load32(entered.payload.data() + 4), 0x20001u);
+    EXPECT_EQ(bigEndian::load32(entered.payload.data() + 8), 7u);
     // The object's id, then its alarm bits reversed.
     EXPECT_EQ(frames[8].only(32).payload, (Bytes{0, 0, 0, 7, 0x80, 0}));
 }

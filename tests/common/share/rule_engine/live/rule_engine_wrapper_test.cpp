@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/md5.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/metadata/layer_tag_writers.h"
 #include "common/share/evtmgr/wrapper_events.h"
 #include "common/share/rule_engine/live/rule_engine_manager.h"
@@ -40,7 +42,7 @@ TEST_F(LiveWrapper, ConfigurationsAreReadFromACopy) {
     EXPECT_EQ(config, before);
     const C_VCDTagPacket2048& stored = wrapper().manager()->configurationTag();
     ASSERT_EQ(stored.length(), config.size() + 4);
-    EXPECT_EQ(be32(stored.data() + 4), kVersion);
+    EXPECT_EQ(bigEndian::load32(stored.data() + 4), kVersion);
 
     const Bytes three{0, 0, 0};
     EXPECT_FALSE(chain->configure(three.data(), 3));
@@ -70,7 +72,7 @@ TEST_F(LiveWrapper, EveryFrameEndsWithTheConfigHash) {
         std::uint8_t expected[16] = {};
         if (c.config.size() > 12) {
             // The digest of the whole script tag payload (from offset 8).
-            md5Digest(c.config.data() + 8, be16(c.config.data() + 6), Md5Digest(expected));
+            md5Digest(c.config.data() + 8, bigEndian::load16(c.config.data() + 6), Md5Digest(expected));
         }
         for (int f = 0; f < 2; ++f) {
             frame(3600 * f);
@@ -244,7 +246,7 @@ TEST_F(LiveWrapper, RuleEventsBecomeStateBitsAndTags) {
         ASSERT_NE(eventState, nullptr);
         const std::uint16_t expectedState = static_cast<std::uint16_t>(
             c.stateBits == 0 ? 0 : 0x8000u >> __builtin_ctz(c.stateBits));
-        EXPECT_EQ(be16(eventState->payload.data()), expectedState);
+        EXPECT_EQ(bigEndian::load16(eventState->payload.data()), expectedState);
         const Tag* made = c.tag < 0 ? nullptr : findTag(tags, static_cast<std::uint16_t>(c.tag));
         if (c.tag < 0) {
             EXPECT_EQ(findTag(tags, 16), nullptr);
@@ -252,9 +254,9 @@ TEST_F(LiveWrapper, RuleEventsBecomeStateBitsAndTags) {
         } else {
             ASSERT_NE(made, nullptr);
             ASSERT_EQ(made->payload.size(), 12u);
-            EXPECT_EQ(be32(made->payload.data()), 470u);
-            EXPECT_EQ(be32(made->payload.data() + 4), c.id);
-            EXPECT_EQ(be32(made->payload.data() + 8), c.system ? 44u : 33u);
+            EXPECT_EQ(bigEndian::load32(made->payload.data()), 470u);
+            EXPECT_EQ(bigEndian::load32(made->payload.data() + 4), c.id);
+            EXPECT_EQ(bigEndian::load32(made->payload.data() + 8), c.system ? 44u : 33u);
         }
     }
 }
@@ -322,7 +324,7 @@ TEST_F(LiveWrapper, OutsideEventsWaitForTheEndOfTheFrame) {
     tags = allTags(take());
     const Tag* event = findTag(tags, 17);
     ASSERT_NE(event, nullptr);
-    EXPECT_EQ(be32(event->payload.data() + 4), 0x20002u);
+    EXPECT_EQ(bigEndian::load32(event->payload.data() + 4), 0x20002u);
 }
 
 TEST_F(LiveWrapper, ObjectFlagsCarryTheObjectsStatesAndAreClearedElsewhere) {
@@ -546,10 +548,7 @@ TEST_F(LiveWrapper, ConfigPropertyRequests) {
         traceLogTest::capture();
         // A guard byte after the room given must stay.
         std::vector<std::uint8_t> buffer(std::max<std::uint32_t>(c.size, 4) + 1, 0xEE);
-        buffer[0] = static_cast<std::uint8_t>(c.request >> 24);
-        buffer[1] = static_cast<std::uint8_t>(c.request >> 16);
-        buffer[2] = static_cast<std::uint8_t>(c.request >> 8);
-        buffer[3] = static_cast<std::uint8_t>(c.request);
+        bigEndian::store32(buffer.data(), c.request);
         std::uint32_t size = c.size;
         EXPECT_EQ(wrapper().readConfigProperties(buffer.data(), size), c.ok);
         EXPECT_EQ(buffer.back(), 0xEE);
@@ -572,7 +571,7 @@ TEST_F(LiveWrapper, TaskNamesListTheNamedTasksInUse) {
     std::uint32_t size = static_cast<std::uint32_t>(buffer.size());
     ASSERT_TRUE(wrapper().readConfigProperties(buffer.data(), size));
     ASSERT_EQ(size, 4u + 66u);
-    EXPECT_EQ(be16(buffer.data() + 2), 1);
+    EXPECT_EQ(bigEndian::load16(buffer.data() + 2), 1);
     EXPECT_EQ(buffer[4], 2);
     EXPECT_EQ(buffer[5], 5);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data() + 6)), "Person in water");

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/big_endian.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/foundation/tracked_memory.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 #include "support/vcd_packet_builder.h"
 
 namespace {
@@ -22,12 +24,11 @@ std::string tagList(const std::uint8_t* data, std::uint32_t length, std::uint32_
     std::string out;
     while (offset < length) {
         if (length - offset < 4) return out + " !";
-        const std::uint32_t h = (std::uint32_t{data[offset]} << 24) | (std::uint32_t{data[offset + 1]} << 16) |
-                                (std::uint32_t{data[offset + 2]} << 8) | data[offset + 3];
-        const std::uint32_t n = h & 0xFFF;
-        out += (out.empty() ? "" : " ") + std::to_string((h >> 16) & 0x3FFF) + "/" + std::to_string(n) +
-               ((h & 0x80000000u) != 0 ? "c" : "") + ((h & 0x40000000u) != 0 ? "m" : "") +
-               (((h >> 12) & 0xF) != 0 ? "L" + std::to_string((h >> 12) & 0xF) : "");
+        const std::uint32_t h = bigEndian::load32(data + offset);
+        const std::uint32_t n = h & VCD_TAG_MAX_LENGTH;
+        out += (out.empty() ? "" : " ") + std::to_string((h >> 16) & VCD_TAG_MAX_ID) + "/" + std::to_string(n) +
+               ((h & VCD_TAG_CONTINUATION) != 0 ? "c" : "") + ((h & VCD_TAG_MORE) != 0 ? "m" : "") +
+               (((h >> 12) & VCD_TAG_MAX_LAYER) != 0 ? "L" + std::to_string((h >> 12) & VCD_TAG_MAX_LAYER) : "");
         if (n > length - offset - 4) return out + " !";
         offset += 4 + n;
     }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/trace_log_testing.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/rule_engine/rules/rule_conditions.h"
 #include "common/share/rule_engine/rules/rule_states.h"
 #include "fake_geometry.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/rule_engine/rules/rule_conditions.h"
 #include "fake_geometry.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/unzip/packed_buffer.h"
 #include "common/share/vcd/config/config_scene_tags.h"
 #include "support/config_blob_builder.h"

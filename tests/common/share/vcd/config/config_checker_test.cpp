@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/big_endian.h"
+#include "common/foundation/trace_log_testing.h"
 #include "config_parts.h"
 #include "support/config_blob_builder.h"
 
@@ -58,10 +59,6 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-std::uint32_t bigEndian32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
 bool runCheck(C_KIVConfigChecker& checker, Configuration& configuration, Findings& findings) {
     checker.setReport(&findings);
     return checker.check(configuration.view);
@@ -108,7 +105,7 @@ TEST(ConfigChecker, RepairsPart1ToItsRules) {
         EXPECT_TRUE(runCheck(checker, configuration, findings));
         EXPECT_EQ(tagsOf(configuration.split.part1), c.out);
         EXPECT_EQ(findings.text, c.findings);
-        EXPECT_EQ(bigEndian32(configuration.split.part1.buffer), kVersion);
+        EXPECT_EQ(bigEndian::load32(configuration.split.part1.buffer), kVersion);
     }
 }
 
@@ -211,7 +208,7 @@ TEST(ConfigChecker, Part2IsCheckedOnlyWhenItHasAVersionAndATag) {
         C_KIVConfigChecker checker(kRules, 0);
         Findings findings;
         EXPECT_TRUE(runCheck(checker, configuration, findings));
-        EXPECT_EQ(bigEndian32(configuration.split.part2.buffer), 0x08000110u);
+        EXPECT_EQ(bigEndian::load32(configuration.split.part2.buffer), 0x08000110u);
         EXPECT_EQ(tagsOf(configuration.split.part2), c.out);
         EXPECT_EQ(findings.text, c.findings);
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/foundation/big_endian.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 
 // The graph over hand-made nodes and edges: fake checkers and steps write
 // what they are asked to do into one journal.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/foundation/big_endian.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/unzip/packed_buffer.h"
 #include "common/share/vcd/config/config_buffer_helpers.h"
 #include "common/share/vcd/config/config_decoder.h"

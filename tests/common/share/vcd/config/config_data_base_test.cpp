@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/big_endian.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/config/config_tag_ids.h"
 #include "config_record_blobs.h"
 #include "support/out_of_memory.h"
@@ -475,7 +476,7 @@ TEST(ConfigDataBase, ScriptIsPackedAboveTheThreshold) {
         if (c.encoding == 1) {
             EXPECT_LT(stored->payload.size(), c.length);
             // The unpacked count (text and its zero) leads the gzip member.
-            EXPECT_EQ(stored->payload[4] << 8 | stored->payload[5], static_cast<int>(c.length + 1));
+            EXPECT_EQ(bigEndian::load16(stored->payload.data() + 4), static_cast<int>(c.length + 1));
             EXPECT_EQ(stored->payload[6], 0x1F);
             EXPECT_EQ(stored->payload[7], 0x8B);
         }

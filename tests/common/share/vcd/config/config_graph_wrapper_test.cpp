@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/foundation/big_endian.h"
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "config_parts.h"
 #include "support/config_blob_builder.h"
 #include "support/out_of_memory.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/config/config_checker.h"
 #include "common/share/vcd/config/config_decoder.h"
 #include "common/share/vcd/config/config_split.h"
@@ -49,8 +50,8 @@ inline std::vector<TagBytes> tagsOf(const C_KIVContainer& part) { return tagsOf(
 
 // A whole tag record (id, length, payload) as a TagBytes.
 inline TagBytes tagOfRecord(const std::uint8_t* record) {
-    const std::uint32_t length = (record[2] << 8) | record[3];
-    return TagBytes{static_cast<std::uint16_t>((record[0] << 8) | record[1]), Bytes(record + 4, record + 4 + length)};
+    const std::uint32_t length = bigEndian::load16(record + 2);
+    return TagBytes{bigEndian::load16(record), Bytes(record + 4, record + 4 + length)};
 }
 
 // Every finding of a check, in order.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
 #include "support/config_blob_builder.h"
 
 namespace recordtest {
@@ -99,10 +100,7 @@ inline std::string scriptText(std::size_t n) {
 // (part index 0) per part. One part alone is the blob itself.
 inline Bytes joined(const std::vector<Bytes>& parts) {
     if (parts.size() == 1) return parts.front();
-    const Bytes& first = parts.front();
-    const std::uint32_t version = std::uint32_t{first[0]} << 24 | std::uint32_t{first[1]} << 16 |
-                                  std::uint32_t{first[2]} << 8 | first[3];
-    ContainerBuilder outer(version);
+    ContainerBuilder outer(bigEndian::load32(parts.front().data()));
     for (const Bytes& part : parts) outer.tag(16, P{0}.bytes(part));
     return outer.end().bytes();
 }

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/big_endian.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/config/config_decoder.h"
 #include "common/share/vcd/config/config_encoder.h"
 #include "common/share/vcd/config/config_scene_tags.h"
@@ -346,7 +347,7 @@ TEST(ConfigSceneTags, CameraBlockSizes) {
         // Written with the whole block; read back, the record is the same.
         const Bytes again = transcode(36, scene36(0x00, cameraBlock(c.blockSize, c.cameraFlags, c.pairA, c.pairB)));
         ASSERT_FALSE(again.empty());
-        EXPECT_EQ(again[9] << 8 | again[10], c.cameraFlags != 0 ? 55 : 39);
+        EXPECT_EQ(bigEndian::load16(again.data() + 9), c.cameraFlags != 0 ? 55 : 39);
         EXPECT_EQ(transcode(36, again), again);
     }
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/config/config_merger.h"
 #include "common/share/vcd/config/used_tag_length.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/foundation/bit_writer.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/config/config_scene_tags.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "map_detector_testing.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "detector_testing.h"
 
 using namespace detector_testing;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/trace_log_testing.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/metadata/list_allocator.h"
 #include "common/share/vcd/metadata/static_list_allocator.h"
 #include "support/out_of_memory.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 
 namespace {
 

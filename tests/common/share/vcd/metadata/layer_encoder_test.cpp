@@ -6,7 +6,8 @@
 #include <numeric>
 #include <vector>
 
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/big_endian.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
 #include "support/out_of_memory.h"
@@ -19,7 +20,7 @@ using vcdtest::PacketCollector;
 using vcdtest::PlainLayerEncoder;
 
 std::uint32_t headerAt(const Bytes& b, std::size_t at) {
-    return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+    return bigEndian::load32(b.data() + at);
 }
 
 struct Header {
@@ -31,8 +32,9 @@ struct Header {
     bool operator==(const Header&) const = default;
 };
 Header parse(std::uint32_t word) {
-    return {(word >> 31) != 0, ((word >> 30) & 1) != 0, static_cast<std::uint16_t>((word >> 16) & 0x3FFF),
-            static_cast<std::uint8_t>((word >> 12) & 0xF), word & 0xFFF};
+    return {(word & VCD_TAG_CONTINUATION) != 0, (word & VCD_TAG_MORE) != 0,
+            static_cast<std::uint16_t>((word >> 16) & VCD_TAG_MAX_ID),
+            static_cast<std::uint8_t>((word >> 12) & VCD_TAG_MAX_LAYER), word & VCD_TAG_MAX_LENGTH};
 }
 
 Bytes pattern(std::size_t n) {
@@ -203,7 +205,7 @@ struct RtpFields {
     std::uint32_t ssrc;
 };
 RtpFields rtpFields(const Bytes& p) {
-    return {p[0] >> 6, (p[1] & 0x80) != 0, p[1] & 0x7F, static_cast<std::uint16_t>(p[2] << 8 | p[3]),
+    return {p[0] >> 6, (p[1] & 0x80) != 0, p[1] & 0x7F, bigEndian::load16(p.data() + 2),
             headerAt(p, 4), headerAt(p, 8)};
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/trace_log_testing.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 #include "support/vcd_packet_builder.h"
 

@@ -1,6 +1,6 @@
 #include "common/share/vcd/metadata/map_tag_header.h"
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "support/vcd_packet_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "common/share/vcd/metadata/object_decoder.h"
 
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/metadata/huffman_code.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
 #include "support/out_of_memory.h"

@@ -1,7 +1,7 @@
 #include "common/share/vcd/metadata/object_encoder.h"
 
-#include "common/foundation/trace_log.h"
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/trace_log_testing.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/metadata/object_decoder.h"
 #include "support/out_of_memory.h"
 

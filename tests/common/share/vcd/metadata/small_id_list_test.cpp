@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "support/out_of_memory.h"
 
 namespace {

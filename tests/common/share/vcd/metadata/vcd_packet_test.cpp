@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 #include "support/out_of_memory.h"
 
@@ -143,7 +144,7 @@ TEST(TagPacket, CapacitiesAndTag) {
         ASSERT_TRUE(p.setTag(254, payload.data(), static_cast<std::uint32_t>(payload.size())));
         EXPECT_EQ(p.length(), capacities[i]);
         EXPECT_EQ(p.tagId(), 254);
-        const std::uint32_t word = std::uint32_t{p.data()[0]} << 24 | p.data()[1] << 16 | p.data()[2] << 8 | p.data()[3];
+        const std::uint32_t word = bigEndian::load32(p.data());
         EXPECT_EQ(word, (254u << 16) | (capacities[i] - 4));
         payload.push_back(0);
         EXPECT_FALSE(p.setTag(17, payload.data(), static_cast<std::uint32_t>(payload.size())));

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/stored/unpacker.h"
 #include "unpacker_testing.h"
 #include "common/share/vcd/scene/world_state_fakes.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/metadata/map_coder.h"
 #include "support/vcd_packet_builder.h"
 

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "unpacker_testing.h"
+#include "common/foundation/big_endian.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 
 namespace {
 
@@ -50,18 +52,15 @@ public:
 std::vector<std::uint8_t> tagLayers(const storedrec::Bytes& packet) {
     std::vector<std::uint8_t> layers;
     for (std::size_t at = 12; at + 4 <= packet.size();) {
-        const std::uint32_t word = std::uint32_t{packet[at]} << 24 | std::uint32_t{packet[at + 1]} << 16 |
-                                   std::uint32_t{packet[at + 2]} << 8 | packet[at + 3];
-        layers.push_back(static_cast<std::uint8_t>((word >> 12) & 0xF));
-        at += 4 + (word & 0xFFF);
+        const std::uint32_t word = bigEndian::load32(packet.data() + at);
+        layers.push_back(static_cast<std::uint8_t>((word >> 12) & VCD_TAG_MAX_LAYER));
+        at += 4 + (word & VCD_TAG_MAX_LENGTH);
     }
     return layers;
 }
 
 std::uint8_t packetLayer(const storedrec::Bytes& packet) { return packet[11] & 0xFF; }
-std::uint16_t sequenceOf(const storedrec::Bytes& packet) {
-    return static_cast<std::uint16_t>(packet[2] << 8 | packet[3]);
-}
+std::uint16_t sequenceOf(const storedrec::Bytes& packet) { return bigEndian::load16(packet.data() + 2); }
 
 // Unpacks the packets of one layer into the target.
 void unpack(const std::vector<storedrec::Bytes>& packets, std::uint8_t layer, Target& target) {

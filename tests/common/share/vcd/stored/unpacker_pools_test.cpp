@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "support/out_of_memory.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/unzip/packed_buffer.h"
 #include "support/out_of_memory.h"
 #include "unpacker_testing.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/task/geo_decoder.h"
 #include "common/share/vcd/task/task_decoder.h"
 #include "support/out_of_memory.h"

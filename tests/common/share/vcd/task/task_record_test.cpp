@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/task/task_record.h"
 #include "task_record_compare.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/task/geo_render.h"
 #include "common/share/vcd/task/task_render.h"
 #include "common/share/vcd/task/task_utilities.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/detectors/area_detector.h"
 #include "common/share/vcd/detectors/best_face_detector.h"
 #include "common/share/vcd/config/config_scene_tags.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/foundation/tracked_memory.h"
 #include "support/out_of_memory.h"
 #include "common/share/vcd/scene/world_state_fakes.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/scene/world_state_fakes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/world/map_dynamic.h"
 #include "common/share/vcd/scene/object_state.h"
 #include "common/share/vcd/metadata/ring_queue.h"

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/bit_writer.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/config/config_scene_tags.h"
 #include "support/config_blob_builder.h"
 #include "support/vcd_packet_builder.h"
@@ -159,8 +160,9 @@ TEST_F(WorldStateRules, FormatIdsTellTheAlgorithm) {
     for (const Case& c : cases) {
         vcdtest::RtpHeader h;
         vcdtest::PacketBuilder p(h);
-        p.tag(255, Bytes{static_cast<std::uint8_t>(c.id >> 24), static_cast<std::uint8_t>(c.id >> 16),
-                         static_cast<std::uint8_t>(c.id >> 8), static_cast<std::uint8_t>(c.id)});
+        Bytes id(4);
+        bigEndian::store32(id.data(), c.id);
+        p.tag(255, id);
         ws.processRTPPacket(p.bytes().data(), p.size());
         EXPECT_EQ(ws.formatId(), c.id);
         EXPECT_EQ(ws.isYraFormat(), c.yra) << std::hex << c.id;

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
-#include "common/foundation/trace_log.h"
+#include "common/foundation/big_endian.h"
+#include "common/foundation/trace_log_testing.h"
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
@@ -524,8 +525,7 @@ TEST(WorldStateSample, HoldsThePeopleAndLosesTheFallingPersonWithTheScene) {
     World world;
     ASSERT_TRUE(world.ready());
     C_VCDWorldState& ws = *world.ws;
-    const std::uint32_t first = (std::uint32_t{packets[0].bytes[4]} << 24) | (std::uint32_t{packets[0].bytes[5]} << 16) |
-                                (std::uint32_t{packets[0].bytes[6]} << 8) | packets[0].bytes[7];
+    const std::uint32_t first = bigEndian::load32(packets[0].bytes.data() + 4);
     std::map<std::uint32_t, int> trackAt10s;
     for (const auto& p : packets) {
         ws.processRTPPacket(p.bytes.data(), static_cast<std::uint32_t>(p.bytes.size()));

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "common/foundation/trace_log.h"
-#include "common/foundation/tracked_memory.h"
+#include "common/foundation/trace_log_testing.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/metadata/layer_tag_writers.h"
 #include "common/share/vcd/metadata/map_coder.h"
 #include "common/share/vcd/metadata/object_encoder.h"

@@ -303,6 +303,12 @@ protected:
     std::int32_t convertY(float y) const;
     std::int32_t convertDistance(float d) const;
     bool checkTicks(std::uint32_t milliseconds, const char* option);
+    // The counting pass of a geometry or detector statement: defines id as
+    // kind, then count(defined) raises the statement's presence flags and
+    // checks its own limits, and the collected options go. True there (the
+    // action is done); false in the build pass, which builds the component.
+    template <typename Count>
+    bool countingPass(int id, std::int32_t kind, Count count);
     // Encodes one tag through write(encoder) into a configuration of its
     // own and hands it to the host; false (after the message, with the
     // success flag cleared) when that fails. The collector is cleared.

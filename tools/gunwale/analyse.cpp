@@ -404,6 +404,12 @@ int runAnalyse(int argc, char** argv) {
         return 0;
     }
 
+    // The world lines come from a world state of their own, not from the
+    // chain's: there is no chain without --config or --script; the chain's
+    // world state is configured from the rule-engine part only (and, with a
+    // script, with the script's geometry and detectors), while these lines
+    // follow the whole configuration (none with a script); and its events
+    // feed the rules, not this printer.
     std::unique_ptr<World> ws(new World());
     if (ws == nullptr || !ws->valid() || !ws->initMaps(C_VCDWorldState::objectBits, C_VCDWorldState::faceBits)) {
         return fail("out of memory");

@@ -96,7 +96,7 @@ TEST(SampleRecording, DecodesCleanlyAndRaisesTheAlarm) {
             if (decoder.getTagId() == VCD_ObjectPropTag) {
                 BitReader payload;
                 decoder.getTagReader(payload);
-                object->decode(payload);
+                EXPECT_TRUE(object->decode(payload));
                 if (object->getObjectId() == 4 && (object->getObjectFlags() & 0x10) != 0) victimRemoved = true;
             }
         }
@@ -149,7 +149,7 @@ TEST(SampleRecording, FirstTwoSecondsDumpAsTheGoldenText) {
     const std::uint32_t first = be32(packets.front().bytes, 4);
     for (const auto& p : packets) {
         if (be32(p.bytes, 4) - first >= 2 * 90000) break;
-        dump->dumpPacket(p.bytes.data(), static_cast<std::uint32_t>(p.bytes.size()));
+        EXPECT_EQ(dump->dumpPacket(p.bytes.data(), static_cast<std::uint32_t>(p.bytes.size())), VCDDumpResult::Dumped);
     }
     EXPECT_TRUE(out.str() == golden);
 }

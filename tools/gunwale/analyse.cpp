@@ -358,7 +358,7 @@ int parseArguments(int argc, char** argv, Arguments& a, bool& help) {
 
 // The script wrapped into a configuration; false after the one-line
 // message.
-bool scriptConfigurationOf(const Arguments& a, std::vector<std::uint8_t>& config) {
+[[nodiscard]] bool scriptConfigurationOf(const Arguments& a, std::vector<std::uint8_t>& config) {
     std::string error;
     std::vector<std::uint8_t> text;
     if (!readWholeFile(a.script, text, error)) {
@@ -415,7 +415,7 @@ int runAnalyse(int argc, char** argv) {
         return fail("out of memory");
     }
     Printer printer(*ws);
-    ws->subscribe(&printer);
+    (void)ws->subscribe(&printer);  // a fresh world state has no sink yet
     std::vector<std::uint8_t> config;
     if (a.config != nullptr) {
         std::string error;

@@ -86,7 +86,7 @@ const char* walkEndText(KIVConfigWalkEnd end) {
 
 // Prints one walk of a container; true when it ends at the end tag with no
 // tag refused.
-bool walkContainer(const std::uint8_t* bytes, std::uint32_t size, const char* heading) {
+[[nodiscard]] bool walkContainer(const std::uint8_t* bytes, std::uint32_t size, const char* heading) {
     C_KIVConfigDecoder decoder;
     decoder.open(BitReader(bytes, size));
     if (heading != nullptr) {

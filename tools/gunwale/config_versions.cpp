@@ -72,7 +72,7 @@ bool isCutOf(const PartTag& cut, const PartTag& whole) {
 
 // Lines for the tags that went, were cut or came; a tag that only moved is
 // no change. Gives whether anything changed.
-bool printChanges(int part, const std::vector<PartTag>& before, const std::vector<PartTag>& after) {
+[[nodiscard]] bool printChanges(int part, const std::vector<PartTag>& before, const std::vector<PartTag>& after) {
     std::vector<bool> matched(after.size(), false);
     std::vector<const PartTag*> gone;
     for (const PartTag& tag : before) {
@@ -182,7 +182,7 @@ int runConfigCheck(int argc, char** argv) {
     C_KIVConfigChameleon view(&split);
     if (!checker.check(view)) {
         std::printf("check failed\n");
-        flushOutput("check");
+        (void)flushOutput("check");  // the status is 1 either way
         return 1;
     }
     const std::vector<PartTag> part2After = tagsOf(split.part2);

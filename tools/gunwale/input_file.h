@@ -7,4 +7,4 @@
 
 // Appends the whole file to `bytes`; false with the reason (errno's text, or
 // "larger than 4 GiB") in `error` when it cannot be read.
-bool readWholeFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& error);
+[[nodiscard]] bool readWholeFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& error);

@@ -24,13 +24,13 @@ public:
     // which the output must not be (by device and inode, so also through a
     // link); inputName names it in the message. Through a symbolic link the
     // link's target is replaced.
-    bool open(const char* out, const struct stat* input, const char* inputName, std::string& error);
+    [[nodiscard]] bool open(const char* out, const struct stat* input, const char* inputName, std::string& error);
     int descriptor() const { return descriptor_; }
     const std::string& name() const { return name_; }
     // Writes all bytes, retrying short writes.
-    bool write(const void* bytes, std::size_t length, std::string& error);
+    [[nodiscard]] bool write(const void* bytes, std::size_t length, std::string& error);
     // Closes the output and puts the temporary file in OUT's place.
-    bool commit(std::string& error);
+    [[nodiscard]] bool commit(std::string& error);
     // Closes and removes the temporary file; OUT stays as it was.
     void discard();
 
@@ -43,4 +43,4 @@ private:
 };
 
 // The whole of `bytes` into path, replacing it only once complete.
-bool replaceFile(const std::string& path, const void* bytes, std::size_t length, std::string& error);
+[[nodiscard]] bool replaceFile(const std::string& path, const void* bytes, std::size_t length, std::string& error);

@@ -72,7 +72,7 @@ private:
     const std::string& text_;
 };
 
-bool readText(const char* path, std::string& text) {
+[[nodiscard]] bool readText(const char* path, std::string& text) {
     std::vector<std::uint8_t> bytes;
     std::string error;
     if (!readWholeFile(path, bytes, error)) {

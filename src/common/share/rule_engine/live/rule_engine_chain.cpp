@@ -52,7 +52,7 @@ void C_VCDRuleEngineChain::processKivData(const std::uint8_t* data, std::uint32_
     if (wrapper_ == nullptr) return;
     C_SelfDestructingRTPPacket* packet = C_SelfDestructingRTPPacket::create();
     if (packet == nullptr) return;
-    if (data != nullptr && length <= C_RTPPacket::capacity) packet->assign(data, length);
+    if (data != nullptr && length <= C_RTPPacket::capacity) (void)packet->assign(data, length);  // it fits
     wrapper_->processVCDPacket(packet);
 }
 

@@ -47,7 +47,7 @@ bool sameTag(const FoundTag& a, const FoundTag& b) {
     return a.payload == b.payload && std::memcmp(a.payloadBytes(), b.payloadBytes(), a.payload) == 0;
 }
 
-bool appendFound(std::uint8_t* part, const FoundTag& tag) {
+[[nodiscard]] bool appendFound(std::uint8_t* part, const FoundTag& tag) {
     return appendRawTag(part, KIVConfigPartSize, tag.start, tag.bytes());
 }
 
@@ -142,7 +142,7 @@ bool C_KIVConfigChecker::checkParts(std::uint8_t* part1, std::uint8_t* part2) {
     if (!scanPart(part1, RuleExpectedInPart1, true)) return false;
 
     const bool hadVersion = bigEndian::load32(part2) != 0;
-    writeVersion(part2, KIVConfigPartSize, kPart2Version);
+    (void)writeVersion(part2, KIVConfigPartSize, kPart2Version);  // a whole part
     const bool present = part2Present(part2, hadVersion);
     if (present && !scanPart(part2, RuleExpectedInPart2, false)) return false;
 
@@ -205,7 +205,7 @@ bool C_KIVConfigChecker::completePart1(std::uint8_t* part1, const CheckRule& rul
     if (findTag(part1, rule.tag)) return true;
     for (std::uint32_t fill = 1;; ++fill) {
         note("filled in missing tag %02x\n", rule.tag);
-        appendTagBytes(part1, KIVConfigPartSize, rule.defaultTag);
+        (void)appendTagBytes(part1, KIVConfigPartSize, rule.defaultTag);  // findTag tells
         if (fill == kFillAttempts) break;
         if (findTag(part1, rule.tag)) return true;
     }
@@ -264,7 +264,8 @@ bool C_KIVConfigChecker::checkDeviceCapabilitiesOf(std::uint8_t* part1) {
             }
         } else if (id == KIVConfigTagId::OptionFlags) {
             seen31 = true;
-            decoder.decodeTag31(seenFlags);
+            // A refused tag compares as the flags before and is patched.
+            (void)decoder.decodeTag31(seenFlags);
             if (std::memcmp(seenFlags.words, capabilities_.words, sizeof seenFlags.words) != 0) {
                 if (patchCount == kPatchRoom) return false;
                 patches[patchCount++] = id;

@@ -12,9 +12,9 @@ namespace {
 
 constexpr std::uint32_t kPart = KIVConfigPartSize;
 
-bool version(std::uint8_t* part, std::uint32_t v) { return writeVersion(part, kPart, v); }
+[[nodiscard]] bool version(std::uint8_t* part, std::uint32_t v) { return writeVersion(part, kPart, v); }
 
-bool dropTags15And14(std::uint8_t* part) {
+[[nodiscard]] bool dropTags15And14(std::uint8_t* part) {
     static constexpr std::uint16_t kIds[] = {15, 14};
     return dropTags(part, kPart, kIds, 2);
 }
@@ -36,13 +36,13 @@ constexpr std::uint8_t kTag13[] = {0x00, 0x01, 0x00};
 constexpr std::uint8_t kTag24[] = {0x0C, 0x11};
 
 // Scene tag 0 as tag 36 and tag 9 in its current layout; part 2's scene too.
-bool kavrel55Scene(KIVConversionParts& p, std::uint32_t target) {
+[[nodiscard]] bool kavrel55Scene(KIVConversionParts& p, std::uint32_t target) {
     return version(p.part1, target) && tag0ToTag36(p.part1, kPart) && reencodeTag9(p.part1, kPart) &&
            (!p.part2Present() || tag0ToTag36(p.part2, kPart));
 }
 
 // From the fixed format of the step's source version.
-bool resolutionIndependent(C_KIVConfigChameleon& c, std::uint32_t source, std::uint32_t target) {
+[[nodiscard]] bool resolutionIndependent(C_KIVConfigChameleon& c, std::uint32_t source, std::uint32_t target) {
     const KavrelFormat format(source);
     return editKIVConfigParts(c, [&](KIVConversionParts& p) {
         return kivToResolutionIndependence(p, target, static_cast<std::uint32_t>(format.width),
@@ -50,11 +50,11 @@ bool resolutionIndependent(C_KIVConfigChameleon& c, std::uint32_t source, std::u
     });
 }
 
-bool reencode610(C_KIVConfigChameleon& c, std::uint32_t target) {
+[[nodiscard]] bool reencode610(C_KIVConfigChameleon& c, std::uint32_t target) {
     return editKIVConfigParts(c, [&](KIVConversionParts& p) { return kivReencodeFor610(p.part1, target); });
 }
 
-bool regridMotion8(C_KIVConfigChameleon& c, std::uint32_t target, std::uint32_t variant) {
+[[nodiscard]] bool regridMotion8(C_KIVConfigChameleon& c, std::uint32_t target, std::uint32_t variant) {
     return editKIVConfigParts(c, [&](KIVConversionParts& p) {
         kivClearPart(p.part2);
         return version(p.part1, target) && regridTags8And18(p.part1, kPart, variant << 8);

@@ -82,7 +82,7 @@ KIVConfigTag18 tag1Grid(const D& d) {
 }
 
 // Tags 34 and 74 share the record; it tells which one it was read from.
-bool writeCrowdDensityEstimatorSettings(E& e, const CrowdDensityEstimatorSettings& r) {
+[[nodiscard]] bool writeCrowdDensityEstimatorSettings(E& e, const CrowdDensityEstimatorSettings& r) {
     return r.isTag34 ? e.writeTag34(r) : e.writeTag74(r);
 }
 

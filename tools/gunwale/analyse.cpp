@@ -406,10 +406,11 @@ int runAnalyse(int argc, char** argv) {
 
     // The world lines come from a world state of their own, not from the
     // chain's: there is no chain without --config or --script; the chain's
-    // world state is configured from the rule-engine part only (and, with a
-    // script, with the script's geometry and detectors), while these lines
-    // follow the whole configuration (none with a script); and its events
-    // feed the rules, not this printer.
+    // world state is configured with what the rule engine gets (the
+    // rule-engine part of a configuration of parts; with a script, the
+    // script's geometry and detectors), while these lines follow the whole
+    // configuration (none with a script); and its events feed the rules,
+    // not this printer.
     std::unique_ptr<World> ws(new World());
     if (ws == nullptr || !ws->valid() || !ws->initMaps(C_VCDWorldState::objectBits, C_VCDWorldState::faceBits)) {
         return fail("out of memory");

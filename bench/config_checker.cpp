@@ -138,7 +138,7 @@ void BM_VersionsThatConvertToMob2(benchmark::State& state) {
     }
     std::uint32_t versions[KIVConversionGraph_MaxNumberOfNodes];
     for (auto _ : state) {
-        graph->findConversionPathTo(0x000E0F02);
+        benchmark::DoNotOptimize(graph->findConversionPathTo(0x000E0F02));
         benchmark::DoNotOptimize(graph->getVersions(versions, KIVConversionGraph_MaxNumberOfNodes));
     }
     delete graph;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_setup.h"
 #include "common/share/evtmgr/event_ifc.h"
 #include "common/share/vcd/detectors/area_detector.h"
 #include "common/share/vcd/detectors/group_detector.h"
@@ -90,7 +91,7 @@ void BM_DetectorUpdates(benchmark::State& state) {
         return;
     }
     CountingSink sink;
-    ws->subscribe(&sink);
+    require(ws->subscribe(&sink));
     std::uint32_t frame = 0;
     for (auto _ : state) {
         const std::uint32_t time = frame * 3600;

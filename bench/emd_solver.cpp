@@ -74,7 +74,7 @@ void BM_SimplexEMD(benchmark::State& state) {
     std::size_t k = 0;
     for (auto _ : state) {
         const Problem& p = set[k++ % set.size()];
-        emd->initialise(p.s, p.t);
+        benchmark::DoNotOptimize(emd->initialise(p.s, p.t));
         for (std::uint32_t i = 0; i < p.s; ++i) emd->setSupply(i, p.supplies[i]);
         for (std::uint32_t j = 0; j < p.t; ++j) emd->setDemand(j, p.demands[j]);
         for (std::uint32_t i = 0; i < p.s; ++i) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_setup.h"
 #include "common/share/event_engine/event_engine.h"
 #include "common/share/vcd/world/world_state.h"
 
@@ -40,7 +41,7 @@ void run(benchmark::State& state, std::uint32_t mode) {
     for (CountingReceiver& r : sinks) {
         r.keep = mode == 2;
         const std::uint32_t id = wrapper->subscription()->subscribeToEventEngine(&r, mode);
-        wrapper->subscription()->subscribeToEvents(id, kivItem, sizeof kivItem);
+        require(wrapper->subscription()->subscribeToEvents(id, kivItem, sizeof kivItem));
     }
     wrapper->command(I_EventEngineOperator::NEW_CONFIGURATION, 0);
     C_EventKIV event;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_setup.h"
 #include "common/capture/capture_file.h"
 #include "common/foundation/big_endian.h"
 #include "common/foundation/bit_reader.h"
@@ -149,13 +150,13 @@ public:
                 // The configuration once, at the start, as a recorder keeps it.
                 if (g.layer == kConfigLayer && repeat != 0) continue;
                 C_VCDLayerEncoder_RTP& encoder = *streams_[g.layer].encoder;
-                encoder.beginFrame(g.rtpTime + delta, g.layer);
+                require(encoder.beginFrame(g.rtpTime + delta, g.layer));
                 for (const Tag& t : g.tags) {
                     Tag moved = t;
                     moveTimes(moved, delta, coder_, *scratch_);
-                    encoder.putTag(moved.id, moved.payload.data(), static_cast<std::uint32_t>(moved.payload.size()));
+                    require(encoder.putTag(moved.id, moved.payload.data(), static_cast<std::uint32_t>(moved.payload.size())));
                 }
-                encoder.endFrame();
+                require(encoder.endFrame());
             }
         }
         lengths = sink_.lengths;

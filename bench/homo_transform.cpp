@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "bench_setup.h"
 #include "common/share/vcd/geometry/homo_transform.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct Zone {
 
 void BM_ApplyZone(benchmark::State& state) {
     HomoTransform transform;
-    transform.prepare(704, 576, {0, 500, 100, 0}, {1500, 800, 150, 0});
+    require(transform.prepare(704, 576, {0, 500, 100, 0}, {1500, 800, 150, 0}));
     const Zone zone;
     std::int32_t outX[PTZ_TransformIfc::maxPoints], outY[PTZ_TransformIfc::maxPoints];
     std::uint8_t count = 0;

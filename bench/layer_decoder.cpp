@@ -12,6 +12,7 @@
 #include <iterator>
 #include <vector>
 
+#include "bench_setup.h"
 #include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 

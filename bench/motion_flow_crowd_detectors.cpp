@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include "bench_setup.h"
 #include "common/share/vcd/detectors/area_detector.h"
 #include "common/share/vcd/detectors/crowd_detector.h"
 #include "common/share/vcd/detectors/flow_detector.h"
@@ -40,7 +41,7 @@ struct Scene {
         if (!ready()) return;
         const auto width = static_cast<std::uint16_t>(c * block);
         const auto height = static_cast<std::uint16_t>(r * block);
-        world->initMaps(10, 6);
+        require(world->initMaps(10, 6));
         world->setResolution(width, height);
         VCDMapHeader* maps[2] = {world->motionMapBuffer(), world->crowdMapBuffer()};
         for (VCDMapHeader* h : maps) {

@@ -12,6 +12,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_setup.h"
 #include "common/share/vcd/metadata/map_coder.h"
 #include "common/share/vcd/metadata/object_decoder.h"
 #include "common/share/vcd/metadata/object_encoder.h"
@@ -28,35 +29,34 @@ VCDObjectProperties shapeOf(std::mt19937& rng, int corners) {
         const double a = 2 * 3.141592653589793 * i / corners;
         const double r = 300 + rng() % 700;
         const int x = cx + static_cast<int>(r * std::cos(a)), y = cy + static_cast<int>(r * std::sin(a));
-        if (i == 0) p.begin(x, y);
-        else p.addPoint(x, y);
+        require(i == 0 ? p.begin(x, y) : p.addPoint(x, y));
     }
-    p.close();
+    require(p.close());
     return p;
 }
 
 Bytes objectRecord(std::mt19937& rng, std::uint32_t id) {
     Bytes buffer(4000);
     C_VCDObjectEncoder enc(BitWriter(buffer.data(), 4000));
-    enc.beginObject(id, 0, 0);
-    enc.putObjectMotion(static_cast<std::uint16_t>(rng() % 64), static_cast<std::uint16_t>(rng() % 64));
+    require(enc.beginObject(id, 0, 0));
+    require(enc.putObjectMotion(static_cast<std::uint16_t>(rng() % 64), static_cast<std::uint16_t>(rng() % 64)));
     const VCDObjectProperties current = shapeOf(rng, 60);
     const VCDObjectProperties first = shapeOf(rng, 20);
-    enc.putCurrentShape(current);
-    enc.putFirstShape(first, 1234);
+    require(enc.putCurrentShape(current));
+    require(enc.putFirstShape(first, 1234));
     std::uint8_t colour[128], grey[16], hsv[192];
     for (auto& v : colour) v = static_cast<std::uint8_t>(rng() % 24);
     for (auto& v : grey) v = static_cast<std::uint8_t>(rng() % 64);
     for (auto& v : hsv) v = static_cast<std::uint8_t>(rng() % 16);
     BitWriter w = enc.beginSubTagPayload();
-    encodeColorHistogram(w, colour, grey);
-    enc.putSubTagFrom(VCD_ObjectColorHistogramTag, w);
+    require(encodeColorHistogram(w, colour, grey));
+    require(enc.putSubTagFrom(VCD_ObjectColorHistogramTag, w));
     w = enc.beginSubTagPayload();
-    encodeHSVHistogram(w, hsv);
-    enc.putSubTagFrom(VCD_ObjectHSVHistogramTag, w);
+    require(encodeHSVHistogram(w, hsv));
+    require(enc.putSubTagFrom(VCD_ObjectHSVHistogramTag, w));
     const std::uint8_t cls[] = {6, 2, 80, 1};
     BitWriter out = enc.getWriter();
-    out.putBytes(cls, 4);
+    require(out.putBytes(cls, 4));
     buffer.resize(out.byteLength());
     return buffer;
 }
@@ -74,15 +74,15 @@ void BM_ObjectsPerFrame(benchmark::State& state) {
     for (auto _ : state) {
         for (const Bytes& record : frame) {
             C_VCDObjectDecoder d;
-            d.decode(record.data(), static_cast<std::uint32_t>(record.size()));
+            benchmark::DoNotOptimize(d.decode(record.data(), static_cast<std::uint32_t>(record.size())));
             while (d.hasSubTag()) {
                 switch (d.getSubTagId()) {
-                    case VCD_ObjectMotionTag: d.decodeObjectMotion(dx, dy, duration); break;
-                    case VCD_ObjectCurrentPolygonShapeTag: d.decodeObjectCurrentShape(*shape); break;
-                    case VCD_ObjectFirstPolygonShapeTag: d.decodeObjectFirstShape(*shape, when); break;
-                    case VCD_ObjectColorHistogramTag: d.decodeObjectColorHistogram(colour, grey); break;
-                    case VCD_ObjectHSVHistogramTag: d.decodeObjectHSVHistogram(hsv); break;
-                    case VCD_ObjectClassTag: d.decodeObjectClass(certainty, cls); break;
+                    case VCD_ObjectMotionTag: benchmark::DoNotOptimize(d.decodeObjectMotion(dx, dy, duration)); break;
+                    case VCD_ObjectCurrentPolygonShapeTag: benchmark::DoNotOptimize(d.decodeObjectCurrentShape(*shape)); break;
+                    case VCD_ObjectFirstPolygonShapeTag: benchmark::DoNotOptimize(d.decodeObjectFirstShape(*shape, when)); break;
+                    case VCD_ObjectColorHistogramTag: benchmark::DoNotOptimize(d.decodeObjectColorHistogram(colour, grey)); break;
+                    case VCD_ObjectHSVHistogramTag: benchmark::DoNotOptimize(d.decodeObjectHSVHistogram(hsv)); break;
+                    case VCD_ObjectClassTag: benchmark::DoNotOptimize(d.decodeObjectClass(certainty, cls)); break;
                     default: break;
                 }
                 d.nextSubTag();
@@ -111,7 +111,7 @@ void BM_PolarMapDecode(benchmark::State& state) {
     Bytes buffer(60000);
     BitWriter w(buffer.data(), 60000);
     coder->prepare(*map);
-    coder->encode(w, *map);
+    require(coder->encode(w, *map));
     auto out = std::make_unique<VCDPolarMap>();
     std::int64_t maps = 0;
     for (auto _ : state) {
@@ -138,7 +138,7 @@ void BM_MotionMapDecode(benchmark::State& state) {
     Bytes buffer(60000);
     BitWriter w(buffer.data(), 60000);
     coder->prepare(*map);
-    coder->encode(w, *map);
+    require(coder->encode(w, *map));
     auto out = std::make_unique<VCDMotionMap>();
     std::int64_t maps = 0;
     for (auto _ : state) {

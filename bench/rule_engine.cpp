@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_setup.h"
 #include "common/share/rule_engine/engine/event_queue.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
 #include "common/share/rule_engine/engine/rule_engine.h"
@@ -49,7 +50,7 @@ const char kScript[] =
 // wrapper does.
 struct ParkedEvents : C_EventSink {
     C_EventQueue queue;
-    void processEvent(C_Event* event) override { queue.queueEvent(*event); }
+    void processEvent(C_Event* event) override { benchmark::DoNotOptimize(queue.queueEvent(*event)); }
 };
 
 struct CountingSink : C_EventSink {
@@ -68,7 +69,7 @@ void BM_RuleEnginePerFrame(benchmark::State& state) {
         return;
     }
     ParkedEvents parked;
-    world->subscribe(&parked);
+    require(world->subscribe(&parked));
     C_RuleEngine engine;
     char errors[512] = {};
     if (engine.Create(kScript, sizeof kScript - 1, errors, sizeof errors, world.get()) != 1) {
@@ -76,7 +77,7 @@ void BM_RuleEnginePerFrame(benchmark::State& state) {
         return;
     }
     CountingSink raised;
-    engine.subscribe(&raised);
+    require(engine.subscribe(&raised));
 
     std::uint32_t now = 90000;
     std::vector<C_VCDObjectState*> records;

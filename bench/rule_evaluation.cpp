@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_setup.h"
 #include "common/share/rule_engine/rules/operator_tree.h"
 #include "common/share/rule_engine/rules/rule_arena.h"
 #include "common/share/rule_engine/rules/rule_conditions.h"
@@ -31,7 +32,7 @@ struct NullSink : C_EventSink {
 
 struct Script {
     explicit Script(C_VCDGeometryComponentIfc* g) : conditions(1 << 20) {
-        conditions.allocate();
+        require(conditions.allocate());
         auto* oid = conditions.create<C_EventAttributeNode>(1u, 0u);
         auto* oid2 = conditions.create<C_EventAttributeNode>(2u, 0u);
         auto* sameObject = conditions.create<C_EqualCondNode>(oid, oid2);

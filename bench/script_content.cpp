@@ -1,3 +1,4 @@
+#include "bench_setup.h"
 #include "common/evl/script_content.h"
 
 #include <benchmark/benchmark.h>
@@ -36,9 +37,9 @@ std::unique_ptr<ScriptContent> fullModel(std::size_t textLength) {
     const std::string body(200, 'b');
     for (int t = 1; t <= ScriptContent::maxTasks; ++t) {
         TaskContent task(3, 1, static_cast<std::uint8_t>(t), smart_string::fromText("a task name", 11), false, true);
-        task.setBody(body.c_str(), static_cast<std::uint32_t>(body.size()));
+        require(task.setBody(body.c_str(), static_cast<std::uint32_t>(body.size())));
         m->beginTask(task);
-        m->tasks[t].setBody(body.c_str(), static_cast<std::uint32_t>(body.size()));
+        require(m->tasks[t].setBody(body.c_str(), static_cast<std::uint32_t>(body.size())));
         ++m->taskCount;
         m->compileTaskIndex = 0;
     }
@@ -52,7 +53,9 @@ void BM_ModelAssignment(benchmark::State& state) {
     auto target = std::make_unique<ScriptContent>(176, 144);
     if (state.range(1) != 0) {
         target->resetGeometryUse(3);
-        for (int g = 1; g <= 20; ++g) target->addGeometryUse(g, geometryField);
+        for (int g = 1; g <= 20; ++g) {
+            require(target->addGeometryUse(g, geometryField));
+        }
     }
     for (auto _ : state) {
         *target = *source;

@@ -23,7 +23,9 @@ void buildWithGrowStep(benchmark::State& state) {
         smart_string s;
         s.reserve(128);
         s.setGrowStep(1024);
-        for (int i = 0; i < 200; ++i) s.append("piece;", 6);
+        for (int i = 0; i < 200; ++i) {
+            benchmark::DoNotOptimize(s.append("piece;", 6));
+        }
         benchmark::DoNotOptimize(s.c_str());
     }
 }
@@ -33,7 +35,9 @@ void appendFormatNumbers(benchmark::State& state) {
     for (auto _ : state) {
         char buffer[1024];
         smart_string s = smart_string::borrow(buffer, sizeof buffer);
-        for (int i = 0; i < 50; ++i) s.appendFormat("%d,", i * 37);
+        for (int i = 0; i < 50; ++i) {
+            benchmark::DoNotOptimize(s.appendFormat("%d,", i * 37));
+        }
         benchmark::DoNotOptimize(s.c_str());
     }
 }

@@ -59,28 +59,28 @@ void BM_EncodeFrames(benchmark::State& state) {
     std::uint32_t frame = 0;
     for (auto _ : state) {
         const std::uint32_t ts = frame * 3600;
-        encoder.beginFrame(ts, 0);
-        encoder.putFrameInfo(0, 704, 576, 0);
+        benchmark::DoNotOptimize(encoder.beginFrame(ts, 0));
+        benchmark::DoNotOptimize(encoder.putFrameInfo(0, 704, 576, 0));
         for (std::uint32_t id = 1; id <= 4; ++id) {
             C_VCDObjectEncoder object(encoder.beginTagPayload());
             const int x = static_cast<int>((frame * 2 + id * 150) % 600);
             const int y = 150 + static_cast<int>(id) * 30;
             VCDObjectProperties shape;
             initVCDObjectProperties(shape);
-            shape.begin(x, y - 60);
-            shape.addPoint(x + 10, y - 55);
-            shape.addPoint(x + 12, y - 30);
-            shape.addPoint(x + 6, y);
-            shape.addPoint(x - 6, y);
-            shape.addPoint(x - 12, y - 30);
-            shape.addPoint(x - 10, y - 55);
-            shape.close();
+            benchmark::DoNotOptimize(shape.begin(x, y - 60));
+            benchmark::DoNotOptimize(shape.addPoint(x + 10, y - 55));
+            benchmark::DoNotOptimize(shape.addPoint(x + 12, y - 30));
+            benchmark::DoNotOptimize(shape.addPoint(x + 6, y));
+            benchmark::DoNotOptimize(shape.addPoint(x - 6, y));
+            benchmark::DoNotOptimize(shape.addPoint(x - 12, y - 30));
+            benchmark::DoNotOptimize(shape.addPoint(x - 10, y - 55));
+            benchmark::DoNotOptimize(shape.close());
             const std::uint8_t classBytes[2] = {80, 1};
-            object.beginObject(id, 0, 0);
-            object.putObjectMotion(32, 0);
-            object.putSubTag(VCD_ObjectClassTag, classBytes, 2);
-            object.putCurrentShape(shape);
-            encoder.putObject(object);
+            benchmark::DoNotOptimize(object.beginObject(id, 0, 0));
+            benchmark::DoNotOptimize(object.putObjectMotion(32, 0));
+            benchmark::DoNotOptimize(object.putSubTag(VCD_ObjectClassTag, classBytes, 2));
+            benchmark::DoNotOptimize(object.putCurrentShape(shape));
+            benchmark::DoNotOptimize(encoder.putObject(object));
         }
         C_VCDTrajectory trajectory(&points);
         trajectory.objectId = 1;
@@ -96,27 +96,27 @@ void BM_EncodeFrames(benchmark::State& state) {
             p.bottom = static_cast<std::int16_t>(p.centerY + 30);
             p.hasMotion = 1;
             p.motionX = 32;
-            trajectory.points.push_back(p);
+            benchmark::DoNotOptimize(trajectory.points.push_back(p));
         }
-        encoder.putTrajectory(trajectory);
+        benchmark::DoNotOptimize(encoder.putTrajectory(trajectory));
         trajectory.reset();
         if (frame % 5 == 0) {
             BitWriter payload = encoder.beginTagPayload();
             motionCoder->prepare(*motion);
-            motionCoder->encodeHeader(payload);
-            payload.putU32(ts);
-            motionCoder->encode(payload, *motion);
-            encoder.putTagFrom(VCD_CompressedMotionMapTag, payload);
+            benchmark::DoNotOptimize(motionCoder->encodeHeader(payload));
+            benchmark::DoNotOptimize(payload.putU32(ts));
+            benchmark::DoNotOptimize(motionCoder->encode(payload, *motion));
+            benchmark::DoNotOptimize(encoder.putTagFrom(VCD_CompressedMotionMapTag, payload));
             payload = encoder.beginTagPayload();
             polarCoder->prepare(*polar);
-            polarCoder->encodeHeader(payload);
-            payload.putU32(ts);
-            polarCoder->encode(payload, *polar);
-            encoder.putTagFrom(VCD_CompressedBlockTrackingMapPolarTag, payload);
+            benchmark::DoNotOptimize(polarCoder->encodeHeader(payload));
+            benchmark::DoNotOptimize(payload.putU32(ts));
+            benchmark::DoNotOptimize(polarCoder->encode(payload, *polar));
+            benchmark::DoNotOptimize(encoder.putTagFrom(VCD_CompressedBlockTrackingMapPolarTag, payload));
         }
-        encoder.putAlarmFlags(frame & 1);
-        encoder.putSyncInfo(ts, VCDTimeWords{0, ts});
-        encoder.endFrame();
+        benchmark::DoNotOptimize(encoder.putAlarmFlags(frame & 1));
+        benchmark::DoNotOptimize(encoder.putSyncInfo(ts, VCDTimeWords{0, ts}));
+        benchmark::DoNotOptimize(encoder.endFrame());
         ++frame;
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(sink.packets));
@@ -137,54 +137,54 @@ struct DecodeAll {
             switch (decoder.getTagId()) {
             case VCD_FrameInfoTag: {
                 std::uint16_t s, w, h;
-                decoder.decodeFrameInfo(s, w, h);
+                benchmark::DoNotOptimize(decoder.decodeFrameInfo(s, w, h));
                 break;
             }
             case VCD_LayerInfoTag: {
                 std::uint16_t c;
                 VCDTimeWords a, b;
-                decoder.decodeLayerInfoTimes(c, a, b);
+                benchmark::DoNotOptimize(decoder.decodeLayerInfoTimes(c, a, b));
                 break;
             }
             case VCD_AlarmFlagsTag:
             case VCD_EventStateTag: {
                 std::uint32_t v;
-                decoder.decodeAlarmFlags(v);
-                decoder.decodeEventState(v);
+                benchmark::DoNotOptimize(decoder.decodeAlarmFlags(v));
+                benchmark::DoNotOptimize(decoder.decodeEventState(v));
                 break;
             }
             case VCD_SyncInfoTag: {
                 std::uint32_t a, b, c;
-                decoder.decodeSyncInfo(a, b, c);
+                benchmark::DoNotOptimize(decoder.decodeSyncInfo(a, b, c));
                 break;
             }
             case VCD_ObjectStateTag: {
                 std::uint32_t id;
                 std::uint16_t mask;
-                decoder.decodeObjectState(id, mask);
+                benchmark::DoNotOptimize(decoder.decodeObjectState(id, mask));
                 break;
             }
             case VCD_AlarmChangesTag:
-                decoder.decodeAlarmChanges(*changes);
+                benchmark::DoNotOptimize(decoder.decodeAlarmChanges(*changes));
                 break;
             case VCD_ConfigHashTag: {
                 std::uint8_t id, digest[16];
-                decoder.decodeConfigHash(id, digest);
+                benchmark::DoNotOptimize(decoder.decodeConfigHash(id, digest));
                 break;
             }
             case VCD_ConfigNameTag: {
                 std::uint16_t name[64];
-                decoder.decodeConfigName(name, 64);
+                benchmark::DoNotOptimize(decoder.decodeConfigName(name, 64));
                 break;
             }
             case VCD_MotionMapTag:
-                decoder.decodeMotionMap(*motion);
+                benchmark::DoNotOptimize(decoder.decodeMotionMap(*motion));
                 break;
             case VCD_BlockTrackingMapTag:
-                decoder.decodeBlockTrackingMap(*tracking);
+                benchmark::DoNotOptimize(decoder.decodeBlockTrackingMap(*tracking));
                 break;
             case VCD_BlockTrackingMapPolarTag:
-                decoder.decodeBlockTrackingMapPolar(*polar);
+                benchmark::DoNotOptimize(decoder.decodeBlockTrackingMapPolar(*polar));
                 break;
             case VCD_CompressedMotionMapTag:
             case VCD_CompressedBlockTrackingMapPolarTag:
@@ -196,7 +196,7 @@ struct DecodeAll {
             case VCD_TrajectoryTag:
                 if (decoder.decodeTrajectory(trajectory)) {
                     trajectory.rescaleTime();
-                    trajectory.interpolateDeltas();
+                    benchmark::DoNotOptimize(trajectory.interpolateDeltas());
                     trajectory.setPrecision(4);
                 }
                 trajectory.reset();
@@ -230,43 +230,43 @@ struct DecodeAll {
     void objectRecord() {
         BitReader payload;
         decoder.getTagReader(payload);
-        object->decode(payload);
+        benchmark::DoNotOptimize(object->decode(payload));
         for (; object->hasSubTag(); object->nextSubTag()) {
             switch (object->getSubTagId()) {
             case VCD_ObjectMotionTag: {
                 std::int16_t dx, dy;
                 std::uint32_t duration;
-                object->decodeObjectMotion(dx, dy, duration);
+                benchmark::DoNotOptimize(object->decodeObjectMotion(dx, dy, duration));
                 break;
             }
             case VCD_ObjectClassTag: {
                 std::uint8_t a, b;
-                object->decodeObjectClass(a, b);
+                benchmark::DoNotOptimize(object->decodeObjectClass(a, b));
                 break;
             }
             case VCD_ObjectCurrentPolygonShapeTag:
                 initVCDObjectProperties(*shape);
-                object->decodeObjectCurrentShape(*shape);
+                benchmark::DoNotOptimize(object->decodeObjectCurrentShape(*shape));
                 break;
             case VCD_ObjectFirstPolygonShapeTag: {
                 std::uint32_t first;
                 initVCDObjectProperties(*shape);
-                object->decodeObjectFirstShape(*shape, first);
+                benchmark::DoNotOptimize(object->decodeObjectFirstShape(*shape, first));
                 break;
             }
             case VCD_ObjectColorHistogramTag: {
                 std::uint8_t colour[128], grey[16];
-                object->decodeObjectColorHistogram(colour, grey);
+                benchmark::DoNotOptimize(object->decodeObjectColorHistogram(colour, grey));
                 break;
             }
             case VCD_ObjectMetricMotionTag: {
                 std::uint16_t v;
-                object->decodeObjectVelocity(v);
+                benchmark::DoNotOptimize(object->decodeObjectVelocity(v));
                 break;
             }
             case VCD_ObjectMetricSizeTag: {
                 VCDViewedArea area;
-                object->decodeObjectViewedArea(area);
+                benchmark::DoNotOptimize(object->decodeObjectViewedArea(area));
                 break;
             }
             default:

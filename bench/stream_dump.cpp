@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_setup.h"
 #include "common/capture/capture_file.h"
 #include "sample_recording.h"
 #include "common/share/vcd/metadata/dump/stream_dump.h"
@@ -66,7 +67,7 @@ protected:
 
 void dumpRecording(C_VCDStreamDump& dump) {
     for (const auto& p : sampleRecording()) {
-        dump.dumpPacket(p.bytes.data(), static_cast<std::uint32_t>(p.bytes.size()));
+        benchmark::DoNotOptimize(dump.dumpPacket(p.bytes.data(), static_cast<std::uint32_t>(p.bytes.size())));
     }
 }
 
@@ -77,7 +78,7 @@ const std::string& account() {
         auto dump = std::make_unique<C_VCDStreamDump>();
         dump->openLog(sink);
         dumpRecording(*dump);
-        dump->flush();
+        require(dump->flush());
         return sink.text;
     }();
     return text;
@@ -103,7 +104,7 @@ void BM_DumpToNullSink(benchmark::State& state) {
     for (auto _ : state) {
         dump->restart();
         dumpRecording(*dump);
-        dump->flush();
+        benchmark::DoNotOptimize(dump->flush());
     }
     finish(state, sink.bytes);
 }
@@ -118,7 +119,7 @@ void BM_DumpToDevNull(benchmark::State& state) {
     for (auto _ : state) {
         dump->restart();
         dumpRecording(*dump);
-        dump->flush();
+        benchmark::DoNotOptimize(dump->flush());
     }
     ::close(descriptor);
     finish(state, sink.bytes);

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "bench_setup.h"
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/bit_writer.h"
 #include "common/share/vcd/metadata/list_allocator.h"
@@ -37,7 +38,7 @@ void fill(C_VCDTrajectory& t, std::uint8_t skipped) {
         p.motionX = static_cast<std::int16_t>(step(60));
         p.motionY = static_cast<std::int16_t>(step(60));
         p.skipped = i == 0 ? 0 : skipped;
-        t.points.push_back(p);
+        require(t.points.push_back(p));
     }
 }
 
@@ -60,9 +61,9 @@ void BM_DecodeTrajectory(benchmark::State& state) {
     std::uint64_t points = 0;
     for (auto _ : state) {
         BitReader r(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
-        readTrajectory(r, t, false);
+        benchmark::DoNotOptimize(readTrajectory(r, t, false));
         t.rescaleTime();
-        t.interpolateDeltas();
+        benchmark::DoNotOptimize(t.interpolateDeltas());
         t.setPrecision(4);
         points += t.points.count;
         benchmark::DoNotOptimize(t.points.tail);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_setup.h"
 #include "common/foundation/bit_writer.h"
 #include "common/share/unzip/packed_buffer.h"
 #include "common/share/vcd/metadata/trajectory_writer.h"
@@ -42,11 +43,11 @@ Bytes track(std::uint32_t id, std::uint32_t start, std::uint32_t seed) {
         c.bottom = static_cast<std::int16_t>(c.centerY + 30);
         c.time = i;
         c.size = boxArea(c.left, c.top, c.right, c.bottom);
-        record.points.push_back(c);
+        require(record.points.push_back(c));
     }
     Bytes out(4000);
     BitWriter w(out.data(), 4000);
-    writeTrajectory2(w, record);
+    require(writeTrajectory2(w, record));
     record.reset();
     out.resize((w.bitPosition() + 7) / 8);
     return out;
@@ -95,7 +96,7 @@ const std::vector<Bytes>& hour() {
                 } else {
                     Bytes packed(1024);
                     std::uint32_t length = 1024;
-                    zipBuffer(packed.data(), &length, history.data(), static_cast<std::uint32_t>(history.size()));
+                    require(zipBuffer(packed.data(), &length, history.data(), static_cast<std::uint32_t>(history.size())));
                     packed.resize(length);
                     tag(19, packed);
                 }

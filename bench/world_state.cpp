@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_setup.h"
 #include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
@@ -40,17 +41,17 @@ Bytes objectRecord(std::uint32_t id, int x, int y) {
     C_VCDObjectEncoder encoder(BitWriter(buffer, sizeof buffer));
     VCDObjectProperties shape;
     initVCDObjectProperties(shape);
-    shape.begin(x, y);
-    shape.addPoint(x + 12, y);
-    shape.addPoint(x + 14, y + 20);
-    shape.addPoint(x + 6, y + 40);
-    shape.addPoint(x - 2, y + 20);
-    shape.close();
-    encoder.beginObject(id, 0, 0);
-    encoder.putCurrentShape(shape);
-    encoder.putObjectMotion(16, 8);
+    require(shape.begin(x, y));
+    require(shape.addPoint(x + 12, y));
+    require(shape.addPoint(x + 14, y + 20));
+    require(shape.addPoint(x + 6, y + 40));
+    require(shape.addPoint(x - 2, y + 20));
+    require(shape.close());
+    require(encoder.beginObject(id, 0, 0));
+    require(encoder.putCurrentShape(shape));
+    require(encoder.putObjectMotion(16, 8));
     const std::uint8_t objectClass[2] = {80, 1};
-    encoder.putSubTag(6, objectClass, 2);
+    require(encoder.putSubTag(6, objectClass, 2));
     const BitWriter out = encoder.getWriter();
     return Bytes(buffer, buffer + out.byteLength());
 }

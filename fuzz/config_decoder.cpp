@@ -46,23 +46,23 @@ void readEverything(const C_KIVConfigDecoder& decoder) {
     KIVConfigValueList t0111{};
     auto t1000 = std::make_unique<KIVConfigTag1000>();
 
-    d().decodeEmbeddedConfiguration(inner, b8);
+    (void)d().decodeEmbeddedConfiguration(inner, b8);
     if (d().decodeEmbeddedConfigurationReader(inner)) {
         C_KIVConfigDecoder nested;
         int guard = 0;
         for (nested.open(inner); nested.hasTag() && ++guard < 64; nested.nextTag()) check(nested.getTagId() != 0 || nested.getTagPayloadLength() != 0);
     }
-    d().decodeScriptHeader(b8, b16, b8b, inner);
+    (void)d().decodeScriptHeader(b8, b16, b8b, inner);
     if (d().decodeScript(*script)) check(script->length <= Script::maxText);
-    d().decodeTag13(t13);
-    d().decodeTag3(triple);
-    d().decodeTag4(triple);
-    d().decodeTag5(triple);
-    d().decodeTag6(triple);
-    d().decodeTag11(b16);
-    d().decodeTag12(b16);
+    (void)d().decodeTag13(t13);
+    (void)d().decodeTag3(triple);
+    (void)d().decodeTag4(triple);
+    (void)d().decodeTag5(triple);
+    (void)d().decodeTag6(triple);
+    (void)d().decodeTag11(b16);
+    (void)d().decodeTag12(b16);
     if (d().decodeTag1000(*t1000)) check(t1000->count <= KIVConfigTag1000::maxValues);
-    d().decodeTag1001(*t1000);
+    (void)d().decodeTag1001(*t1000);
     {
         C_KIVConfigDecoder copy = decoder;
         if (copy.decodeTag32(t32)) {
@@ -71,34 +71,34 @@ void readEverything(const C_KIVConfigDecoder& decoder) {
         }
         releaseKIVConfigCalibrationElements(t32);
     }
-    d().decodeTag70(b8);
-    d().decodeTag72(b8);
-    d().decodeTag63(b8);
-    d().decodeFrameResolution(t75);
-    d().decodeTag79(t79);
-    d().decodeTag80(t79);
-    d().decodeTag9(t9);
-    d().decodeTag24(t24);
-    d().decodeTag27(t27);
-    d().decodeTag31(t31);
-    d().decodeTag35(b8);
-    d().decodeTag37(b8);
-    d().decodeTag39(b8);
+    (void)d().decodeTag70(b8);
+    (void)d().decodeTag72(b8);
+    (void)d().decodeTag63(b8);
+    (void)d().decodeFrameResolution(t75);
+    (void)d().decodeTag79(t79);
+    (void)d().decodeTag80(t79);
+    (void)d().decodeTag9(t9);
+    (void)d().decodeTag24(t24);
+    (void)d().decodeTag27(t27);
+    (void)d().decodeTag31(t31);
+    (void)d().decodeTag35(b8);
+    (void)d().decodeTag37(b8);
+    (void)d().decodeTag39(b8);
     if (d().decodeTag43(t43)) check(t43.n <= KIVConfigTag43::maxBytes);
     if (d().decodeKIVConfigTag54(t54)) check(std::strlen(t54.text) <= CalibrationLabel::maxText);
     if (d().decodeTag87(t87)) check(t87.pan <= 36000 && t87.tilt <= 36000);
-    d().decodeTag90(t90);
+    (void)d().decodeTag90(t90);
     if (d().decodeTag0101(*t0101)) check(t0101->count <= KIVConfigNamedValues::maxValues);
-    d().decodeTag0110(t90);
+    (void)d().decodeTag0110(t90);
     if (d().decodeTag0111(t0111)) check(t0111.count <= KIVConfigValueList::maxValues);
     std::uint8_t bytes[255];
     std::uint8_t count = sizeof bytes;
-    d().readCountedBytes(bytes, count);
+    (void)d().readCountedBytes(bytes, count);
 
     // Scene and detector settings.
     {
         auto scene = std::make_unique<SettingsObjectBasedKIV>();
-        d().decodeSettingsObjectBasedKIV(*scene);
+        (void)d().decodeSettingsObjectBasedKIV(*scene);
         ImageArea area{};
         if (d().decodeImageArea(area)) check(area.pointCount >= 3 && area.pointCount <= ImageArea::maxPoints);
         LineSettings line{};
@@ -106,32 +106,32 @@ void readEverything(const C_KIVConfigDecoder& decoder) {
         TrackSettings track{};
         if (d().decodeTrackSettings(track)) check(track.pointCount >= 2 && track.pointCount <= TrackSettings::maxPoints);
         LoiteringSettings loitering{};
-        d().decodeLoiteringSettings(loitering);
+        (void)d().decodeLoiteringSettings(loitering);
         FlowDetector flow{};
-        d().decodeFlowDetector(flow);
+        (void)d().decodeFlowDetector(flow);
         KIVConfigTag19 colour{};
-        d().decodeTag19(colour);
+        (void)d().decodeTag19(colour);
         CrowdDensityEstimatorSettings crowd{};
         if (d().decodeCrowdDensityEstimatorSettings(crowd)) {
             check(crowd.areaCount <= CrowdDensityEstimatorSettings::maxAreas);
             for (std::uint32_t a = 0; a < crowd.areaCount; ++a) check(crowd.pointCount[a] <= CrowdDensityEstimatorSettings::maxPoints);
         }
         HSVDetectorSettings hsv{};
-        d().decodeTag22(hsv);
+        (void)d().decodeTag22(hsv);
         HSVHistogramSettings histogram{};
         if (d().decodeTag23(histogram)) check(histogram.size != 0);
         CrowdDensityEstimator estimator{};
-        d().decodeTag33(estimator);
+        (void)d().decodeTag33(estimator);
         BitReader payload = decoder.getTagReader();
         MotionDetectorSettings motion{};
         KIVConfig_CounterSettingsTag counter{};
         GroupSettings group{};
         BestFaceDetector face{};
         BitReader m = payload, c = payload, g = payload, f = payload;
-        decodeKIVConfigMotionDetectorSettings(m, motion);
-        decodeKIVConfigCounterSettings(c, counter);
-        decodeKIVConfigGroupSettings(g, group);
-        decodeKIVConfigBestFaceDetectorSettings(f, face);
+        (void)decodeKIVConfigMotionDetectorSettings(m, motion);
+        (void)decodeKIVConfigCounterSettings(c, counter);
+        (void)decodeKIVConfigGroupSettings(g, group);
+        (void)decodeKIVConfigBestFaceDetectorSettings(f, face);
     }
 
     // Mask, zone and parameter-block tags; every list read is released.
@@ -139,34 +139,34 @@ void readEverything(const C_KIVConfigDecoder& decoder) {
         SettingsBlockBasedVMD vmd{};
         if (d().decodeSettingsBlockBasedVMD(vmd)) check(vmd.blockMask.bitCount() < KIVConfigBlockMask::maxBits);
         SettingsCrowdAnalysis crowd{};
-        d().decodeSettingsCrowdAnalysis(crowd);
+        (void)d().decodeSettingsCrowdAnalysis(crowd);
         KIVConfigTag18 analysis{};
         analysis.columns = 33;
         analysis.rows = 26;
         if (d().decodeTag18(analysis)) check(analysis.bitCount() < KIVConfigTag18::maxBits);
         KIVConfigTag64 t64{};
-        d().decodeTag64(t64);
+        (void)d().decodeTag64(t64);
         KIVConfigTag65 block{};
-        d().decodeTag65(block);
+        (void)d().decodeTag65(block);
         if (d().decodeTag85(block)) check(block.valueCount <= KIVConfigTag65::maxValues && block.pointCount <= KIVConfigTag65::maxPoints);
         KIVConfigTag66 t66{};
-        d().decodeTag66(t66);
-        d().decodeTag67(vmd.blockMask);
+        (void)d().decodeTag66(t66);
+        (void)d().decodeTag67(vmd.blockMask);
         KIVConfigPolygonList t68{};
-        d().decodeTag68(t68);
+        (void)d().decodeTag68(t68);
         releaseKIVConfigPolygonList(t68);
         KIVConfigTag69 t69{};
-        d().decodeTag69(t69);
+        (void)d().decodeTag69(t69);
         KIVConfigTag71 t71{};
-        d().decodeTag71(t71);
+        (void)d().decodeTag71(t71);
         KIVConfigTag73 t73{};
-        d().decodeTag73(t73);
+        (void)d().decodeTag73(t73);
         releaseKIVConfigPolygonList(t73.polygons);
         KIVConfigTag76 t76{};
-        d().decodeTag76(t76);
+        (void)d().decodeTag76(t76);
         KIVConfigTag78 t78{};
-        d().decodeTag77(t78.areas);
-        d().decodeTag78(t78);
+        (void)d().decodeTag77(t78.areas);
+        (void)d().decodeTag78(t78);
         releaseKIVConfigMaskingAreas(t78.areas);
         RofoZones zones{};
         for (bool ff11 : {false, true}) {
@@ -188,14 +188,14 @@ void readEverything(const C_KIVConfigDecoder& decoder) {
         if (d().decodeTag8101(image)) check(!image.hasCells() || image.cellCount == image.gridCellCount());
         releaseKIVConfigTag8101(image);
         KIVConfigTag8102 blobs{};
-        d().decodeTag8102(blobs);
+        (void)d().decodeTag8102(blobs);
         releaseKIVConfigTag8102(blobs);
         // Tags 86 and 93 are written only; their layouts through the free readers.
         BitReader p86 = decoder.getTagReader();
-        decodeKIVConfigTag66(p86, t66);
+        (void)decodeKIVConfigTag66(p86, t66);
         BitReader p93 = decoder.getTagReader();
         KIVConfigTag93 t93{};
-        decodeKIVConfigTag93(p93, t93);
+        (void)decodeKIVConfigTag93(p93, t93);
         releaseKIVConfigPolygonList(t93.polygons);
     }
 
@@ -265,7 +265,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int tags = 0;
     while (d.hasTag()) {
         check(d.getTagStart() >= data && d.getTagStart() + d.getTagHeaderSize() + d.getTagPayloadLength() <= data + n);
-        checkKIVConfigTag(d);
+        (void)checkKIVConfigTag(d);
         readEverything(d);
         reencode(d, first, second);
         ++tags;

@@ -46,41 +46,41 @@ void readEverything(const C_VCDLayerDecoder& d, Records& r) {
     std::uint8_t id;
     VCDTimeWords s, f;
     BitReader data;
-    d.decodeDomeInfo(r.dome);
-    d.decodeLayerInfo(a16, a, b);
-    d.decodeLayerInfoTimes(a16, s, f);
-    d.decodeFrameInfo(a16, b16, c16);
-    d.decodeFrameInfoExt(a16, b16, c16, d16);
-    d.decodeAlarmFlags(a);
-    d.decodeMotionMap(r.motion);
-    d.decodeBlockTrackingMap(r.tracking);
-    d.decodeBlockTrackingMapPolar(r.polar);
-    d.decodeEventState(a);
-    d.decodeSyncInfo(a, b, c);
-    d.decodeAlarmChanges(r.changes);
+    (void)d.decodeDomeInfo(r.dome);
+    (void)d.decodeLayerInfo(a16, a, b);
+    (void)d.decodeLayerInfoTimes(a16, s, f);
+    (void)d.decodeFrameInfo(a16, b16, c16);
+    (void)d.decodeFrameInfoExt(a16, b16, c16, d16);
+    (void)d.decodeAlarmFlags(a);
+    (void)d.decodeMotionMap(r.motion);
+    (void)d.decodeBlockTrackingMap(r.tracking);
+    (void)d.decodeBlockTrackingMapPolar(r.polar);
+    (void)d.decodeEventState(a);
+    (void)d.decodeSyncInfo(a, b, c);
+    (void)d.decodeAlarmChanges(r.changes);
     check(r.changes.count <= VCD_MAX_LIST_ENTRIES);
-    d.decodeDomePositionList(r.positions);
+    (void)d.decodeDomePositionList(r.positions);
     check(r.positions.count <= VCD_MAX_LIST_ENTRIES);
     if (d.decodeTransparentData(a, a16, data)) {
         check(data.size() + 6 == d.getTagLength());
         for (std::uint32_t i = 0; i < data.size(); ++i) e = data.data()[i];
     }
-    d.decodeSystemEvent(a, b, c);
-    d.decodeStdEvent1(a, b, c);
-    d.decodeStdEvent2(a, b, c, e);
-    d.decodeCrowdDensity(r.crowd);
+    (void)d.decodeSystemEvent(a, b, c);
+    (void)d.decodeStdEvent1(a, b, c);
+    (void)d.decodeStdEvent2(a, b, c, e);
+    (void)d.decodeCrowdDensity(r.crowd);
     check(r.crowd.count <= VCD_MAX_CROWD_LEVELS);
-    d.decodeAlarmEvent(r.event);
-    d.decodeAlarmEventExt(r.eventExt);
-    d.decodeConfigInfo(id, r.digest);
-    d.decodeConfigInfo(id, nullptr);
-    d.decodeConfigHash(id, r.digest);
-    d.decodeConfigName(r.name, 33);
-    d.decodeConfigName(r.name, 0);
-    d.decodeCellValueMap(r.cellHeader, a16, r.cells, sizeof r.cells);
-    d.decodeCellBitMap(r.cellHeader, r.cells, 4320);
-    d.decodeStatusFlags(r.status);
-    d.decodeCounter(r.counters);
+    (void)d.decodeAlarmEvent(r.event);
+    (void)d.decodeAlarmEventExt(r.eventExt);
+    (void)d.decodeConfigInfo(id, r.digest);
+    (void)d.decodeConfigInfo(id, nullptr);
+    (void)d.decodeConfigHash(id, r.digest);
+    (void)d.decodeConfigName(r.name, 33);
+    (void)d.decodeConfigName(r.name, 0);
+    (void)d.decodeCellValueMap(r.cellHeader, a16, r.cells, sizeof r.cells);
+    (void)d.decodeCellBitMap(r.cellHeader, r.cells, 4320);
+    (void)d.decodeStatusFlags(r.status);
+    (void)d.decodeCounter(r.counters);
     check(r.counters.count <= VCD_MAX_COUNTERS);
     for (int form = 0; form < 3; ++form) {
         const bool ok = form == 0   ? d.decodeFlameDetectionInfo(r.boxes)
@@ -89,10 +89,10 @@ void readEverything(const C_VCDLayerDecoder& d, Records& r) {
         if (ok)
             for (std::uint32_t i = 0; i < r.boxes.count(); ++i) e = r.boxes[i].x1;
     }
-    d.decodeObjectState(a, a16);
-    d.decodeIlluminationMap(r.mapHeader, r.cells, 9020);
-    d.decodeValue32(a);
-    d.decodeGOCStreamId(a);
+    (void)d.decodeObjectState(a, a16);
+    (void)d.decodeIlluminationMap(r.mapHeader, r.cells, 9020);
+    (void)d.decodeValue32(a);
+    (void)d.decodeGOCStreamId(a);
 
     BitReader payload;
     d.getTagReader(payload);
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         pos += length;
 
         if ((prefix & 0x8000) != 0)
-            decoder->appendData(packet.get(), length, false);
+            (void)decoder->appendData(packet.get(), length, false);
         else
             decoder->decodePacket(packet.get(), length);
 

@@ -64,11 +64,11 @@ void readEverything(C_VCDObjectDecoder& d) {
     VCDObjectPath path;
     int guard = 0;
     while (d.hasSubTag() && ++guard < 100000) {
-        d.decodeObjectMotion(dx, dy, a32);
-        d.decodeObjectMotionShort(dx, dy);
-        d.decodeObjectStatistics(a16, b16);
-        d.decodeObjectSplitInfo(a32);
-        d.decodeObjectSplitInfo(nullptr);
+        (void)d.decodeObjectMotion(dx, dy, a32);
+        (void)d.decodeObjectMotionShort(dx, dy);
+        (void)d.decodeObjectStatistics(a16, b16);
+        (void)d.decodeObjectSplitInfo(a32);
+        (void)d.decodeObjectSplitInfo(nullptr);
         for (int form = 0; form < 4; ++form) {
             *shape = records->empty;
             const bool ok = form == 0   ? d.decodeObjectCurrentShape(*shape)
@@ -78,17 +78,17 @@ void readEverything(C_VCDObjectDecoder& d) {
             if (ok && (form == 0 || form == 2)) checkShape(*shape);
             check(shape->pointCount <= C_VCDPolygonShape::maxPoints);
         }
-        d.decodeObjectColorHistogram(colour, grey);
-        d.decodeObjectHSVHistogram(hsv);
-        d.decodeObjectClass(a8, b8);
-        d.decodeObjectDetectorInfo(a32, a8, b32);
-        d.decodeObjectGlobalPosition(position);
-        d.decodeObjectSubTag20(tag20);
-        d.decodeObjectGreyHistogram(grey);
-        d.decodeObjectVelocity(a16);
-        d.decodeObjectViewedArea(area);
-        d.decodeObjectVideoSource(a8, f1, f2);
-        d.decodeObjectVideoSourceId(a8);
+        (void)d.decodeObjectColorHistogram(colour, grey);
+        (void)d.decodeObjectHSVHistogram(hsv);
+        (void)d.decodeObjectClass(a8, b8);
+        (void)d.decodeObjectDetectorInfo(a32, a8, b32);
+        (void)d.decodeObjectGlobalPosition(position);
+        (void)d.decodeObjectSubTag20(tag20);
+        (void)d.decodeObjectGreyHistogram(grey);
+        (void)d.decodeObjectVelocity(a16);
+        (void)d.decodeObjectViewedArea(area);
+        (void)d.decodeObjectVideoSource(a8, f1, f2);
+        (void)d.decodeObjectVideoSourceId(a8);
         if (d.decodeObjectPath(path)) check(path.count >= 1 && path.count <= VCDObjectPath::maxPoints);
         BitReader sub;
         if (d.getSubTagReader(sub)) a8 = touch(sub);
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         default: decoder = std::make_unique<C_VCDFaceObjectDecoder>(); break;
     }
     for (int pass = 0; pass < 2; ++pass) {
-        decoder->decode(record.get(), length);
+        (void)decoder->decode(record.get(), length);
         readEverything(*decoder);
     }
     check(std::memcmp(record.get(), data + 1, length) == 0);

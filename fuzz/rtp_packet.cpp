@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     C_SingleVCDSinkSource<C_VCDSource> source;
     WalkingSink sink;
-    source.connectSink(&sink);
+    (void)source.connectSink(&sink);
     source.sendPacket(packet);  // the sink drops the last reference
 
     C_VCDTagPacket128 tag;

@@ -46,7 +46,7 @@ C_VCDRuleEngineChain* makeChain(DropSink& sink) {
     std::memcpy(config + at, end, 4);
     at += 4;
     auto* chain = new C_VCDRuleEngineChain();
-    chain->connectSink(&sink);
+    (void)chain->connectSink(&sink);
     if (!chain->configure(config, static_cast<std::int32_t>(at))) std::abort();
     return chain;
 }

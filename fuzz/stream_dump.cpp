@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         result = dump.dumpPacket(packet.get(), static_cast<std::uint32_t>(length));
         at += length;
     }
-    if (result == VCDDumpResult::Dumped) dump.flush();
+    if (result == VCDDumpResult::Dumped) (void)dump.flush();
     // Memory does not run out here; only the sink's cap stops an account.
     if (result == VCDDumpResult::OutOfMemory || result == VCDDumpResult::NoLog) std::abort();
     return 0;

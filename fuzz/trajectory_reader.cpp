@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
         C_VCDFaceTrajectory first(faceAllocator), second(faceAllocator);
         roundTrip(payload, size, first, second, readFaceTrajectory, writeFaceTrajectory);
         first.rescaleFaceTime();
-        first.interpolateFace();
+        (void)first.interpolateFace();
         first.reset();
         second.reset();
         return 0;
@@ -103,12 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t len
     if (selector == 2) {
         roundTrip(payload, size, first, second, readTrajectory2, writeTrajectory2);
         first.rescaleTime();
-        first.interpolate();
+        (void)first.interpolate();
     } else {
         auto read = [legacy](BitReader& r, C_VCDTrajectory& t) { return readTrajectory(r, t, legacy); };
         roundTrip(payload, size, first, second, read, writeTrajectory);
         first.rescaleTime();
-        first.interpolateDeltas();
+        (void)first.interpolateDeltas();
     }
     first.setPrecision(4);
     first.reset();

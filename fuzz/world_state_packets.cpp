@@ -102,7 +102,7 @@ struct Fixture {
         const std::vector<std::uint8_t> c = configuration();
         check(ws->configure(c.data(), static_cast<std::uint32_t>(c.size())));
         rules.ws = ws.get();
-        ws->subscribe(&rules);
+        (void)ws->subscribe(&rules);
     }
 };
 

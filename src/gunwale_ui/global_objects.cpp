@@ -21,7 +21,7 @@ struct Entry {
     bool (*destroy)();  // true when it was destroyed now; null: lives until the process ends
 };
 
-bool buildAllocatorLock() {
+[[nodiscard]] bool buildAllocatorLock() {
     // A lock whose semaphores could not be made is dropped, so a later call
     // tries again.
     auto& object = QXBA::qxAllocatorLockObject();
@@ -31,14 +31,14 @@ bool buildAllocatorLock() {
 
 // The Huffman codes are constant tables in storage of their own; building
 // them here only fixes when.
-bool buildHuffmanCodes() {
+[[nodiscard]] bool buildHuffmanCodes() {
     static bool built = false;
     (void)vcdHuffmanCodes();
     return !std::exchange(built, true);
 }
 
 // The registry roots are a constant table; building it here only fixes when.
-bool buildRegistryRoots() {
+[[nodiscard]] bool buildRegistryRoots() {
     static bool built = false;
     (void)registryRoots();
     return !std::exchange(built, true);

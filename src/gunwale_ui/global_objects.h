@@ -9,7 +9,7 @@
 // Builds every object that does not exist yet, in order. False when one of
 // them could not be made in working order (logged); a later call tries that
 // one again. A second call after success does nothing.
-bool buildGlobalObjects();
+[[nodiscard]] bool buildGlobalObjects();
 // Ends the objects in reverse order; a second call does nothing.
 void destroyGlobalObjects();
 

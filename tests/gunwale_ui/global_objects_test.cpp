@@ -130,7 +130,7 @@ TEST_F(GlobalObjects, BuildingAndDestroyingTwiceIsSafe) {
 
 TEST_F(GlobalObjects, UnloadGivesBackEverythingTheyHeld) {
     trackedAllocHook::reset();
-    buildGlobalObjects();
+    EXPECT_TRUE(buildGlobalObjects());
     installFolder() = smart_string::fromText("/a/folder/longer/than/thirteen", 30);
     // The QX lock's two semaphores and the text's block.
     EXPECT_EQ(trackedAllocHook::counts().allocations, 3u);

@@ -20,11 +20,11 @@ inline std::vector<std::uint8_t> boxObjectRecord(
     C_VCDObjectEncoder encoder(BitWriter(buffer, sizeof buffer));
     VCDObjectProperties shape;
     initVCDObjectProperties(shape);
-    shape.begin(x, y);
-    shape.addPoint(x + w, y);
-    shape.addPoint(x + w, y + h);
-    shape.addPoint(x, y + h);
-    shape.close();
+    EXPECT_TRUE(shape.begin(x, y));
+    EXPECT_TRUE(shape.addPoint(x + w, y));
+    EXPECT_TRUE(shape.addPoint(x + w, y + h));
+    EXPECT_TRUE(shape.addPoint(x, y + h));
+    EXPECT_TRUE(shape.close());
     EXPECT_TRUE(encoder.beginObject(id, flags, 0));
     EXPECT_TRUE(encoder.putCurrentShape(shape));
     for (const auto& [sub, payload] : extra) {

@@ -95,7 +95,7 @@ TEST(SampleRecording, DecodesCleanlyAndRaisesTheAlarm) {
             if (decoder.getTagId() == VCD_ObjectPropTag) {
                 BitReader payload;
                 decoder.getTagReader(payload);
-                object->decode(payload);
+                EXPECT_TRUE(object->decode(payload));
                 if (object->getObjectId() == 4 && (object->getObjectFlags() & 0x10) != 0) victimRemoved = true;
             }
         }
@@ -148,7 +148,7 @@ TEST(SampleRecording, FirstTwoSecondsDumpAsTheGoldenText) {
     const std::uint32_t first = rtpTimestamp(packets.front());
     for (const auto& p : packets) {
         if (rtpTimestamp(p) - first >= 2 * 90000) break;
-        dump->dumpPacket(p.bytes.data(), static_cast<std::uint32_t>(p.bytes.size()));
+        EXPECT_EQ(dump->dumpPacket(p.bytes.data(), static_cast<std::uint32_t>(p.bytes.size())), VCDDumpResult::Dumped);
     }
     EXPECT_TRUE(out.str() == golden);
 }

@@ -360,7 +360,7 @@ int parseArguments(int argc, char** argv, Arguments& a, bool& help) {
 
 // The script wrapped into a configuration; false after the one-line
 // message.
-bool scriptConfigurationOf(const Arguments& a, std::vector<std::uint8_t>& config) {
+[[nodiscard]] bool scriptConfigurationOf(const Arguments& a, std::vector<std::uint8_t>& config) {
     std::string error;
     std::string text;
     if (!readScriptFile(a.script, text, error)) {
@@ -414,12 +414,19 @@ int runAnalyse(int argc, char** argv) {
         if (!outputIsNoInput(a.out, inputs, error)) return fail(error);
     }
 
+    // The world lines come from a world state of their own, not from the
+    // chain's: there is no chain without --config or --script; the chain's
+    // world state is configured with what the rule engine gets (the
+    // rule-engine part of a configuration of parts; with a script, the
+    // script's geometry and detectors), while these lines follow the whole
+    // configuration (none with a script); and its events feed the rules,
+    // not this printer.
     std::unique_ptr<World> ws(new World());
     if (ws == nullptr || !ws->valid() || !ws->initMaps(C_VCDWorldState::objectBits, C_VCDWorldState::faceBits)) {
         return fail("out of memory");
     }
     Printer printer(*ws);
-    ws->subscribe(&printer);
+    (void)ws->subscribe(&printer);  // a fresh world state has no sink yet
     std::vector<std::uint8_t> config;
     if (a.config != nullptr) {
         std::string error;

@@ -20,7 +20,7 @@
 
 namespace {
 
-bool readBlob(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+[[nodiscard]] bool readBlob(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
     if (readWholeFile(path.c_str(), bytes, error)) return true;
     error = path + ": cannot be read (" + error + ")";
     return false;
@@ -29,7 +29,7 @@ bool readBlob(const std::string& path, std::vector<std::uint8_t>& bytes, std::st
 // The blob of `path` in a fresh record, loaded. False with the reason when
 // the file does not read or is no configuration; `scriptRead` tells whether
 // the task script was taken into the model.
-bool loadRecord(const std::string& path, ConfigDataBase& record, bool& scriptRead, std::string& error) {
+[[nodiscard]] bool loadRecord(const std::string& path, ConfigDataBase& record, bool& scriptRead, std::string& error) {
     std::vector<std::uint8_t> blob;
     if (!readBlob(path, blob, error)) return false;
     if (blob.size() < 4 || !record.setSplitConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size()))) {

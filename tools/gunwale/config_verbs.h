@@ -12,14 +12,14 @@ int badArguments(const char* verb, void (*usage)(std::FILE*), const char* messag
 // "gunwale config VERB: message" on standard error; 1.
 int fail(const char* verb, const std::string& message);
 // False, with a message, when standard output could not be written.
-bool flushOutput(const char* verb);
+[[nodiscard]] bool flushOutput(const char* verb);
 // Exactly `wanted` paths and no options; --help prints usage. -1 to go on,
 // else the exit status.
 int positionalArguments(int argc, char** argv, const char* verb, void (*usage)(std::FILE*), std::size_t wanted,
                         std::vector<std::string>& paths, const char* expected);
 // A version word in decimal (leading zeros too) or, with 0x, in hexadecimal;
 // at most 32 bits.
-bool parseVersion(const char* text, std::uint32_t& version);
+[[nodiscard]] bool parseVersion(const char* text, std::uint32_t& version);
 // Why one container does not walk to its end (a header or tag cut short, no
 // version word); empty when it ends at its end tag or with the data.
 std::string containerFault(const std::uint8_t* bytes, std::size_t size);

@@ -73,7 +73,7 @@ bool isCutOf(const PartTag& cut, const PartTag& whole) {
 
 // Lines for the tags that went, were cut or came; a tag that only moved is
 // no change. Gives whether anything changed.
-bool printChanges(int part, const std::vector<PartTag>& before, const std::vector<PartTag>& after) {
+[[nodiscard]] bool printChanges(int part, const std::vector<PartTag>& before, const std::vector<PartTag>& after) {
     std::vector<bool> matched(after.size(), false);
     std::vector<const PartTag*> gone;
     for (const PartTag& tag : before) {

@@ -18,7 +18,7 @@ namespace {
 
 // A whole number up to maximum, decimal or 0x-hexadecimal (leading zeros
 // are decimal).
-bool parseNumber(const char* text, std::uint64_t maximum, std::uint64_t& out) {
+[[nodiscard]] bool parseNumber(const char* text, std::uint64_t maximum, std::uint64_t& out) {
     if (text == nullptr) return false;
     unsigned base = 10;
     if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {

@@ -15,11 +15,12 @@ inline constexpr std::size_t inputFileLimit = 16u << 20;
 // the reason (errno's text, or "larger than N bytes") in `error` otherwise.
 // A regular file's size is checked first; a pipe is read up to one byte
 // beyond the limit.
-bool readInputFile(const char* path, std::size_t limit, std::vector<std::uint8_t>& bytes, std::string& error);
+[[nodiscard]] bool readInputFile(const char* path, std::size_t limit, std::vector<std::uint8_t>& bytes,
+                                 std::string& error);
 
 // readInputFile with inputFileLimit.
-bool readWholeFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& error);
+[[nodiscard]] bool readWholeFile(const char* path, std::vector<std::uint8_t>& bytes, std::string& error);
 
 // A task script: at most 16382 bytes (the script model's text and its
 // terminator) and no zero byte; false with the reason otherwise.
-bool readScriptFile(const char* path, std::string& text, std::string& error);
+[[nodiscard]] bool readScriptFile(const char* path, std::string& text, std::string& error);

@@ -27,7 +27,7 @@ using CommandInputs = std::vector<CommandInput>;
 // inputs, compared by device and inode: whatever the spelling of either path,
 // through symbolic and hard links. Null out is standard output ("standard
 // output is the NAME itself"). Inputs that do not exist are none of them.
-bool outputIsNoInput(const char* out, const CommandInputs& inputs, std::string& error);
+[[nodiscard]] bool outputIsNoInput(const char* out, const CommandInputs& inputs, std::string& error);
 
 class OutputFile {
 public:
@@ -39,13 +39,13 @@ public:
     // out: null for standard output; it must be none of the inputs
     // (outputIsNoInput). Through a symbolic link the link's target is
     // replaced.
-    bool open(const char* out, const CommandInputs& inputs, std::string& error);
+    [[nodiscard]] bool open(const char* out, const CommandInputs& inputs, std::string& error);
     int descriptor() const { return descriptor_; }
     const std::string& name() const { return name_; }
     // Writes all bytes, retrying short writes.
-    bool write(const void* bytes, std::size_t length, std::string& error);
+    [[nodiscard]] bool write(const void* bytes, std::size_t length, std::string& error);
     // Closes the output and puts the temporary file in OUT's place.
-    bool commit(std::string& error);
+    [[nodiscard]] bool commit(std::string& error);
     // Closes and removes the temporary file; OUT stays as it was.
     void discard();
 
@@ -59,5 +59,5 @@ private:
 
 // The whole of `bytes` into path, replacing it only once complete; path
 // must be none of the inputs.
-bool replaceFile(const std::string& path, const void* bytes, std::size_t length, const CommandInputs& inputs,
-                 std::string& error);
+[[nodiscard]] bool replaceFile(const std::string& path, const void* bytes, std::size_t length,
+                               const CommandInputs& inputs, std::string& error);

@@ -78,7 +78,7 @@ private:
     const std::string& text_;
 };
 
-bool readText(const char* path, std::string& text) {
+[[nodiscard]] bool readText(const char* path, std::string& text) {
     std::string error;
     if (!readScriptFile(path, text, error)) {
         fail(std::string(path) + ": " + error);

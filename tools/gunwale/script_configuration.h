@@ -10,4 +10,4 @@
 // The 2028 bytes of the part; false with a one-line reason when the text
 // holds a zero byte, is too long for the record or its part, or memory runs
 // out.
-bool scriptConfiguration(const std::string& text, std::vector<std::uint8_t>& part, std::string& error);
+[[nodiscard]] bool scriptConfiguration(const std::string& text, std::vector<std::uint8_t>& part, std::string& error);

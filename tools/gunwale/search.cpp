@@ -113,7 +113,7 @@ private:
 };
 
 // X1,Y1,X2,Y2, each 0..65535.
-bool parseBox(const char* text, std::uint16_t (&v)[4]) {
+[[nodiscard]] bool parseBox(const char* text, std::uint16_t (&v)[4]) {
     const char* p = text;
     for (int i = 0; i < 4; ++i) {
         if (*p < '0' || *p > '9') return false;

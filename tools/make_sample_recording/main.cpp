@@ -69,7 +69,7 @@ std::uint8_t angleCode(int dx, int dy) {
 Time64 firstUtcTime() {
     const CalendarTime start{2024, 6, 6, 1, 10, 0, 0, 0};
     std::uint64_t fileTime = 0;
-    calendarToFileTime(start, fileTime);
+    (void)calendarToFileTime(start, fileTime);  // a date in range
     return (fileTime - kTime64EpochFileTime) * 9 / 1000;
 }
 
@@ -87,12 +87,15 @@ struct TrackPoint {
     Person person;
 };
 
-// The person's polygon as the object record carries it.
-void shapeOf(const Person& p, VCDObjectProperties& shape) {
+// The person's polygon as the object record carries it; false when it
+// makes no shape.
+[[nodiscard]] bool shapeOf(const Person& p, VCDObjectProperties& shape) {
     initVCDObjectProperties(shape);
-    shape.begin(p.polygon[0].x, p.polygon[0].y);
-    for (std::size_t i = 1; i < p.polygon.size(); ++i) shape.addPoint(p.polygon[i].x, p.polygon[i].y);
-    shape.close();
+    if (!shape.begin(p.polygon[0].x, p.polygon[0].y)) return false;
+    for (std::size_t i = 1; i < p.polygon.size(); ++i) {
+        if (!shape.addPoint(p.polygon[i].x, p.polygon[i].y)) return false;
+    }
+    return shape.close();
 }
 
 // Metric values: speed in 1/64 m/s, area in 1/100 m2, sizes in cm.
@@ -115,7 +118,7 @@ Metrics metricsOf(const Person& p, const VCDObjectProperties& shape) {
 // and box, the motion and the metric values.
 mobscene::RecordedPerson recordedPerson(const Person& p) {
     auto shape = std::make_unique<VCDObjectProperties>();
-    shapeOf(p, *shape);
+    (void)shapeOf(p, *shape);  // putPerson refuses a person without a shape
     const Metrics m = metricsOf(p, *shape);
     mobscene::RecordedPerson r;
     r.id = p.id;
@@ -198,8 +201,7 @@ bool Recorder::putPerson(const Person& p, std::uint32_t rtpTime, int frame) {
         return false;
     }
     VCDObjectProperties shape;
-    shapeOf(p, shape);
-    if (!object.putCurrentShape(shape)) return false;
+    if (!shapeOf(p, shape) || !object.putCurrentShape(shape)) return false;
     if (p.firstFrame && !object.putFirstShape(shape, rtpTime)) return false;
 
     const Metrics m = metricsOf(p, shape);
@@ -254,7 +256,10 @@ bool Recorder::putTrajectory(std::uint32_t id, int frames, std::uint32_t rtpTime
         point.time = static_cast<std::uint32_t>(track[i].frame - track[first].frame);
         point.flags = static_cast<std::uint8_t>(p.flags & 0x40);
         point.size = boxArea(point.left, point.top, point.right, point.bottom);
-        trajectory.points.push_back(point);
+        if (!trajectory.points.push_back(point)) {
+            trajectory.reset();
+            return false;
+        }
     }
     const bool ok = trajectory.compact(1.0f) && encoder_.putTrajectory(trajectory);
     trajectory.reset();
@@ -431,7 +436,7 @@ bool Recorder::frame() {
     return writeCapture(f.index);
 }
 
-bool parseNumber(const char* text, std::uint64_t maximum, std::uint64_t& out) {
+[[nodiscard]] bool parseNumber(const char* text, std::uint64_t maximum, std::uint64_t& out) {
     if (text == nullptr || *text < '0' || *text > '9') return false;
     errno = 0;
     char* end = nullptr;

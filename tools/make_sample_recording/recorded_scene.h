@@ -39,10 +39,10 @@ public:
 
     // One frame; the motion map only on the frames that carry one. Frames
     // come in order from 0.
-    bool frame(int index, std::uint32_t rtpTime, Time64 utc, const std::vector<RecordedPerson>& people,
-               std::uint32_t alarmFlags, const VCDMotionMap* motion);
+    [[nodiscard]] bool frame(int index, std::uint32_t rtpTime, Time64 utc, const std::vector<RecordedPerson>& people,
+                             std::uint32_t alarmFlags, const VCDMotionMap* motion);
     // Writes the open groups.
-    bool finish();
+    [[nodiscard]] bool finish();
     const char* error() const { return error_; }
 
 private:
@@ -53,11 +53,11 @@ private:
         }
         std::vector<std::vector<std::uint8_t>> packets;
     };
-    bool fail(const char* what) {
+    [[nodiscard]] bool fail(const char* what) {
         error_ = what;
         return false;
     }
-    bool writeGroup();
+    [[nodiscard]] bool writeGroup();
 
     capture::CaptureWriter& capture_;
     std::int64_t firstSecond_;

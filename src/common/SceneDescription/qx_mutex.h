@@ -13,7 +13,7 @@ public:
     // False when the lock could not be taken or given back (a lock whose
     // semaphores could not be made).
     virtual bool lock() = 0;
-    virtual bool tryLock() = 0;
+    [[nodiscard]] virtual bool tryLock() = 0;
     virtual bool unlock() = 0;
 };
 
@@ -25,7 +25,7 @@ public:
     CMutex& operator=(const CMutex&) = delete;
 
     bool lock() override;
-    bool tryLock() override;
+    [[nodiscard]] bool tryLock() override;
     bool unlock() override;
 
     // False when its semaphore pair could not be created; every operation

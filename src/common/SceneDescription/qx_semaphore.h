@@ -19,15 +19,15 @@ namespace QXBA {
 // Both semaphores have the maximum count 0x7FFFFFFF; the guard starts at 1.
 // When either cannot be made, neither is kept. The record must not hold an
 // open pair.
-int createSemaphorePair(QXSemaphore* sem, std::int32_t initialCount);
+[[nodiscard]] int createSemaphorePair(QXSemaphore* sem, std::int32_t initialCount);
 // Closes both semaphores and clears both handles.
 int closeSemaphorePair(QXSemaphore* sem);
-int getSemaphoreValue(const QXSemaphore* sem, std::int32_t& out);
+[[nodiscard]] int getSemaphoreValue(const QXSemaphore* sem, std::int32_t& out);
 // -1, and the count unchanged, when the count is already at its maximum.
 int postSemaphore(QXSemaphore* sem);
 // A time-out leaves the count unchanged and gives -1.
-int timedWaitSemaphore(QXSemaphore* sem, std::uint32_t milliseconds);
-int tryWaitSemaphore(QXSemaphore* sem);
+[[nodiscard]] int timedWaitSemaphore(QXSemaphore* sem, std::uint32_t milliseconds);
+[[nodiscard]] int tryWaitSemaphore(QXSemaphore* sem);
 // Waits without a time limit.
 int waitSemaphore(QXSemaphore* sem);
 

@@ -43,8 +43,8 @@ bool supportedLinkType(int linkType) {
     }
 }
 
-bool udpOfIp(std::span<const std::uint8_t> ip, std::uint16_t& sourcePort, std::uint16_t& destinationPort,
-             std::span<const std::uint8_t>& payload) {
+[[nodiscard]] bool udpOfIp(std::span<const std::uint8_t> ip, std::uint16_t& sourcePort, std::uint16_t& destinationPort,
+                           std::span<const std::uint8_t>& payload) {
     if (ip.empty()) return false;
     std::span<const std::uint8_t> udp;
     const unsigned version = ip[0] >> 4;
@@ -88,8 +88,8 @@ bool udpOfIp(std::span<const std::uint8_t> ip, std::uint16_t& sourcePort, std::u
     return true;
 }
 
-bool ipOfEtherType(std::uint16_t etherType, std::span<const std::uint8_t> rest,
-                   std::span<const std::uint8_t>& ip) {
+[[nodiscard]] bool ipOfEtherType(std::uint16_t etherType, std::span<const std::uint8_t> rest,
+                                 std::span<const std::uint8_t>& ip) {
     if (etherType != kEtherIpv4 && etherType != kEtherIpv6) return false;
     ip = rest;
     return true;

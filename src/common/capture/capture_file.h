@@ -35,10 +35,10 @@ public:
 
     // False with a one-line reason in error() when the file cannot be read
     // as a capture or its link type is not supported.
-    bool open(const std::string& path, const ReadOptions& options = {});
+    [[nodiscard]] bool open(const std::string& path, const ReadOptions& options = {});
     // The next metadata packet. False at the end of the file, or on a read
     // error, which error() then describes.
-    bool next(RtpPacket& packet);
+    [[nodiscard]] bool next(RtpPacket& packet);
     const std::string& error() const { return error_; }
     // Frames read so far, metadata or not.
     std::uint64_t framesRead() const { return framesRead_; }
@@ -54,15 +54,15 @@ private:
 
 // Extracts the UDP payload and ports from one captured frame; false for
 // anything that is not a complete, unfragmented UDP datagram.
-bool udpPayloadOfFrame(int linkType, std::span<const std::uint8_t> frame, std::uint16_t& sourcePort,
-                       std::uint16_t& destinationPort, std::span<const std::uint8_t>& payload);
+[[nodiscard]] bool udpPayloadOfFrame(int linkType, std::span<const std::uint8_t> frame, std::uint16_t& sourcePort,
+                                     std::uint16_t& destinationPort, std::span<const std::uint8_t>& payload);
 
 // True when the bytes start with an RTP version 2 header of payload type 98.
 bool looksLikeMetadataRtp(std::span<const std::uint8_t> payload);
 
 // Reads every metadata packet of a capture; false with a one-line error.
-bool readAllRtpPackets(const std::string& path, const ReadOptions& options, std::vector<RtpPacket>& out,
-                       std::string& error);
+[[nodiscard]] bool readAllRtpPackets(const std::string& path, const ReadOptions& options, std::vector<RtpPacket>& out,
+                                     std::string& error);
 
 struct UdpEndpoints {
     std::uint32_t sourceAddress = 0xC0A80064;       // 192.168.0.100
@@ -78,15 +78,15 @@ public:
     CaptureWriter(const CaptureWriter&) = delete;
     CaptureWriter& operator=(const CaptureWriter&) = delete;
 
-    bool open(const std::string& path);
+    [[nodiscard]] bool open(const std::string& path);
     // Writes one UDP datagram in an Ethernet/IPv4 frame; false for a payload
     // whose frame would not fit the file's snap length (65,493 bytes at most)
     // and when the file could not be written, after which every later call
     // fails too.
-    bool writeUdp(std::int64_t seconds, std::int32_t microseconds, const UdpEndpoints& endpoints,
-                  std::span<const std::uint8_t> payload);
+    [[nodiscard]] bool writeUdp(std::int64_t seconds, std::int32_t microseconds, const UdpEndpoints& endpoints,
+                                std::span<const std::uint8_t> payload);
     // Writes what is buffered and closes; false when any write failed.
-    bool close();
+    [[nodiscard]] bool close();
     const std::string& error() const { return error_; }
 
 private:

@@ -15,7 +15,7 @@ public:
     std::int8_t count(std::uint16_t type, std::uint16_t id) const;
     // Adds delta to the entry (a new one starts at 0), saturating at the
     // limits of a signed byte; false, and no change, when memory ran out.
-    bool add(std::uint16_t type, std::uint16_t id, std::int8_t delta);
+    [[nodiscard]] bool add(std::uint16_t type, std::uint16_t id, std::int8_t delta);
     void clear();
     std::uint32_t size() const { return size_; }
 

@@ -142,8 +142,8 @@ public:
     // none).
     void resetGeometryUse(int taskId);
     void clearGeometryUse();
-    bool addGeometryUse(int id, int type);
-    bool removeGeometryUse(int id, int type);
+    [[nodiscard]] bool addGeometryUse(int id, int type);
+    [[nodiscard]] bool removeGeometryUse(int id, int type);
 
     // ---- Ids for new definitions ------------------------------------------------
     void clearUsedIds();

@@ -42,13 +42,13 @@ public:
              const smart_string& name, bool external, bool enabled);
     // Marks the task modified when the (cleaned) name differs. False only
     // when memory ran out (nothing changed).
-    bool setName(const smart_string& name);
+    [[nodiscard]] bool setName(const smart_string& name);
     // False, and nothing changed, when a body holding "*/" would be disabled.
-    bool setEnabled(bool enabled);
+    [[nodiscard]] bool setEnabled(bool enabled);
     // Replaces the body and clears modified. False, and nothing changed, on
     // a disabled task whose new body holds "*/", or when memory ran out.
-    bool setBody(const smart_string& text);
-    bool setBody(const char* bytes, std::uint32_t length);
+    [[nodiscard]] bool setBody(const smart_string& text);
+    [[nodiscard]] bool setBody(const char* bytes, std::uint32_t length);
     // Takes the end offset, line and column.
     void setEnd(const ScriptSpan& end);
 
@@ -57,7 +57,7 @@ public:
     // Finds the header's form, the closing line and the body in the bytes
     // (the header values come from the compiler, not from here). False for
     // an empty text, no valid header or no closing line.
-    bool read(const char* bytes, std::uint32_t length) { return readBlock(bytes, length) == 1; }
+    [[nodiscard]] bool read(const char* bytes, std::uint32_t length) { return readBlock(bytes, length) == 1; }
     // read, telling the two failures apart: 1 read, 0 not a block, -1 out
     // of memory (body and enabled state are then unchanged).
     int readBlock(const char* bytes, std::uint32_t length);
@@ -83,7 +83,7 @@ public:
 private:
     // The name without '"', CR and LF, in the task's memory; false when
     // memory ran out.
-    bool cleanName(const smart_string& name, smart_string& out) const;
+    [[nodiscard]] bool cleanName(const smart_string& name, smart_string& out) const;
 
     smart_string name_;
     smart_string body_;

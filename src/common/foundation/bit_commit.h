@@ -10,7 +10,7 @@
 
 // read(BitReader&, Record&) starts from a copy of the record as it stands.
 template <typename Record, typename Read>
-bool readWhole(BitReader& reader, Record& record, Read&& read) {
+[[nodiscard]] bool readWhole(BitReader& reader, Record& record, Read&& read) {
     BitReader r = reader;
     Record copy = record;
     if (!read(r, copy)) return false;
@@ -22,7 +22,7 @@ bool readWhole(BitReader& reader, Record& record, Read&& read) {
 // read(BitReader&, Record&) starts from a value-initialised record. For
 // records that own no blocks.
 template <typename Record, typename Read>
-bool readFresh(BitReader& reader, Record& record, Read&& read) {
+[[nodiscard]] bool readFresh(BitReader& reader, Record& record, Read&& read) {
     BitReader r = reader;
     Record fresh{};
     if (!read(r, fresh)) return false;
@@ -32,18 +32,18 @@ bool readFresh(BitReader& reader, Record& record, Read&& read) {
 }
 
 template <typename Write>
-bool writeWhole(BitWriter& writer, Write&& write) {
+[[nodiscard]] bool writeWhole(BitWriter& writer, Write&& write) {
     BitWriter w = writer;
     if (!write(w)) return false;
     writer = w;
     return true;
 }
 
-inline bool readI32(BitReader& r, std::int32_t& out) {
+[[nodiscard]] inline bool readI32(BitReader& r, std::int32_t& out) {
     std::uint32_t v;
     if (!r.readU32(v)) return false;
     out = static_cast<std::int32_t>(v);
     return true;
 }
 
-inline bool putI32(BitWriter& w, std::int32_t v) { return w.putU32(static_cast<std::uint32_t>(v)); }
+[[nodiscard]] inline bool putI32(BitWriter& w, std::int32_t v) { return w.putU32(static_cast<std::uint32_t>(v)); }

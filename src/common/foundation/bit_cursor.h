@@ -45,7 +45,7 @@ public:
     std::uint32_t bytePosition() const { return bytePos_; }
     bool isByteAligned() const { return bitPos_ == 0; }
 
-    bool skipBits(std::uint32_t n) {
+    [[nodiscard]] bool skipBits(std::uint32_t n) {
         if (n > bitsRemaining()) return false;
         const std::uint64_t pos = std::uint64_t{bytePos_} * 8 + bitPos_ + n;
         bytePos_ = static_cast<std::uint32_t>(pos >> 3);
@@ -53,7 +53,7 @@ public:
         return true;
     }
     // bitPos is left as it is.
-    bool skipBytes(std::uint32_t n) {
+    [[nodiscard]] bool skipBytes(std::uint32_t n) {
         if (bytesLeft() < n) return false;
         bytePos_ += n;
         return true;

@@ -42,7 +42,7 @@ public:
         return true;
     }
 
-    bool readBits(std::uint32_t& out, std::uint32_t n) {
+    [[nodiscard]] bool readBits(std::uint32_t& out, std::uint32_t n) {
         if (n > 32) return false;
         if (n == 0) {
             out = 0;
@@ -61,27 +61,27 @@ public:
         bitPos_ = t & 7;
         return true;
     }
-    bool readBits(std::uint16_t& out, std::uint32_t n) {
+    [[nodiscard]] bool readBits(std::uint16_t& out, std::uint32_t n) {
         std::uint32_t v;
         if (n > 16 || !readBits(v, n)) return false;
         out = static_cast<std::uint16_t>(v);
         return true;
     }
-    bool readBits(std::uint8_t& out, std::uint32_t n) {
+    [[nodiscard]] bool readBits(std::uint8_t& out, std::uint32_t n) {
         std::uint32_t v;
         if (n > 8 || !readBits(v, n)) return false;
         out = static_cast<std::uint8_t>(v);
         return true;
     }
     // The n-bit field as two's complement; n = 32 gives the bits as they are.
-    bool readSignedBits(std::int32_t& out, std::uint32_t n) {
+    [[nodiscard]] bool readSignedBits(std::int32_t& out, std::uint32_t n) {
         std::uint32_t v;
         if (!readBits(v, n)) return false;
         const std::uint32_t shift = (32 - n) & 31;  // n = 0 reads 0: any shift will do
         out = static_cast<std::int32_t>(v << shift) >> shift;
         return true;
     }
-    bool readBool(bool& out) {
+    [[nodiscard]] bool readBool(bool& out) {
         checkPosition();
         if (bytePos_ >= size_) return false;
         out = ((data_[bytePos_] >> (7 - bitPos_)) & 1) != 0;
@@ -93,20 +93,20 @@ public:
     }
 
     // Needs only bytePos < size: the partly read byte itself is read.
-    bool readU8(std::uint8_t& out) {
+    [[nodiscard]] bool readU8(std::uint8_t& out) {
         checkPosition();
         if (bytePos_ >= size_) return false;
         out = data_[bytePos_];
         advanceBytes(1);
         return true;
     }
-    bool readU16(std::uint16_t& out) {
+    [[nodiscard]] bool readU16(std::uint16_t& out) {
         if (bytesLeft() < 2) return false;
         out = bigEndian::load16(data_ + bytePos_);
         bytePos_ += 2;
         return true;
     }
-    bool readU32(std::uint32_t& out) {
+    [[nodiscard]] bool readU32(std::uint32_t& out) {
         if (bytesLeft() < 4) return false;
         out = bigEndian::load32(data_ + bytePos_);
         bytePos_ += 4;
@@ -114,7 +114,7 @@ public:
     }
     // High half first. When only the high half fits it stays consumed and
     // out is left as it was.
-    bool readU64(std::uint64_t& out) {
+    [[nodiscard]] bool readU64(std::uint64_t& out) {
         std::uint32_t high;
         std::uint32_t low;
         if (!readU32(high) || !readU32(low)) return false;
@@ -122,13 +122,13 @@ public:
         return true;
     }
     // n bytes (1..4) as one big-endian unsigned value.
-    bool readUIntBytes(std::uint32_t& out, std::uint32_t n) {
+    [[nodiscard]] bool readUIntBytes(std::uint32_t& out, std::uint32_t n) {
         if (n < 1 || n > 4 || bytesLeft() < n) return false;
         out = static_cast<std::uint32_t>(bigEndian::loadN(data_ + bytePos_, n));
         bytePos_ += n;
         return true;
     }
-    bool readBytes(void* destination, std::uint32_t n) {
+    [[nodiscard]] bool readBytes(void* destination, std::uint32_t n) {
         if (destination == nullptr || bytesLeft() < n) return false;
         if (n != 0) std::memcpy(destination, data_ + bytePos_, n);
         bytePos_ += n;
@@ -136,7 +136,7 @@ public:
     }
     // 2 bytes holding 15 bits, or, when the first byte's top bit is set,
     // 4 bytes holding 31 bits.
-    bool readVarLength(std::uint32_t& out) {
+    [[nodiscard]] bool readVarLength(std::uint32_t& out) {
         checkPosition();
         if (bytePos_ >= size_) return false;
         const std::uint8_t* p = data_ + bytePos_;
@@ -151,7 +151,7 @@ public:
         }
         return true;
     }
-    bool peekU32(std::uint32_t& out) const {
+    [[nodiscard]] bool peekU32(std::uint32_t& out) const {
         if (!bytesFit(4)) return false;
         out = bigEndian::load32(data_ + bytePos_);
         return true;

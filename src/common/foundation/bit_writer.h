@@ -36,14 +36,14 @@ public:
     std::uint32_t byteLength() const { return bytePos_ + (bitPos_ != 0 ? 1 : 0); }
 
     // The low n bits of value, most significant first.
-    bool putBits(std::uint32_t value, std::uint32_t n) {
+    [[nodiscard]] bool putBits(std::uint32_t value, std::uint32_t n) {
         if (n > 32) return false;
         if (n == 0) return true;
         if (!bitsFit(n)) return false;
         putBitsUnchecked(value, n);
         return true;
     }
-    bool putBitsMasked(std::uint32_t value, std::uint32_t n) {
+    [[nodiscard]] bool putBitsMasked(std::uint32_t value, std::uint32_t n) {
         return putBits(n >= 32 ? value : value & static_cast<std::uint32_t>(lowMask(n)), n);
     }
     // For callers that checked the room of a whole structure beforehand.
@@ -63,46 +63,46 @@ public:
         bytePos_ += t >> 3;
         bitPos_ = t & 7;
     }
-    bool putBool(bool value) { return putBits(value ? 1u : 0u, 1); }
+    [[nodiscard]] bool putBool(bool value) { return putBits(value ? 1u : 0u, 1); }
     // Fills the rest of a partly written byte with 1-bits or 0-bits; at a
     // byte boundary nothing is written and the result is true.
-    bool padToByte(bool ones) {
+    [[nodiscard]] bool padToByte(bool ones) {
         if (bitPos_ == 0) return true;
         const std::uint32_t n = 8 - bitPos_;
         return putBits(ones ? static_cast<std::uint32_t>(lowMask(n)) : 0u, n);
     }
 
-    bool putU8(std::uint8_t value) {
+    [[nodiscard]] bool putU8(std::uint8_t value) {
         if (!bytesFit(1)) return false;
         data_[bytePos_] = value;
         advanceBytes(1);
         return true;
     }
-    bool putU16(std::uint16_t value) {
+    [[nodiscard]] bool putU16(std::uint16_t value) {
         if (!bytesFit(2)) return false;
         bigEndian::store16(data_ + bytePos_, value);
         advanceBytes(2);
         return true;
     }
-    bool putU32(std::uint32_t value) {
+    [[nodiscard]] bool putU32(std::uint32_t value) {
         if (!bytesFit(4)) return false;
         bigEndian::store32(data_ + bytePos_, value);
         advanceBytes(4);
         return true;
     }
     // High half first; a high half that fits alone stays written.
-    bool putU64(std::uint64_t value) {
+    [[nodiscard]] bool putU64(std::uint64_t value) {
         return putU32(static_cast<std::uint32_t>(value >> 32)) &&
                putU32(static_cast<std::uint32_t>(value));
     }
     // The low n bytes (1..4) of value, big-endian.
-    bool putUIntBytes(std::uint32_t value, std::uint32_t n) {
+    [[nodiscard]] bool putUIntBytes(std::uint32_t value, std::uint32_t n) {
         if (n < 1 || n > 4 || !bytesFit(n)) return false;
         bigEndian::storeN(data_ + bytePos_, n, value);
         advanceBytes(n);
         return true;
     }
-    bool putBytes(const void* source, std::uint32_t n) {
+    [[nodiscard]] bool putBytes(const void* source, std::uint32_t n) {
         if (source == nullptr || !bytesFit(n)) return false;
         if (n != 0) std::memcpy(data_ + bytePos_, source, n);
         advanceBytes(n);
@@ -110,7 +110,7 @@ public:
     }
     // Below 0x8000: 2 bytes; otherwise 4 bytes with bit 31 set. Values of
     // 2^31 and above cannot be written.
-    bool putVarLength(std::uint32_t value) {
+    [[nodiscard]] bool putVarLength(std::uint32_t value) {
         if (value >= 0x80000000u) return false;
         if (value < 0x8000u) return putU16(static_cast<std::uint16_t>(value));
         return putU32(value | 0x80000000u);

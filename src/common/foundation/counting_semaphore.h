@@ -22,8 +22,8 @@ public:
 
     // Waits without a time limit.
     void acquire();
-    bool tryAcquire();
-    bool tryAcquireFor(std::uint32_t milliseconds);
+    [[nodiscard]] bool tryAcquire();
+    [[nodiscard]] bool tryAcquireFor(std::uint32_t milliseconds);
     // False, and nothing released, when the count would pass maxCount.
     bool release();
 

@@ -67,7 +67,7 @@ int debugPrintW(const char16_t* format, ...) {
 
 int debugPrintStampedW(const char* text) {
     CalendarTime now{};
-    currentLocalTime(now);
+    (void)currentLocalTime(now);  // zeros when the clock cannot be read
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d-%02d:%02d:%02d.%03d", now.year, now.month, now.day, now.hour,
                   now.minute, now.second, now.milliseconds);

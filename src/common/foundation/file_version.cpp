@@ -27,7 +27,7 @@ smart_string getFileVersionString(const smart_string& folder, const smart_string
         void* info = nullptr;
         UINT length = 0;
         if (!VerQueryValueA(block, "\\", &info, &length)) {
-            result.append("devel", 5);
+            (void)result.append("devel", 5);  // empty without memory, as on the other failures
         } else if (length >= sizeof(VS_FIXEDFILEINFO)) {
             VS_FIXEDFILEINFO fixed;
             std::memcpy(&fixed, info, sizeof fixed);
@@ -36,7 +36,7 @@ smart_string getFileVersionString(const smart_string& folder, const smart_string
                 int n = std::snprintf(text, sizeof text, "%u.%u.%u.%u", fixed.dwFileVersionMS >> 16,
                                       fixed.dwFileVersionMS & 0xFFFF, fixed.dwFileVersionLS >> 16,
                                       fixed.dwFileVersionLS & 0xFFFF);
-                if (n > 0) result.append(text, static_cast<std::uint32_t>(n));
+                if (n > 0) (void)result.append(text, static_cast<std::uint32_t>(n));
             }
         }
     }

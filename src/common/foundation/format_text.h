@@ -17,7 +17,7 @@ inline constexpr const char* kSource = "src/common/foundation/format_text";
 // (terminated) and returns true; false, without calling it, when the format
 // is invalid or the heap block cannot be had. `args` is used up.
 template <std::size_t StackBytes = 256, typename Consume>
-bool formatText(Consume&& consume, const char* format, std::va_list args) {
+[[nodiscard]] bool formatText(Consume&& consume, const char* format, std::va_list args) {
     char text[StackBytes];
     std::va_list again;
     va_copy(again, args);

@@ -51,7 +51,7 @@ constexpr Entry kMobPages[] = {
 
 template <std::size_t N>
 void add(HelpPageMap& pages, const Entry (&entries)[N]) {
-    for (const Entry& e : entries) pages.set(e.id, smart_wstring::borrow(e.file));
+    for (const Entry& e : entries) (void)pages.set(e.id, smart_wstring::borrow(e.file));  // ids of the tables
 }
 
 }  // namespace
@@ -83,5 +83,5 @@ void HelpPageTable::build(std::uint32_t algorithmId) {
 
 void HelpPageTable::setCustomPage(const smart_wstring& file) {
     page = HelpPageCustom;
-    pages.set(HelpPageCustom, file);
+    (void)pages.set(HelpPageCustom, file);
 }

@@ -35,7 +35,7 @@ public:
     // The file of a page, null when the page has none (or the id is unknown).
     const smart_wstring* find(std::int32_t id) const;
     // False for an id outside 0..15.
-    bool set(std::int32_t id, const smart_wstring& file);
+    [[nodiscard]] bool set(std::int32_t id, const smart_wstring& file);
     std::uint32_t size() const;
 
 private:

@@ -27,7 +27,7 @@ struct HelpTopic {
     // An external page goes to the shell ("open"); a compiled help file is
     // shown at file::/topic when there is a topic, and as the file alone when
     // that fails or there is none. True when something was opened.
-    bool open(HWND owner) const;
+    [[nodiscard]] bool open(HWND owner) const;
 };
 
 // The rule for language codes in paths.

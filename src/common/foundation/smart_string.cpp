@@ -42,7 +42,7 @@ bool smart_string::append(const char* text, std::uint32_t n) {
 }
 
 smart_string& smart_string::append(const smart_string& other) {
-    append(other.c_str(), other.length());
+    (void)append(other.c_str(), other.length());  // the text stays as it was on failure
     return *this;
 }
 

@@ -43,7 +43,7 @@ public:
     using SmartStringCore::grow;
     // Appends n bytes (they may lie inside this string); false and no change
     // when growing failed.
-    bool append(const char* text, std::uint32_t n);
+    [[nodiscard]] bool append(const char* text, std::uint32_t n);
     smart_string& append(const smart_string& other);
 
     // A copy of n bytes of text; empty for a null text, n = 0, n > 65535 or
@@ -86,12 +86,12 @@ public:
     // ---- Appending ----------------------------------------------------------
     // printf-style; false on a format error or when the string cannot grow
     // (text unchanged). The arguments must not point into this string.
-    bool appendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    bool appendFormatV(const char* format, std::va_list args);
+    [[nodiscard]] bool appendFormat(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[nodiscard]] bool appendFormatV(const char* format, std::va_list args);
     // UTF-16 appended as UTF-8, each unit on its own (1 to 3 bytes). Reads
     // up to a zero unit, at most count units (count 0: 65535).
-    bool appendUtf16(const char16_t* text);
-    bool appendUtf16(const char16_t* text, std::uint32_t count);
+    [[nodiscard]] bool appendUtf16(const char16_t* text);
+    [[nodiscard]] bool appendUtf16(const char16_t* text, std::uint32_t count);
 
     // ---- Search and comparison (positions; "not found" is the length) ------
     // find (character or smart_string needle), findClosing, findFirstOf,
@@ -111,10 +111,10 @@ public:
     // Searches [start, end) (end 0: to the length) for the pattern; on a
     // match sets start and end (0 for an empty match). The language ('^',
     // '\\', '.', '$', sets, '?', '*', '+') is described at its definition.
-    bool matchPattern(const char* pattern, std::uint32_t& start, std::uint32_t& end) const;
+    [[nodiscard]] bool matchPattern(const char* pattern, std::uint32_t& start, std::uint32_t& end) const;
     // Copies the text and its terminator; false (nothing copied) unless
     // length < size.
-    bool copyTo(char* buffer, std::uint32_t size) const;
+    [[nodiscard]] bool copyTo(char* buffer, std::uint32_t size) const;
 
     // ---- Substrings and edits ---------------------------------------------
     // Results cut from this text live in its manager when it is Managed.
@@ -128,7 +128,7 @@ public:
     smart_string before(const char* needle) const;
     // text[0, from) + replacement + text[to, length); false and no change
     // when the range is invalid or the result cannot be made.
-    bool replace(std::uint32_t from, std::uint32_t to, const smart_string& replacement);
+    [[nodiscard]] bool replace(std::uint32_t from, std::uint32_t to, const smart_string& replacement);
     // A copy with every occurrence of `what` replaced by `with`, located from
     // the end backwards; occurrences never overlap each other or replaced
     // text.

@@ -237,7 +237,7 @@ bool SmartStringCore<Unit, InlineUnits>::clearText() {
         // The other copies keep the text; this one gets blank storage.
         std::uint16_t step = growStep();
         SmartStringCore fresh;
-        fresh.reserveStorage(capacity(), manager());
+        (void)fresh.reserveStorage(capacity(), manager());  // without memory: the inline room
         release();
         std::memset(rec_, 0, sizeof rec_);
         takeOver(fresh);

@@ -47,7 +47,7 @@ public:
     // Makes this record an empty string with room for n units without
     // releasing what it held. Managed in `manager` when one is given and
     // n > inlineCapacity. A failed allocation leaves the record all zero.
-    void reserve(std::uint32_t n, MemoryManager* manager = nullptr) { reserveStorage(n, manager); }
+    void reserve(std::uint32_t n, MemoryManager* manager = nullptr) { (void)reserveStorage(n, manager); }
     // Added to the capacity by the next growth only.
     void setGrowStep(std::uint16_t step) {
         if (mode() != Inline) setField16(10, step);
@@ -70,7 +70,7 @@ public:
     // Every unit set to zero and the length to 0; the storage is kept unless
     // it is shared, in which case the string first takes storage of its own
     // (or, when none can be had, becomes the empty string). True.
-    bool clearText();
+    [[nodiscard]] bool clearText();
 
     // Comparison and search; positions are unit indexes and "none" is the
     // length. Units compare as unsigned numbers.
@@ -120,10 +120,10 @@ protected:
     // Room for length + extra units in storage of this string's own (a shared
     // block is left to the other copies); false when the storage could not
     // be obtained or the text would exceed 65535 units.
-    bool grow(std::uint32_t extra);
+    [[nodiscard]] bool grow(std::uint32_t extra);
     // Storage of this string's own with the same capacity and grow step,
     // before a change in place; false when it could not be obtained.
-    bool unshare();
+    [[nodiscard]] bool unshare();
 
     std::uint16_t field16(int at) const {
         std::uint16_t v;
@@ -144,13 +144,13 @@ protected:
     void setLength(std::uint32_t n) { setField16(14, n); }
     Unit* data() { return mode() == Inline ? reinterpret_cast<Unit*>(rec_) : textPointer(); }
     void terminate() { data()[length()] = 0; }
-    bool sharedBlock() const { return useCount() > 1; }
+    [[nodiscard]] bool sharedBlock() const { return useCount() > 1; }
 
     // reserve that reports whether the storage was obtained.
-    bool reserveStorage(std::uint32_t n, MemoryManager* manager);
+    [[nodiscard]] bool reserveStorage(std::uint32_t n, MemoryManager* manager);
     // Moves the text into fresh storage of `capacity` units (from this
     // string's manager when Managed).
-    bool moveTo(std::uint32_t capacity);
+    [[nodiscard]] bool moveTo(std::uint32_t capacity);
     // Takes over other's record and leaves other all zero.
     void takeOver(SmartStringCore& other);
     void copyFrom(const SmartStringCore& other);

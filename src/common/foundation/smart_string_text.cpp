@@ -205,7 +205,8 @@ bool smart_string::isNumber() const {
 smart_string smart_string::formattedV(const char* format, std::va_list args) {
     smart_string s;
     if (format == nullptr) return s;
-    formatText([&](const char* text, std::size_t n) {
+    // Empty when the text cannot be formatted.
+    (void)formatText([&](const char* text, std::size_t n) {
         if (n <= maxLength) s = fromText(text, static_cast<std::uint32_t>(n));
     }, format, args);
     return s;

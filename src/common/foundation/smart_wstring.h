@@ -47,7 +47,7 @@ public:
     // 2 units, the storage is a constant text, the text does not fit, the
     // format is bad or the text is empty; the string is then unchanged. A
     // shared block is first replaced by one of this string's own.
-    bool appendFormat(const char16_t* format, ...);
+    [[nodiscard]] bool appendFormat(const char16_t* format, ...);
 
     // True when the first unit is '1', 'T' or 't'.
     bool toBool() const;
@@ -68,12 +68,12 @@ public:
 
     // Writes the serialised form; stops at the first write that fails and
     // gives the result of the last write.
-    bool writeTo(BitWriter& writer) const;
+    [[nodiscard]] bool writeTo(BitWriter& writer) const;
     // Reads the serialised form into this string. A count the remaining bytes
     // cannot hold (or above 65535) is refused and the string left as it was.
     // False when the count or a unit could not be read (the units read so far
     // are kept) or no storage could be had (the string is then empty).
-    bool readFrom(BitReader& reader);
+    [[nodiscard]] bool readFrom(BitReader& reader);
 
     // This text followed by the right one, Inline or Heap whatever the
     // operands are (an empty side gives a copy of the other, sharing its

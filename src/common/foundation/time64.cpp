@@ -52,11 +52,11 @@ Time64 time64FromCalendar(const CalendarTime& time) {
     return static_cast<Time64>(since / 1000 * 9);
 }
 
-bool accumulateDigit(std::uint64_t& number, unsigned digit) {
+[[nodiscard]] bool accumulateDigit(std::uint64_t& number, unsigned digit) {
     return !__builtin_mul_overflow(number, 10u, &number) && !__builtin_add_overflow(number, digit, &number);
 }
 
-bool addScaled(std::uint64_t& sum, std::uint64_t value, std::uint64_t scale) {
+[[nodiscard]] bool addScaled(std::uint64_t& sum, std::uint64_t value, std::uint64_t scale) {
     std::uint64_t product = 0;
     return !__builtin_mul_overflow(value, scale, &product) && !__builtin_add_overflow(sum, product, &sum);
 }
@@ -170,7 +170,7 @@ char* formatTime64(Time64 time, char* buffer, std::size_t size) {
 char* formatTime64With(Time64 time, char* buffer, std::size_t size, const char* format) {
     if (buffer == nullptr || size == 0) return buffer;
     CalendarTime c{};
-    time64ToCalendar(time, c);  // cannot fail: 51 bits stay far below 2^63
+    (void)time64ToCalendar(time, c);  // cannot fail: 51 bits stay far below 2^63
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     if (std::snprintf(buffer, size, format, c.year, c.month, c.day, c.hour, c.minute, c.second, c.milliseconds) < 0)

@@ -40,13 +40,13 @@ struct CalendarTime {
 // Proleptic Gregorian. False (and fileTime untouched) unless every field is
 // in range: year 1601..30827, month 1..12, a day of that month, hour < 24,
 // minute < 60, second < 60, milliseconds < 1000.
-bool calendarToFileTime(const CalendarTime& time, std::uint64_t& fileTime);
+[[nodiscard]] bool calendarToFileTime(const CalendarTime& time, std::uint64_t& fileTime);
 // False for a file time of 2^63 or more.
-bool fileTimeToCalendar(std::uint64_t fileTime, CalendarTime& time);
+[[nodiscard]] bool fileTimeToCalendar(std::uint64_t fileTime, CalendarTime& time);
 
 // Wall clock with milliseconds; false when the system gives no time.
-bool currentUtcTime(CalendarTime& time);
-bool currentLocalTime(CalendarTime& time);
+[[nodiscard]] bool currentUtcTime(CalendarTime& time);
+[[nodiscard]] bool currentLocalTime(CalendarTime& time);
 
 // Monotonic counter in nanoseconds: frequency 10^9.
 std::int64_t performanceCounter();
@@ -57,7 +57,7 @@ Time64 time64NowLocal();
 Time64 time64NowUtc();
 
 // Calendar fields of the low 51 bits, without zone conversion.
-bool time64ToCalendar(Time64 time, CalendarTime& out);
+[[nodiscard]] bool time64ToCalendar(Time64 time, CalendarTime& out);
 
 // "%04d.%02d.%02dT%02d:%02d:%02d.%03d"; cut to size - 1 characters and
 // terminated. Each gives buffer.

@@ -74,7 +74,7 @@ private:
 using ScratchBytes = Scratch<char>;
 using ScratchUnits = Scratch<char16_t>;
 
-bool readNumber(const char16_t*& p, int& out) {
+[[nodiscard]] bool readNumber(const char16_t*& p, int& out) {
     long long value = 0;
     while (*p >= u'0' && *p <= u'9') {
         value = value * 10 + (*p - u'0');
@@ -105,7 +105,7 @@ std::size_t cutAt(const char16_t* units, std::size_t length, int precision) {
     return n;
 }
 
-bool emitWide(Sink& sink, const Spec& spec, const char16_t* text) {
+[[nodiscard]] bool emitWide(Sink& sink, const Spec& spec, const char16_t* text) {
     if (text == nullptr) text = u"(null)";
     std::size_t length = 0;
     // With a precision the array need not be terminated: read no further.
@@ -135,7 +135,7 @@ std::size_t narrowBytesFor(const char* text, int units) {
     return pos;
 }
 
-bool emitNarrow(Sink& sink, const Spec& spec, const char* text) {
+[[nodiscard]] bool emitNarrow(Sink& sink, const Spec& spec, const char* text) {
     if (text == nullptr) return emitWide(sink, spec, nullptr);
     std::size_t bytes = spec.precision < 0 ? std::strlen(text) : narrowBytesFor(text, spec.precision);
     if (bytes > static_cast<std::size_t>(INT_MAX)) return false;
@@ -182,7 +182,7 @@ void buildNarrowSpec(char* out, const Spec& spec, const char* length, char conve
 // Formats one numeric value with the C library and copies it out as units;
 // `radix`, when not 0, replaces the locale's decimal point.
 template <typename T>
-bool emitNumber(Sink& sink, const Spec& spec, const char* length, char conversion, T value, char radix) {
+[[nodiscard]] bool emitNumber(Sink& sink, const Spec& spec, const char* length, char conversion, T value, char radix) {
     char narrowSpec[64];
     buildNarrowSpec(narrowSpec, spec, length, conversion);
     std::string_view localeRadix;
@@ -204,7 +204,7 @@ bool emitNumber(Sink& sink, const Spec& spec, const char* length, char conversio
         narrowSpec, value);
 }
 
-bool emitSigned(Sink& sink, const Spec& spec, char conversion, Args& args) {
+[[nodiscard]] bool emitSigned(Sink& sink, const Spec& spec, char conversion, Args& args) {
     long long value = 0;
     switch (spec.size) {
         case Size::Default:
@@ -219,7 +219,7 @@ bool emitSigned(Sink& sink, const Spec& spec, char conversion, Args& args) {
     return emitNumber(sink, spec, "ll", conversion, value, 0);
 }
 
-bool emitUnsigned(Sink& sink, const Spec& spec, char conversion, Args& args) {
+[[nodiscard]] bool emitUnsigned(Sink& sink, const Spec& spec, char conversion, Args& args) {
     unsigned long long value = 0;
     switch (spec.size) {
         case Size::Default:
@@ -234,7 +234,7 @@ bool emitUnsigned(Sink& sink, const Spec& spec, char conversion, Args& args) {
     return emitNumber(sink, spec, "ll", conversion, value, 0);
 }
 
-bool emitFloating(Sink& sink, const Spec& spec, char conversion, Args& args, char radix) {
+[[nodiscard]] bool emitFloating(Sink& sink, const Spec& spec, char conversion, Args& args, char radix) {
     switch (spec.size) {
         case Size::Default:
         case Size::Long32: return emitNumber(sink, spec, "", conversion, va_arg(args.ap, double), radix);
@@ -244,7 +244,7 @@ bool emitFloating(Sink& sink, const Spec& spec, char conversion, Args& args, cha
     }
 }
 
-bool emitPointer(Sink& sink, Spec spec, Args& args) {
+[[nodiscard]] bool emitPointer(Sink& sink, Spec spec, Args& args) {
     if (spec.size != Size::Default) return false;
     auto value = reinterpret_cast<std::uintptr_t>(va_arg(args.ap, void*));
     if (spec.precision < 0) spec.precision = 16;
@@ -253,7 +253,7 @@ bool emitPointer(Sink& sink, Spec spec, Args& args) {
 }
 
 // Parses the flags, width, precision and size after '%'.
-bool parseSpec(const char16_t*& p, Spec& spec, Args& args) {
+[[nodiscard]] bool parseSpec(const char16_t*& p, Spec& spec, Args& args) {
     for (;; ++p) {
         if (*p == u'-') spec.left = true;
         else if (*p == u'+') spec.plus = true;
@@ -325,7 +325,7 @@ bool parseSpec(const char16_t*& p, Spec& spec, Args& args) {
 
 // 'true' for the 16-bit form of %s/%c, 'false' for the narrow form; the
 // unmodified upper-case letters are the narrow ones.
-bool wideForm(const Spec& spec, bool upperCase, bool& ok) {
+[[nodiscard]] bool wideForm(const Spec& spec, bool upperCase, bool& ok) {
     ok = true;
     switch (spec.size) {
         case Size::Default: return !upperCase;
@@ -338,7 +338,7 @@ bool wideForm(const Spec& spec, bool upperCase, bool& ok) {
 
 // The whole engine: the units of the text go to the sink; false on a format
 // error.
-bool formatTo(Sink& sink, const char16_t* format, Args& args, char radix) {
+[[nodiscard]] bool formatTo(Sink& sink, const char16_t* format, Args& args, char radix) {
     if (format == nullptr) return false;
     for (const char16_t* p = format; *p != 0; ++p) {
         if (*p != u'%') {

@@ -21,8 +21,8 @@ DocumentOpener documentOpener();
 CompiledHelpViewer compiledHelpViewer();
 
 // Ask the installed opener or viewer (what ShellExecuteW and HtmlHelpW do).
-bool openDocument(const std::string& path);
-bool showCompiledHelp(const std::string& path, const std::string& topic);
+[[nodiscard]] bool openDocument(const std::string& path);
+[[nodiscard]] bool showCompiledHelp(const std::string& path, const std::string& topic);
 
 // Starts "xdg-open" (or the program named by GUNWALE_DOCUMENT_OPENER) with
 // the argument vector {program, path} through posix_spawnp, never a shell;

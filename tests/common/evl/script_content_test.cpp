@@ -322,7 +322,7 @@ TEST(ScriptContent, AssignmentCopiesTheModel) {
 
     // The copy keeps its values when the source changes.
     ASSERT_EQ(source->parse("b;", false), 1);
-    source->tasks[1].setName(smart_string::fromText("other name", 10));
+    EXPECT_TRUE(source->tasks[1].setName(smart_string::fromText("other name", 10)));
     EXPECT_STREQ(target->text(), "a := 1;");
     EXPECT_EQ(std::string(target->tasks[1].name().c_str()), "t");
 

@@ -413,7 +413,7 @@ TEST_F(SmartString, MoveStealsBlocksButCopiesBorrowed) {
     EXPECT_TRUE(a.empty());
     char buffer[32];
     smart_string borrowed = smart_string::borrow(buffer, sizeof buffer);
-    borrowed.append("in the buffer", 13);
+    EXPECT_TRUE(borrowed.append("in the buffer", 13));
     smart_string moved(std::move(borrowed));
     EXPECT_NE(moved.c_str(), buffer);
     EXPECT_EQ(text(moved), "in the buffer");

@@ -218,7 +218,7 @@ TEST_F(TextOps, AppendFormatFailuresKeepText) {
 TEST_F(TextOps, AppendFormatOnSharedBlockLeavesCopies) {
     smart_string a;
     a.reserve(100);
-    a.append("shared", 6);
+    EXPECT_TRUE(a.append("shared", 6));
     smart_string b = a;
     ASSERT_TRUE(a.appendFormat(" %d", 42));
     EXPECT_EQ(text(a), "shared 42");
@@ -257,9 +257,9 @@ TEST_F(TextOps, AppendUtf16EncodesEachUnit) {
     // Shared blocks are left alone.
     smart_string a;
     a.reserve(40);
-    a.append("shared", 6);
+    EXPECT_TRUE(a.append("shared", 6));
     smart_string b = a;
-    a.appendUtf16(u"!");
+    EXPECT_TRUE(a.appendUtf16(u"!"));
     EXPECT_STREQ(b.c_str(), "shared");
 }
 
@@ -582,7 +582,7 @@ TEST_F(TextOps, ClearText) {
     EXPECT_STREQ(inline_.c_str(), "");
     char buffer[16];
     smart_string borrowed = smart_string::borrow(buffer, sizeof buffer);
-    borrowed.append("secret", 6);
+    EXPECT_TRUE(borrowed.append("secret", 6));
     EXPECT_TRUE(borrowed.clearText());
     EXPECT_EQ(std::count(buffer, buffer + 6, 0), 6);
     EXPECT_EQ(borrowed.mode(), smart_string::Borrowed);
@@ -593,7 +593,7 @@ TEST_F(TextOps, ClearText) {
     EXPECT_STREQ(c.c_str(), "");
     smart_string a;
     a.reserve(50);
-    a.append("shared text", 11);
+    EXPECT_TRUE(a.append("shared text", 11));
     smart_string b = a;
     const char* shared = b.c_str();
     EXPECT_TRUE(a.clearText());

@@ -25,14 +25,14 @@ inline smart_string heapWithRoom() {
     smart_string s;
     s.reserve(40);
     if (s.capacity() != 40) return {};
-    s.append("room for more", 13);
+    EXPECT_TRUE(s.append("room for more", 13));
     return s;
 }
 inline smart_string borrowedConstant() { return smart_string::borrow("a constant text"); }
 inline smart_string borrowedBuffer() {
     static char buffer[32];
     smart_string s = smart_string::borrow(buffer, sizeof buffer);
-    s.append("in a borrowed buffer", 20);
+    EXPECT_TRUE(s.append("in a borrowed buffer", 20));
     return s;
 }
 }  // namespace starters

@@ -21,13 +21,13 @@ std::uint8_t elementSize(std::uint8_t kind) {
     }
 }
 
-bool checkSystem(std::uint8_t system) {
+[[nodiscard]] bool checkSystem(std::uint8_t system) {
     if (system <= 2) return true;
     traceLogLine("Unknown coordinate system %u\n", system);
     return false;
 }
 
-bool checkModel(std::uint8_t model) {
+[[nodiscard]] bool checkModel(std::uint8_t model) {
     if (model <= 1) return true;
     traceLogLine("Unsupported surrounding model %u\n", model);
     return false;
@@ -220,7 +220,7 @@ bool readCalibKeyedBlocks(BitReader& reader, CalibKeyedBlocks& record) {
         std::uint8_t n;
         if (!r.readU8(key) || !r.readU8(n) || r.bytesLeft() < n) return false;
         if (!read.setEntry(i, key, r.current(), n)) return false;
-        r.skipBytes(n);
+        (void)r.skipBytes(n);  // checked above
         read.count = static_cast<std::uint8_t>(i + 1);
     }
     record.takeFrom(read);

@@ -151,47 +151,47 @@ public:
     void takeFrom(CalibKeyedBlocks& other);
     // A block of n bytes for entry i (i < maxEntries), copied from bytes;
     // false when memory runs out (the entry is then left as it was).
-    bool setEntry(std::uint32_t i, std::uint8_t key, const std::uint8_t* bytes, std::uint8_t n);
+    [[nodiscard]] bool setEntry(std::uint32_t i, std::uint8_t key, const std::uint8_t* bytes, std::uint8_t n);
 
     std::uint8_t count = 0;
     CalibKeyedBlock entries[maxEntries] = {};
 };
 
 // ---- Readers ------------------------------------------------------------
-bool readCalibKeyedTriple(BitReader& reader, CalibKeyedTriple& record);
-bool readCalibCoordinateSystem(BitReader& reader, CalibCoordinateSystem& record);
-bool readCalibSurroundingModel(BitReader& reader, CalibSurroundingModel& record);
-bool readCalibDataPoints(BitReader& reader, CalibDataPoints& record);
-bool readCalibKeyedU32Pair(BitReader& reader, CalibKeyedU32Pair& record);
-bool readCalibKeyedValue(BitReader& reader, CalibKeyedValue& record);
-bool readCalibKeyedI32Pair(BitReader& reader, CalibKeyedI32Pair& record);
-bool readCalibPoint(BitReader& reader, std::uint32_t& x, std::uint32_t& y);
-bool readCalibElement(BitReader& reader, CalibElement& record);
-bool readCalibElementList(BitReader& reader, CalibElementList& record);
-bool readCalibSixBytes(BitReader& reader, CalibSixBytes& record);
-bool readCalibGuardedValues(BitReader& reader, CalibGuardedValues& record);
-bool readCalibValuePair(BitReader& reader, CalibValuePair& record);
+[[nodiscard]] bool readCalibKeyedTriple(BitReader& reader, CalibKeyedTriple& record);
+[[nodiscard]] bool readCalibCoordinateSystem(BitReader& reader, CalibCoordinateSystem& record);
+[[nodiscard]] bool readCalibSurroundingModel(BitReader& reader, CalibSurroundingModel& record);
+[[nodiscard]] bool readCalibDataPoints(BitReader& reader, CalibDataPoints& record);
+[[nodiscard]] bool readCalibKeyedU32Pair(BitReader& reader, CalibKeyedU32Pair& record);
+[[nodiscard]] bool readCalibKeyedValue(BitReader& reader, CalibKeyedValue& record);
+[[nodiscard]] bool readCalibKeyedI32Pair(BitReader& reader, CalibKeyedI32Pair& record);
+[[nodiscard]] bool readCalibPoint(BitReader& reader, std::uint32_t& x, std::uint32_t& y);
+[[nodiscard]] bool readCalibElement(BitReader& reader, CalibElement& record);
+[[nodiscard]] bool readCalibElementList(BitReader& reader, CalibElementList& record);
+[[nodiscard]] bool readCalibSixBytes(BitReader& reader, CalibSixBytes& record);
+[[nodiscard]] bool readCalibGuardedValues(BitReader& reader, CalibGuardedValues& record);
+[[nodiscard]] bool readCalibValuePair(BitReader& reader, CalibValuePair& record);
 // On success the record's previous blocks are released and replaced.
-bool readCalibKeyedBlocks(BitReader& reader, CalibKeyedBlocks& record);
+[[nodiscard]] bool readCalibKeyedBlocks(BitReader& reader, CalibKeyedBlocks& record);
 
 // ---- Writers ------------------------------------------------------------
-bool writeCalibKeyedTriple(BitWriter& writer, const CalibKeyedTriple& record);
-bool writeCalibCoordinateSystem(BitWriter& writer, const CalibCoordinateSystem& record);
-bool writeCalibSurroundingModel(BitWriter& writer, const CalibSurroundingModel& record);
-bool writeCalibDataPoints(BitWriter& writer, const CalibDataPoints& record);
-bool writeCalibKeyedU32Pair(BitWriter& writer, const CalibKeyedU32Pair& record);
-bool writeCalibKeyedValue(BitWriter& writer, const CalibKeyedValue& record);
-bool writeCalibKeyedI32Pair(BitWriter& writer, const CalibKeyedI32Pair& record);
-bool writeCalibPoint(BitWriter& writer, std::uint32_t x, std::uint32_t y);
+[[nodiscard]] bool writeCalibKeyedTriple(BitWriter& writer, const CalibKeyedTriple& record);
+[[nodiscard]] bool writeCalibCoordinateSystem(BitWriter& writer, const CalibCoordinateSystem& record);
+[[nodiscard]] bool writeCalibSurroundingModel(BitWriter& writer, const CalibSurroundingModel& record);
+[[nodiscard]] bool writeCalibDataPoints(BitWriter& writer, const CalibDataPoints& record);
+[[nodiscard]] bool writeCalibKeyedU32Pair(BitWriter& writer, const CalibKeyedU32Pair& record);
+[[nodiscard]] bool writeCalibKeyedValue(BitWriter& writer, const CalibKeyedValue& record);
+[[nodiscard]] bool writeCalibKeyedI32Pair(BitWriter& writer, const CalibKeyedI32Pair& record);
+[[nodiscard]] bool writeCalibPoint(BitWriter& writer, std::uint32_t x, std::uint32_t y);
 // Kinds outside 1..5 are refused.
-bool writeCalibElement(BitWriter& writer, const CalibElement& record);
+[[nodiscard]] bool writeCalibElement(BitWriter& writer, const CalibElement& record);
 // A count above 16 is refused.
-bool writeCalibElementList(BitWriter& writer, const CalibElementList& record);
-bool writeCalibSixBytes(BitWriter& writer, const CalibSixBytes& record);
-bool writeCalibGuardedValues(BitWriter& writer, const CalibGuardedValues& record);
-bool writeCalibValuePair(BitWriter& writer, const CalibValuePair& record);
+[[nodiscard]] bool writeCalibElementList(BitWriter& writer, const CalibElementList& record);
+[[nodiscard]] bool writeCalibSixBytes(BitWriter& writer, const CalibSixBytes& record);
+[[nodiscard]] bool writeCalibGuardedValues(BitWriter& writer, const CalibGuardedValues& record);
+[[nodiscard]] bool writeCalibValuePair(BitWriter& writer, const CalibValuePair& record);
 // A count above 10, or an entry with bytes missing, is refused.
-bool writeCalibKeyedBlocks(BitWriter& writer, const CalibKeyedBlocks& record);
+[[nodiscard]] bool writeCalibKeyedBlocks(BitWriter& writer, const CalibKeyedBlocks& record);
 
 // u16 id, u16 length, then length bytes skipped (left for the payload).
-bool writeCalibTagHeader(BitWriter& writer, std::uint16_t id, std::uint16_t length);
+[[nodiscard]] bool writeCalibTagHeader(BitWriter& writer, std::uint16_t id, std::uint16_t length);

@@ -39,19 +39,19 @@ bool CameraCalibDecoder::nextTag() {
     if (!blob_.readU16(id) || !blob_.readU16(length)) {
         tagId_ = 0;
         tagLength_ = 0;
-        blob_.skipBytes(blob_.bytesLeft());
+        (void)blob_.skipBytes(blob_.bytesLeft());
         return false;
     }
     tagId_ = id;
     if (blob_.bytesLeft() < length) {
         // A tag cut short ends the walk: what follows is no tag header.
         tagLength_ = 0;
-        blob_.skipBytes(blob_.bytesLeft());
+        (void)blob_.skipBytes(blob_.bytesLeft());
         return false;
     }
     tagLength_ = length;
     payload_.init(blob_.current(), length);
-    blob_.skipBytes(length);
+    (void)blob_.skipBytes(length);  // checked above
     if (id == 0 && length == 0) return false;
     hasTag_ = true;
     return true;

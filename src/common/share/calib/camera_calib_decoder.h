@@ -22,7 +22,7 @@ public:
     // Reads the header and the first tag from a copy of the reader. False
     // for a wrong version or a header cut short; a missing, cut short or
     // end tag still gives true, with no current tag.
-    bool calibDecoderReadHeader(const BitReader& blob);
+    [[nodiscard]] bool calibDecoderReadHeader(const BitReader& blob);
     // Moves to the next tag: false at the end tag, when no header can be
     // read or when the payload runs past the blob (length 0).
     bool nextTag();
@@ -40,23 +40,23 @@ public:
     bool flagD() const { return (flags_ & 0x10) != 0; }
     bool flagE() const { return (flags_ & 0x08) != 0; }
 
-    bool decodeTag1000(CalibKeyedTriple& record);
-    bool decodeTag1001(CalibCoordinateSystem& record);
-    bool decodeTag1002(CalibSurroundingModel& record);
+    [[nodiscard]] bool decodeTag1000(CalibKeyedTriple& record);
+    [[nodiscard]] bool decodeTag1001(CalibCoordinateSystem& record);
+    [[nodiscard]] bool decodeTag1002(CalibSurroundingModel& record);
     // Tags 0x1020 and 0x1060.
-    bool decodeTag1020(CalibDataPoints& record);
+    [[nodiscard]] bool decodeTag1020(CalibDataPoints& record);
     // Tags 0x1021 and 0x1061.
-    bool decodeTag1021(CalibKeyedU32Pair& record);
+    [[nodiscard]] bool decodeTag1021(CalibKeyedU32Pair& record);
     // Tags 0x1022 and 0x1062.
-    bool decodeTag1022(CalibKeyedValue& record);
-    bool decodeTag1023(CalibKeyedI32Pair& record);
-    bool decodeTag1063(CalibKeyedI32Pair& record);
-    bool decodeTag1040(CalibElementList& record);
-    bool decodeTag1044(CalibSixBytes& record);
-    bool decodeTag1045(CalibGuardedValues& record);
-    bool decodeTag1064(CalibValuePair& record);
-    bool decodeTag1065(CalibValuePair& record);
-    bool decodeTag1100(CalibKeyedBlocks& record);
+    [[nodiscard]] bool decodeTag1022(CalibKeyedValue& record);
+    [[nodiscard]] bool decodeTag1023(CalibKeyedI32Pair& record);
+    [[nodiscard]] bool decodeTag1063(CalibKeyedI32Pair& record);
+    [[nodiscard]] bool decodeTag1040(CalibElementList& record);
+    [[nodiscard]] bool decodeTag1044(CalibSixBytes& record);
+    [[nodiscard]] bool decodeTag1045(CalibGuardedValues& record);
+    [[nodiscard]] bool decodeTag1064(CalibValuePair& record);
+    [[nodiscard]] bool decodeTag1065(CalibValuePair& record);
+    [[nodiscard]] bool decodeTag1100(CalibKeyedBlocks& record);
 
 private:
     bool isTag(std::uint16_t id) const { return hasTag_ && tagId_ == id; }

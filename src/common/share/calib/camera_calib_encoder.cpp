@@ -11,11 +11,10 @@ constexpr std::uint32_t kTagHeader = 4;
 bool C_CameraCalibEncoder::putTag(std::uint16_t id, const void* bytes, std::uint16_t length) {
     if (length != 0 && bytes == nullptr) return false;
     if (!writer_.isByteAligned() || writer_.bytesLeft() < kTagHeader + std::uint32_t{length}) return false;
-    writer_.putU16(id);
-    writer_.putU16(length);
+    // The room was checked above.
+    (void)(writer_.putU16(id) && writer_.putU16(length));
     if (length != 0 && bytes != writer_.current()) std::memmove(writer_.current(), bytes, length);
-    writer_.skipBytes(length);
-    return true;
+    return writer_.skipBytes(length);
 }
 
 BitWriter C_CameraCalibEncoder::payloadWriter() const {

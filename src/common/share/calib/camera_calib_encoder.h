@@ -20,7 +20,7 @@ public:
 
     // u16 id, u16 length, then the bytes (which may already lie in place,
     // behind the header's room).
-    virtual bool putTag(std::uint16_t id, const void* bytes, std::uint16_t length);
+    [[nodiscard]] virtual bool putTag(std::uint16_t id, const void* bytes, std::uint16_t length);
     // A copy of the writer moved 4 bytes on and rebased; a writer without
     // room when fewer than 4 bytes are left.
     virtual BitWriter payloadWriter() const;
@@ -28,35 +28,36 @@ public:
     // From the start of the buffer: version 0x80, headerA, the flags byte
     // (flagA bit 7, flagB bit 6, flagC bit 5, flagD bit 4), headerB. Mind the
     // argument order.
-    bool writeHeader(std::uint8_t headerA, std::uint8_t headerB, bool flagA, bool flagD, bool flagB, bool flagC);
+    [[nodiscard]] bool writeHeader(std::uint8_t headerA, std::uint8_t headerB, bool flagA, bool flagD, bool flagB,
+                                   bool flagC);
     // putTag with what a payload writer holds.
-    bool putTagFromWriter(std::uint16_t id, const BitWriter& payload);
-    bool writeEndTag();
+    [[nodiscard]] bool putTagFromWriter(std::uint16_t id, const BitWriter& payload);
+    [[nodiscard]] bool writeEndTag();
 
-    bool writeTag1000(const CalibKeyedTriple& record);
-    bool writeTag1001(const CalibCoordinateSystem& record);
-    bool writeTag1002(const CalibSurroundingModel& record);
-    bool writeTag1020(const CalibDataPoints& record);
-    bool writeTag1060(const CalibDataPoints& record);
-    bool writeTag1021(const CalibKeyedU32Pair& record);
-    bool writeTag1061(const CalibKeyedU32Pair& record);
-    bool writeTag1022(const CalibKeyedValue& record);
-    bool writeTag1062(const CalibKeyedValue& record);
-    bool writeTag1023(const CalibKeyedI32Pair& record);
-    bool writeTag1063(const CalibKeyedI32Pair& record);
-    bool writeTag1040(const CalibElementList& record);
-    bool writeTag1041(const CalibElementList& record);
-    bool writeTag1044(const CalibSixBytes& record);
-    bool writeTag1045(const CalibGuardedValues& record);
-    bool writeTag1064(const CalibValuePair& record);
-    bool writeTag1065(const CalibValuePair& record);
-    bool writeTag1100(const CalibKeyedBlocks& record);
+    [[nodiscard]] bool writeTag1000(const CalibKeyedTriple& record);
+    [[nodiscard]] bool writeTag1001(const CalibCoordinateSystem& record);
+    [[nodiscard]] bool writeTag1002(const CalibSurroundingModel& record);
+    [[nodiscard]] bool writeTag1020(const CalibDataPoints& record);
+    [[nodiscard]] bool writeTag1060(const CalibDataPoints& record);
+    [[nodiscard]] bool writeTag1021(const CalibKeyedU32Pair& record);
+    [[nodiscard]] bool writeTag1061(const CalibKeyedU32Pair& record);
+    [[nodiscard]] bool writeTag1022(const CalibKeyedValue& record);
+    [[nodiscard]] bool writeTag1062(const CalibKeyedValue& record);
+    [[nodiscard]] bool writeTag1023(const CalibKeyedI32Pair& record);
+    [[nodiscard]] bool writeTag1063(const CalibKeyedI32Pair& record);
+    [[nodiscard]] bool writeTag1040(const CalibElementList& record);
+    [[nodiscard]] bool writeTag1041(const CalibElementList& record);
+    [[nodiscard]] bool writeTag1044(const CalibSixBytes& record);
+    [[nodiscard]] bool writeTag1045(const CalibGuardedValues& record);
+    [[nodiscard]] bool writeTag1064(const CalibValuePair& record);
+    [[nodiscard]] bool writeTag1065(const CalibValuePair& record);
+    [[nodiscard]] bool writeTag1100(const CalibKeyedBlocks& record);
 
     const BitWriter& writer() const { return writer_; }
 
 private:
     template <typename Record>
-    bool writeTag(std::uint16_t id, const Record& record, bool (*write)(BitWriter&, const Record&));
+    [[nodiscard]] bool writeTag(std::uint16_t id, const Record& record, bool (*write)(BitWriter&, const Record&));
 
     BitWriter writer_;
 };

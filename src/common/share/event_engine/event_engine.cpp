@@ -202,7 +202,8 @@ bool C_EventEngine_EE::profileMatches(std::uint32_t mask) const {
 void C_EventEngine_EE::deliverDirect(I_Event_EE* record) {
     for (std::uint32_t i = 0; i < highestPlace_; ++i) {
         const Place& p = places_[i];
-        if (p.receiver != nullptr && p.mode == NOT_QUEUING) p.receiver->receive(record);
+        // A record of a direct delivery is not kept.
+        if (p.receiver != nullptr && p.mode == NOT_QUEUING) (void)p.receiver->receive(record);
     }
 }
 
@@ -304,7 +305,7 @@ void C_EventEngine_EE::sendQueuedEvents() {
     if (hasDirect_ != 0) deliverDirect(&processedAll_);
     if (hasQueued_ == 0) return;
     // Records handed back went to their pools at once (returnEvent).
-    if (filterObjectPresent_ != 0) sendPresentObjects();
+    if (filterObjectPresent_ != 0) (void)sendPresentObjects();  // a record short of memory is traced
     if (filterProcessedAll_ != 0) sendProcessedAll();
 }
 

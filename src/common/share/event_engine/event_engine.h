@@ -52,13 +52,13 @@ public:
     ~C_EventEngine_EE() override = default;
 
     // Sets up both pools; false (traced) when a pool cannot be had.
-    bool initQueues();
+    [[nodiscard]] bool initQueues();
 
     // I_Subscription_EE
-    std::uint32_t subscribeToEventEngine(I_Receiver_EE* receiver, std::uint32_t mode) override;
+    [[nodiscard]] std::uint32_t subscribeToEventEngine(I_Receiver_EE* receiver, std::uint32_t mode) override;
     bool unsubscribeFromEventEngine(std::uint32_t id) override;
-    bool subscribeToEvents(std::uint32_t id, const std::uint8_t* items, std::uint32_t size) override;
-    bool unsubscribeFromEvents(std::uint32_t id, const std::uint8_t* types, std::uint32_t size) override;
+    [[nodiscard]] bool subscribeToEvents(std::uint32_t id, const std::uint8_t* items, std::uint32_t size) override;
+    [[nodiscard]] bool unsubscribeFromEvents(std::uint32_t id, const std::uint8_t* types, std::uint32_t size) override;
 
     // I_ReturnEvent_EE: back to its pool.
     void returnEvent(I_Event_EE* event) override;
@@ -77,10 +77,10 @@ public:
     std::uint32_t highestPlace() const { return highestPlace_; }
     std::uint8_t profileId() const { return profileId_; }
     bool ruleEngineSet() const { return ruleEngineSet_ != 0; }
-    bool filterProcessedAll() const { return filterProcessedAll_ != 0; }
-    bool filterKiv() const { return filterKiv_ != 0; }
-    bool filterObjectPresent() const { return filterObjectPresent_ != 0; }
-    bool filterFourth() const { return filterFourth_ != 0; }
+    [[nodiscard]] bool filterProcessedAll() const { return filterProcessedAll_ != 0; }
+    [[nodiscard]] bool filterKiv() const { return filterKiv_ != 0; }
+    [[nodiscard]] bool filterObjectPresent() const { return filterObjectPresent_ != 0; }
+    [[nodiscard]] bool filterFourth() const { return filterFourth_ != 0; }
     std::uint32_t sentCount() const { return sentCount_; }
     std::uint32_t returnedCount() const { return returnedCount_; }
     std::uint32_t kivPoolFree() const { return pools_[0].freeCount(); }
@@ -99,7 +99,7 @@ private:
     bool profileMatches(std::uint32_t mask) const;
     void deliverDirect(I_Event_EE* record);
     void sendEventQueued(const C_Event& event);
-    bool sendPresentObjects();
+    [[nodiscard]] bool sendPresentObjects();
     void sendProcessedAll();
     void* takeRecord(std::uint32_t pool);
     void giveBack(std::uint32_t pool, I_Event_EE* record);
@@ -148,7 +148,7 @@ public:
     ~C_EventEngineWrapper_EE() override;
 
     // False without a world, or (traced) when a pool cannot be had.
-    bool init();
+    [[nodiscard]] bool init();
 
     void processEvent(C_Event* event) override;
     I_Subscription_EE* subscription() override { return &engine_; }

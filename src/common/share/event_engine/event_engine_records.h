@@ -49,7 +49,7 @@ public:
     // True when the receiver keeps a queued record; it calls release once
     // done with it. A record of a not-queuing delivery is valid during the
     // call only.
-    virtual bool receive(I_Event_EE* event) = 0;
+    [[nodiscard]] virtual bool receive(I_Event_EE* event) = 0;
 };
 
 class I_ReturnEvent_EE {
@@ -64,13 +64,14 @@ public:
     // Mode 1 delivers the engine's own records at once; any other mode
     // subscribes as queuing, and mode 2 gets queued records. The id (1..20),
     // 0 on failure.
-    virtual std::uint32_t subscribeToEventEngine(I_Receiver_EE* receiver, std::uint32_t mode) = 0;
+    [[nodiscard]] virtual std::uint32_t subscribeToEventEngine(I_Receiver_EE* receiver, std::uint32_t mode) = 0;
     virtual bool unsubscribeFromEventEngine(std::uint32_t id) = 0;
     // Items of 6 bytes: type (u16) and payload (u32), big-endian; type 0
     // ends the list. size is 6, 12, 18 or 24.
-    virtual bool subscribeToEvents(std::uint32_t id, const std::uint8_t* items, std::uint32_t size) = 0;
+    [[nodiscard]] virtual bool subscribeToEvents(std::uint32_t id, const std::uint8_t* items, std::uint32_t size) = 0;
     // Types as big-endian u16 values, 0 ends the list; size 2..10.
-    virtual bool unsubscribeFromEvents(std::uint32_t id, const std::uint8_t* types, std::uint32_t size) = 0;
+    [[nodiscard]] virtual bool unsubscribeFromEvents(std::uint32_t id, const std::uint8_t* types,
+                                                     std::uint32_t size) = 0;
 };
 
 // Event types of subscribeToEvents.

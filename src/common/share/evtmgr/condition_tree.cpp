@@ -30,7 +30,7 @@ double numericValue(const C_TypedNumber& n) {
 }
 
 // Converts a value already read as a double to the target type.
-bool storeAs(C_TypedNumber& n, std::uint32_t type, double v) {
+[[nodiscard]] bool storeAs(C_TypedNumber& n, std::uint32_t type, double v) {
     switch (type) {
     case kTypeUnsigned:
         n.bits = static_cast<std::uint32_t>(truncateSaturated(v, 0, kUint32Max));
@@ -49,7 +49,7 @@ bool storeAs(C_TypedNumber& n, std::uint32_t type, double v) {
     return true;
 }
 
-bool storeSymbol(C_TypedNumber& n, std::uint32_t type) {
+[[nodiscard]] bool storeSymbol(C_TypedNumber& n, std::uint32_t type) {
     const bool max = n.type == kTypeSymbolicMax;
     switch (type) {
     case kTypeUnsigned:

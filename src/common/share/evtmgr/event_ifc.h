@@ -70,7 +70,7 @@ class C_EventSource {
 public:
     virtual ~C_EventSource() = default;
     virtual void send(C_Event* event) = 0;
-    virtual bool subscribe(C_EventSink* sink) = 0;
+    [[nodiscard]] virtual bool subscribe(C_EventSink* sink) = 0;
     // The index of the place cleared, or the number of places when none
     // held the sink.
     virtual std::uint32_t unsubscribe(C_EventSink* sink) = 0;
@@ -87,7 +87,7 @@ public:
         if (sink_ != nullptr) sink_->processEvent(event);
     }
     // Refused while a sink is set.
-    bool subscribe(C_EventSink* sink) override {
+    [[nodiscard]] bool subscribe(C_EventSink* sink) override {
         if (sink_ != nullptr) return false;
         sink_ = sink;
         return true;
@@ -113,7 +113,7 @@ public:
             if (sink != nullptr) sink->processEvent(event);
         }
     }
-    bool subscribe(C_EventSink* sink) override {
+    [[nodiscard]] bool subscribe(C_EventSink* sink) override {
         for (C_EventSink*& place : sinks_) {
             if (place == nullptr) {
                 place = sink;
@@ -168,7 +168,7 @@ public:
     void send(C_Event* event) override {
         if (owner_ != nullptr) (owner_->*operation_)(event);
     }
-    bool subscribe(C_EventSink*) override { return false; }
+    [[nodiscard]] bool subscribe(C_EventSink*) override { return false; }
     std::uint32_t unsubscribe(C_EventSink*) override { return 0; }
 
 private:

@@ -29,7 +29,7 @@ public:
 
     // Takes the block: 1 on success, 0 for a size of 0 or a failed
     // allocation (each with its message). A second call keeps the block.
-    int allocate();
+    [[nodiscard]] int allocate();
 
     // T constructed in place with args, or null (after the message) when the
     // block is missing or T does not fit.

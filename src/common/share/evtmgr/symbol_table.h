@@ -19,7 +19,7 @@ public:
 
     void clear();
     // False when the table is full ("Error C_SymTab: ..." in the trace log).
-    bool define(const char* name, std::int32_t id, std::int32_t kind);
+    [[nodiscard]] bool define(const char* name, std::int32_t id, std::int32_t kind);
     bool contains(std::int32_t id, std::int32_t kind) const;
     // Null for an index outside the count (with its message).
     const Entry* entry(std::uint32_t index) const;

@@ -58,7 +58,7 @@ bool skipBytes(z_stream& stream, UnzipInput& input, unsigned count) {
 }
 
 // Skips a zero-terminated field and its zero.
-bool skipText(z_stream& stream, UnzipInput& input) {
+[[nodiscard]] bool skipText(z_stream& stream, UnzipInput& input) {
     for (;;) {
         const int b = nextByte(stream, input);
         if (b < 0) return false;

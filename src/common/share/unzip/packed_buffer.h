@@ -15,18 +15,18 @@ inline constexpr int zipMemoryLevel = 4;
 // also after a failure (0 when nothing could be started). Non-zero on
 // success. An empty source is success with no output; bytes after the first
 // member are ignored.
-int unzipBuffer(const void* source, std::uint32_t sourceLength, void* destination, std::uint32_t* length);
+[[nodiscard]] int unzipBuffer(const void* source, std::uint32_t sourceLength, void* destination, std::uint32_t* length);
 
 // The same with input through a call-back. Non-zero on success.
-int unzipStream(UnzipReadFunc read, UnzipWriteFunc write, void* user);
-int unzipStreamByPointer(UnzipReadPointerFunc readPointer, UnzipWriteFunc write, void* user);
+[[nodiscard]] int unzipStream(UnzipReadFunc read, UnzipWriteFunc write, void* user);
+[[nodiscard]] int unzipStreamByPointer(UnzipReadPointerFunc readPointer, UnzipWriteFunc write, void* user);
 
 // Reads one member through the adapter: 1 on success, 0 on failure, whose
 // reason goes to the trace log as "UnzipGenIO: <zlib's message>".
-int unzipWithIo(C_UnzipIoFunc& adapter);
+[[nodiscard]] int unzipWithIo(C_UnzipIoFunc& adapter);
 
 // Packs sourceLength bytes into destination as one gzip member (default
 // level, 2 KB window, memory level 4). *length gives the capacity on entry
 // and the packed length after success. 1 on success; 0 on every failure,
 // which leaves *length as it was.
-int zipBuffer(void* destination, std::uint32_t* length, const void* source, std::uint32_t sourceLength);
+[[nodiscard]] int zipBuffer(void* destination, std::uint32_t* length, const void* source, std::uint32_t sourceLength);

@@ -267,16 +267,16 @@ TEST(EventEngine, GeneralFilterDependsOnTheRuleEngine) {
     e.world.ruleEngine = 1;
     const std::uint32_t id = e.subs.subscribeToEventEngine(&r, 1);
     const std::vector<std::uint8_t> bytes = items({{2, 1}});
-    e.subs.subscribeToEvents(id, bytes.data(), 6);
+    EXPECT_TRUE(e.subs.subscribeToEvents(id, bytes.data(), 6));
     EXPECT_FALSE(e.engine.filterKiv());
 }
 
 TEST(EventEngine, DirectDeliveryReusesTheEnginesRecords) {
     Engine e;
     Receiver first, second, queuing;
-    e.subs.subscribeToEventEngine(&first, 1);
+    EXPECT_TRUE(e.subs.subscribeToEventEngine(&first, 1));
     e.queued(queuing, {{2, 0xFFFF}});
-    e.subs.subscribeToEventEngine(&second, 1);
+    EXPECT_TRUE(e.subs.subscribeToEventEngine(&second, 1));
     C_EventKIV a = kivEvent(0x10001, 11);
     C_EventKIV b = kivEvent(0x10002, 12);
     e.wrapper.processEvent(&a);
@@ -391,7 +391,7 @@ TEST(EventEngine, SendQueuedEventsPresentObjectsAndProcessedAll) {
         queued.releaseAtOnce = true;
         e.world.ruleEngine = c.ruleEngine;
         e.queued(queued, {{3, c.presentMask}, {1, 0}});
-        e.subs.subscribeToEventEngine(&direct, 1);
+        EXPECT_TRUE(e.subs.subscribeToEventEngine(&direct, 1));
         e.configure(c.profile, c.ruleEngine);
         e.world.now = 123456;
         e.wrapper.command(4, 0);
@@ -452,7 +452,7 @@ TEST(EventEngine, TimeStampConfigurationAndCounters) {
     for (const Case& c : cases) {
         Engine e;
         Receiver direct;
-        e.subs.subscribeToEventEngine(&direct, 1);
+        EXPECT_TRUE(e.subs.subscribeToEventEngine(&direct, 1));
         e.world.now = c.current;
         e.world.startTime = c.start;
         e.world.timeBase = c.base;
@@ -496,7 +496,7 @@ TEST(EventEngine, InitAndDump) {
     world.ruleEngine = 1;
     const std::uint32_t id = direct.subscription()->subscribeToEventEngine(&r, 2);
     const std::vector<std::uint8_t> bytes = items({{2, 0xFFFF}});
-    direct.subscription()->subscribeToEvents(id, bytes.data(), 6);
+    EXPECT_TRUE(direct.subscription()->subscribeToEvents(id, bytes.data(), 6));
     C_EventKIV k = kivEvent(0x10001);
     {
         TraceCapture trace;
@@ -536,7 +536,7 @@ TEST(EventEngine, OutOfMemorySweep) {
         r.releaseAtOnce = true;
         const std::uint32_t id = wrapper->subscription()->subscribeToEventEngine(&r, 2);
         const std::vector<std::uint8_t> bytes = items({{1, 0}, {2, 0xFFFF}, {3, 0xFFFF}});
-        wrapper->subscription()->subscribeToEvents(id, bytes.data(), 18);
+        EXPECT_TRUE(wrapper->subscription()->subscribeToEvents(id, bytes.data(), 18));
         world.profile = 1;
         wrapper->command(3, 0);
         C_EventKIV k = kivEvent(0x10001);

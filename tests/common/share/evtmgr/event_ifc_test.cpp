@@ -114,8 +114,8 @@ TEST(EventSource, TwoPlaces) {
     first.id = 0;
     second.id = 1;
     C_NCBEventSource<2> ordered;
-    ordered.subscribe(&first);
-    ordered.subscribe(&second);
+    EXPECT_TRUE(ordered.subscribe(&first));
+    EXPECT_TRUE(ordered.subscribe(&second));
     ordered.send(&e);
     EXPECT_EQ(log, (std::vector<int>{0, 1}));
 }

@@ -35,9 +35,10 @@ const C_EventTuple::Attribute* C_EventTuple::attribute(int index) const {
 }
 
 C_EventTupleInfo::C_EventTupleInfo() {
-    oneObject_.define("oid", kTypeObjectId);
-    twoObjects_.define("oid", kTypeObjectId);
-    twoObjects_.define("oid2", kTypeObjectId);
+    // Fresh tuples have room for these.
+    (void)oneObject_.define("oid", kTypeObjectId);
+    (void)twoObjects_.define("oid", kTypeObjectId);
+    (void)twoObjects_.define("oid2", kTypeObjectId);
 }
 
 const C_EventTuple* C_EventTupleInfo::eventTuple(int code) const {

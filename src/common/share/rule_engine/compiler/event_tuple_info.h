@@ -16,7 +16,7 @@ struct C_EventTuple {
 
     // A second definition of a name keeps the first; a name of 32 or more
     // characters, or a third attribute, is refused.
-    bool define(const char* name, std::uint32_t type);
+    [[nodiscard]] bool define(const char* name, std::uint32_t type);
     // The index of the attribute, -1 when there is none.
     int find(const char* name) const;
     // Null for an index outside 0..count-1 (with its message).

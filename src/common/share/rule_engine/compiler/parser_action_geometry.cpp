@@ -62,6 +62,14 @@ constexpr std::uint32_t maxTicks = 23860u * 90000u;  // below 2^31
 
 }  // namespace
 
+template <typename Count>
+bool C_ParserActionRE::countingPass(int id, std::int32_t kind, Count count, int limit) {
+    if (building_) return false;
+    count(defineId(id, kind, limit));
+    collector_.clear();
+    return true;
+}
+
 template <typename Write>
 bool C_ParserActionRE::configureHost(const char* kindText, int id, Write write) {
     collector_.id = static_cast<std::uint16_t>(id);
@@ -274,10 +282,10 @@ int C_ParserActionRE::SetColorSimilarity(int code, std::uint16_t hundredths) {
 // Create actions.
 
 void* C_ParserActionRE::CreateLine(int id, int, int points, int) {
-    if (!building_) {
-        flags.yra = 1;
-        if (defineId(id, kSymLine) && 1 + points > static_cast<int>(LineSettings::maxPoints)) SetError("line", 7);
-        collector_.clear();
+    if (countingPass(id, kSymLine, [&](bool defined) {
+            flags.yra = 1;
+            if (defined && 1 + points > static_cast<int>(LineSettings::maxPoints)) SetError("line", 7);
+        })) {
         return nullptr;
     }
     const C_DetectorSettingCollector c = collector_;
@@ -298,9 +306,9 @@ void* C_ParserActionRE::CreateLine(int id, int, int points, int) {
 }
 
 void* C_ParserActionRE::CreateField(int id, int, int, int points, int) {
-    if (!building_) {
-        if (defineId(id, kSymArea) && 2 + points > static_cast<int>(ImageArea::maxPoints)) SetError("area", 7);
-        collector_.clear();
+    if (countingPass(id, kSymArea, [&](bool defined) {
+            if (defined && 2 + points > static_cast<int>(ImageArea::maxPoints)) SetError("area", 7);
+        })) {
         return nullptr;
     }
     const C_DetectorSettingCollector c = collector_;
@@ -320,15 +328,14 @@ void* C_ParserActionRE::CreateField(int id, int, int, int points, int) {
 }
 
 void* C_ParserActionRE::CreateRoute(int id, int points, int) {
-    if (!building_) {
-        if (defineId(id, kSymTrajectory)) {
+    if (countingPass(id, kSymTrajectory, [&](bool defined) {
+            if (!defined) return;
             if (points > static_cast<int>(TrackSettings::maxPoints)) {
                 SetError("trajectory", 7);
             } else {
                 checkRouteTrack();
             }
-        }
-        collector_.clear();
+        })) {
         return nullptr;
     }
     const C_DetectorSettingCollector c = collector_;
@@ -372,12 +379,7 @@ void C_ParserActionRE::checkRouteTrack() {
 }
 
 void* C_ParserActionRE::CreateFlowDetector(int id) {
-    if (!building_) {
-        flags.flow = 1;
-        defineId(id, kSymFlow);
-        collector_.clear();
-        return nullptr;
-    }
+    if (countingPass(id, kSymFlow, [&](bool) { flags.flow = 1; })) return nullptr;
     const C_DetectorSettingCollector c = collector_;
     FlowDetector r{};
     r.id = static_cast<std::uint16_t>(id);
@@ -403,11 +405,7 @@ void* C_ParserActionRE::CreateFlowDetectorWithFlow(int id, const ParserNumber& c
 }
 
 void* C_ParserActionRE::CreateMotionDetector(int id) {
-    if (!building_) {
-        defineId(id, kSymMotion);
-        collector_.clear();
-        return nullptr;
-    }
+    if (countingPass(id, kSymMotion, [](bool) {})) return nullptr;
     const C_DetectorSettingCollector c = collector_;
     MotionDetectorSettings r{};
     r.id = static_cast<std::uint16_t>(id);
@@ -421,12 +419,10 @@ void* C_ParserActionRE::CreateMotionDetector(int id) {
 }
 
 void* C_ParserActionRE::CreateBestFaceDetector(int id) {
-    if (!building_) {
-        flags.yra = flags.faceData = 1;
-        defineId(id, kSymBestFace, static_cast<int>(C_VCDWorldState::maxBestFaces));
-        collector_.clear();
+    if (countingPass(
+            id, kSymBestFace, [&](bool) { flags.yra = flags.faceData = 1; },
+            static_cast<int>(C_VCDWorldState::maxBestFaces)))
         return nullptr;
-    }
     const C_DetectorSettingCollector c = collector_;
     BestFaceDetector r{};
     r.values[0] = static_cast<std::uint16_t>(id);
@@ -440,12 +436,14 @@ void* C_ParserActionRE::CreateBestFaceDetector(int id) {
 }
 
 void* C_ParserActionRE::CreateCrowdDensityEstimator(int id) {
-    if (!building_) {
-        flags.crowdData = 1;
-        if (defineId(id, kSymCrowd, static_cast<int>(C_VCDWorldState::maxCrowds))) checkCrowdSettings();
-        collector_.clear();
+    if (countingPass(
+            id, kSymCrowd,
+            [&](bool defined) {
+                flags.crowdData = 1;
+                if (defined) checkCrowdSettings();
+            },
+            static_cast<int>(C_VCDWorldState::maxCrowds)))
         return nullptr;
-    }
     const C_DetectorSettingCollector c = collector_;
     CrowdDensityEstimator r{};
     r.id = static_cast<std::uint16_t>(id);
@@ -483,11 +481,10 @@ void C_ParserActionRE::checkCrowdSettings() {
 }
 
 void* C_ParserActionRE::CreateLoitering(int id, int radius, std::uint32_t milliseconds) {
-    if (!building_) {
-        flags.yra = flags.globalPosData = 1;
-        defineId(id, kSymLoitering);
-        checkTicks(milliseconds, "Time");
-        collector_.clear();
+    if (countingPass(id, kSymLoitering, [&](bool) {
+            flags.yra = flags.globalPosData = 1;
+            checkTicks(milliseconds, "Time");
+        })) {
         return nullptr;
     }
     LoiteringSettings r{};
@@ -499,11 +496,13 @@ void* C_ParserActionRE::CreateLoitering(int id, int radius, std::uint32_t millis
 }
 
 void* C_ParserActionRE::CreateGroupDetector(int id, int radius, std::uint32_t milliseconds, std::uint32_t size) {
-    if (!building_) {
-        flags.yra = flags.globalPosData = 1;
-        defineId(id, kSymGroup, static_cast<int>(C_VCDWorldState::maxGroups));
-        checkTicks(milliseconds, "Time");
-        collector_.clear();
+    if (countingPass(
+            id, kSymGroup,
+            [&](bool) {
+                flags.yra = flags.globalPosData = 1;
+                checkTicks(milliseconds, "Time");
+            },
+            static_cast<int>(C_VCDWorldState::maxGroups))) {
         return nullptr;
     }
     GroupSettings r{};
@@ -517,12 +516,7 @@ void* C_ParserActionRE::CreateGroupDetector(int id, int radius, std::uint32_t mi
 }
 
 void* C_ParserActionRE::CreateColorHistogram(int id, int, int) {
-    if (!building_) {
-        flags.yra = flags.hsvHistogramm = 1;
-        defineId(id, kSymColour);
-        collector_.clear();
-        return nullptr;
-    }
+    if (countingPass(id, kSymColour, [&](bool) { flags.yra = flags.hsvHistogramm = 1; })) return nullptr;
     const C_DetectorSettingCollector c = collector_;
     HSVDetectorSettings r{};
     r.id = static_cast<std::uint16_t>(id);

@@ -138,7 +138,8 @@ int C_ParserActionRE::Init(char* errorBuffer, std::uint32_t size, C_VCDGeometryC
 void C_ParserActionRE::enterHostColours() {
     if (host_ == nullptr || symTable_ == nullptr) return;
     for (std::uint32_t id = host_->firstColour(); id >= 1 && id <= 32; id = host_->nextColour(id)) {
-        if (host_->isValidColour(id)) symTable_->define(nullptr, static_cast<std::int32_t>(id), kSymColour);
+        // The table was just cleared: the 32 colours fit.
+        if (host_->isValidColour(id)) (void)symTable_->define(nullptr, static_cast<std::int32_t>(id), kSymColour);
     }
 }
 
@@ -354,9 +355,10 @@ const char* C_ParserActionRE::SetCounterText(const char* text) { return copyUnqu
 
 void C_ParserActionRE::BeginTask(const ScriptSpan&, int type, int version, int id, const char* name) {
     if (!building_ || host_ == nullptr) return;
-    host_->registerTask(static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(type),
+    // A task id without a record in the host (above 16) is not kept.
+    (void)host_->registerTask(static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(type),
                         static_cast<std::uint32_t>(version));
-    host_->setTaskName(static_cast<std::uint32_t>(id), name != nullptr ? name : "");
+    (void)host_->setTaskName(static_cast<std::uint32_t>(id), name != nullptr ? name : "");
 }
 
 int C_ParserActionRE::Parse(const char* text, std::size_t length) {

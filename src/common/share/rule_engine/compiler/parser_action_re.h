@@ -122,13 +122,13 @@ public:
     // Creates the services over the caller's error buffer, enters the host's
     // colour histograms and frame and makes sure the parser heap exists;
     // 0 on failure.
-    int Init(char* errorBuffer, std::uint32_t size, C_VCDGeometryComponentIfc* host);
+    [[nodiscard]] int Init(char* errorBuffer, std::uint32_t size, C_VCDGeometryComponentIfc* host);
     // Sizes the rule, state and counter tables and the state arena from the
     // counting pass; the counts start again from 0. 0 on failure.
-    int AllocateTables();
+    [[nodiscard]] int AllocateTables();
     // Both passes over text: the counting pass, the tables, the build pass.
     // 1 when the text parsed without any error and every component was made.
-    int Compile(const char* text, std::size_t length);
+    [[nodiscard]] int Compile(const char* text, std::size_t length);
 
     C_Node* GetRule(int index);
     C_State* GetState(int index);
@@ -288,6 +288,8 @@ public:
 
 protected:
     bool building() const { return building_; }
+    // The checks below report a failure through SetError, which ends the
+    // compile; their results serve the actions that go on differently.
     // Id range and duplicate tests of a definition, then its entry; false
     // (after SetError) when the id is refused.
     bool defineId(int id, std::int32_t kind, int limit = 32);
@@ -307,6 +309,12 @@ protected:
     std::int32_t convertY(float y) const;
     std::int32_t convertDistance(float d) const;
     bool checkTicks(std::uint32_t milliseconds, const char* option);
+    // The counting pass of a geometry or detector statement: defines id as
+    // kind (ids 1 to limit), then count(defined) raises the statement's presence flags and
+    // checks its own limits, and the collected options go. True there (the
+    // action is done); false in the build pass, which builds the component.
+    template <typename Count>
+    [[nodiscard]] bool countingPass(int id, std::int32_t kind, Count count, int limit = 32);
     // Encodes one tag through write(encoder) into a configuration of its
     // own and hands it to the host; false (after the message, with the
     // success flag cleared) when that fails. The collector is cleared.

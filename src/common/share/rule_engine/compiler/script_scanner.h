@@ -22,7 +22,7 @@ public:
     // False for a null text or when the copy or the scanner's memory cannot
     // be had. Lower-case words, task names and quoted texts are handed to
     // actions while scanning.
-    bool open(C_ParserActionREIfc& actions, const char* text, std::size_t length);
+    [[nodiscard]] bool open(C_ParserActionREIfc& actions, const char* text, std::size_t length);
     // The next token code (TOK_*, or a byte for a single character), 0 at
     // the end of the text and after the scanner ran out of memory.
     int next(EVL_STYPE& value, ScriptSpan& location) { return evl_lex(&value, &location, state_); }

@@ -136,7 +136,7 @@ private:
     void reportNow(const ScriptSpan& range) { reportNow(range.startOffset, range.endOffset); }
     void leavePending(const char* detail);
     void reportPendingAt(const ScriptSpan& range);
-    bool checkId(int id);
+    [[nodiscard]] bool checkId(int id);
     std::int32_t param(int kind, std::int32_t otherwise) const;
     std::int32_t paramOr(int kind) const;
     void setPtz(ScriptPtz& ptz) const;

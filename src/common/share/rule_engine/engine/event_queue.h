@@ -27,7 +27,7 @@ public:
 
     // Appends a copy; false, the queue unchanged, when there is no room or
     // the event is larger than an event slot.
-    bool queueEvent(const C_Event& event) {
+    [[nodiscard]] bool queueEvent(const C_Event& event) {
         return event.objectSize() <= C_EventSlot::size && push(event) != nullptr;
     }
     // Hands every event on, oldest first. Each is taken out before it is

@@ -120,7 +120,7 @@ int C_RuleEngine::Create(const char* scriptText, std::uint32_t scriptLength, cha
     compiler_->SetExternalStateMasks(externalObjectStates_, externalSimpleStates_);
     for (std::uint32_t i = 0; i < ruleCount_; ++i) ruleTable_[i]->print();
     compiler_->Release();
-    geometry_->setScript(text, length);
+    (void)geometry_->setScript(text, length);  // a script too long to keep is traced
     ready_ = true;
     return 1;
 }

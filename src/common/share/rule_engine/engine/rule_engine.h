@@ -24,8 +24,9 @@ public:
     // 1 when the engine is ready, 0 on failure (after its messages). Called
     // once per engine; the error buffer (may be null) receives the
     // compiler's messages.
-    virtual int Create(const char* scriptText, std::uint32_t scriptLength, char* errorBuffer, int errorBufferSize,
-                       C_VCDGeometryComponentIfc* geometry) = 0;
+    [[nodiscard]] virtual int Create(const char* scriptText, std::uint32_t scriptLength, char* errorBuffer,
+                                     int errorBufferSize,
+                                     C_VCDGeometryComponentIfc* geometry) = 0;
     virtual void updateStates() = 0;
     virtual void updateCounters() = 0;
     virtual void resetRules() = 0;
@@ -50,8 +51,8 @@ public:
     // The text need not be terminated; an empty (or null) text gives an
     // engine without rules. A script with any compiler error fails, whether
     // or not the error buffer holds its text.
-    int Create(const char* scriptText, std::uint32_t scriptLength, char* errorBuffer, int errorBufferSize,
-               C_VCDGeometryComponentIfc* geometry) override;
+    [[nodiscard]] int Create(const char* scriptText, std::uint32_t scriptLength, char* errorBuffer, int errorBufferSize,
+                             C_VCDGeometryComponentIfc* geometry) override;
     // Dispatches one event; a null event is ignored.
     void processEvent(C_Event* event) override;
     // Clears the world state's per-state object counts, then evaluates

@@ -89,14 +89,14 @@ public:
 class C_SearchEventsFSIfc {
 public:
     virtual ~C_SearchEventsFSIfc() = default;
-    virtual bool Create() = 0;
+    [[nodiscard]] virtual bool Create() = 0;
 };
 
 class C_SearchEventsFS : public C_SearchEventsFSIfc {
 public:
     explicit C_SearchEventsFS(C_ForensicSearchCbIfc* callback) : callback_(callback) {}
     // False (traced) without a callback.
-    bool Create() override;
+    [[nodiscard]] bool Create() override;
     C_ForensicSearchCbIfc* callback() const { return callback_; }
 
 protected:
@@ -145,7 +145,7 @@ public:
 
     // Subscribes to the event engine (not queuing); false (traced) without
     // callback or engine, or when the engine refuses.
-    bool Create() override;
+    [[nodiscard]] bool Create() override;
 
     // Reports and removes every active alarm state, then every event state
     // that is on or changed.
@@ -157,7 +157,7 @@ public:
     void reportStatus(std::uint8_t code, const char* text = nullptr, std::uint32_t length = 0);
 
     // I_Receiver_EE: every record goes to this visitor; none is kept.
-    bool receive(I_Event_EE* event) override;
+    [[nodiscard]] bool receive(I_Event_EE* event) override;
 
     // I_EventVisitor_EE
     void visit(E_kivEvent_EE& event) override;
@@ -262,7 +262,7 @@ public:
     void closeOpenAlarms(std::uint32_t lastFrameTime);
 
     // Read-outs.
-    bool reportEdges() const { return reportEdges_ != 0; }
+    [[nodiscard]] bool reportEdges() const { return reportEdges_ != 0; }
     std::uint8_t requestFlags() const { return requestFlags_; }
     const char* requestText() const { return requestText_; }
     bool synced() const { return synced_ != 0; }

@@ -566,7 +566,7 @@ void C_ForensicSearch::processTextLayer(const std::uint8_t* data, std::uint32_t 
         if (haveText_ && t.time != textTime_) flushText();
         // What does not fit the accumulation is cut off.
         const std::uint32_t room = textWriter_.capacity() - textWriter_.byteLength();
-        textWriter_.putBytes(copy + t.offset, std::min(t.length, room));
+        (void)textWriter_.putBytes(copy + t.offset, std::min(t.length, room));
         textTime_ = t.time;
         haveText_ = true;
     }
@@ -608,7 +608,8 @@ void C_ForensicSearch::readRecordedConfiguration(const std::uint8_t* payload, st
     if (match || defaultScript_ != 0) metadataMatches_ = 1;
     if (configured_ != 0 || metadataMatches_ == 0) return;
 
-    buildConfiguration(payload, length);
+    // Unfinished when it cannot be built: the wrappers refuse it below.
+    (void)buildConfiguration(payload, length);
     traceDetail("Configure ForensicSearch\n");
     if (configureWrappers(encoderBuffer_, builtLength_, nullptr, 0)) {
         configured_ = 1;

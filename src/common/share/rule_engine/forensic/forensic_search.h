@@ -100,7 +100,7 @@ public:
 
     // The wrappers and collectors; false (traced, status 6 where a wrapper
     // failed) when a fifth module would exist or anything cannot be had.
-    bool Create();
+    [[nodiscard]] bool Create();
 
     std::uint32_t configure(const std::uint8_t* data, std::uint32_t length, std::uint32_t mode) override;
     void setFormatId(std::uint32_t formatId) override;
@@ -154,17 +154,17 @@ private:
     void setStatus(std::uint8_t code, const char* text = nullptr, std::uint32_t length = 0);
     std::uint32_t configureRules();
     std::uint32_t compileScript();
-    bool printRule(bool line);
+    [[nodiscard]] bool printRule(bool line);
     std::uint32_t startSearch();
-    bool configureWrappers(const std::uint8_t* config, std::uint32_t length, char* errorText,
-                           std::uint32_t errorCapacity);
+    [[nodiscard]] bool configureWrappers(const std::uint8_t* config, std::uint32_t length, char* errorText,
+                                         std::uint32_t errorCapacity);
     void processDataLayer(const std::uint8_t* data, std::uint32_t length, bool motion);
     void rebuildForFrameSize(std::uint16_t width, std::uint16_t height);
     void processAlarmLayer(const std::uint8_t* data, std::uint32_t length);
     void processTextLayer(const std::uint8_t* data, std::uint32_t length);
     void processConfigLayer(const std::uint8_t* data, std::uint32_t length);
     void readRecordedConfiguration(const std::uint8_t* payload, std::uint32_t length);
-    bool buildConfiguration(const std::uint8_t* recorded, std::uint32_t length);
+    [[nodiscard]] bool buildConfiguration(const std::uint8_t* recorded, std::uint32_t length);
     void flushText();
     void finishPair(C_VCDUnzipperWS* unpacker, C_FSRuleEngineWrapper* wrapper);
     std::uint32_t textLength() const;

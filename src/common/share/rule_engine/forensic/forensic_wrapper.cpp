@@ -109,7 +109,9 @@ void C_VCDRuleEngineWrapperWS::onForensicRuleEvent(C_Event* event) {
 }
 
 void C_VCDRuleEngineWrapperWS::queueEvent(C_Event* event) {
-    if (event != nullptr) eventQueue_.queueEvent(*event);
+    if (event != nullptr && !eventQueue_.queueEvent(*event)) {
+        trace("RuleEngineWrapperWS: event queue full, event dropped\n");
+    }
 }
 
 bool C_VCDRuleEngineWrapperWS::receive(I_Event_EE* event) {

@@ -31,11 +31,11 @@ class C_VCDRuleEngineManager;
 class I_VCDWorldStateOperator {
 public:
     virtual ~I_VCDWorldStateOperator() = default;
-    virtual bool create() = 0;
+    [[nodiscard]] virtual bool create() = 0;
     // A failure's text goes to errorText (NUL-terminated, cut to
     // errorCapacity; may be null).
-    virtual bool configure(const std::uint8_t* config, std::uint32_t length, char* errorText = nullptr,
-                           std::uint32_t errorCapacity = 0) = 0;
+    [[nodiscard]] virtual bool configure(const std::uint8_t* config, std::uint32_t length, char* errorText = nullptr,
+                                         std::uint32_t errorCapacity = 0) = 0;
     virtual C_VCDWorldState* worldState() = 0;
     virtual I_VCDReadWorldState* reader() = 0;
     virtual I_EventEngineOperator* eventEngine() = 0;
@@ -66,9 +66,9 @@ public:
 
     // Makes the manager and the event engine, sizes the maps and wires the
     // world state to the engine; false (traced) when any of it fails.
-    bool create() override;
-    bool configure(const std::uint8_t* config, std::uint32_t length, char* errorText = nullptr,
-                   std::uint32_t errorCapacity = 0) override;
+    [[nodiscard]] bool create() override;
+    [[nodiscard]] bool configure(const std::uint8_t* config, std::uint32_t length, char* errorText = nullptr,
+                                 std::uint32_t errorCapacity = 0) override;
     C_VCDWorldState* worldState() override { return &worldState_; }
     I_VCDReadWorldState* reader() override { return &worldState_; }
     I_EventEngineOperator* eventEngine() override { return eventEngine_; }
@@ -90,7 +90,7 @@ public:
 
     // I_Receiver_EE, I_EventVisitor_EE: every record is visited, nothing
     // done.
-    bool receive(I_Event_EE* event) override;
+    [[nodiscard]] bool receive(I_Event_EE* event) override;
 
     // The rule engine's output.
     void onForensicRuleEvent(C_Event* event);
@@ -130,11 +130,11 @@ public:
 
     // Makes the wrapper and the collector; false (traced) when either
     // cannot be had.
-    bool create();
+    [[nodiscard]] bool create();
     // The wrapper's configuration; on success the collector reports what
     // is pending and takes the world state's frame size.
-    bool configure(const std::uint8_t* config, std::uint32_t length, char* errorText = nullptr,
-                   std::uint32_t errorCapacity = 0);
+    [[nodiscard]] bool configure(const std::uint8_t* config, std::uint32_t length, char* errorText = nullptr,
+                                 std::uint32_t errorCapacity = 0);
     C_VCDWorldState* worldState();
     I_VCDReadWorldState* reader();
     const C_KivTypes* types();

@@ -59,7 +59,7 @@ void C_VCDRuleEngineChain::processKivData(const std::uint8_t* data, std::uint32_
         }
         return;
     }
-    if (data != nullptr && length <= C_RTPPacket::capacity) packet->assign(data, length);
+    if (data != nullptr && length <= C_RTPPacket::capacity) (void)packet->assign(data, length);  // it fits
     wrapper_->processVCDPacket(packet);
 }
 

@@ -29,10 +29,10 @@ public:
     // Frame state, queued events, the rules' state and queued output go.
     void reset();
     // The wrapper's configuration; the caller's bytes are never written.
-    bool configure(const std::uint8_t* config, std::int32_t length);
+    [[nodiscard]] bool configure(const std::uint8_t* config, std::int32_t length);
     // The text of the last configuration failure ("" when none).
     const char* lastError() const;
-    bool connectSink(C_VCDSink* sink);
+    [[nodiscard]] bool connectSink(C_VCDSink* sink);
     void disconnectSink(C_VCDSink* sink);
     void enableRuleEngine(bool on);
     // The world state's query interface; null without a world state.

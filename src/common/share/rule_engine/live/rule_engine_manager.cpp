@@ -46,7 +46,7 @@ C_VCDRuleEngineManager::~C_VCDRuleEngineManager() {
 }
 
 void C_VCDRuleEngineManager::initConfigurationTag() {
-    configurationTag_.setTag(configurationTagId, nullptr, 0);
+    (void)configurationTag_.setTag(configurationTagId, nullptr, 0);  // an empty tag fits
     configurationTag_.time = 0;
 }
 
@@ -106,7 +106,7 @@ bool C_VCDRuleEngineManager::createEngine(const char* text, std::uint32_t length
         dropRuleEngine();
         return false;
     }
-    ruleEngine_->subscribe(eventSink_);
+    (void)ruleEngine_->subscribe(eventSink_);  // a fresh engine has no sink yet
     return true;
 }
 
@@ -127,7 +127,7 @@ bool C_VCDRuleEngineManager::configureThreadSave(const std::uint8_t* config, std
     std::uint8_t* copy = configurationTag_.data() + C_VCDTagPacket::tagHeaderSize;
     if (config != copy) {
         std::memcpy(copy, config, effective);
-        configurationTag_.setLength(effective + C_VCDTagPacket::tagHeaderSize);
+        (void)configurationTag_.setLength(effective + C_VCDTagPacket::tagHeaderSize);  // checked above
         configurationTag_.time = 0;
     }
 

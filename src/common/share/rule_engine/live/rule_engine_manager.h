@@ -32,15 +32,15 @@ public:
     C_VCDRuleEngineManager& operator=(const C_VCDRuleEngineManager&) = delete;
 
     // Makes the configuration decoder and sets up the rule engines' lock.
-    bool create();
+    [[nodiscard]] bool create();
 
     // Configures worldState from the configuration and creates the rule
     // engine of its script, which sends to eventSink. A failure's text goes
     // to errorText (NUL-terminated, cut to errorCapacity; may be null).
-    bool configure(const std::uint8_t* config, std::int32_t length, C_VCDWorldState* worldState,
-                   C_EventSink* eventSink, char* errorText = nullptr, std::uint32_t errorCapacity = 0);
+    [[nodiscard]] bool configure(const std::uint8_t* config, std::int32_t length, C_VCDWorldState* worldState,
+                                 C_EventSink* eventSink, char* errorText = nullptr, std::uint32_t errorCapacity = 0);
     // The same over the stored copy of the last configuration.
-    bool reconfigure(char* errorText = nullptr, std::uint32_t errorCapacity = 0);
+    [[nodiscard]] bool reconfigure(char* errorText = nullptr, std::uint32_t errorCapacity = 0);
 
     void processEvent(C_Event* event);
     void updateStates();
@@ -60,9 +60,10 @@ public:
     static std::uint32_t effectiveLength(const std::uint8_t* config, std::uint32_t length);
 
 private:
-    bool configureThreadSave(const std::uint8_t* config, std::uint32_t length, char* errorText,
-                             std::uint32_t errorCapacity);
-    bool createEngine(const char* text, std::uint32_t length, char* errorText, std::uint32_t errorCapacity);
+    [[nodiscard]] bool configureThreadSave(const std::uint8_t* config, std::uint32_t length, char* errorText,
+                                           std::uint32_t errorCapacity);
+    [[nodiscard]] bool createEngine(const char* text, std::uint32_t length, char* errorText,
+                                    std::uint32_t errorCapacity);
     void initConfigurationTag();
 
     C_KIVConfigDecoder* configDecoder_ = nullptr;

@@ -67,10 +67,11 @@ C_VCDRuleEngineWrapper::C_VCDRuleEngineWrapper(const Settings& settings)
         worldState_->setTransform(transform_);
     }
     const std::uint8_t zero[2] = {0, 0};
-    eventStateTag_.setTag(VCD_EventStateTag, zero, sizeof zero);
-    alarmFlagsTag_.setTag(2, zero, sizeof zero);
+    // Two bytes always fit the tag packets.
+    (void)eventStateTag_.setTag(VCD_EventStateTag, zero, sizeof zero);
+    (void)alarmFlagsTag_.setTag(2, zero, sizeof zero);
     merger_ = createTracked<C_SimpleVCDTagpacketMerger>(__FILE__, __LINE__, static_cast<C_MergedPacketOutput*>(this));
-    init();
+    (void)init();  // traced; valid() tells
 }
 
 C_VCDRuleEngineWrapper::~C_VCDRuleEngineWrapper() {
@@ -255,8 +256,7 @@ void C_VCDRuleEngineWrapper::endFrame() {
         configAppended_ = 0;
     }
     C_VCDTagPacket128 hash;
-    buildConfigHashTag(configHash_, hash);
-    merge(hash);
+    if (buildConfigHashTag(configHash_, hash)) merge(hash);
     flush();
 }
 
@@ -356,15 +356,17 @@ void C_VCDRuleEngineWrapper::patchFlowMap(std::uint8_t* payload, std::uint32_t l
 // Events.
 
 void C_VCDRuleEngineWrapper::queueEvent(C_Event* event) {
-    if (event != nullptr) eventQueue_.queueEvent(*event);
+    if (event != nullptr && !eventQueue_.queueEvent(*event)) {
+        trace("RuleEngineWrapper: event queue full, event dropped\n");
+    }
 }
 
 void C_VCDRuleEngineWrapper::processEvent(C_Event* event) {
     if (event == nullptr) return;
     if (frameComplete_ != 0) {
         if (manager_ != nullptr) manager_->processEvent(event);
-    } else {
-        eventQueue_.queueEvent(*event);
+    } else if (!eventQueue_.queueEvent(*event)) {
+        trace("RuleEngineWrapper: event queue full, event dropped\n");
     }
 }
 
@@ -416,7 +418,7 @@ bool C_VCDRuleEngineWrapper::configure(const std::uint8_t* config, std::int32_t 
         bigEndian::store32(copy, versionWord);
         used = copy;
     }
-    worldState_->setScript(nullptr, 0);
+    (void)worldState_->setScript(nullptr, 0);  // clearing cannot fail
     worldState_->setScriptFlag(1);
     const bool ok = manager_ != nullptr &&
                     manager_->configure(used, length, worldState_, &ruleEventCallback_, lastError_, sizeof lastError_);

@@ -32,7 +32,7 @@ class C_VCDRuleEngineOperator : public C_VCDOperator {
 public:
     // False for a configuration shorter than 4 bytes or one the manager
     // refuses; the caller's bytes are never written.
-    virtual bool configure(const std::uint8_t* config, std::int32_t length) = 0;
+    [[nodiscard]] virtual bool configure(const std::uint8_t* config, std::int32_t length) = 0;
     virtual void processEvent(C_Event* event) = 0;
     virtual void reset() = 0;
     virtual void dropRuleEngine() = 0;
@@ -41,12 +41,12 @@ public:
     virtual std::uint32_t alarmWord() const = 0;
     // The request is the big-endian word at the buffer start; the answer
     // overwrites the buffer and size becomes its length.
-    virtual bool readConfigProperties(std::uint8_t* buffer, std::uint32_t& size) = 0;
+    [[nodiscard]] virtual bool readConfigProperties(std::uint8_t* buffer, std::uint32_t& size) = 0;
     // Status lines; the characters written (a line that went to the open
     // trace log counts as one).
     virtual std::uint32_t dump(char* text, std::uint32_t capacity) = 0;
     virtual I_VCDReadWorldState* worldState() = 0;
-    virtual bool getSnapshot(C_VCDSnapshot* target) = 0;
+    [[nodiscard]] virtual bool getSnapshot(C_VCDSnapshot* target) = 0;
     virtual void reserved() {}
     virtual void setHomoTransform(PTZ_TransformIfc* transform) = 0;
 };
@@ -82,14 +82,14 @@ public:
 
     // Creates the manager and the event engine where they are missing;
     // failures are traced. True when both exist afterwards.
-    bool init();
+    [[nodiscard]] bool init();
     bool valid() const;
 
     // C_VCDSink: one RTP packet of one frame.
     void processVCDPacket(C_VCDPacket* packet) override;
 
     // C_VCDRuleEngineOperator (processEvent also serves C_EventSink).
-    bool configure(const std::uint8_t* config, std::int32_t length) override;
+    [[nodiscard]] bool configure(const std::uint8_t* config, std::int32_t length) override;
     void processEvent(C_Event* event) override;
     // Frame state, queued events, the rules' state and queued output
     // packets go; the sequence numbers restart and the configuration tag's
@@ -99,10 +99,10 @@ public:
     void flush() override;
     std::uint32_t lastTimestamp() const override { return lastTimestamp_; }
     std::uint32_t alarmWord() const override;
-    bool readConfigProperties(std::uint8_t* buffer, std::uint32_t& size) override;
+    [[nodiscard]] bool readConfigProperties(std::uint8_t* buffer, std::uint32_t& size) override;
     std::uint32_t dump(char* text, std::uint32_t capacity) override;
     I_VCDReadWorldState* worldState() override;
-    bool getSnapshot(C_VCDSnapshot* target) override;
+    [[nodiscard]] bool getSnapshot(C_VCDSnapshot* target) override;
     void setHomoTransform(PTZ_TransformIfc* transform) override;
 
     // The chain's reset: like reset, but the sequence numbers and the
@@ -143,6 +143,7 @@ private:
     void scanTags(const C_RTPPacket& packet);
     void checkFrameSize(const C_RTPPacket& packet);
     void appendFrameTags();
+    // The merger traces a tag it cannot take; the frame goes on without it.
     bool merge(const C_VCDTagPacket& tag);
     void patchPacket(C_RTPPacket& packet);
     void patchObjectProp(std::uint8_t* payload, std::uint32_t length, bool continuation);

@@ -39,18 +39,19 @@ void patchStateTags(C_RTPPacket& packet, std::uint32_t eventStateFlags, std::uin
 // A rule event as a SystemEvent (16) or StdEvent1 (17) tag: start time, id
 // and object id, 32 bits each; the tag's time is the event's. False (the
 // tag untouched) for any other event.
-bool buildRuleEventTag(const C_Event& event, C_VCDTagPacket& tag);
+[[nodiscard]] bool buildRuleEventTag(const C_Event& event, C_VCDTagPacket& tag);
 
 // An object's alarm bits as an ObjectState tag (32): the object id, then
 // the bits reversed into 16.
-bool buildObjectStateTag(std::uint32_t objectId, std::uint32_t alarms, C_VCDTagPacket& tag);
+[[nodiscard]] bool buildObjectStateTag(std::uint32_t objectId, std::uint32_t alarms, C_VCDTagPacket& tag);
 
 // A Counter tag (38): the count n as one byte, then each counter's id (one
 // byte) and value (32 bits). False (the tag untouched) when it does not fit.
-bool buildCounterTag(const std::uint8_t* ids, const std::uint32_t* values, std::uint32_t n, C_VCDTagPacket& tag);
+[[nodiscard]] bool buildCounterTag(const std::uint8_t* ids, const std::uint32_t* values, std::uint32_t n,
+                                   C_VCDTagPacket& tag);
 
 // The ConfigHash tag (60): a type byte 0 and the digest.
-bool buildConfigHashTag(const std::uint8_t (&digest)[16], C_VCDTagPacket& tag);
+[[nodiscard]] bool buildConfigHashTag(const std::uint8_t (&digest)[16], C_VCDTagPacket& tag);
 
 // The MD5 digest of the whole payload of the configuration's script tag
 // (17); all zero when there is none.

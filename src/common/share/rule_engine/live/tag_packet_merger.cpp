@@ -34,7 +34,7 @@ void stripGeneratedTags(C_RTPPacket& packet) {
     std::uint32_t offset = 0;
     if (!packet.payloadOffset(offset)) return;
     // Only a run of generated tags that reaches the end of the packet is cut.
-    if (cut && stop == packet.length()) packet.setLength(keptEnd > offset ? keptEnd : offset);
+    if (cut && stop == packet.length()) (void)packet.setLength(keptEnd > offset ? keptEnd : offset);  // shorter
 }
 
 void C_SimpleVCDTagpacketMerger::C_ManagedRTPPacket::release() {
@@ -91,7 +91,7 @@ bool C_SimpleVCDTagpacketMerger::merge(const C_VCDTagPacket& tag, std::uint32_t 
             }
             C_ManagedRTPPacket* fresh = free_[--freeCount_];
             fresh->resetReferences();
-            fresh->setLength(C_RTPPacket::headerSize);
+            (void)fresh->setLength(C_RTPPacket::headerSize);
             fresh->setTimestamp(timestamp);
             append(fresh);
             fresh->dropReference();  // the queue holds the one reference
@@ -106,7 +106,7 @@ bool C_SimpleVCDTagpacketMerger::merge(const C_VCDTagPacket& tag, std::uint32_t 
         std::uint8_t* out = target->data() + target->length();
         bigEndian::store32(out, fragment);
         if (chunk != 0) std::memcpy(out + 4, payload, chunk);
-        target->setLength(target->length() + 4 + chunk);
+        (void)target->setLength(target->length() + 4 + chunk);  // within the room
         payload += chunk;
         first = false;
     } while (remaining != 0);

@@ -52,7 +52,7 @@ public:
     // pooled packets (stamped with timestamp) as room runs out. False for a
     // tag packet shorter than its header, or when the pool ran dry (the
     // rest of the tag is lost); both are traced.
-    bool merge(const C_VCDTagPacket& tag, std::uint32_t timestamp);
+    [[nodiscard]] bool merge(const C_VCDTagPacket& tag, std::uint32_t timestamp);
     // Hands the queued packets to the output in order, the marker set on
     // the last one only, and empties the queue.
     void flush();

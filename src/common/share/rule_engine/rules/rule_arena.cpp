@@ -14,7 +14,7 @@ T* C_MMgrRules::place(int line, Args&&... args) {
     void* memory = take(objectBytes<T>(), "common/share/rule_engine/rule_arena.cpp", line);
     if (memory == nullptr) return nullptr;
     T* rule = ::new (memory) T(std::forward<Args>(args)...);
-    if (internalSink_ != nullptr) rule->subscribe(internalSink_);
+    if (internalSink_ != nullptr) (void)rule->subscribe(internalSink_);  // a fresh rule has its places free
     return rule;
 }
 
@@ -34,7 +34,7 @@ C_RuleOr* C_MMgrRules::createRuleOr(std::uint32_t outputId, std::uint32_t firstI
 C_RuleExternal* C_MMgrRules::createRuleExternal(std::uint32_t outputId, std::uint32_t inputId,
                                                 std::uint32_t firstFlag, std::uint32_t secondFlag) {
     C_RuleExternal* rule = place<C_RuleExternal>(__LINE__, outputId, inputId, firstFlag, secondFlag);
-    if (rule != nullptr && outputSink_ != nullptr) rule->subscribe(outputSink_);
+    if (rule != nullptr && outputSink_ != nullptr) (void)rule->subscribe(outputSink_);
     return rule;
 }
 

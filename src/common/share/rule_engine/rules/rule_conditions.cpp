@@ -29,7 +29,7 @@ bool isSymbol(std::uint32_t type) { return type == kTypeSymbolicMax || type == k
 
 // Seconds of a bound for the range check; false for a type a time cannot
 // have or a negative value.
-bool boundSeconds(const C_TypedNumber& n, double& seconds) {
+[[nodiscard]] bool boundSeconds(const C_TypedNumber& n, double& seconds) {
     switch (n.type) {
     case kTypeUnsigned:
         seconds = n.bits;

@@ -63,7 +63,7 @@ public:
     C_NumNode* object;
 
 protected:
-    virtual bool test(const C_VCDObjectState* record) const = 0;
+    [[nodiscard]] virtual bool test(const C_VCDObjectState* record) const = 0;
 };
 
 class C_InsideArea : public C_ObjectExpr {
@@ -71,7 +71,7 @@ public:
     using C_ObjectExpr::C_ObjectExpr;
 
 protected:
-    bool test(const C_VCDObjectState* record) const override;
+    [[nodiscard]] bool test(const C_VCDObjectState* record) const override;
 };
 
 class C_Loitering : public C_ObjectExpr {
@@ -79,7 +79,7 @@ public:
     using C_ObjectExpr::C_ObjectExpr;
 
 protected:
-    bool test(const C_VCDObjectState* record) const override;
+    [[nodiscard]] bool test(const C_VCDObjectState* record) const override;
 };
 
 class C_Group : public C_ObjectExpr {
@@ -87,7 +87,7 @@ public:
     using C_ObjectExpr::C_ObjectExpr;
 
 protected:
-    bool test(const C_VCDObjectState* record) const override;
+    [[nodiscard]] bool test(const C_VCDObjectState* record) const override;
 };
 
 class C_SimilarToColor : public C_ObjectExpr {
@@ -95,7 +95,7 @@ public:
     using C_ObjectExpr::C_ObjectExpr;
 
 protected:
-    bool test(const C_VCDObjectState* record) const override;
+    [[nodiscard]] bool test(const C_VCDObjectState* record) const override;
 };
 
 // The object's state `index` is set.
@@ -104,7 +104,7 @@ public:
     using C_ObjectExpr::C_ObjectExpr;
 
 protected:
-    bool test(const C_VCDObjectState* record) const override;
+    [[nodiscard]] bool test(const C_VCDObjectState* record) const override;
 };
 
 // The index is a class mask.
@@ -113,7 +113,7 @@ public:
     using C_ObjectExpr::C_ObjectExpr;
 
 protected:
-    bool test(const C_VCDObjectState* record) const override;
+    [[nodiscard]] bool test(const C_VCDObjectState* record) const override;
 };
 
 class C_HadClassExpr : public C_ObjectExpr {
@@ -121,7 +121,7 @@ public:
     using C_ObjectExpr::C_ObjectExpr;
 
 protected:
-    bool test(const C_VCDObjectState* record) const override;
+    [[nodiscard]] bool test(const C_VCDObjectState* record) const override;
 };
 
 // The index is an attribute id (as C_AttributeNode's); true when the object
@@ -131,7 +131,7 @@ public:
     using C_ObjectExpr::C_ObjectExpr;
 
 protected:
-    bool test(const C_VCDObjectState* record) const override;
+    [[nodiscard]] bool test(const C_VCDObjectState* record) const override;
 };
 
 // The object's class equals classValue and its subclass lies in
@@ -145,7 +145,7 @@ public:
     std::uint32_t highest;
 
 protected:
-    bool test(const C_VCDObjectState* record) const override;
+    [[nodiscard]] bool test(const C_VCDObjectState* record) const override;
 };
 
 // A float property of an object (ids 0 to 14, see attributeBasicType);

@@ -33,7 +33,7 @@ public:
 
     // Places a copy as the newest node; false (nothing changed) when there is
     // no room beside the stored nodes or the event cannot fit at all.
-    bool tryPush(const C_Event& event);
+    [[nodiscard]] bool tryPush(const C_Event& event);
     void dropOldest();
     void clear();
 

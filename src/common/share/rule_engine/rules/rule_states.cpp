@@ -31,5 +31,5 @@ void C_CounterState::ProcessCounter(C_VCDGeometryComponentIfc* geometry) {
         v = 0;
     }
     lastValue = v;
-    if (geometry != nullptr) geometry->setCounterValue(counterIndex, v);
+    if (geometry != nullptr) (void)geometry->setCounterValue(counterIndex, v);  // an unknown counter is traced
 }

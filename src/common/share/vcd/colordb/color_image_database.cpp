@@ -389,7 +389,7 @@ void ColorImageDatabase::writeHtmlReport(std::ostream& out) const {
                 for (int hue = 0; hue < 12; ++hue) {
                     const std::uint32_t bin = binAt(value, saturation, hue);
                     std::uint8_t r = 0, g = 0, b = 0;
-                    convert_.binToRgb(bin, false, r, g, b);
+                    (void)convert_.binToRgb(bin, false, r, g, b);  // every bin of the table is below 192
                     char colour[8];
                     std::snprintf(colour, sizeof colour, "%02x%02x%02x", r, g, b);
                     out << "<td style=\"background-color:#" << colour << "\">";

@@ -35,7 +35,7 @@ struct TagSpan {
 // Walks the tags of a part, calling visit(span, decoder) for each, and gives
 // the used end. False when the part has no version word.
 template <typename Visit>
-bool walkPart(const std::uint8_t* part, std::uint32_t size, std::uint32_t& usedEnd, Visit&& visit) {
+[[nodiscard]] bool walkPart(const std::uint8_t* part, std::uint32_t size, std::uint32_t& usedEnd, Visit&& visit) {
     if (part == nullptr || size < 4) return false;
     C_KIVConfigDecoder decoder;
     decoder.open(BitReader(part, size));
@@ -58,8 +58,8 @@ bool listed(const std::uint16_t* ids, std::uint32_t count, std::uint16_t id) {
 }
 
 // The used end, and the bytes the listed tags take.
-bool measure(const std::uint8_t* part, std::uint32_t size, const std::uint16_t* ids, std::uint32_t count,
-             std::uint32_t& usedEnd, std::uint32_t& listedBytes) {
+[[nodiscard]] bool measure(const std::uint8_t* part, std::uint32_t size, const std::uint16_t* ids, std::uint32_t count,
+                           std::uint32_t& usedEnd, std::uint32_t& listedBytes) {
     listedBytes = 0;
     return walkPart(part, size, usedEnd, [&](const TagSpan& span, C_KIVConfigDecoder&) {
         if (listed(ids, count, span.id)) listedBytes += span.bytes();
@@ -67,11 +67,12 @@ bool measure(const std::uint8_t* part, std::uint32_t size, const std::uint16_t* 
 }
 
 // Moves the kept tags down over the dropped ones; the freed bytes up to the
-// old used end become zero. Gives the new used end.
+// old used end become zero. Gives the new used end. The caller has walked
+// the part.
 std::uint32_t compact(std::uint8_t* part, std::uint32_t size, const std::uint16_t* ids, std::uint32_t count) {
     std::uint32_t write = 4;
     std::uint32_t usedEnd = 4;
-    walkPart(part, size, usedEnd, [&](const TagSpan& span, C_KIVConfigDecoder&) {
+    (void)walkPart(part, size, usedEnd, [&](const TagSpan& span, C_KIVConfigDecoder&) {
         if (listed(ids, count, span.id)) return;
         if (write != span.offset) std::memmove(part + write, part + span.offset, span.bytes());
         write += span.bytes();
@@ -81,7 +82,8 @@ std::uint32_t compact(std::uint8_t* part, std::uint32_t size, const std::uint16_
 }
 
 // Places a whole tag at `end` with an end tag behind it.
-bool placeAt(std::uint8_t* part, std::uint32_t size, std::uint32_t end, const void* tag, std::uint32_t tagLength) {
+[[nodiscard]] bool placeAt(std::uint8_t* part, std::uint32_t size, std::uint32_t end, const void* tag,
+                           std::uint32_t tagLength) {
     if (std::uint64_t{end} + tagLength + kEndTagSize > size) return false;
     if (tagLength != 0) std::memmove(part + end, tag, tagLength);
     std::memset(part + end + tagLength, 0, kEndTagSize);
@@ -98,8 +100,8 @@ std::uint32_t buildShortTag(std::uint8_t* out, std::uint16_t id, const void* pay
 
 // Replaces every tag with one of the ids by the given whole tags (appended
 // in order), when the result fits; otherwise the part stays as it was.
-bool replaceTags(std::uint8_t* part, std::uint32_t size, const std::uint16_t* ids, std::uint32_t count,
-                 const std::uint8_t* tags, std::uint32_t tagsLength) {
+[[nodiscard]] bool replaceTags(std::uint8_t* part, std::uint32_t size, const std::uint16_t* ids, std::uint32_t count,
+                               const std::uint8_t* tags, std::uint32_t tagsLength) {
     std::uint32_t usedEnd;
     std::uint32_t dropped;
     if (!measure(part, size, ids, count, usedEnd, dropped)) return false;
@@ -108,8 +110,8 @@ bool replaceTags(std::uint8_t* part, std::uint32_t size, const std::uint16_t* id
     return placeAt(part, size, end, tags, tagsLength);
 }
 
-bool replaceTag(std::uint8_t* part, std::uint32_t size, std::uint16_t id, const std::uint8_t* tag,
-                std::uint32_t tagLength) {
+[[nodiscard]] bool replaceTag(std::uint8_t* part, std::uint32_t size, std::uint16_t id, const std::uint8_t* tag,
+                              std::uint32_t tagLength) {
     return replaceTags(part, size, &id, 1, tag, tagLength);
 }
 
@@ -195,8 +197,9 @@ bool copyTags(std::uint8_t* destination, std::uint32_t destinationSize, const st
     std::uint32_t end;
     if (!walkPart(destination, destinationSize, end, [](const TagSpan&, C_KIVConfigDecoder&) {})) return false;
     if (std::uint64_t{end} + bytes + kEndTagSize > destinationSize) return false;
-    // Only the tags the source held before the copy, should both be one part.
-    walkPart(source, sourceEnd, sourceEnd, [&](const TagSpan& span, C_KIVConfigDecoder&) {
+    // Only the tags the source held before the copy, should both be one part
+    // (measured above).
+    (void)walkPart(source, sourceEnd, sourceEnd, [&](const TagSpan& span, C_KIVConfigDecoder&) {
         if (!listed(ids, count, span.id)) return;
         std::memmove(destination + end, source + span.offset, span.bytes());
         end += span.bytes();
@@ -219,7 +222,7 @@ bool setTag(std::uint8_t* part, std::uint32_t size, std::uint16_t id, const void
     const std::uint32_t tagLength = buildShortTag(tag, id, payload, length);
     if (!replaceTag(part, size, id, tag, tagLength)) return false;
     std::uint32_t end;
-    walkPart(part, size, end, [](const TagSpan&, C_KIVConfigDecoder&) {});
+    (void)walkPart(part, size, end, [](const TagSpan&, C_KIVConfigDecoder&) {});  // walked above
     std::memset(part + end, 0, size - end);
     return true;
 }
@@ -228,7 +231,7 @@ bool truncateTags(std::uint8_t* part, std::uint32_t size, const KIVConfigTagLeng
     std::uint32_t usedEnd;
     if (!walkPart(part, size, usedEnd, [](const TagSpan&, C_KIVConfigDecoder&) {})) return false;
     std::uint32_t write = 4;
-    walkPart(part, size, usedEnd, [&](const TagSpan& span, C_KIVConfigDecoder&) {
+    (void)walkPart(part, size, usedEnd, [&](const TagSpan& span, C_KIVConfigDecoder&) {  // walked above
         std::uint32_t keep = span.payload;
         bool cut = false;
         for (std::uint32_t i = 0; i < count; ++i) {

@@ -17,28 +17,29 @@
 #include "common/share/vcd/config/config_tag_payloads.h"
 
 // Stores the version big-endian in the first 4 bytes; false below 4 bytes.
-bool writeVersion(std::uint8_t* part, std::uint32_t size, std::uint32_t version);
+[[nodiscard]] bool writeVersion(std::uint8_t* part, std::uint32_t size, std::uint32_t version);
 
 // Removes every tag whose id is listed; the bytes freed up to the old used
 // end become zero.
-bool dropTags(std::uint8_t* part, std::uint32_t size, const std::uint16_t* ids, std::uint32_t count);
+[[nodiscard]] bool dropTags(std::uint8_t* part, std::uint32_t size, const std::uint16_t* ids, std::uint32_t count);
 
 // Appends tagLength bytes (a whole tag with its header) at the used end.
-bool appendRawTag(std::uint8_t* part, std::uint32_t size, const void* tag, std::uint32_t tagLength);
+[[nodiscard]] bool appendRawTag(std::uint8_t* part, std::uint32_t size, const void* tag, std::uint32_t tagLength);
 // Appends a whole tag whose length is read from its own header; a null tag
 // succeeds without change.
-bool appendTagBytes(std::uint8_t* part, std::uint32_t size, const std::uint8_t* tag);
+[[nodiscard]] bool appendTagBytes(std::uint8_t* part, std::uint32_t size, const std::uint8_t* tag);
 
 // Appends to the destination every tag of the source whose id is listed, in
 // source order; when they do not all fit, nothing is appended.
-bool copyTags(std::uint8_t* destination, std::uint32_t destinationSize, const std::uint8_t* source,
-              std::uint32_t sourceSize, const std::uint16_t* ids, std::uint32_t count);
+[[nodiscard]] bool copyTags(std::uint8_t* destination, std::uint32_t destinationSize, const std::uint8_t* source,
+                            std::uint32_t sourceSize, const std::uint16_t* ids, std::uint32_t count);
 
 // Replaces every tag `id` by one tag with the payload, placed at the end and
 // followed by zeros to the end of the part. Fails for payloads of 61 bytes
 // or more, when a present tag `id` is longer than the new payload, and when
 // the new tag does not fit.
-bool setTag(std::uint8_t* part, std::uint32_t size, std::uint16_t id, const void* payload, std::uint32_t length);
+[[nodiscard]] bool setTag(std::uint8_t* part, std::uint32_t size, std::uint16_t id, const void* payload,
+                          std::uint32_t length);
 
 // A tag id and the payload length it is cut to.
 struct KIVConfigTagLength {
@@ -47,38 +48,39 @@ struct KIVConfigTagLength {
 };
 // Cuts the payload of every listed tag to its new length (a length above the
 // current one keeps the tag whole).
-bool truncateTags(std::uint8_t* part, std::uint32_t size, const KIVConfigTagLength* pairs, std::uint32_t count);
+[[nodiscard]] bool truncateTags(std::uint8_t* part, std::uint32_t size, const KIVConfigTagLength* pairs,
+                                std::uint32_t count);
 
 // Rewrites tag 1 as tag 18: byte104 = 50 and the grid word of tag 0 (payload
 // offset 28) or tag 8 (offset 9), the later in the part, go in behind
 // tag 1's name, byte100 and word102. With a tag 18 present, tag 1 is only
 // dropped. Fails, changing nothing, without tag 1, without a grid word, for
 // a tag 1 above 128 bytes or too short for its name, or without room.
-bool tag1ToTag18(std::uint8_t* part, std::uint32_t size);
+[[nodiscard]] bool tag1ToTag18(std::uint8_t* part, std::uint32_t size);
 // Tag 18 in its second layout: 2, old byte 1, 0, old bytes 2 onward; a tag
 // whose first byte is 2 is left as it is. Fails without a tag 18 of 2 to
 // 128 bytes.
-bool tag18ToLayout2(std::uint8_t* part, std::uint32_t size);
+[[nodiscard]] bool tag18ToLayout2(std::uint8_t* part, std::uint32_t size);
 // flagByte = (byte 1 AND 0xFB) OR 0x82, and tag 18 is written again (at the
 // end) with byte 1 ORed with 0x7A. Fails without a tag 18 of 2 to 128 bytes.
-bool tag18Flags(std::uint8_t* part, std::uint32_t size, std::uint8_t& flagByte);
+[[nodiscard]] bool tag18Flags(std::uint8_t* part, std::uint32_t size, std::uint8_t& flagByte);
 // Tag 18 with a full 20 x 16 grid, every bit set and levels 8, 8, 8, 8.
-bool resetTag18Grid(std::uint8_t* part, std::uint32_t size);
+[[nodiscard]] bool resetTag18Grid(std::uint8_t* part, std::uint32_t size);
 // Tag 0 (the first scene form) written again as tag 36.
-bool tag0ToTag36(std::uint8_t* part, std::uint32_t size);
+[[nodiscard]] bool tag0ToTag36(std::uint8_t* part, std::uint32_t size);
 // Tag 9 decoded and written again in its current six-byte layout; a tag
 // without the last two bytes gets the current layout's default ones (F0 80).
-bool reencodeTag9(std::uint8_t* part, std::uint32_t size);
+[[nodiscard]] bool reencodeTag9(std::uint8_t* part, std::uint32_t size);
 // Maps the block masks of tags 8 and 18 onto the block grid of formatId and
 // writes them again (8, then 18, at the end). True, with no change, when
 // neither is present; fails, changing nothing, when a present tag does not
 // read, regrid or write.
-bool regridTags8And18(std::uint8_t* part, std::uint32_t size, std::uint32_t formatId);
+[[nodiscard]] bool regridTags8And18(std::uint8_t* part, std::uint32_t size, std::uint32_t formatId);
 
 // ORs mark into every list entry whose low 16 bits equal the id of a tag of
 // the part; false when the part has no version word.
-bool markTags(const std::uint8_t* part, std::uint32_t size, std::uint32_t* entries, std::uint32_t count,
-              std::uint32_t mark);
+[[nodiscard]] bool markTags(const std::uint8_t* part, std::uint32_t size, std::uint32_t* entries, std::uint32_t count,
+                            std::uint32_t mark);
 
 // The task script of a single-part compound blob: 8 bytes (an outer version
 // word and the header of the tag that wraps the part, whose length is in
@@ -89,7 +91,8 @@ bool markTags(const std::uint8_t* part, std::uint32_t size, std::uint32_t* entri
 // empty text; a part without tag 17 leaves the text as it was. False for a
 // blob of 7 bytes or fewer, no room for the terminator, or a script that
 // does not read or unpack (logged).
-bool ExtractREScript(const std::uint8_t* blob, std::uint32_t blobLength, char* text, std::uint32_t capacity);
+[[nodiscard]] bool ExtractREScript(const std::uint8_t* blob, std::uint32_t blobLength, char* text,
+                                   std::uint32_t capacity);
 // Replaces the part's tag 17 by the text, packed (the part's other tags stay,
 // in their order, the new tag 17 last); a part without a version word becomes
 // version 0x08000110. length gives the blob's length and receives the new
@@ -97,15 +100,17 @@ bool ExtractREScript(const std::uint8_t* blob, std::uint32_t blobLength, char* t
 // length of 7 or less, a text of 2000 bytes or more (logged), packing that
 // fails (logged), a tag that cannot be copied (logged) and a result beyond
 // capacity.
-bool replaceScript(std::uint8_t* blob, std::uint32_t& length, std::uint32_t capacity, const char* text);
+[[nodiscard]] bool replaceScript(std::uint8_t* blob, std::uint32_t& length, std::uint32_t capacity, const char* text);
 
 // Tags 67 (a block mask with its reference pair), 72 and 75 from a list of
 // tags whose header is u16 (low 14 bits the id) and u16 (low 12 bits the
 // length). True only when all three were found and read.
-bool readResolutionTags(const std::uint8_t* list, std::uint32_t length, KIVConfig_FrameResolutionTag& resolution,
-                        std::uint8_t& tag72, KIVConfigBlockMask& mask);
+[[nodiscard]] bool readResolutionTags(const std::uint8_t* list, std::uint32_t length,
+                                      KIVConfig_FrameResolutionTag& resolution,
+                                      std::uint8_t& tag72, KIVConfigBlockMask& mask);
 // Back to back, without tag headers: the presence byte 0x80 and the block
 // mask, the resolution (2 x u16) and the byte. `written` receives the bytes
 // used.
-bool writeResolutionPayloads(std::uint8_t* buffer, std::uint32_t size, const KIVConfig_FrameResolutionTag& resolution,
-                             std::uint8_t value, const KIVConfigBlockMask& mask, std::uint32_t& written);
+[[nodiscard]] bool writeResolutionPayloads(std::uint8_t* buffer, std::uint32_t size,
+                                           const KIVConfig_FrameResolutionTag& resolution,
+                                           std::uint8_t value, const KIVConfigBlockMask& mask, std::uint32_t& written);

@@ -48,7 +48,7 @@ bool sameTag(const FoundTag& a, const FoundTag& b) {
     return a.payload == b.payload && std::memcmp(a.payloadBytes(), b.payloadBytes(), a.payload) == 0;
 }
 
-bool appendFound(std::uint8_t* part, const FoundTag& tag) {
+[[nodiscard]] bool appendFound(std::uint8_t* part, const FoundTag& tag) {
     return appendRawTag(part, KIVConfigPartSize, tag.start, tag.bytes());
 }
 
@@ -147,7 +147,7 @@ bool C_KIVConfigChecker::checkParts(std::uint8_t* part1, std::uint8_t* part2) {
     if (!scanPart(part1, RuleExpectedInPart1, true, 1)) return false;
 
     const bool present = kivConfigPart2Present(part2);
-    writeVersion(part2, KIVConfigPartSize, kPart2Version);
+    (void)writeVersion(part2, KIVConfigPartSize, kPart2Version);  // a whole part
     if (present && !scanPart(part2, RuleExpectedInPart2, false, 2)) return false;
 
     for (std::uint32_t i = 0; i < count_; ++i) {
@@ -213,7 +213,7 @@ bool C_KIVConfigChecker::completePart1(std::uint8_t* part1, const CheckRule& rul
     if (findTag(part1, rule.tag)) return true;
     for (std::uint32_t fill = 1;; ++fill) {
         note("filled in missing tag %02x\n", rule.tag);
-        appendTagBytes(part1, KIVConfigPartSize, rule.defaultTag);
+        (void)appendTagBytes(part1, KIVConfigPartSize, rule.defaultTag);  // findTag tells
         if (fill == kFillAttempts) break;
         if (findTag(part1, rule.tag)) return true;
     }

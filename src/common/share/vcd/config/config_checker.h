@@ -54,12 +54,12 @@ public:
     // The high 16 bits are a mask, the low 16 bits values: for i = 0..11
     // with mask bit i set, capability flag i + 1 takes value bit i. Only a
     // table with a rule for tag 31 keeps capabilities; true either way.
-    bool setDeviceCapabilities(std::uint32_t capabilities) override;
+    [[nodiscard]] bool setDeviceCapabilities(std::uint32_t capabilities) override;
     // Repairs the view's split configuration to the rules; false when a
     // repair is impossible (nothing is changed then).
-    bool check(C_KIVConfigChameleon& configuration) override;
+    [[nodiscard]] bool check(C_KIVConfigChameleon& configuration) override;
     // Makes part 1's tags 9 and 31 agree with the device capabilities.
-    bool checkDeviceCapabilities(C_KIVConfigChameleon& configuration);
+    [[nodiscard]] bool checkDeviceCapabilities(C_KIVConfigChameleon& configuration);
 
     const CheckRule* rules() const { return rules_; }
     std::uint32_t ruleCount() const { return count_; }
@@ -74,13 +74,13 @@ public:
     const char* failureReason() const override { return failure_; }
 
     // The work on two part buffers of KIVConfigPartSize bytes, in place.
-    bool checkParts(std::uint8_t* part1, std::uint8_t* part2);
-    bool checkDeviceCapabilitiesOf(std::uint8_t* part1);
+    [[nodiscard]] bool checkParts(std::uint8_t* part1, std::uint8_t* part2);
+    [[nodiscard]] bool checkDeviceCapabilitiesOf(std::uint8_t* part1);
 
 private:
-    bool scanPart(std::uint8_t* part, std::uint32_t expected, bool passOverFFxx, int number);
-    bool completePart1(std::uint8_t* part1, const CheckRule& rule);
-    bool syncShared(std::uint8_t* part1, std::uint8_t* part2, const CheckRule& rule);
+    [[nodiscard]] bool scanPart(std::uint8_t* part, std::uint32_t expected, bool passOverFFxx, int number);
+    [[nodiscard]] bool completePart1(std::uint8_t* part1, const CheckRule& rule);
+    [[nodiscard]] bool syncShared(std::uint8_t* part1, std::uint8_t* part2, const CheckRule& rule);
     void note(const char* format, ...) const __attribute__((format(printf, 2, 3)));
     // Keeps the reason of a refusal; false.
     bool refuse(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -210,7 +210,7 @@ bool C_KIVConversionGraph::setDeviceCapabilities(std::uint32_t capabilities) {
             GRAPH_LOG("setDeviceCapabilities failed: no node for %d found\n", static_cast<int>(i));
             return false;
         }
-        nodes_[i].checker->setDeviceCapabilities(capabilities);
+        (void)nodes_[i].checker->setDeviceCapabilities(capabilities);  // always true
     }
     return true;
 }

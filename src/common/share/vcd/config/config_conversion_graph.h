@@ -71,12 +71,12 @@ public:
 
     // Attaches a checker to a version's node (replacing an earlier one),
     // making the node when it is new.
-    bool addConversionNode(std::uint32_t version, C_KIVConfigVersionManager* checker);
+    [[nodiscard]] bool addConversionNode(std::uint32_t version, C_KIVConfigVersionManager* checker);
     // An edge from the node of `from` to the node of `to` (made when new);
     // the converter must accept exactly that pair.
-    bool addConverter(std::uint32_t from, std::uint32_t to, C_KIVConfigVersionManager* converter);
+    [[nodiscard]] bool addConverter(std::uint32_t from, std::uint32_t to, C_KIVConfigVersionManager* converter);
     // The same with the converter's own source and target versions.
-    bool addConverter(C_KIVConfigVersionManager* converter);
+    [[nodiscard]] bool addConverter(C_KIVConfigVersionManager* converter);
     // Serves conversions between resolution-independent versions of one
     // family; not owned, never detached.
     void setResolutionIndependentManager(C_KIVResolutionIndependentManager* manager) {
@@ -85,15 +85,15 @@ public:
 
     // Hands the capability word to every node's checker, in node order;
     // false at the first node without one.
-    bool setDeviceCapabilities(std::uint32_t capabilities) override;
+    [[nodiscard]] bool setDeviceCapabilities(std::uint32_t capabilities) override;
     // The checker of the view's version.
-    bool check(C_KIVConfigChameleon& configuration) override;
+    [[nodiscard]] bool check(C_KIVConfigChameleon& configuration) override;
     // Prepares the path from `from` to `to`: true when `from` reaches `to`.
-    bool findConversionPath(std::uint32_t from, std::uint32_t to) override;
+    [[nodiscard]] bool findConversionPath(std::uint32_t from, std::uint32_t to) override;
     // Prepares the paths of every version that reaches `to`.
-    bool findConversionPathTo(std::uint32_t to) override;
+    [[nodiscard]] bool findConversionPathTo(std::uint32_t to) override;
     // Converts the view along the path of the latest search.
-    bool convert(C_KIVConfigChameleon& configuration) override;
+    [[nodiscard]] bool convert(C_KIVConfigChameleon& configuration) override;
     // Where the latest convert stopped.
     const KIVConversionFailure& lastFailure() const { return failure_; }
     // The nodes the latest search reached (its target included), and their
@@ -119,7 +119,8 @@ private:
     ConversionNode* appendNode(std::uint32_t version, C_KIVConfigVersionManager* checker);
     void mark(ConversionNode& target);
     void visit(ConversionNode& node);
-    bool convertAlongPath(C_KIVConfigChameleon& configuration, std::uint32_t version, ConversionNode& start);
+    [[nodiscard]] bool convertAlongPath(C_KIVConfigChameleon& configuration, std::uint32_t version,
+                                        ConversionNode& start);
 
     ConversionNode nodes_[KIVConversionGraph_MaxNumberOfNodes] = {};
     ConversionEdge edges_[KIVConversionGraph_MaxNumberOfEdges] = {};

@@ -44,7 +44,7 @@ const std::uint8_t* payloadOf(const C_KIVConfigDecoder& decoder) {
     return decoder.getTagStart() + decoder.getTagHeaderSize();
 }
 
-bool copyCurrentTag(const C_KIVConfigDecoder& decoder, C_KIVConfigEncoder& encoder) {
+[[nodiscard]] bool copyCurrentTag(const C_KIVConfigDecoder& decoder, C_KIVConfigEncoder& encoder) {
     return encoder.putTagCopy(decoder.getTagId(), payloadOf(decoder), decoder.getTagPayloadLength());
 }
 
@@ -57,8 +57,8 @@ struct PolygonListGuard {
 // The text of the current tag 17, unpacked, behind `offset` bytes of text:
 // false when it does not read, has an unknown encoding, or does not fit
 // text (with its terminator) whole.
-bool readScriptText(C_KIVConfigDecoder& decoder, char* text, std::uint32_t capacity, std::uint32_t offset,
-                    std::uint8_t& language, std::uint16_t& scriptVersion, std::uint8_t& encoding) {
+[[nodiscard]] bool readScriptText(C_KIVConfigDecoder& decoder, char* text, std::uint32_t capacity, std::uint32_t offset,
+                                  std::uint8_t& language, std::uint16_t& scriptVersion, std::uint8_t& encoding) {
     BitReader stored;
     if (!decoder.decodeScriptHeader(language, scriptVersion, encoding, stored)) return false;
     const std::uint32_t room = capacity - offset - 1;
@@ -86,8 +86,8 @@ bool readScriptText(C_KIVConfigDecoder& decoder, char* text, std::uint32_t capac
 }
 
 // A tag 17 holding text (its terminator included) packed behind its size.
-bool writePackedScript(C_KIVConfigEncoder& encoder, std::uint8_t language, std::uint16_t scriptVersion,
-                       const char* text) {
+[[nodiscard]] bool writePackedScript(C_KIVConfigEncoder& encoder, std::uint8_t language, std::uint16_t scriptVersion,
+                                     const char* text) {
     Script script{};
     script.language = language;
     script.scriptVersion = scriptVersion;
@@ -100,8 +100,8 @@ bool writePackedScript(C_KIVConfigEncoder& encoder, std::uint8_t language, std::
     return encoder.encodeScript(script);
 }
 
-bool writePlainScript(C_KIVConfigEncoder& encoder, std::uint8_t language, std::uint16_t scriptVersion,
-                      const char* text) {
+[[nodiscard]] bool writePlainScript(C_KIVConfigEncoder& encoder, std::uint8_t language, std::uint16_t scriptVersion,
+                                    const char* text) {
     Script script{};
     script.language = language;
     script.scriptVersion = scriptVersion;
@@ -117,7 +117,7 @@ bool writePlainScript(C_KIVConfigEncoder& encoder, std::uint8_t language, std::u
 // (decoder, encoder) handles each tag. The part takes the new bytes only
 // when everything was written.
 template <typename Rewrite>
-bool rewritePart(std::uint8_t* part, std::uint32_t version, Rewrite&& rewrite) {
+[[nodiscard]] bool rewritePart(std::uint8_t* part, std::uint32_t version, Rewrite&& rewrite) {
     std::uint8_t fresh[KIVConfigPartSize] = {};
     C_KIVConfigEncoder encoder(BitWriter(fresh, sizeof fresh));
     if (!encoder.begin(version)) return false;
@@ -135,8 +135,8 @@ bool rewritePart(std::uint8_t* part, std::uint32_t version, Rewrite&& rewrite) {
 
 // Tag 17 with a Resolution line in front of its text, packed; a text that
 // already has one is copied.
-bool addResolutionLine(C_KIVConfigDecoder& decoder, C_KIVConfigEncoder& encoder, std::uint32_t width,
-                       std::uint32_t height) {
+[[nodiscard]] bool addResolutionLine(C_KIVConfigDecoder& decoder, C_KIVConfigEncoder& encoder, std::uint32_t width,
+                                     std::uint32_t height) {
     char text[kScriptText];
     const int prefix = std::snprintf(text, sizeof text, kResolutionLine, width, height);
     if (prefix < 0 || static_cast<std::uint32_t>(prefix) >= sizeof text) return false;
@@ -151,7 +151,7 @@ bool addResolutionLine(C_KIVConfigDecoder& decoder, C_KIVConfigEncoder& encoder,
     return writePackedScript(encoder, language, scriptVersion, text);
 }
 
-bool updateScripts(std::uint8_t* part2, std::uint32_t width, std::uint32_t height) {
+[[nodiscard]] bool updateScripts(std::uint8_t* part2, std::uint32_t width, std::uint32_t height) {
     const std::uint32_t version = bigEndian::load32(part2);
     if (version == 0) return true;
     return rewritePart(part2, version, [&](C_KIVConfigDecoder& decoder, C_KIVConfigEncoder& encoder) {
@@ -172,8 +172,8 @@ MaskingAreas maskForm(const KIVConfigBlockMask& mask, std::uint16_t refX, std::u
 }
 
 // Part 2 as the motion script that a tag 8 stands for.
-bool writeMotionScript(std::uint8_t* part2, const SettingsBlockBasedVMD& vmd, std::uint8_t debounce,
-                       std::uint32_t width, std::uint32_t height) {
+[[nodiscard]] bool writeMotionScript(std::uint8_t* part2, const SettingsBlockBasedVMD& vmd, std::uint8_t debounce,
+                                     std::uint32_t width, std::uint32_t height) {
     const std::uint32_t area = std::uint32_t{vmd.width} * vmd.height;
     if (area == 0) return false;
     const float size = (static_cast<float>(vmd.word8) + 0.5f) * static_cast<float>(vmd.blockMask.gridParameters[0]) *
@@ -215,7 +215,8 @@ bool writeMotionScript(std::uint8_t* part2, const SettingsBlockBasedVMD& vmd, st
 }
 
 // Converts the image points of a tag-32 payload from quarter pixels.
-bool convertCalibrationPoints(std::uint8_t* payload, std::uint32_t length, std::uint32_t width, std::uint32_t height) {
+[[nodiscard]] bool convertCalibrationPoints(std::uint8_t* payload, std::uint32_t length, std::uint32_t width,
+                                            std::uint32_t height) {
     const auto point = [&](std::uint32_t at) {
         std::uint16_t x = bigEndian::load16(payload + at);
         std::uint16_t y = bigEndian::load16(payload + at + 2);
@@ -422,7 +423,7 @@ bool aggregationFlagged(const std::uint8_t* part3) {
     return false;
 }
 
-bool appendAggregationLine(C_KIVConfigDecoder& decoder, C_KIVConfigEncoder& encoder) {
+[[nodiscard]] bool appendAggregationLine(C_KIVConfigDecoder& decoder, C_KIVConfigEncoder& encoder) {
     std::uint8_t language;
     std::uint16_t scriptVersion;
     std::uint8_t encoding;

@@ -33,7 +33,7 @@ struct KIVConversionParts {
 // when given, receives the name of the operation that failed ("" when none
 // is known, or after success).
 template <typename Edit>
-bool editKIVConfigParts(C_KIVConfigChameleon& view, Edit&& edit, const char** failure = nullptr) {
+[[nodiscard]] bool editKIVConfigParts(C_KIVConfigChameleon& view, Edit&& edit, const char** failure = nullptr) {
     if (failure != nullptr) *failure = "";
     C_KIVSplitConfig* split = view.split();
     if (split == nullptr) {
@@ -57,17 +57,18 @@ bool editKIVConfigParts(C_KIVConfigChameleon& view, Edit&& edit, const char** fa
 // Part 2 all zero.
 void kivClearPart(std::uint8_t* part);
 // Appends one tag with the payload (2-byte length form) at the used end.
-bool kivAppendTag(std::uint8_t* part, std::uint16_t id, const std::uint8_t* payload, std::uint32_t length);
+[[nodiscard]] bool kivAppendTag(std::uint8_t* part, std::uint16_t id, const std::uint8_t* payload,
+                                std::uint32_t length);
 // Drops the rule tags of the oldest versions: 15, 14, 2, 3, 4, 5, 6, 10, 44,
 // 11, 12, 0x1000, 0x1001.
-bool kivDropOldRuleTags(std::uint8_t* part);
+[[nodiscard]] bool kivDropOldRuleTags(std::uint8_t* part);
 // When part 2 is present: its version word, and tags 0 and 23 of part 1 in
 // place of its own.
-bool kivShareSceneWithPart2(KIVConversionParts& parts, std::uint32_t part2Version);
+[[nodiscard]] bool kivShareSceneWithPart2(KIVConversionParts& parts, std::uint32_t part2Version);
 
 // The rules of part 1 as task-script text: part 2 becomes the converter's
 // new rule-engine part. Fails when the converter cannot be made or fails.
-bool kivConvertOldRules(KIVConversionParts& parts);
+[[nodiscard]] bool kivConvertOldRules(KIVConversionParts& parts);
 
 // From a fixed analysis format of width x height to the resolution-
 // independent version target: the task script of part 2 gets a Resolution
@@ -77,24 +78,24 @@ bool kivConvertOldRules(KIVConversionParts& parts);
 // 0). Fails for a size of 0, a script that does not read, unpack, fit or
 // pack, a tag of part 1 that does not read or convert, and a result that
 // does not fit.
-bool kivToResolutionIndependence(KIVConversionParts& parts, std::uint32_t target, std::uint32_t width,
-                                 std::uint32_t height);
+[[nodiscard]] bool kivToResolutionIndependence(KIVConversionParts& parts, std::uint32_t target, std::uint32_t width,
+                                               std::uint32_t height);
 
 // Part 1 written again with version target: tag 68 as tag 77 and tag 73 as
 // tag 78, both in their polygon form; other tags copied. Fails when tag 68
 // or 73 does not read or the result does not fit.
-bool kivReencodeFor610(std::uint8_t* part, std::uint32_t target);
+[[nodiscard]] bool kivReencodeFor610(std::uint8_t* part, std::uint32_t target);
 // The same for part 2, under its version 0x08000107.
-bool kivReencodePart2For610(std::uint8_t* part);
+[[nodiscard]] bool kivReencodePart2For610(std::uint8_t* part);
 
 // When part 3 has a tag 92 (2 bytes) or 52 (1 byte) that is not 0: part 2
 // written again as version 0x08000110 whose script ends in the
 // old-aggregation-time directive (a default script when it had none).
-bool kivMarkOldAggregationTime(KIVConversionParts& parts);
+[[nodiscard]] bool kivMarkOldAggregationTime(KIVConversionParts& parts);
 
 // Conversion to 1/32768 of a frame side: pixels (tag 34) and quarter
 // pixels (tag 32). False when the result exceeds 16 bits.
-bool kivPixelsToUnits(std::uint16_t& value, std::uint32_t side);
-bool kivQuarterPixelsToUnits(std::uint16_t& value, std::uint32_t side);
+[[nodiscard]] bool kivPixelsToUnits(std::uint16_t& value, std::uint32_t side);
+[[nodiscard]] bool kivQuarterPixelsToUnits(std::uint16_t& value, std::uint32_t side);
 // The level byte of tag 72 from tag 8's word6.
 std::uint8_t kivMotionLevelFromWord6(std::uint16_t word6);

@@ -12,9 +12,9 @@ namespace {
 
 constexpr std::uint32_t kPart = KIVConfigPartSize;
 
-bool version(std::uint8_t* part, std::uint32_t v) { return writeVersion(part, kPart, v); }
+[[nodiscard]] bool version(std::uint8_t* part, std::uint32_t v) { return writeVersion(part, kPart, v); }
 
-bool dropTags15And14(std::uint8_t* part) {
+[[nodiscard]] bool dropTags15And14(std::uint8_t* part) {
     static constexpr std::uint16_t kIds[] = {15, 14};
     return dropTags(part, kPart, kIds, 2);
 }
@@ -55,14 +55,14 @@ bool tag1ToFlaggedTag18(KIVConversionParts& p) {
 }
 
 // Scene tag 0 as tag 36 and tag 9 in its current layout; part 2's scene too.
-bool kavrel55Scene(KIVConversionParts& p, std::uint32_t target) {
+[[nodiscard]] bool kavrel55Scene(KIVConversionParts& p, std::uint32_t target) {
     return version(p.part1, target) && p.operation(tag0ToTag36(p.part1, kPart), kTag0ToTag36Part1) &&
            p.operation(reencodeTag9(p.part1, kPart), "re-encode tag 9: no tag 9 that reads, or no room") &&
            (!p.part2Present() || p.operation(tag0ToTag36(p.part2, kPart), kTag0ToTag36Part2));
 }
 
 // From the fixed format of the step's source version.
-bool resolutionIndependent(C_KIVConfigChameleon& c, std::uint32_t source, std::uint32_t target, const char** failure) {
+[[nodiscard]] bool resolutionIndependent(C_KIVConfigChameleon& c, std::uint32_t source, std::uint32_t target, const char** failure) {
     const KavrelFormat format(source);
     return editKIVConfigParts(
         c,
@@ -74,7 +74,7 @@ bool resolutionIndependent(C_KIVConfigChameleon& c, std::uint32_t source, std::u
         failure);
 }
 
-bool reencode610(C_KIVConfigChameleon& c, std::uint32_t target, const char** failure) {
+[[nodiscard]] bool reencode610(C_KIVConfigChameleon& c, std::uint32_t target, const char** failure) {
     return editKIVConfigParts(
         c,
         [&](KIVConversionParts& p) {
@@ -84,7 +84,7 @@ bool reencode610(C_KIVConfigChameleon& c, std::uint32_t target, const char** fai
         failure);
 }
 
-bool regridMotion8(C_KIVConfigChameleon& c, std::uint32_t target, std::uint32_t variant, const char** failure) {
+[[nodiscard]] bool regridMotion8(C_KIVConfigChameleon& c, std::uint32_t target, std::uint32_t variant, const char** failure) {
     return editKIVConfigParts(
         c,
         [&](KIVConversionParts& p) {

@@ -249,15 +249,22 @@ bool ConfigDataBase::load() {
     part2Tags.clear();
     frameResolution.width = static_cast<std::uint16_t>(format.width);
     frameResolution.height = static_cast<std::uint16_t>(format.height);
-    loadPart1(raw.part1.buffer, decodedLength(raw.part1.buffer));
-    return loadPart2();
+    // The readers' results do not change load's: a refused tag keeps its
+    // member as the reader left it (loadPart reports them).
+    (void)loadPart1(raw.part1.buffer, decodedLength(raw.part1.buffer));
+    bool allRead = true;
+    return loadPart2(allRead);
 }
 
-void ConfigDataBase::loadPart1(const std::uint8_t* bytes, std::uint32_t length) {
+bool ConfigDataBase::loadPart1(const std::uint8_t* bytes, std::uint32_t length) {
     namedValueCount = 0;
     valueList.count = 0;
     stateTagPresent = 0;
     const bool independent = configVersion::isResolutionIndependent(version);
+    // Every tag is read: a refused one keeps its member as the reader left
+    // it, and the result tells whether every reader took its tag. A raw tag
+    // beyond the buffer is dropped (its presence bit stays).
+    bool allRead = true;
     C_KIVConfigDecoder d;
     d.open(BitReader(bytes, length));
     for (; d.hasTag(); d.nextTag()) {
@@ -266,90 +273,93 @@ void ConfigDataBase::loadPart1(const std::uint8_t* bytes, std::uint32_t length) 
         switch (id) {
         case KIVConfigTagId::SettingsObjectBasedKIVFirstForm:
         case KIVConfigTagId::SettingsObjectBasedKIV:
-            d.decodeSettingsObjectBasedKIV(sceneSettings);
+            allRead &= d.decodeSettingsObjectBasedKIV(sceneSettings);
             takeMask(sensitiveArea, sceneSettings.sensitivityMask);
             format.setFrameSize(sceneSettings.width, sceneSettings.height);
             break;
         case KIVConfigTagId::Tag1:
             tag18.columns = format.blockColumns;
             tag18.rows = format.blockRows;
-            d.decodeTag18(tag18);
+            allRead &= d.decodeTag18(tag18);
             break;
         case KIVConfigTagId::Tag18:
-            d.decodeTag18(tag18);
+            allRead &= d.decodeTag18(tag18);
             break;
         case KIVConfigTagId::SettingsBlockBasedVMD:
-            d.decodeSettingsBlockBasedVMD(blockMotionSettings);
+            allRead &= d.decodeSettingsBlockBasedVMD(blockMotionSettings);
             maskCoverage = coverage(blockMotionSettings.blockMask);
             format.setFrameSize(blockMotionSettings.width, blockMotionSettings.height);
             break;
         case KIVConfigTagId::Tag9:
-            d.decodeTag9(tag9);
+            allRead &= d.decodeTag9(tag9);
             break;
         case KIVConfigTagId::Tag24:
-            d.decodeTag24(tag24);
+            allRead &= d.decodeTag24(tag24);
             break;
         case KIVConfigTagId::TrackingParameters:
-            d.decodeTag27(tag27);
+            allRead &= d.decodeTag27(tag27);
             break;
         case KIVConfigTagId::CalibrationElements:
-            if (!d.decodeTag32(calibrationElements)) setTagPresent(id, false);
+            if (!d.decodeTag32(calibrationElements)) {
+                setTagPresent(id, false);
+                allRead = false;
+            }
             break;
         case KIVConfigTagId::Tag35:
-            d.decodeTag35(tag35);
+            allRead &= d.decodeTag35(tag35);
             break;
         case KIVConfigTagId::Tag37:
-            d.decodeTag37(tag37);
+            allRead &= d.decodeTag37(tag37);
             break;
         case KIVConfigTagId::Tag39:
-            d.decodeTag39(tag39);
+            allRead &= d.decodeTag39(tag39);
             break;
         case KIVConfigTagId::Tag64:
-            d.decodeTag64(tag64);
+            allRead &= d.decodeTag64(tag64);
             break;
         case KIVConfigTagId::Tag65:
-            d.decodeTag65(tag65);
+            allRead &= d.decodeTag65(tag65);
             break;
         case KIVConfigTagId::Tag66:
-            d.decodeTag66(tag66);
+            allRead &= d.decodeTag66(tag66);
             break;
         case KIVConfigTagId::Tag69:
-            d.decodeTag69(tag69);
+            allRead &= d.decodeTag69(tag69);
             break;
         case KIVConfigTagId::Tag70:
-            d.decodeTag70(tag70);
+            allRead &= d.decodeTag70(tag70);
             break;
         case KIVConfigTagId::Tag71:
-            d.decodeTag71(tag71);
+            allRead &= d.decodeTag71(tag71);
             break;
         case KIVConfigTagId::Tag72:
-            d.decodeTag72(tag72);
+            allRead &= d.decodeTag72(tag72);
             break;
         case KIVConfigTagId::Tag73:
-            d.decodeTag73(tag73);
+            allRead &= d.decodeTag73(tag73);
             break;
         case KIVConfigTagId::Tag78:
-            d.decodeTag78(tag78);
+            allRead &= d.decodeTag78(tag78);
             break;
         case KIVConfigTagId::ShipArea:
-            d.decodeTag89(tag89);
+            allRead &= d.decodeTag89(tag89);
             break;
         case KIVConfigTagId::Tag90:
-            d.decodeTag90(tag90);
+            allRead &= d.decodeTag90(tag90);
             break;
         case KIVConfigTagId::CalibrationLines:
-            d.decodeTagFF10(tagFF10);
+            allRead &= d.decodeTagFF10(tagFF10);
             break;
         case KIVConfigTagId::RofoZones:
-            d.decodeTagFF11(tagFF11);
+            allRead &= d.decodeTagFF11(tagFF11);
             break;
         case KIVConfigTagId::SettingsCrowdAnalysis:
-            d.decodeSettingsCrowdAnalysis(crowdAnalysis);
+            allRead &= d.decodeSettingsCrowdAnalysis(crowdAnalysis);
             takeMask(sensitiveArea, crowdAnalysis.blockMask);
             format.setFrameSize(crowdAnalysis.width, crowdAnalysis.height);
             break;
         case KIVConfigTagId::OptionFlags:
-            d.decodeTag31(optionFlags);
+            allRead &= d.decodeTag31(optionFlags);
             sendTag14 = optionFlags.flag(2) ? 1 : 0;
             flag6Switch = optionFlags.flag(6) ? 1 : 0;
             if (!optionFlags.flag(2) && !optionFlags.flag(3) && !optionFlags.flag(6)) optionFlags.setFlag(7, false);
@@ -357,7 +367,7 @@ void ConfigDataBase::loadPart1(const std::uint8_t* bytes, std::uint32_t length) 
             break;
         case KIVConfigTagId::CrowdDensityEstimatorSettings:
         case KIVConfigTagId::Tag74:
-            d.decodeCrowdDensityEstimatorSettings(crowdEstimatorSettings);
+            allRead &= d.decodeCrowdDensityEstimatorSettings(crowdEstimatorSettings);
             break;
         case KIVConfigTagId::HSVHistogramSettings:
             appendTag(part1Tags, d);
@@ -365,14 +375,14 @@ void ConfigDataBase::loadPart1(const std::uint8_t* bytes, std::uint32_t length) 
             break;
         case KIVConfigTagId::Tag67:
             sensitiveArea.usePolygons = false;
-            d.decodeTag67(sensitiveArea.blockMask);
+            allRead &= d.decodeTag67(sensitiveArea.blockMask);
             break;
         case KIVConfigTagId::Tag68:
             sensitiveArea.usePolygons = true;
-            d.decodeTag68(sensitiveArea.polygons);
+            allRead &= d.decodeTag68(sensitiveArea.polygons);
             break;
         case KIVConfigTagId::FrameResolution:
-            d.decodeFrameResolution(frameResolution);
+            allRead &= d.decodeFrameResolution(frameResolution);
             format.setFrameSize(frameResolution.width, frameResolution.height);
             // A side of 0 would make the area scale 0 and its divisions fail.
             if (frameResolution.width != 0 && frameResolution.height != 0) {
@@ -380,29 +390,29 @@ void ConfigDataBase::loadPart1(const std::uint8_t* bytes, std::uint32_t length) 
             }
             break;
         case KIVConfigTagId::Tag76:
-            d.decodeTag76(tag76);
+            allRead &= d.decodeTag76(tag76);
             if (tag76.flag3 && (tag76.value0 == 0 || tag76.value1 == 0)) tag76.flag0 = true;
             appendTag(part1Tags, d);
             break;
         case KIVConfigTagId::MaskingAreas:
-            d.decodeTag77(sensitiveArea);
+            allRead &= d.decodeTag77(sensitiveArea);
             break;
         case KIVConfigTagId::Tag85:
-            d.decodeTag85(tag85);
+            allRead &= d.decodeTag85(tag85);
             appendTag(part1Tags, d);
             break;
         case KIVConfigTagId::Tag0111:
-            d.decodeTag0111(valueList);
+            allRead &= d.decodeTag0111(valueList);
             appendTag(part1Tags, d);
             break;
         case KIVConfigTagId::ViewAngles:
-            d.decodeTag87(viewAngles);
+            allRead &= d.decodeTag87(viewAngles);
             if (viewAngles.legacy && viewAngles.pan != 0 && viewAngles.pan <= 36000) {
                 viewAngles.pan = static_cast<std::uint16_t>(36000 - viewAngles.pan);
             }
             break;
         case KIVConfigTagId::Tag0110:
-            d.decodeTag0110(tag90);
+            allRead &= d.decodeTag0110(tag90);
             break;
         default:
             appendTag(part1Tags, d);
@@ -426,6 +436,7 @@ void ConfigDataBase::loadPart1(const std::uint8_t* bytes, std::uint32_t length) 
                                 (configVersion::family(version) == kFamilyKavrel10 && configVersion::step(version) >= 10);
         if (part2Steps) sendMotionMapPart2 = sendMotionMap;
     }
+    return allRead;
 }
 
 bool ConfigDataBase::hasBuiltMetadataTagList() const {
@@ -469,7 +480,8 @@ void ConfigDataBase::buildMetadataTagList() {
     metadataTagList.n = n;
 }
 
-bool ConfigDataBase::loadPart2() {
+bool ConfigDataBase::loadPart2(bool& allRead) {
+    allRead = true;
     const bool builtList = hasBuiltMetadataTagList();
     if (version != 0 && !configVersion::isRuleEnginePart(version)) buildMetadataTagList();
     resetScriptDigest();
@@ -526,17 +538,20 @@ bool ConfigDataBase::loadPart2() {
             if (!takenFromPart1(d, copiedFromPart1, matched)) appendTag(part2Tags, d);
             break;
         case KIVConfigTagId::Tag0101:
-            if (namedValueCount < static_cast<std::int32_t>(maxNamedValues) &&
-                d.decodeTag0101(namedValues[namedValueCount])) {
-                ++namedValueCount;
+            if (namedValueCount < static_cast<std::int32_t>(maxNamedValues)) {
+                if (d.decodeTag0101(namedValues[namedValueCount])) {
+                    ++namedValueCount;
+                } else {
+                    allRead = false;
+                }
             }
             appendTag(part2Tags, d);
             break;
         case KIVConfigTagId::Tag0110:
-            d.decodeTag0110(tag90);
+            allRead &= d.decodeTag0110(tag90);
             break;
         case KIVConfigTagId::Tag0111:
-            d.decodeTag0111(valueList);
+            allRead &= d.decodeTag0111(valueList);
             appendTag(part2Tags, d);
             break;
         default:
@@ -582,17 +597,18 @@ bool ConfigDataBase::loadPart(const std::uint8_t* blob, std::uint32_t length) {
                 if (kept.getTagId() == KIVConfigTagId::HSVHistogramSettings) appendTag(part2Tags, kept);
             }
         }
-        return loadPart2();
+        bool allRead = true;
+        const bool scriptRead = loadPart2(allRead);
+        return scriptRead && allRead;
     }
     part1Tags.clear();
-    loadPart1(blob, length);
-    return true;
+    return loadPart1(blob, length);
 }
 
 bool ConfigDataBase::loadIfNeeded() {
     if (needsLoad != 0) {
         needsLoad = 0;
-        load();
+        return load();
     }
     return true;
 }

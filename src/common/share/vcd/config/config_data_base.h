@@ -79,20 +79,20 @@ public:
     // task script could not be taken into the model (its reader refused it,
     // or it does not unpack, memory running out included): tag 17 then
     // counts as absent, so that store leaves part 2 as it is.
-    virtual bool load();
+    [[nodiscard]] virtual bool load();
     // Encodes the members into parts 1 and 2. Both are written into scratch
     // buffers and replace the raw parts only when every writer succeeded;
     // false otherwise, the raw parts as they were.
-    virtual bool store();
-    virtual bool getExtendedOption(std::uint16_t id) const;
+    [[nodiscard]] virtual bool store();
+    [[nodiscard]] virtual bool getExtendedOption(std::uint16_t id) const;
     // 0x0110 sets or clears that tag's presence; other ids are ignored.
     virtual void setExtendedOption(std::uint16_t id, bool on);
 
     // Ids below 94: the presence bit; others: the extended option.
-    bool getOption(std::uint16_t id) const;
+    [[nodiscard]] bool getOption(std::uint16_t id) const;
     void setOption(std::uint16_t id, bool on);
 
-    bool setSplitConfiguration(const std::uint8_t* blob, std::uint32_t length);
+    [[nodiscard]] bool setSplitConfiguration(const std::uint8_t* blob, std::uint32_t length);
     // The joined blob (every part present, each with its end tag); its length,
     // or 0 when it exceeds capacity or memory runs out (nothing copied).
     std::uint32_t getConfiguration(std::uint8_t* buffer, std::uint32_t capacity) const;
@@ -105,11 +105,13 @@ public:
 
     // A part-2 blob (family 0x0800) replaces raw part 2 and is loaded as
     // part 2; any other blob's tags are loaded as part 1. The raw tags kept
-    // for that part are those of the blob. False without a version word or
-    // for a part-2 blob above 2028 bytes.
-    bool loadPart(const std::uint8_t* blob, std::uint32_t length);
-    bool loadIfNeeded();
-    bool storeIfNeeded();
+    // for that part are those of the blob. False without a version word, for
+    // a part-2 blob above 2028 bytes, and when a reader refused a tag of the
+    // part (every other tag is still read).
+    [[nodiscard]] bool loadPart(const std::uint8_t* blob, std::uint32_t length);
+    // load's result when it ran, else true.
+    [[nodiscard]] bool loadIfNeeded();
+    [[nodiscard]] bool storeIfNeeded();
     // The 2028 bytes of part 0..2 (null otherwise); partData sets needsLoad.
     std::uint8_t* partData(int i);
     const std::uint8_t* partDataConst(int i) const;
@@ -134,7 +136,8 @@ public:
 
     static std::int32_t usedTagLength(const std::uint8_t* buffer, std::uint32_t capacity);
     // tagBytes bytes from the tag's first header byte, behind the bytes in
-    // use; refused (nothing copied) when used would pass fillLimit.
+    // use; refused (nothing copied) when used would pass fillLimit. Loading
+    // drops a tag that does not fit.
     static bool appendTag(KivTagBuffer& buffer, const std::uint8_t* tag, std::uint32_t tagBytes);
     // The decoder's current tag whole, with the header it has.
     static bool appendTag(KivTagBuffer& buffer, const C_KIVConfigDecoder& decoder);
@@ -203,8 +206,11 @@ public:
     C_KIVSplitConfig raw;
 
 private:
-    void loadPart1(const std::uint8_t* bytes, std::uint32_t length);
-    bool loadPart2();
+    // Each reads every tag of its part. loadPart1 is false, and loadPart2
+    // sets allRead false, when a reader refused a tag; loadPart2's result is
+    // load's. Raw tags beyond their buffer are dropped.
+    [[nodiscard]] bool loadPart1(const std::uint8_t* bytes, std::uint32_t length);
+    [[nodiscard]] bool loadPart2(bool& allRead);
     void markPresent(std::uint16_t id);
     // Part 1's tag 23 goes to part 2 as well (versions that are not
     // resolution independent): a tag of part 2 equal to such a copy (among
@@ -216,9 +222,9 @@ private:
     // metadataTagList is built for this version (else part 2's tag 43 is
     // kept raw).
     bool hasBuiltMetadataTagList() const;
-    bool writePart1(std::uint8_t* out);
-    bool writePart2(std::uint8_t* out);
-    bool writeScript(C_KIVConfigEncoder& encoder);
+    [[nodiscard]] bool writePart1(std::uint8_t* out);
+    [[nodiscard]] bool writePart2(std::uint8_t* out);
+    [[nodiscard]] bool writeScript(C_KIVConfigEncoder& encoder);
     // The joined blob getConfiguration hands out, or null.
     C_KIVCompoundConfig* joined() const;
 };
@@ -238,4 +244,4 @@ private:
 // packed form's size.
 void packedScriptFromTag(const Script& tag, PackedScript& packed);
 // False when the packed size exceeds the tag's room.
-bool tagFromPackedScript(const PackedScript& packed, Script& tag);
+[[nodiscard]] bool tagFromPackedScript(const PackedScript& packed, Script& tag);

@@ -60,7 +60,7 @@ bool C_KIVConfigDecoder::nextTag() {
     headerSize_ = container_.bytePosition() - start;
     if (kivConfigTagHasExtraWord(id, length) && !container_.peekU32(extra_)) return false;
     payload_.init(container_.current(), length);
-    container_.skipBytes(length);
+    (void)container_.skipBytes(length);  // checked above
     if (id == 0 && length == 0) {
         walkEnd_ = KIVConfigWalkEnd::EndTag;
         return false;

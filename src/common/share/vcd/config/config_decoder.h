@@ -49,52 +49,53 @@ public:
     // Per-tag readers in slot order; the scene, detector, mask and zone
     // readers take their places between them.
     // Scene (tags 0 and 36).
-    virtual bool decodeSettingsObjectBasedKIV(SettingsObjectBasedKIV& record) = 0;
-    virtual bool decodeEmbeddedConfiguration(BitReader& inner, std::uint8_t& partIndex) = 0;
-    virtual bool decodeEmbeddedConfigurationReader(BitReader& inner) = 0;
-    virtual bool decodeScriptHeader(std::uint8_t& language, std::uint16_t& scriptVersion, std::uint8_t& encoding,
-                                    BitReader& text) = 0;
-    virtual bool decodeScript(Script& record) = 0;
+    [[nodiscard]] virtual bool decodeSettingsObjectBasedKIV(SettingsObjectBasedKIV& record) = 0;
+    [[nodiscard]] virtual bool decodeEmbeddedConfiguration(BitReader& inner, std::uint8_t& partIndex) = 0;
+    [[nodiscard]] virtual bool decodeEmbeddedConfigurationReader(BitReader& inner) = 0;
+    [[nodiscard]] virtual bool decodeScriptHeader(std::uint8_t& language, std::uint16_t& scriptVersion,
+                                                  std::uint8_t& encoding,
+                                                  BitReader& text) = 0;
+    [[nodiscard]] virtual bool decodeScript(Script& record) = 0;
     // Detector settings.
-    virtual bool decodeLineSettings(LineSettings& record) = 0;
-    virtual bool decodeLoiteringSettings(LoiteringSettings& record) = 0;
-    virtual bool decodeImageArea(ImageArea& record) = 0;
-    virtual bool decodeFlowDetector(FlowDetector& record) = 0;
-    virtual bool decodeTrackSettings(TrackSettings& record) = 0;
-    virtual bool decodeTag13(KIVConfigTag13& record) = 0;
+    [[nodiscard]] virtual bool decodeLineSettings(LineSettings& record) = 0;
+    [[nodiscard]] virtual bool decodeLoiteringSettings(LoiteringSettings& record) = 0;
+    [[nodiscard]] virtual bool decodeImageArea(ImageArea& record) = 0;
+    [[nodiscard]] virtual bool decodeFlowDetector(FlowDetector& record) = 0;
+    [[nodiscard]] virtual bool decodeTrackSettings(TrackSettings& record) = 0;
+    [[nodiscard]] virtual bool decodeTag13(KIVConfigTag13& record) = 0;
     // Colour detector.
-    virtual bool decodeTag19(KIVConfigTag19& record) = 0;
-    virtual bool decodeTag3(KIVConfigTriple& record) = 0;
-    virtual bool decodeTag4(KIVConfigTriple& record) = 0;
-    virtual bool decodeTag5(KIVConfigTriple& record) = 0;
-    virtual bool decodeTag6(KIVConfigTriple& record) = 0;
-    virtual bool decodeTag11(std::uint16_t& value) = 0;
-    virtual bool decodeTag12(std::uint16_t& value) = 0;
-    virtual bool decodeTag1000(KIVConfigTag1000& record) = 0;
-    virtual bool decodeTag1001(KIVConfigTag1000& record) = 0;
+    [[nodiscard]] virtual bool decodeTag19(KIVConfigTag19& record) = 0;
+    [[nodiscard]] virtual bool decodeTag3(KIVConfigTriple& record) = 0;
+    [[nodiscard]] virtual bool decodeTag4(KIVConfigTriple& record) = 0;
+    [[nodiscard]] virtual bool decodeTag5(KIVConfigTriple& record) = 0;
+    [[nodiscard]] virtual bool decodeTag6(KIVConfigTriple& record) = 0;
+    [[nodiscard]] virtual bool decodeTag11(std::uint16_t& value) = 0;
+    [[nodiscard]] virtual bool decodeTag12(std::uint16_t& value) = 0;
+    [[nodiscard]] virtual bool decodeTag1000(KIVConfigTag1000& record) = 0;
+    [[nodiscard]] virtual bool decodeTag1001(KIVConfigTag1000& record) = 0;
     // Crowd density areas (tags 34 and 74).
-    virtual bool decodeCrowdDensityEstimatorSettings(CrowdDensityEstimatorSettings& record) = 0;
-    virtual bool decodeTag32(CalibrationElements& record) = 0;
-    virtual bool decodeTag70(std::uint8_t& value) = 0;
-    virtual bool decodeTag72(std::uint8_t& value) = 0;
-    virtual bool decodeTag63(std::uint8_t& value) = 0;
-    virtual bool decodeFrameResolution(KIVConfig_FrameResolutionTag& record) = 0;
-    virtual bool decodeTag79(KIVConfigTag79& record) = 0;
-    virtual bool decodeTag80(KIVConfigTag79& record) = 0;
+    [[nodiscard]] virtual bool decodeCrowdDensityEstimatorSettings(CrowdDensityEstimatorSettings& record) = 0;
+    [[nodiscard]] virtual bool decodeTag32(CalibrationElements& record) = 0;
+    [[nodiscard]] virtual bool decodeTag70(std::uint8_t& value) = 0;
+    [[nodiscard]] virtual bool decodeTag72(std::uint8_t& value) = 0;
+    [[nodiscard]] virtual bool decodeTag63(std::uint8_t& value) = 0;
+    [[nodiscard]] virtual bool decodeFrameResolution(KIVConfig_FrameResolutionTag& record) = 0;
+    [[nodiscard]] virtual bool decodeTag79(KIVConfigTag79& record) = 0;
+    [[nodiscard]] virtual bool decodeTag80(KIVConfigTag79& record) = 0;
     // Mask, zone and parameter-block tags (slots 10, 12, 34..40, 42, 45, 46, 50).
-    virtual bool decodeSettingsBlockBasedVMD(SettingsBlockBasedVMD& record) = 0;
-    virtual bool decodeSettingsCrowdAnalysis(SettingsCrowdAnalysis& record) = 0;
-    virtual bool decodeTag64(KIVConfigTag64& record) = 0;
-    virtual bool decodeTag65(KIVConfigTag65& record) = 0;
-    virtual bool decodeTag66(KIVConfigTag66& record) = 0;
-    virtual bool decodeTag67(KIVConfigBlockMask& record) = 0;
-    virtual bool decodeTag68(KIVConfigPolygonList& record) = 0;
-    virtual bool decodeTag77(MaskingAreas& record) = 0;
-    virtual bool decodeTag69(KIVConfigTag69& record) = 0;
-    virtual bool decodeTag71(KIVConfigTag71& record) = 0;
-    virtual bool decodeTag73(KIVConfigTag73& record) = 0;
-    virtual bool decodeTag78(KIVConfigTag78& record) = 0;
-    virtual bool decodeTag81(KIVConfigAttributedPolygonList& record) = 0;
+    [[nodiscard]] virtual bool decodeSettingsBlockBasedVMD(SettingsBlockBasedVMD& record) = 0;
+    [[nodiscard]] virtual bool decodeSettingsCrowdAnalysis(SettingsCrowdAnalysis& record) = 0;
+    [[nodiscard]] virtual bool decodeTag64(KIVConfigTag64& record) = 0;
+    [[nodiscard]] virtual bool decodeTag65(KIVConfigTag65& record) = 0;
+    [[nodiscard]] virtual bool decodeTag66(KIVConfigTag66& record) = 0;
+    [[nodiscard]] virtual bool decodeTag67(KIVConfigBlockMask& record) = 0;
+    [[nodiscard]] virtual bool decodeTag68(KIVConfigPolygonList& record) = 0;
+    [[nodiscard]] virtual bool decodeTag77(MaskingAreas& record) = 0;
+    [[nodiscard]] virtual bool decodeTag69(KIVConfigTag69& record) = 0;
+    [[nodiscard]] virtual bool decodeTag71(KIVConfigTag71& record) = 0;
+    [[nodiscard]] virtual bool decodeTag73(KIVConfigTag73& record) = 0;
+    [[nodiscard]] virtual bool decodeTag78(KIVConfigTag78& record) = 0;
+    [[nodiscard]] virtual bool decodeTag81(KIVConfigAttributedPolygonList& record) = 0;
 };
 
 class C_KIVConfigDecoder : public C_KIVConfigDecoder_Base {
@@ -127,91 +128,91 @@ public:
     std::uint32_t getTagHeaderSize() const { return headerSize_; }
     KIVConfigWalkEnd getWalkEnd() const { return walkEnd_; }
 
-    bool decodeEmbeddedConfiguration(BitReader& inner, std::uint8_t& partIndex) override;
-    bool decodeEmbeddedConfigurationReader(BitReader& inner) override;
+    [[nodiscard]] bool decodeEmbeddedConfiguration(BitReader& inner, std::uint8_t& partIndex) override;
+    [[nodiscard]] bool decodeEmbeddedConfigurationReader(BitReader& inner) override;
     // The text cursor covers the rest of the payload, of any size.
-    bool decodeScriptHeader(std::uint8_t& language, std::uint16_t& scriptVersion, std::uint8_t& encoding,
-                            BitReader& text) override;
+    [[nodiscard]] bool decodeScriptHeader(std::uint8_t& language, std::uint16_t& scriptVersion, std::uint8_t& encoding,
+                                          BitReader& text) override;
     // Refused when more than 2000 text bytes follow the header.
-    bool decodeScript(Script& record) override;
-    bool decodeTag13(KIVConfigTag13& record) override;
-    bool decodeTag3(KIVConfigTriple& record) override;
-    bool decodeTag4(KIVConfigTriple& record) override;
-    bool decodeTag5(KIVConfigTriple& record) override;
-    bool decodeTag6(KIVConfigTriple& record) override;
-    bool decodeTag11(std::uint16_t& value) override;
-    bool decodeTag12(std::uint16_t& value) override;
-    bool decodeTag1000(KIVConfigTag1000& record) override;
-    bool decodeTag1001(KIVConfigTag1000& record) override;
-    bool decodeTag32(CalibrationElements& record) override;
-    bool decodeTag70(std::uint8_t& value) override;
-    bool decodeTag72(std::uint8_t& value) override;
-    bool decodeTag63(std::uint8_t& value) override;
-    bool decodeFrameResolution(KIVConfig_FrameResolutionTag& record) override;
-    bool decodeTag79(KIVConfigTag79& record) override;
-    bool decodeTag80(KIVConfigTag79& record) override;
+    [[nodiscard]] bool decodeScript(Script& record) override;
+    [[nodiscard]] bool decodeTag13(KIVConfigTag13& record) override;
+    [[nodiscard]] bool decodeTag3(KIVConfigTriple& record) override;
+    [[nodiscard]] bool decodeTag4(KIVConfigTriple& record) override;
+    [[nodiscard]] bool decodeTag5(KIVConfigTriple& record) override;
+    [[nodiscard]] bool decodeTag6(KIVConfigTriple& record) override;
+    [[nodiscard]] bool decodeTag11(std::uint16_t& value) override;
+    [[nodiscard]] bool decodeTag12(std::uint16_t& value) override;
+    [[nodiscard]] bool decodeTag1000(KIVConfigTag1000& record) override;
+    [[nodiscard]] bool decodeTag1001(KIVConfigTag1000& record) override;
+    [[nodiscard]] bool decodeTag32(CalibrationElements& record) override;
+    [[nodiscard]] bool decodeTag70(std::uint8_t& value) override;
+    [[nodiscard]] bool decodeTag72(std::uint8_t& value) override;
+    [[nodiscard]] bool decodeTag63(std::uint8_t& value) override;
+    [[nodiscard]] bool decodeFrameResolution(KIVConfig_FrameResolutionTag& record) override;
+    [[nodiscard]] bool decodeTag79(KIVConfigTag79& record) override;
+    [[nodiscard]] bool decodeTag80(KIVConfigTag79& record) override;
 
-    bool decodeTag9(KIVConfigTag9& record);
-    bool decodeTag24(KIVConfigTag24& record);
-    bool decodeTag27(TrackingParameters& record);
-    bool decodeTag31(OptionFlags& record);
-    bool decodeTag35(std::uint8_t& value);
-    bool decodeTag37(std::uint8_t& value);
-    bool decodeTag39(std::uint8_t& value);
-    bool decodeTag43(KIVConfigTag43& record);
-    bool decodeKIVConfigTag54(CalibrationLabel& record);
-    bool decodeTag87(ViewAngles& record);
-    bool decodeTag90(KIVConfigTag90& record);
-    bool decodeTag0101(KIVConfigNamedValues& record);
-    bool decodeTag0110(KIVConfigTag90& record);
-    bool decodeTag0111(KIVConfigValueList& record);
+    [[nodiscard]] bool decodeTag9(KIVConfigTag9& record);
+    [[nodiscard]] bool decodeTag24(KIVConfigTag24& record);
+    [[nodiscard]] bool decodeTag27(TrackingParameters& record);
+    [[nodiscard]] bool decodeTag31(OptionFlags& record);
+    [[nodiscard]] bool decodeTag35(std::uint8_t& value);
+    [[nodiscard]] bool decodeTag37(std::uint8_t& value);
+    [[nodiscard]] bool decodeTag39(std::uint8_t& value);
+    [[nodiscard]] bool decodeTag43(KIVConfigTag43& record);
+    [[nodiscard]] bool decodeKIVConfigTag54(CalibrationLabel& record);
+    [[nodiscard]] bool decodeTag87(ViewAngles& record);
+    [[nodiscard]] bool decodeTag90(KIVConfigTag90& record);
+    [[nodiscard]] bool decodeTag0101(KIVConfigNamedValues& record);
+    [[nodiscard]] bool decodeTag0110(KIVConfigTag90& record);
+    [[nodiscard]] bool decodeTag0111(KIVConfigValueList& record);
 
     // Scene and detector settings. decodeSettingsObjectBasedKIV reads tag 0
     // (the first form: false with an inverse scale of 0, see its payload
     // reader) or tag 36; decodeCrowdDensityEstimatorSettings reads tag 34 or
     // 74 and sets isTag34.
-    bool decodeSettingsObjectBasedKIV(SettingsObjectBasedKIV& record) override;
-    bool decodeLineSettings(LineSettings& record) override;
-    bool decodeLoiteringSettings(LoiteringSettings& record) override;
-    bool decodeImageArea(ImageArea& record) override;
-    bool decodeFlowDetector(FlowDetector& record) override;
-    bool decodeTrackSettings(TrackSettings& record) override;
-    bool decodeTag19(KIVConfigTag19& record) override;
-    bool decodeCrowdDensityEstimatorSettings(CrowdDensityEstimatorSettings& record) override;
-    bool decodeTag22(HSVDetectorSettings& record);
-    bool decodeTag23(HSVHistogramSettings& record);
-    bool decodeTag33(CrowdDensityEstimator& record);
+    [[nodiscard]] bool decodeSettingsObjectBasedKIV(SettingsObjectBasedKIV& record) override;
+    [[nodiscard]] bool decodeLineSettings(LineSettings& record) override;
+    [[nodiscard]] bool decodeLoiteringSettings(LoiteringSettings& record) override;
+    [[nodiscard]] bool decodeImageArea(ImageArea& record) override;
+    [[nodiscard]] bool decodeFlowDetector(FlowDetector& record) override;
+    [[nodiscard]] bool decodeTrackSettings(TrackSettings& record) override;
+    [[nodiscard]] bool decodeTag19(KIVConfigTag19& record) override;
+    [[nodiscard]] bool decodeCrowdDensityEstimatorSettings(CrowdDensityEstimatorSettings& record) override;
+    [[nodiscard]] bool decodeTag22(HSVDetectorSettings& record);
+    [[nodiscard]] bool decodeTag23(HSVHistogramSettings& record);
+    [[nodiscard]] bool decodeTag33(CrowdDensityEstimator& record);
 
     // Mask, zone and parameter-block tags. decodeSettingsBlockBasedVMD and
     // decodeSettingsCrowdAnalysis check the id; decodeTag64 .. decodeTag81
     // read whatever payload is current (decodeTag67 takes the mask's
     // reference pair). decodeTag18 reads tag 18, or tag 1 into the grid size
     // the record holds.
-    bool decodeSettingsBlockBasedVMD(SettingsBlockBasedVMD& record) override;
-    bool decodeSettingsCrowdAnalysis(SettingsCrowdAnalysis& record) override;
-    bool decodeTag64(KIVConfigTag64& record) override;
-    bool decodeTag65(KIVConfigTag65& record) override;
-    bool decodeTag66(KIVConfigTag66& record) override;
-    bool decodeTag67(KIVConfigBlockMask& record) override;
-    bool decodeTag68(KIVConfigPolygonList& record) override;
-    bool decodeTag77(MaskingAreas& record) override;
-    bool decodeTag69(KIVConfigTag69& record) override;
-    bool decodeTag71(KIVConfigTag71& record) override;
-    bool decodeTag73(KIVConfigTag73& record) override;
-    bool decodeTag78(KIVConfigTag78& record) override;
-    bool decodeTag81(KIVConfigAttributedPolygonList& record) override;
-    bool decodeTag18(KIVConfigTag18& record);
-    bool decodeTag76(KIVConfigTag76& record);
-    bool decodeTag85(KIVConfigTag65& record);
-    bool decodeTag89(ShipArea& record);
-    bool decodeTag8101(KIVConfigTag8101& record);
-    bool decodeTag8102(KIVConfigTag8102& record);
-    bool decodeTagFF10(CalibrationLines& record);
-    bool decodeTagFF11(RofoZones& record);
+    [[nodiscard]] bool decodeSettingsBlockBasedVMD(SettingsBlockBasedVMD& record) override;
+    [[nodiscard]] bool decodeSettingsCrowdAnalysis(SettingsCrowdAnalysis& record) override;
+    [[nodiscard]] bool decodeTag64(KIVConfigTag64& record) override;
+    [[nodiscard]] bool decodeTag65(KIVConfigTag65& record) override;
+    [[nodiscard]] bool decodeTag66(KIVConfigTag66& record) override;
+    [[nodiscard]] bool decodeTag67(KIVConfigBlockMask& record) override;
+    [[nodiscard]] bool decodeTag68(KIVConfigPolygonList& record) override;
+    [[nodiscard]] bool decodeTag77(MaskingAreas& record) override;
+    [[nodiscard]] bool decodeTag69(KIVConfigTag69& record) override;
+    [[nodiscard]] bool decodeTag71(KIVConfigTag71& record) override;
+    [[nodiscard]] bool decodeTag73(KIVConfigTag73& record) override;
+    [[nodiscard]] bool decodeTag78(KIVConfigTag78& record) override;
+    [[nodiscard]] bool decodeTag81(KIVConfigAttributedPolygonList& record) override;
+    [[nodiscard]] bool decodeTag18(KIVConfigTag18& record);
+    [[nodiscard]] bool decodeTag76(KIVConfigTag76& record);
+    [[nodiscard]] bool decodeTag85(KIVConfigTag65& record);
+    [[nodiscard]] bool decodeTag89(ShipArea& record);
+    [[nodiscard]] bool decodeTag8101(KIVConfigTag8101& record);
+    [[nodiscard]] bool decodeTag8102(KIVConfigTag8102& record);
+    [[nodiscard]] bool decodeTagFF10(CalibrationLines& record);
+    [[nodiscard]] bool decodeTagFF11(RofoZones& record);
 
     // A count byte n, then n bytes into destination; refused when n exceeds
     // the capacity passed in count, which then receives n.
-    bool readCountedBytes(void* destination, std::uint8_t& count);
+    [[nodiscard]] bool readCountedBytes(void* destination, std::uint8_t& count);
 
 private:
     // The payload cursor of the current tag when its id is `id`, else null.

@@ -28,9 +28,7 @@ bool C_KIVConfigEncoder::putTagCopy(std::uint16_t id, const void* bytes, std::ui
     // The payload first: it may lie where the header goes.
     if (length != 0) std::memmove(out_.current() + header, bytes, length);
     BitWriter w = out_;
-    w.putU16(id);
-    w.putVarLength(length);
-    w.skipBytes(length);
+    (void)(w.putU16(id) && w.putVarLength(length) && w.skipBytes(length));  // the room was checked above
     out_ = w;
     return true;
 }
@@ -402,8 +400,7 @@ bool C_KIVConfigEncoder::seekToEnd() {
     const std::uint32_t end = findKIVConfigEnd(out_.data(), out_.capacity());
     if (end > out_.capacity()) return false;
     out_.rewind();
-    out_.skipBytes(end);
-    return true;
+    return out_.skipBytes(end);
 }
 
 C_KIVConfigEncoder* C_KIVConfigEncoder::clone() const {

@@ -107,6 +107,6 @@ const KIVVersionNodeEntry* kivVersionNode(std::uint32_t version);
 // steps[i] for edge i, then the resolution-independent step, then the nodes
 // in table order with checkers[i] for node i. False when anything did not
 // go in (the graph holds what did).
-bool buildKIVConversionGraph(C_KIVConversionGraph& graph, C_KIVConfigVersionManager* const* steps,
-                             C_KIVResolutionIndependentManager* resolutionIndependent,
-                             C_KIVConfigVersionManager* const* checkers);
+[[nodiscard]] bool buildKIVConversionGraph(C_KIVConversionGraph& graph, C_KIVConfigVersionManager* const* steps,
+                                           C_KIVResolutionIndependentManager* resolutionIndependent,
+                                           C_KIVConfigVersionManager* const* checkers);

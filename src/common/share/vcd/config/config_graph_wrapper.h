@@ -23,7 +23,7 @@ public:
     static void operator delete(void* block);
 
     // Whether every edge and node went into the graph.
-    bool complete() const { return complete_; }
+    [[nodiscard]] bool complete() const { return complete_; }
     // The step class of one of this graph's edges.
     const char* converterName(const ConversionEdge& edge) const;
     // The checker of the i-th entry of kivVersionNodes().

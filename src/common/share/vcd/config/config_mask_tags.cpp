@@ -13,7 +13,7 @@ constexpr std::uint32_t kGridBitBytes = KIVConfigBlockMask::maxBits / 8;
 
 // n grid bits in whole bytes at a byte boundary; the padding bits of the
 // last byte are kept clear in the record and written as 0.
-bool readGridBits(BitReader& r, std::uint32_t n, std::uint8_t* bits) {
+[[nodiscard]] bool readGridBits(BitReader& r, std::uint32_t n, std::uint8_t* bits) {
     if (n >= KIVConfigBlockMask::maxBits) return false;
     std::uint8_t read[kGridBitBytes] = {};
     if (!r.readBytes(read, (n + 7) / 8)) return false;
@@ -22,7 +22,7 @@ bool readGridBits(BitReader& r, std::uint32_t n, std::uint8_t* bits) {
     return true;
 }
 
-bool putGridBits(BitWriter& w, std::uint32_t n, const std::uint8_t* bits) {
+[[nodiscard]] bool putGridBits(BitWriter& w, std::uint32_t n, const std::uint8_t* bits) {
     if (n >= KIVConfigBlockMask::maxBits) return false;
     std::uint8_t out[kGridBitBytes];
     const std::uint32_t byteCount = (n + 7) / 8;
@@ -33,7 +33,7 @@ bool putGridBits(BitWriter& w, std::uint32_t n, const std::uint8_t* bits) {
 
 // Everywhere but in tag 67 the reader takes no reference pair, so none is
 // written there either.
-bool putMaskWithoutReference(BitWriter& w, const KIVConfigBlockMask& mask) {
+[[nodiscard]] bool putMaskWithoutReference(BitWriter& w, const KIVConfigBlockMask& mask) {
     if (mask.refWidth == 0 || mask.refHeight == 0) return encodeKIVConfigBlockMask(w, mask);
     KIVConfigBlockMask copy = mask;
     copy.refWidth = 0;
@@ -41,15 +41,15 @@ bool putMaskWithoutReference(BitWriter& w, const KIVConfigBlockMask& mask) {
     return encodeKIVConfigBlockMask(w, copy);
 }
 
-bool readName(BitReader& r, std::uint8_t& length, std::uint8_t* name) {
+[[nodiscard]] bool readName(BitReader& r, std::uint8_t& length, std::uint8_t* name) {
     return r.readU8(length) && r.readBytes(name, length);
 }
 
-bool putName(BitWriter& w, std::uint8_t length, const std::uint8_t* name) {
+[[nodiscard]] bool putName(BitWriter& w, std::uint8_t length, const std::uint8_t* name) {
     return w.putU8(length) && w.putBytes(name, length);
 }
 
-bool readPoints(BitReader& r, std::uint32_t count, KIVConfigPoint* points, std::uint32_t kept) {
+[[nodiscard]] bool readPoints(BitReader& r, std::uint32_t count, KIVConfigPoint* points, std::uint32_t kept) {
     for (std::uint32_t i = 0; i < count; ++i) {
         KIVConfigPoint p;
         if (!decodeKIVConfigPoint(r, p)) return false;
@@ -58,7 +58,7 @@ bool readPoints(BitReader& r, std::uint32_t count, KIVConfigPoint* points, std::
     return true;
 }
 
-bool putPoints(BitWriter& w, std::uint32_t count, const KIVConfigPoint* points) {
+[[nodiscard]] bool putPoints(BitWriter& w, std::uint32_t count, const KIVConfigPoint* points) {
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!encodeKIVConfigPoint(w, points[i])) return false;
     }
@@ -477,7 +477,7 @@ std::uint32_t kivConfigAttributedItemBytes(const KIVConfigAttributedPolygon& ent
 
 namespace {
 
-bool decodeAttributedPolygon(BitReader& r, KIVConfigAttributedPolygon& e) {
+[[nodiscard]] bool decodeAttributedPolygon(BitReader& r, KIVConfigAttributedPolygon& e) {
     std::uint8_t countByte;
     std::uint8_t kindByte;
     if (!r.readU8(countByte) || !r.readU8(kindByte)) return false;
@@ -499,7 +499,7 @@ bool decodeAttributedPolygon(BitReader& r, KIVConfigAttributedPolygon& e) {
     return true;
 }
 
-bool encodeAttributedPolygon(BitWriter& w, const KIVConfigAttributedPolygon& e) {
+[[nodiscard]] bool encodeAttributedPolygon(BitWriter& w, const KIVConfigAttributedPolygon& e) {
     const std::uint8_t pcm3 = e.pointCountMinus3 > 13 ? 13 : e.pointCountMinus3;
     const std::uint32_t itemBytes = kivConfigAttributedItemBytes(e);
     const bool itemsFit = itemBytes <= KIVConfigAttributedPolygon::maxItemBytes;
@@ -666,7 +666,7 @@ bool decodeKIVConfigTag8101(BitReader& reader, KIVConfigTag8101& record) {
             void* block = trackedAlloc(KIVConfigRecordSource, __LINE__, std::size_t{n} * 2, alignof(std::uint16_t));
             if (block == nullptr) return false;
             t.cells = static_cast<std::uint16_t*>(block);
-            for (std::uint32_t i = 0; i < n; ++i) r.readU16(t.cells[i]);
+            for (std::uint32_t i = 0; i < n; ++i) (void)r.readU16(t.cells[i]);  // room checked above
         }
         t.cellCount = n;
     }
@@ -692,7 +692,7 @@ bool encodeKIVConfigTag8101(BitWriter& writer, const KIVConfigTag8101& record) {
         if (t.flag4 && !putI32(w, t.base)) return false;
         if (!t.hasCells()) return true;
         if (w.bytesLeft() < std::uint64_t{t.cellCount} * 2) return false;
-        for (std::uint32_t i = 0; i < t.cellCount; ++i) w.putU16(t.cells[i]);
+        for (std::uint32_t i = 0; i < t.cellCount; ++i) (void)w.putU16(t.cells[i]);  // room checked above
         return true;
     });
 }
@@ -783,8 +783,9 @@ constexpr std::uint32_t kGridHeader = 6;
 
 // Regrids n grid bytes' worth of bits given with their six header bytes
 // onto the format's grid; out receives the format's header and bits.
-bool regridBits(const std::uint8_t (&header)[kGridHeader], const std::uint8_t* bits, const KavrelFormat& format,
-                std::uint8_t (&out)[kGridHeader + kGridBitBytes]) {
+[[nodiscard]] bool regridBits(const std::uint8_t (&header)[kGridHeader], const std::uint8_t* bits,
+                              const KavrelFormat& format,
+                              std::uint8_t (&out)[kGridHeader + kGridBitBytes]) {
     if (std::uint32_t{format.blockColumns} * format.blockRows >= KIVConfigBlockMask::maxBits) return false;
     std::uint8_t source[kGridHeader + kGridBitBytes];
     std::memcpy(source, header, kGridHeader);

@@ -271,97 +271,97 @@ struct KIVConfigTag8102 {
     KIVConfigBlobEntry* entries;
 };
 
-bool decodeKIVConfigSettingsBlockBasedVMD(BitReader& reader, SettingsBlockBasedVMD& record);
+[[nodiscard]] bool decodeKIVConfigSettingsBlockBasedVMD(BitReader& reader, SettingsBlockBasedVMD& record);
 // The mask is written without a reference pair: only tag 67 carries one.
-bool encodeKIVConfigSettingsBlockBasedVMD(BitWriter& writer, const SettingsBlockBasedVMD& record);
-bool decodeKIVConfigSettingsCrowdAnalysis(BitReader& reader, SettingsCrowdAnalysis& record);
-bool encodeKIVConfigSettingsCrowdAnalysis(BitWriter& writer, const SettingsCrowdAnalysis& record);
+[[nodiscard]] bool encodeKIVConfigSettingsBlockBasedVMD(BitWriter& writer, const SettingsBlockBasedVMD& record);
+[[nodiscard]] bool decodeKIVConfigSettingsCrowdAnalysis(BitReader& reader, SettingsCrowdAnalysis& record);
+[[nodiscard]] bool encodeKIVConfigSettingsCrowdAnalysis(BitWriter& writer, const SettingsCrowdAnalysis& record);
 
 // Tag 18: levels 5, 5, 5, 6 when fewer than 4 bytes follow the bits.
 // Refused when columns x rows exceeds 4095.
-bool decodeKIVConfigTag18(BitReader& reader, KIVConfigTag18& record);
+[[nodiscard]] bool decodeKIVConfigTag18(BitReader& reader, KIVConfigTag18& record);
 // Levels only when they differ from 5, 5, 5, 6.
-bool encodeKIVConfigTag18(BitWriter& writer, const KIVConfigTag18& record);
+[[nodiscard]] bool encodeKIVConfigTag18(BitWriter& writer, const KIVConfigTag18& record);
 // Tag 1: the record's columns x rows bits (refused above 4095); byte104,
 // the grid size and the levels keep their values.
-bool decodeKIVConfigTag1(BitReader& reader, KIVConfigTag18& record);
-bool encodeKIVConfigTag1(BitWriter& writer, const KIVConfigTag18& record);
+[[nodiscard]] bool decodeKIVConfigTag1(BitReader& reader, KIVConfigTag18& record);
+[[nodiscard]] bool encodeKIVConfigTag1(BitWriter& writer, const KIVConfigTag18& record);
 
 // The optional pair counts only when both of its words are there.
-bool decodeKIVConfigTag64(BitReader& reader, KIVConfigTag64& record);
-bool encodeKIVConfigTag64(BitWriter& writer, const KIVConfigTag64& record);
-bool decodeKIVConfigTag65(BitReader& reader, KIVConfigTag65& record);
-bool encodeKIVConfigTag65(BitWriter& writer, const KIVConfigTag65& record);
+[[nodiscard]] bool decodeKIVConfigTag64(BitReader& reader, KIVConfigTag64& record);
+[[nodiscard]] bool encodeKIVConfigTag64(BitWriter& writer, const KIVConfigTag64& record);
+[[nodiscard]] bool decodeKIVConfigTag65(BitReader& reader, KIVConfigTag65& record);
+[[nodiscard]] bool encodeKIVConfigTag65(BitWriter& writer, const KIVConfigTag65& record);
 // More than 16 values or 64 points are refused, reading and writing.
-bool decodeKIVConfigTag85(BitReader& reader, KIVConfigTag65& record);
-bool encodeKIVConfigTag85(BitWriter& writer, const KIVConfigTag65& record);
+[[nodiscard]] bool decodeKIVConfigTag85(BitReader& reader, KIVConfigTag65& record);
+[[nodiscard]] bool encodeKIVConfigTag85(BitWriter& writer, const KIVConfigTag65& record);
 // Tags 66 and 86.
-bool decodeKIVConfigTag66(BitReader& reader, KIVConfigTag66& record);
-bool encodeKIVConfigTag66(BitWriter& writer, const KIVConfigTag66& record);
-bool decodeKIVConfigTag76(BitReader& reader, KIVConfigTag76& record);
-bool encodeKIVConfigTag76(BitWriter& writer, const KIVConfigTag76& record);
+[[nodiscard]] bool decodeKIVConfigTag66(BitReader& reader, KIVConfigTag66& record);
+[[nodiscard]] bool encodeKIVConfigTag66(BitWriter& writer, const KIVConfigTag66& record);
+[[nodiscard]] bool decodeKIVConfigTag76(BitReader& reader, KIVConfigTag76& record);
+[[nodiscard]] bool encodeKIVConfigTag76(BitWriter& writer, const KIVConfigTag76& record);
 // The rectangle is all there (hasRect) or not at all; its first word
 // without the other four fails the read.
-bool decodeKIVConfigTag69(BitReader& reader, KIVConfigTag69& record);
-bool encodeKIVConfigTag69(BitWriter& writer, const KIVConfigTag69& record);
-bool decodeKIVConfigTag71(BitReader& reader, KIVConfigTag71& record);
-bool encodeKIVConfigTag71(BitWriter& writer, const KIVConfigTag71& record);
+[[nodiscard]] bool decodeKIVConfigTag69(BitReader& reader, KIVConfigTag69& record);
+[[nodiscard]] bool encodeKIVConfigTag69(BitWriter& writer, const KIVConfigTag69& record);
+[[nodiscard]] bool decodeKIVConfigTag71(BitReader& reader, KIVConfigTag71& record);
+[[nodiscard]] bool encodeKIVConfigTag71(BitWriter& writer, const KIVConfigTag71& record);
 
-bool decodeKIVConfigMaskingAreas(BitReader& reader, MaskingAreas& record);
+[[nodiscard]] bool decodeKIVConfigMaskingAreas(BitReader& reader, MaskingAreas& record);
 // Lowers polygon entries' counts to 13 in the record, as polygon lists do.
-bool encodeKIVConfigMaskingAreas(BitWriter& writer, MaskingAreas& record);
+[[nodiscard]] bool encodeKIVConfigMaskingAreas(BitWriter& writer, MaskingAreas& record);
 void releaseKIVConfigMaskingAreas(MaskingAreas& record);
-bool decodeKIVConfigNamedHeader(BitReader& reader, KIVConfigNamedHeader& header);
-bool encodeKIVConfigNamedHeader(BitWriter& writer, const KIVConfigNamedHeader& header);
-bool decodeKIVConfigTag73(BitReader& reader, KIVConfigTag73& record);
-bool encodeKIVConfigTag73(BitWriter& writer, KIVConfigTag73& record);
-bool decodeKIVConfigTag78(BitReader& reader, KIVConfigTag78& record);
-bool encodeKIVConfigTag78(BitWriter& writer, KIVConfigTag78& record);
+[[nodiscard]] bool decodeKIVConfigNamedHeader(BitReader& reader, KIVConfigNamedHeader& header);
+[[nodiscard]] bool encodeKIVConfigNamedHeader(BitWriter& writer, const KIVConfigNamedHeader& header);
+[[nodiscard]] bool decodeKIVConfigTag73(BitReader& reader, KIVConfigTag73& record);
+[[nodiscard]] bool encodeKIVConfigTag73(BitWriter& writer, KIVConfigTag73& record);
+[[nodiscard]] bool decodeKIVConfigTag78(BitReader& reader, KIVConfigTag78& record);
+[[nodiscard]] bool encodeKIVConfigTag78(BitWriter& writer, KIVConfigTag78& record);
 
 // Every point of an entry is read and the first 16 kept (the count is
 // lowered to 13); items that run past 64 bytes fail the entry and with it
 // the list, and so does a 17th entry.
-bool decodeKIVConfigAttributedPolygonList(BitReader& reader, KIVConfigAttributedPolygonList& list);
+[[nodiscard]] bool decodeKIVConfigAttributedPolygonList(BitReader& reader, KIVConfigAttributedPolygonList& list);
 // At most 16 points per entry; an entry whose items run past 64 bytes is
 // written with item count 0 and no items. A missing entry fails the write.
-bool encodeKIVConfigAttributedPolygonList(BitWriter& writer, const KIVConfigAttributedPolygonList& list);
+[[nodiscard]] bool encodeKIVConfigAttributedPolygonList(BitWriter& writer, const KIVConfigAttributedPolygonList& list);
 void releaseKIVConfigAttributedPolygonList(KIVConfigAttributedPolygonList& list);
 
 // The first 35 outline points are kept (the count lowered to 32). A
 // malformed polygon list empties the record's list, with word118 0, and the
 // read succeeds; a list that cannot be allocated fails the read.
-bool decodeKIVConfigShipArea(BitReader& reader, ShipArea& record);
+[[nodiscard]] bool decodeKIVConfigShipArea(BitReader& reader, ShipArea& record);
 // At most 35 outline points.
-bool encodeKIVConfigShipArea(BitWriter& writer, ShipArea& record);
+[[nodiscard]] bool encodeKIVConfigShipArea(BitWriter& writer, ShipArea& record);
 void releaseKIVConfigShipArea(ShipArea& record);
 // Zeroes flag0, value1, the point count, the 35 points, the polygon list's
 // count and entry pointers, and word118 before first use; the padding behind
 // the point count is left alone, and nothing is allocated or released.
 void initTaskTable(ShipArea& record);
-bool decodeKIVConfigTag93(BitReader& reader, KIVConfigTag93& record);
-bool encodeKIVConfigTag93(BitWriter& writer, KIVConfigTag93& record);
+[[nodiscard]] bool decodeKIVConfigTag93(BitReader& reader, KIVConfigTag93& record);
+[[nodiscard]] bool encodeKIVConfigTag93(BitWriter& writer, KIVConfigTag93& record);
 
 // More than 3 segments are refused, reading and writing.
-bool decodeKIVConfigCalibrationLines(BitReader& reader, CalibrationLines& record);
-bool encodeKIVConfigCalibrationLines(BitWriter& writer, const CalibrationLines& record);
+[[nodiscard]] bool decodeKIVConfigCalibrationLines(BitReader& reader, CalibrationLines& record);
+[[nodiscard]] bool encodeKIVConfigCalibrationLines(BitWriter& writer, const CalibrationLines& record);
 
 // word18 and word1A are lowered to 0x8000; cells whose bytes are not all
 // in the payload fail the read.
-bool decodeKIVConfigTag8101(BitReader& reader, KIVConfigTag8101& record);
+[[nodiscard]] bool decodeKIVConfigTag8101(BitReader& reader, KIVConfigTag8101& record);
 // Fails when the record's cellCount differs from the grid's.
-bool encodeKIVConfigTag8101(BitWriter& writer, const KIVConfigTag8101& record);
+[[nodiscard]] bool encodeKIVConfigTag8101(BitWriter& writer, const KIVConfigTag8101& record);
 void releaseKIVConfigTag8101(KIVConfigTag8101& record);
 // A count whose entries cannot all be in the payload is refused before
 // anything is allocated.
-bool decodeKIVConfigTag8102(BitReader& reader, KIVConfigTag8102& record);
+[[nodiscard]] bool decodeKIVConfigTag8102(BitReader& reader, KIVConfigTag8102& record);
 // Fails on a missing entry array or entry data.
-bool encodeKIVConfigTag8102(BitWriter& writer, const KIVConfigTag8102& record);
+[[nodiscard]] bool encodeKIVConfigTag8102(BitWriter& writer, const KIVConfigTag8102& record);
 void releaseKIVConfigTag8102(KIVConfigTag8102& record);
 
 // Maps a block mask onto the block grid of `format` (blocks outside the old
 // grid are set) and gives it that grid's six header bytes; the reference
 // pair is kept. False, with the mask unchanged, for a grid of more than
 // 4095 blocks.
-bool regridKIVConfigBlockMask(KIVConfigBlockMask& mask, const KavrelFormat& format);
+[[nodiscard]] bool regridKIVConfigBlockMask(KIVConfigBlockMask& mask, const KavrelFormat& format);
 // The same for the bits and grid size of a tag-18 record.
-bool regridKIVConfigTag18(KIVConfigTag18& record, const KavrelFormat& format);
+[[nodiscard]] bool regridKIVConfigTag18(KIVConfigTag18& record, const KavrelFormat& format);

@@ -18,8 +18,9 @@ C_KIVContainer* partOf(C_KIVSplitConfig& split, int i) {
 
 // One group into the three parts, on copies that replace the destination's
 // parts only when all three succeed.
-bool mergeTags(C_KIVConfigChameleon& destination, const C_KIVConfigChameleon& source, const std::uint16_t* ids,
-               std::uint32_t count) {
+[[nodiscard]] bool mergeTags(C_KIVConfigChameleon& destination, const C_KIVConfigChameleon& source,
+                             const std::uint16_t* ids,
+                             std::uint32_t count) {
     if (destination.getVersion() != source.getVersion()) return false;
     C_KIVSplitConfig* to = destination.split();
     C_KIVSplitConfig* from = source.split();
@@ -30,7 +31,7 @@ bool mergeTags(C_KIVConfigChameleon& destination, const C_KIVConfigChameleon& so
         part = *partOf(*to, i);
         const C_KIVContainer& donor = *partOf(*from, i);
         if (donor.getVersion() != 0 && part.getVersion() == 0) {
-            writeVersion(part.buffer, KIVConfigPartSize, donor.getVersion());
+            (void)writeVersion(part.buffer, KIVConfigPartSize, donor.getVersion());  // a whole part
         }
         if (!dropTags(part.buffer, KIVConfigPartSize, ids, count) ||
             !copyTags(part.buffer, KIVConfigPartSize, donor.buffer, KIVConfigPartSize, ids, count)) {

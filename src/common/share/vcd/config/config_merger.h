@@ -19,15 +19,16 @@ public:
     // Runs the group operations of the bits set, in the order 1, 2, 4. False
     // when the views' versions differ or a group fails; the destination then
     // stays as it was.
-    virtual bool merge(C_KIVConfigChameleon& destination, const C_KIVConfigChameleon& source, std::uint32_t groups);
+    [[nodiscard]] virtual bool merge(C_KIVConfigChameleon& destination, const C_KIVConfigChameleon& source,
+                                     std::uint32_t groups);
     // In each part: a destination part of version 0 takes the source part's
     // version word, the group's tags are dropped from it and the source
     // part's tags of the group appended. False, changing nothing, when the
     // versions differ, a view has no split configuration or the tags do not
     // fit.
-    virtual bool mergeGroup1(C_KIVConfigChameleon& destination, const C_KIVConfigChameleon& source);
-    virtual bool mergeGroup2(C_KIVConfigChameleon& destination, const C_KIVConfigChameleon& source);
-    virtual bool mergeGroup4(C_KIVConfigChameleon& destination, const C_KIVConfigChameleon& source);
+    [[nodiscard]] virtual bool mergeGroup1(C_KIVConfigChameleon& destination, const C_KIVConfigChameleon& source);
+    [[nodiscard]] virtual bool mergeGroup2(C_KIVConfigChameleon& destination, const C_KIVConfigChameleon& source);
+    [[nodiscard]] virtual bool mergeGroup4(C_KIVConfigChameleon& destination, const C_KIVConfigChameleon& source);
 };
 
 // The tag ids of merge group 1, 2 or 4 (count 0 for another value).

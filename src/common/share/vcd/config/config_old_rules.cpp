@@ -65,7 +65,7 @@ void attachOnce(KIVOldRuleItem*& slot, KIVOldRuleItem* item) {
 
 // Reads the current tag, one of the rule tags, into an item (tag 0 into the
 // scene record).
-bool decodeItem(C_KIVConfigDecoder& decoder, KIVOldRuleItem& item, SettingsObjectBasedKIV& scene) {
+[[nodiscard]] bool decodeItem(C_KIVConfigDecoder& decoder, KIVOldRuleItem& item, SettingsObjectBasedKIV& scene) {
     item.kind = decoder.getTagId();
     switch (item.kind) {
     case KIVConfigTagId::SettingsObjectBasedKIVFirstForm:

@@ -16,8 +16,8 @@ class C_KIVConfigConverter {
 public:
     virtual ~C_KIVConfigConverter() = default;
     // The base answers false.
-    virtual bool load(const std::uint8_t* buffer, std::uint32_t size);
-    virtual bool writeScript(std::uint8_t* out, std::uint32_t* inOutSize);
+    [[nodiscard]] virtual bool load(const std::uint8_t* buffer, std::uint32_t size);
+    [[nodiscard]] virtual bool writeScript(std::uint8_t* out, std::uint32_t* inOutSize);
 
 protected:
     C_KIVConfigConverter() = default;
@@ -73,12 +73,12 @@ public:
     // room for, attributes given twice and member ids that no item carries
     // are logged and passed over. False only when combinations name one
     // another in a cycle.
-    bool load(const std::uint8_t* buffer, std::uint32_t size) override;
+    [[nodiscard]] bool load(const std::uint8_t* buffer, std::uint32_t size) override;
     // A container of version 0x08000001 with tag 0 (when part 1 had one) and
     // tag 17 (when there is text): plain text when it fits, else packed.
     // *inOutSize gives the capacity and receives the bytes written. False
     // when text had to be left out for want of room, or a tag does not fit.
-    bool writeScript(std::uint8_t* out, std::uint32_t* inOutSize) override;
+    [[nodiscard]] bool writeScript(std::uint8_t* out, std::uint32_t* inOutSize) override;
 
     // The text of the latest writeScript, terminated.
     const char* text() const { return text_; }
@@ -87,13 +87,13 @@ public:
 
 private:
     KIVOldRuleItem* findItem(std::uint16_t id);
-    bool attach(KIVOldRule& rule, KIVOldRuleItem* item, std::uint32_t depth);
-    bool append(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    bool appendParameters(const KIVOldRule& rule);
-    bool appendConditions(const KIVOldRule& rule);
-    bool appendTask(KIVOldRule& rule, std::uint32_t index);
-    bool writeFields();
-    bool writeTags(std::uint8_t* out, std::uint32_t* inOutSize);
+    [[nodiscard]] bool attach(KIVOldRule& rule, KIVOldRuleItem* item, std::uint32_t depth);
+    [[nodiscard]] bool append(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    [[nodiscard]] bool appendParameters(const KIVOldRule& rule);
+    [[nodiscard]] bool appendConditions(const KIVOldRule& rule);
+    [[nodiscard]] bool appendTask(KIVOldRule& rule, std::uint32_t index);
+    [[nodiscard]] bool writeFields();
+    [[nodiscard]] bool writeTags(std::uint8_t* out, std::uint32_t* inOutSize);
 
     std::uint32_t usedSlots_ = 0;
     bool haveSettings_ = false;

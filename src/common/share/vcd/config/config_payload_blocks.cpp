@@ -68,8 +68,7 @@ bool decodeKIVConfigBlockMask(BitReader& reader, KIVConfigBlockMask& mask, bool 
     std::uint16_t refWidth = 0;
     std::uint16_t refHeight = 0;
     if (withReference && r.bytesLeft() >= 4) {
-        r.readU16(refWidth);
-        r.readU16(refHeight);
+        (void)(r.readU16(refWidth) && r.readU16(refHeight));  // 4 bytes are left
     }
     mask.columns = columns;
     mask.rows = rows;

@@ -19,16 +19,16 @@ struct KIVConfigPoint {
 };
 static_assert(sizeof(KIVConfigPoint) == 4);
 
-bool decodeKIVConfigPoint(BitReader& reader, KIVConfigPoint& point);
-bool encodeKIVConfigPoint(BitWriter& writer, const KIVConfigPoint& point);
+[[nodiscard]] bool decodeKIVConfigPoint(BitReader& reader, KIVConfigPoint& point);
+[[nodiscard]] bool encodeKIVConfigPoint(BitWriter& writer, const KIVConfigPoint& point);
 
 // Interval times travel as u16 in 1/256 s and are held as 90 kHz ticks.
 std::uint32_t intervalTimeToTicks(std::uint16_t wire);
 // Rounded to the nearest 1/256 s; times of 256 s and more give 65535
 // instead of wrapping.
 std::uint16_t intervalTimeFromTicks(std::uint32_t ticks);
-bool decodeKIVConfigIntervalTime(BitReader& reader, std::uint32_t& ticks);
-bool encodeKIVConfigIntervalTime(BitWriter& writer, std::uint32_t ticks);
+[[nodiscard]] bool decodeKIVConfigIntervalTime(BitReader& reader, std::uint32_t& ticks);
+[[nodiscard]] bool encodeKIVConfigIntervalTime(BitWriter& writer, std::uint32_t ticks);
 
 // A binary angle: 2^32 is one full turn.
 inline constexpr double KIVConfigBinaryAngleTurn = 4294967296.0;
@@ -54,9 +54,9 @@ static_assert(sizeof(KIVConfigBlockMask) == 522);
 // Refused when columns x rows exceeds 4095. The reference pair follows only
 // where a tag has one (withReference) and only when 4 bytes remain; it is 0
 // otherwise.
-bool decodeKIVConfigBlockMask(BitReader& reader, KIVConfigBlockMask& mask, bool withReference);
+[[nodiscard]] bool decodeKIVConfigBlockMask(BitReader& reader, KIVConfigBlockMask& mask, bool withReference);
 // The pair is written only when both of its values are non-zero.
-bool encodeKIVConfigBlockMask(BitWriter& writer, const KIVConfigBlockMask& mask);
+[[nodiscard]] bool encodeKIVConfigBlockMask(BitWriter& writer, const KIVConfigBlockMask& mask);
 
 // One polygon of a polygon list: 3 to 16 points.
 struct KIVConfigPolygonEntry {
@@ -74,9 +74,9 @@ struct KIVConfigPolygonEntry {
 
 // Every point of the payload is read; the first 16 are kept and the count
 // is lowered to 13 when it was larger.
-bool decodeKIVConfigPolygonEntry(BitReader& reader, KIVConfigPolygonEntry& entry);
+[[nodiscard]] bool decodeKIVConfigPolygonEntry(BitReader& reader, KIVConfigPolygonEntry& entry);
 // Lowers the entry's count to 13 first when it is larger.
-bool encodeKIVConfigPolygonEntry(BitWriter& writer, KIVConfigPolygonEntry& entry);
+[[nodiscard]] bool encodeKIVConfigPolygonEntry(BitWriter& writer, KIVConfigPolygonEntry& entry);
 
 // Count byte, then the entries; the list owns its entries (tracked heap).
 struct KIVConfigPolygonList {
@@ -89,8 +89,8 @@ struct KIVConfigPolygonList {
 // A list of more than 16 entries is refused. The list read replaces the
 // record's entries, which are released; when the read fails (also when an
 // entry cannot be allocated) the record keeps the entries it had.
-bool decodeKIVConfigPolygonList(BitReader& reader, KIVConfigPolygonList& list);
+[[nodiscard]] bool decodeKIVConfigPolygonList(BitReader& reader, KIVConfigPolygonList& list);
 // A missing entry or more than 16 entries fail the write.
-bool encodeKIVConfigPolygonList(BitWriter& writer, KIVConfigPolygonList& list);
+[[nodiscard]] bool encodeKIVConfigPolygonList(BitWriter& writer, KIVConfigPolygonList& list);
 // Releases the entries, clears the pointers and the count.
 void releaseKIVConfigPolygonList(KIVConfigPolygonList& list);

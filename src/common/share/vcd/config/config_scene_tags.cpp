@@ -20,7 +20,7 @@ void log(const char* text) {
 
 // The tail words of tags 2, 20 and 21.
 template <typename Record>
-bool readTail(BitReader& r, Record& t) {
+[[nodiscard]] bool readTail(BitReader& r, Record& t) {
     t.tailA = 0;
     t.tailB = 0;
     t.tailC = 0;
@@ -29,14 +29,14 @@ bool readTail(BitReader& r, Record& t) {
 }
 
 template <typename Record>
-bool writeTail(BitWriter& w, const Record& t) {
+[[nodiscard]] bool writeTail(BitWriter& w, const Record& t) {
     if (t.tailA == 0 && t.tailB == 0 && t.tailC == 0) return true;
     return w.putU16(t.tailA) && w.putU16(t.tailB) && w.putU16(t.tailC);
 }
 
 // count points of two i32 each into the point and working arrays.
 template <typename Record>
-bool readPoints(BitReader& r, Record& t, std::uint8_t count) {
+[[nodiscard]] bool readPoints(BitReader& r, Record& t, std::uint8_t count) {
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!readI32(r, t.pointsX[i]) || !readI32(r, t.pointsY[i])) return false;
         t.workingX[i] = t.pointsX[i];
@@ -48,7 +48,7 @@ bool readPoints(BitReader& r, Record& t, std::uint8_t count) {
 }
 
 template <typename Record>
-bool writePoints(BitWriter& w, const Record& t) {
+[[nodiscard]] bool writePoints(BitWriter& w, const Record& t) {
     for (std::uint32_t i = 0; i < t.pointCount; ++i) {
         if (!putI32(w, t.pointsX[i]) || !putI32(w, t.pointsY[i])) return false;
     }
@@ -271,7 +271,7 @@ bool decodeKIVConfigTrackSettings(BitReader& reader, TrackSettings& record) {
         t.pointCount = count;
         t.workingCount = count;
         t.lastByte = 0;
-        r.readU8(t.lastByte);
+        (void)r.readU8(t.lastByte);  // optional
         return readTail(r, t);
     });
 }

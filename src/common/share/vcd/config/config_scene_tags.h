@@ -58,24 +58,25 @@ std::uint32_t inverseFromFocalScale(std::uint16_t side, std::uint32_t focalScale
 // fields are taken, the focal scales kept, and the mask is still read. A
 // mask that reads sets bit 7 of maskFlags; one that does not leaves the
 // mask and maskFlags and does not change the result.
-bool decodeKIVConfigSettingsObjectBasedKIVFirstForm(BitReader& reader, SettingsObjectBasedKIV& record);
+[[nodiscard]] bool decodeKIVConfigSettingsObjectBasedKIVFirstForm(BitReader& reader, SettingsObjectBasedKIV& record);
 // Fails when a focal scale is 0 or gives an inverse scale of 0; always
 // writes the mask.
-bool encodeKIVConfigSettingsObjectBasedKIVFirstForm(BitWriter& writer, const SettingsObjectBasedKIV& record);
+[[nodiscard]] bool encodeKIVConfigSettingsObjectBasedKIVFirstForm(BitWriter& writer,
+                                                                  const SettingsObjectBasedKIV& record);
 
 // The camera-parameters block of tag 36: block size, angles, elevation,
 // focal scales, camera flags, the extension when flagged, then pairA and
 // pairB as the block size says (31 and 39, or 47 and 55 with the
 // extension); pairs the block does not hold keep their values.
-bool decodeKIVConfigCameraParameters2(BitReader& reader, SettingsObjectBasedKIV& record);
+[[nodiscard]] bool decodeKIVConfigCameraParameters2(BitReader& reader, SettingsObjectBasedKIV& record);
 // Always the whole block: size 39, or 55 with the extension.
-bool encodeKIVConfigCameraParameters2(BitWriter& writer, const SettingsObjectBasedKIV& record);
+[[nodiscard]] bool encodeKIVConfigCameraParameters2(BitWriter& writer, const SettingsObjectBasedKIV& record);
 
 // Tag 36. Logs "SensitivityMask failed\n" or
 // "decodeKIVConfigCameraParameters2 failed\n" when that part does not read.
-bool decodeKIVConfigSettingsObjectBasedKIV(BitReader& reader, SettingsObjectBasedKIV& record);
+[[nodiscard]] bool decodeKIVConfigSettingsObjectBasedKIV(BitReader& reader, SettingsObjectBasedKIV& record);
 // The mask only when bit 7 of maskFlags is set.
-bool encodeKIVConfigSettingsObjectBasedKIV(BitWriter& writer, const SettingsObjectBasedKIV& record);
+[[nodiscard]] bool encodeKIVConfigSettingsObjectBasedKIV(BitWriter& writer, const SettingsObjectBasedKIV& record);
 
 // Tags 2, 20 and 21 end in three optional words, tailA, tailB and tailC:
 // read when any byte follows the points (0 otherwise), written when any of
@@ -243,40 +244,42 @@ struct HSVHistogramSettings {
 };
 
 // Refused for a point count outside 3..16 (the writer's range too).
-bool decodeKIVConfigRegionDetectorSettings(BitReader& reader, ImageArea& record);
-bool encodeKIVConfigRegionDetectorSettings(BitWriter& writer, const ImageArea& record);
+[[nodiscard]] bool decodeKIVConfigRegionDetectorSettings(BitReader& reader, ImageArea& record);
+[[nodiscard]] bool encodeKIVConfigRegionDetectorSettings(BitWriter& writer, const ImageArea& record);
 // Refused for a point count outside 2..16.
-bool decodeKIVConfigLineSettings(BitReader& reader, LineSettings& record);
-bool encodeKIVConfigLineSettings(BitWriter& writer, const LineSettings& record);
+[[nodiscard]] bool decodeKIVConfigLineSettings(BitReader& reader, LineSettings& record);
+[[nodiscard]] bool encodeKIVConfigLineSettings(BitWriter& writer, const LineSettings& record);
 // Refused for a point count outside 2..8.
-bool decodeKIVConfigTrackSettings(BitReader& reader, TrackSettings& record);
-bool encodeKIVConfigTrackSettings(BitWriter& writer, const TrackSettings& record);
+[[nodiscard]] bool decodeKIVConfigTrackSettings(BitReader& reader, TrackSettings& record);
+[[nodiscard]] bool encodeKIVConfigTrackSettings(BitWriter& writer, const TrackSettings& record);
 // A payload of exactly 6 bytes holds whole seconds (the time saturates at
 // the largest u32), any other u32 ticks; the writer always writes ticks.
-bool decodeKIVConfigLoiteringSettings(BitReader& reader, LoiteringSettings& record);
-bool encodeKIVConfigLoiteringSettings(BitWriter& writer, const LoiteringSettings& record);
-bool decodeKIVConfigFlowDetectorSettings(BitReader& reader, FlowDetector& record);
-bool encodeKIVConfigFlowDetectorSettings(BitWriter& writer, const FlowDetector& record);
-bool decodeKIVConfigMotionDetectorSettings(BitReader& reader, MotionDetectorSettings& record);
-bool encodeKIVConfigMotionDetectorSettings(BitWriter& writer, const MotionDetectorSettings& record);
-bool decodeKIVConfigCounterSettings(BitReader& reader, KIVConfig_CounterSettingsTag& record);
-bool encodeKIVConfigCounterSettings(BitWriter& writer, const KIVConfig_CounterSettingsTag& record);
-bool decodeKIVConfigGroupSettings(BitReader& reader, GroupSettings& record);
-bool encodeKIVConfigGroupSettings(BitWriter& writer, const GroupSettings& record);
-bool decodeKIVConfigBestFaceDetectorSettings(BitReader& reader, BestFaceDetector& record);
-bool encodeKIVConfigBestFaceDetectorSettings(BitWriter& writer, const BestFaceDetector& record);
-bool decodeKIVConfigCrowdDensityEstimator(BitReader& reader, CrowdDensityEstimator& record);
-bool encodeKIVConfigCrowdDensityEstimator(BitWriter& writer, const CrowdDensityEstimator& record);
+[[nodiscard]] bool decodeKIVConfigLoiteringSettings(BitReader& reader, LoiteringSettings& record);
+[[nodiscard]] bool encodeKIVConfigLoiteringSettings(BitWriter& writer, const LoiteringSettings& record);
+[[nodiscard]] bool decodeKIVConfigFlowDetectorSettings(BitReader& reader, FlowDetector& record);
+[[nodiscard]] bool encodeKIVConfigFlowDetectorSettings(BitWriter& writer, const FlowDetector& record);
+[[nodiscard]] bool decodeKIVConfigMotionDetectorSettings(BitReader& reader, MotionDetectorSettings& record);
+[[nodiscard]] bool encodeKIVConfigMotionDetectorSettings(BitWriter& writer, const MotionDetectorSettings& record);
+[[nodiscard]] bool decodeKIVConfigCounterSettings(BitReader& reader, KIVConfig_CounterSettingsTag& record);
+[[nodiscard]] bool encodeKIVConfigCounterSettings(BitWriter& writer, const KIVConfig_CounterSettingsTag& record);
+[[nodiscard]] bool decodeKIVConfigGroupSettings(BitReader& reader, GroupSettings& record);
+[[nodiscard]] bool encodeKIVConfigGroupSettings(BitWriter& writer, const GroupSettings& record);
+[[nodiscard]] bool decodeKIVConfigBestFaceDetectorSettings(BitReader& reader, BestFaceDetector& record);
+[[nodiscard]] bool encodeKIVConfigBestFaceDetectorSettings(BitWriter& writer, const BestFaceDetector& record);
+[[nodiscard]] bool decodeKIVConfigCrowdDensityEstimator(BitReader& reader, CrowdDensityEstimator& record);
+[[nodiscard]] bool encodeKIVConfigCrowdDensityEstimator(BitWriter& writer, const CrowdDensityEstimator& record);
 // Refused for 4 or more areas or an area of more than 16 points; isTag34 is
 // left as it is.
-bool decodeKIVConfigCrowdDensityEstimatorSettings(BitReader& reader, CrowdDensityEstimatorSettings& record);
+[[nodiscard]] bool decodeKIVConfigCrowdDensityEstimatorSettings(BitReader& reader,
+                                                                CrowdDensityEstimatorSettings& record);
 // Fails for more than 3 areas or an area outside 3..16 points.
-bool encodeKIVConfigCrowdDensityEstimatorSettings(BitWriter& writer, const CrowdDensityEstimatorSettings& record);
+[[nodiscard]] bool encodeKIVConfigCrowdDensityEstimatorSettings(BitWriter& writer,
+                                                                const CrowdDensityEstimatorSettings& record);
 // The histograms Huffman-coded as the metadata stream's object histograms.
-bool decodeKIVConfigColorDetectorSettings(BitReader& reader, KIVConfigTag19& record);
-bool encodeKIVConfigColorDetectorSettings(BitWriter& writer, const KIVConfigTag19& record);
-bool decodeKIVConfigHSVDetectorSettings(BitReader& reader, HSVDetectorSettings& record);
-bool encodeKIVConfigHSVDetectorSettings(BitWriter& writer, const HSVDetectorSettings& record);
+[[nodiscard]] bool decodeKIVConfigColorDetectorSettings(BitReader& reader, KIVConfigTag19& record);
+[[nodiscard]] bool encodeKIVConfigColorDetectorSettings(BitWriter& writer, const KIVConfigTag19& record);
+[[nodiscard]] bool decodeKIVConfigHSVDetectorSettings(BitReader& reader, HSVDetectorSettings& record);
+[[nodiscard]] bool encodeKIVConfigHSVDetectorSettings(BitWriter& writer, const HSVDetectorSettings& record);
 // Refused for size 0, which would count less than its own byte.
-bool decodeKIVConfigHSVHistogramSettings(BitReader& reader, HSVHistogramSettings& record);
-bool encodeKIVConfigHSVHistogramSettings(BitWriter& writer, const HSVHistogramSettings& record);
+[[nodiscard]] bool decodeKIVConfigHSVHistogramSettings(BitReader& reader, HSVHistogramSettings& record);
+[[nodiscard]] bool encodeKIVConfigHSVHistogramSettings(BitWriter& writer, const HSVHistogramSettings& record);

@@ -107,7 +107,7 @@ public:
     // word, a tag 16 has no part index, a single container exceeds 2028
     // bytes, or a variable part cannot be allocated; the parts filled before
     // stay filled.
-    bool load(const std::uint8_t* blob, std::uint32_t size);
+    [[nodiscard]] bool load(const std::uint8_t* blob, std::uint32_t size);
     bool loaded() const { return loaded_; }
     // Whether the blob of the latest load held tags 16.
     bool hadEmbeddedParts() const { return embedded_; }

@@ -9,7 +9,7 @@
 #include "common/share/vcd/config/config_decoder.h"
 #include "common/share/vcd/config/config_encoder.h"
 
-enum class KIVConfigTagCheck : std::uint8_t {
+enum class [[nodiscard]] KIVConfigTagCheck : std::uint8_t {
     NoReader,  // no reader of this system reads the id
     Read,      // the reader took the payload
     Refused,   // the reader refused the payload
@@ -22,7 +22,7 @@ bool hasKIVConfigTagReader(std::uint16_t id);
 // records, which it releases again; the decoder itself does not move.
 KIVConfigTagCheck checkKIVConfigTag(const C_KIVConfigDecoder& decoder);
 
-enum class KIVConfigTranscode : std::uint8_t {
+enum class [[nodiscard]] KIVConfigTranscode : std::uint8_t {
     NoCodec,      // no typed reader and writer pair; nothing written
     Written,      // read with the typed reader and written with the typed writer
     Refused,      // the reader refused the payload; nothing written

@@ -36,9 +36,10 @@ bool decodeKIVConfigTag9(BitReader& reader, KIVConfigTag9& record) {
         t.byte2 = 0;
         t.byte3 = 0;
         t.byte4 = 0;
-        r.readU8(t.byte2);
+        // The three tail bytes are optional: 0 when absent.
+        (void)r.readU8(t.byte2);
         t.hasTail = r.readU8(t.byte3);
-        r.readU8(t.byte4);
+        (void)r.readU8(t.byte4);
         return true;
     });
 }
@@ -195,7 +196,7 @@ void releaseElements(CalibrationElement** elements, std::uint32_t count) {
     trackedFree(KIVConfigRecordSource, __LINE__, elements);
 }
 
-bool decodeCalibrationElement(BitReader& r, CalibrationElement& e) {
+[[nodiscard]] bool decodeCalibrationElement(BitReader& r, CalibrationElement& e) {
     if (!r.readU8(e.kind)) return false;
     switch (e.kind) {
     case 1:
@@ -418,7 +419,7 @@ bool decodeKIVConfigTag1000(BitReader& reader, KIVConfigTag1000& record) {
         const std::uint32_t n = r.bytesLeft() / 2;
         if (n > KIVConfigTag1000::maxValues) return false;
         t.count = static_cast<std::uint8_t>(n);
-        for (std::uint32_t i = 0; i < n; ++i) r.readU16(t.values[i]);
+        for (std::uint32_t i = 0; i < n; ++i) (void)r.readU16(t.values[i]);  // n from bytesLeft
         return true;
     });
 }

@@ -163,86 +163,86 @@ struct KIVConfigTag1000 {
     std::uint16_t values[maxValues];
 };
 
-bool decodeKIVConfigTriple(BitReader& reader, KIVConfigTriple& record);
-bool encodeKIVConfigTriple(BitWriter& writer, const KIVConfigTriple& record);
-bool decodeKIVConfigTag9(BitReader& reader, KIVConfigTag9& record);
-bool encodeKIVConfigTag9(BitWriter& writer, const KIVConfigTag9& record);
+[[nodiscard]] bool decodeKIVConfigTriple(BitReader& reader, KIVConfigTriple& record);
+[[nodiscard]] bool encodeKIVConfigTriple(BitWriter& writer, const KIVConfigTriple& record);
+[[nodiscard]] bool decodeKIVConfigTag9(BitReader& reader, KIVConfigTag9& record);
+[[nodiscard]] bool encodeKIVConfigTag9(BitWriter& writer, const KIVConfigTag9& record);
 // Tags 11 and 12.
-bool decodeKIVConfigWord(BitReader& reader, std::uint16_t& value);
-bool encodeKIVConfigWord(BitWriter& writer, std::uint16_t value);
-bool decodeKIVConfigTag13(BitReader& reader, KIVConfigTag13& record);
-bool encodeKIVConfigTag13(BitWriter& writer, const KIVConfigTag13& record);
+[[nodiscard]] bool decodeKIVConfigWord(BitReader& reader, std::uint16_t& value);
+[[nodiscard]] bool encodeKIVConfigWord(BitWriter& writer, std::uint16_t value);
+[[nodiscard]] bool decodeKIVConfigTag13(BitReader& reader, KIVConfigTag13& record);
+[[nodiscard]] bool encodeKIVConfigTag13(BitWriter& writer, const KIVConfigTag13& record);
 
 // Tag 16: the part index, then `inner` over the nested container (rebased
 // to its version word). False when the part index is missing; `inner` is
 // handed out in either case.
-bool decodeKIVConfigEmbeddedConfiguration(BitReader& reader, BitReader& inner, std::uint8_t& partIndex);
-bool encodeKIVConfigEmbeddedConfiguration(BitWriter& writer, const void* bytes, std::uint32_t n,
-                                          std::uint8_t partIndex);
+[[nodiscard]] bool decodeKIVConfigEmbeddedConfiguration(BitReader& reader, BitReader& inner, std::uint8_t& partIndex);
+[[nodiscard]] bool encodeKIVConfigEmbeddedConfiguration(BitWriter& writer, const void* bytes, std::uint32_t n,
+                                                        std::uint8_t partIndex);
 
 // Tag 17: refused when more than 2000 text bytes follow the header.
-bool decodeKIVConfigScript(BitReader& reader, Script& record);
+[[nodiscard]] bool decodeKIVConfigScript(BitReader& reader, Script& record);
 // The header fields, then `text` over the rest of the payload, of any size.
-bool decodeKIVConfigScriptHeader(BitReader& reader, std::uint8_t& language, std::uint16_t& scriptVersion,
-                                 std::uint8_t& encoding, BitReader& text);
+[[nodiscard]] bool decodeKIVConfigScriptHeader(BitReader& reader, std::uint8_t& language, std::uint16_t& scriptVersion,
+                                               std::uint8_t& encoding, BitReader& text);
 // Fails for a length above 2000.
-bool encodeKIVConfigScript(BitWriter& writer, const Script& record);
+[[nodiscard]] bool encodeKIVConfigScript(BitWriter& writer, const Script& record);
 
-bool decodeKIVConfigTag24(BitReader& reader, KIVConfigTag24& record);
-bool encodeKIVConfigTag24(BitWriter& writer, const KIVConfigTag24& record);
-bool decodeKIVConfigTrackingParameters(BitReader& reader, TrackingParameters& record);
-bool encodeKIVConfigTrackingParameters(BitWriter& writer, const TrackingParameters& record);
+[[nodiscard]] bool decodeKIVConfigTag24(BitReader& reader, KIVConfigTag24& record);
+[[nodiscard]] bool encodeKIVConfigTag24(BitWriter& writer, const KIVConfigTag24& record);
+[[nodiscard]] bool decodeKIVConfigTrackingParameters(BitReader& reader, TrackingParameters& record);
+[[nodiscard]] bool encodeKIVConfigTrackingParameters(BitWriter& writer, const TrackingParameters& record);
 
 // Applies a tag-31 payload's entries to the set one by one as they are
 // read; false when the payload ends before its last entry, with the entries
 // read before the cut applied.
-bool applyKIVConfigOptionFlagEntries(BitReader& reader, OptionFlags& record);
+[[nodiscard]] bool applyKIVConfigOptionFlagEntries(BitReader& reader, OptionFlags& record);
 // Applies the entries over the record's current flags; all of them or, when
 // the payload is cut, none.
-bool decodeKIVConfigOptionFlags(BitReader& reader, OptionFlags& record);
+[[nodiscard]] bool decodeKIVConfigOptionFlags(BitReader& reader, OptionFlags& record);
 // One entry per flag 1..12 that differs from its default, ascending.
-bool encodeKIVConfigOptionFlags(BitWriter& writer, const OptionFlags& record);
+[[nodiscard]] bool encodeKIVConfigOptionFlags(BitWriter& writer, const OptionFlags& record);
 
 // Replaces the record's elements (the old ones are released) when the
 // whole payload reads; on failure the record keeps what it had.
-bool decodeKIVConfigCalibrationElements(BitReader& reader, CalibrationElements& record);
+[[nodiscard]] bool decodeKIVConfigCalibrationElements(BitReader& reader, CalibrationElements& record);
 // Fails on a missing element or a kind outside 1..5.
-bool encodeKIVConfigCalibrationElements(BitWriter& writer, const CalibrationElements& record);
+[[nodiscard]] bool encodeKIVConfigCalibrationElements(BitWriter& writer, const CalibrationElements& record);
 void releaseKIVConfigCalibrationElements(CalibrationElements& record);
 
 // Tags 35, 37, 39, 70, 72 and 90 (its first byte).
-bool decodeKIVConfigByte(BitReader& reader, std::uint8_t& value);
-bool encodeKIVConfigByte(BitWriter& writer, std::uint8_t value);
+[[nodiscard]] bool decodeKIVConfigByte(BitReader& reader, std::uint8_t& value);
+[[nodiscard]] bool encodeKIVConfigByte(BitWriter& writer, std::uint8_t value);
 
 // Refused when n exceeds 32 (reading and writing).
-bool decodeKIVConfigTag43(BitReader& reader, KIVConfigTag43& record);
-bool encodeKIVConfigTag43(BitWriter& writer, const KIVConfigTag43& record);
+[[nodiscard]] bool decodeKIVConfigTag43(BitReader& reader, KIVConfigTag43& record);
+[[nodiscard]] bool encodeKIVConfigTag43(BitWriter& writer, const KIVConfigTag43& record);
 // Tag 49: n, then the n bytes (n below 256).
-bool encodeKIVConfigTag49(BitWriter& writer, const void* bytes, std::uint32_t n);
+[[nodiscard]] bool encodeKIVConfigTag49(BitWriter& writer, const void* bytes, std::uint32_t n);
 
 // Keeps at most 63 text bytes; the rest of the payload stays unread.
-bool decodeKIVConfigCalibrationLabel(BitReader& reader, CalibrationLabel& record);
+[[nodiscard]] bool decodeKIVConfigCalibrationLabel(BitReader& reader, CalibrationLabel& record);
 
 // Tag 63: keeps the low 7 bits; false when the value kept is 1 (the record
 // is filled all the same).
-bool decodeKIVConfigTag63(BitReader& reader, std::uint8_t& value);
+[[nodiscard]] bool decodeKIVConfigTag63(BitReader& reader, std::uint8_t& value);
 
-bool decodeKIVConfigFrameResolution(BitReader& reader, KIVConfig_FrameResolutionTag& record);
-bool encodeKIVConfigFrameResolution(BitWriter& writer, const KIVConfig_FrameResolutionTag& record);
-bool decodeKIVConfigTag79(BitReader& reader, KIVConfigTag79& record);
-bool encodeKIVConfigTag79(BitWriter& writer, const KIVConfigTag79& record);
-bool decodeKIVConfigViewAngles(BitReader& reader, ViewAngles& record);
+[[nodiscard]] bool decodeKIVConfigFrameResolution(BitReader& reader, KIVConfig_FrameResolutionTag& record);
+[[nodiscard]] bool encodeKIVConfigFrameResolution(BitWriter& writer, const KIVConfig_FrameResolutionTag& record);
+[[nodiscard]] bool decodeKIVConfigTag79(BitReader& reader, KIVConfigTag79& record);
+[[nodiscard]] bool encodeKIVConfigTag79(BitWriter& writer, const KIVConfigTag79& record);
+[[nodiscard]] bool decodeKIVConfigViewAngles(BitReader& reader, ViewAngles& record);
 
 // Tag 0x0101: a name longer than 63 bytes is cut to 63 (the rest is
 // skipped); more than 128 values are refused.
-bool decodeKIVConfigNamedValues(BitReader& reader, KIVConfigNamedValues& record);
+[[nodiscard]] bool decodeKIVConfigNamedValues(BitReader& reader, KIVConfigNamedValues& record);
 // The name up to its zero (at most 63 bytes); fails for more than 128 values.
-bool encodeKIVConfigNamedValues(BitWriter& writer, const KIVConfigNamedValues& record);
+[[nodiscard]] bool encodeKIVConfigNamedValues(BitWriter& writer, const KIVConfigNamedValues& record);
 // Tag 0x0110: the state bit into the record's second byte.
-bool decodeKIVConfigTag0110(BitReader& reader, KIVConfigTag90& record);
-bool encodeKIVConfigTag0110(BitWriter& writer, const KIVConfigTag90& record);
+[[nodiscard]] bool decodeKIVConfigTag0110(BitReader& reader, KIVConfigTag90& record);
+[[nodiscard]] bool encodeKIVConfigTag0110(BitWriter& writer, const KIVConfigTag90& record);
 // Tag 0x0111: a count above 16 is lowered to 16 and only 16 values are read.
-bool decodeKIVConfigValueList(BitReader& reader, KIVConfigValueList& record);
+[[nodiscard]] bool decodeKIVConfigValueList(BitReader& reader, KIVConfigValueList& record);
 // Tags 0x1000 and 0x1001: every u16 that follows the id; more than 255 are
 // refused, so that the count byte holds the number of values.
-bool decodeKIVConfigTag1000(BitReader& reader, KIVConfigTag1000& record);
+[[nodiscard]] bool decodeKIVConfigTag1000(BitReader& reader, KIVConfigTag1000& record);

@@ -14,7 +14,7 @@ std::uint32_t C_KIVConfigVersionManager::getTargetVersion() const { return 0; }
 
 namespace {
 
-bool writePart1Version(C_KIVConfigChameleon& configuration, std::uint32_t version) {
+[[nodiscard]] bool writePart1Version(C_KIVConfigChameleon& configuration, std::uint32_t version) {
     C_KIVSplitConfig* split = configuration.split();
     if (split == nullptr) return false;
     return writeVersion(split->part1.buffer, KIVConfigPartSize, version);

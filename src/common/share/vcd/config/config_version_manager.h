@@ -27,11 +27,11 @@ constexpr bool kivConfigIsResolutionIndependent(std::uint32_t version) {
 class C_KIVConfigVersionManager {
 public:
     virtual ~C_KIVConfigVersionManager() = default;
-    virtual bool setDeviceCapabilities(std::uint32_t capabilities);
-    virtual bool check(C_KIVConfigChameleon& configuration);
-    virtual bool findConversionPath(std::uint32_t from, std::uint32_t to);
-    virtual bool findConversionPathTo(std::uint32_t to);
-    virtual bool convert(C_KIVConfigChameleon& configuration);
+    [[nodiscard]] virtual bool setDeviceCapabilities(std::uint32_t capabilities);
+    [[nodiscard]] virtual bool check(C_KIVConfigChameleon& configuration);
+    [[nodiscard]] virtual bool findConversionPath(std::uint32_t from, std::uint32_t to);
+    [[nodiscard]] virtual bool findConversionPathTo(std::uint32_t to);
+    [[nodiscard]] virtual bool convert(C_KIVConfigChameleon& configuration);
     virtual std::uint32_t getVersionCount() const;
     // Writes at most capacity versions; returns the number written.
     virtual std::uint32_t getVersions(std::uint32_t* out, std::uint32_t capacity) const;
@@ -55,10 +55,10 @@ public:
         : sourceVersion(source), targetVersion(target) {}
 
     // True for exactly (sourceVersion, targetVersion).
-    bool findConversionPath(std::uint32_t from, std::uint32_t to) override;
+    [[nodiscard]] bool findConversionPath(std::uint32_t from, std::uint32_t to) override;
     // True for targetVersion; nothing is stored.
-    bool findConversionPathTo(std::uint32_t to) override;
-    bool convert(C_KIVConfigChameleon& configuration) override;
+    [[nodiscard]] bool findConversionPathTo(std::uint32_t to) override;
+    [[nodiscard]] bool convert(C_KIVConfigChameleon& configuration) override;
     std::uint32_t getVersionCount() const override;
     std::uint32_t getVersions(std::uint32_t* out, std::uint32_t capacity) const override;
     std::uint32_t getSourceVersion() const override { return sourceVersion; }
@@ -82,11 +82,11 @@ public:
     C_KIVResolutionIndependentManager() = default;
 
     // False unless both have variant 0x0F and one family; then stores both.
-    bool findConversionPath(std::uint32_t from, std::uint32_t to) override;
+    [[nodiscard]] bool findConversionPath(std::uint32_t from, std::uint32_t to) override;
     // False unless the version has variant 0x0F; then stores it as target.
-    bool findConversionPathTo(std::uint32_t to) override;
+    [[nodiscard]] bool findConversionPathTo(std::uint32_t to) override;
     // Writes targetVersion into part 1's version word.
-    bool convert(C_KIVConfigChameleon& configuration) override;
+    [[nodiscard]] bool convert(C_KIVConfigChameleon& configuration) override;
     std::uint32_t getVersionCount() const override;
     std::uint32_t getVersions(std::uint32_t* out, std::uint32_t capacity) const override;
     std::uint32_t getSourceVersion() const override { return sourceVersion; }
@@ -120,7 +120,7 @@ public:
         static constexpr std::uint32_t defaultTarget = target;                                                         \
         name() : C_KIVDefaultConfigVersionManager(source, target) {}                                                   \
         name(std::uint32_t from, std::uint32_t to) : C_KIVDefaultConfigVersionManager(from, to) {}                     \
-        bool convert(C_KIVConfigChameleon& configuration) override;                                                    \
+        [[nodiscard]] bool convert(C_KIVConfigChameleon& configuration) override;                                      \
     }
 
 // Kavrel analytics.

@@ -47,7 +47,7 @@ public:
     // points are stored with a non-negative shoelace sum (reversed when it
     // is negative). False, the detector unchanged, for a payload that does
     // not decode (fewer than 3 or more than 16 points among them).
-    bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
+    [[nodiscard]] bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
     // Converts the polygon and starts a new frame's inside count.
     void rescale(std::uint16_t width, std::uint16_t height, const ptzPosition& camera, PTZ_TransformIfc* transform,

@@ -43,7 +43,7 @@ public:
     // Id, area id (0 anywhere), minimum width and height (pixels, to be
     // exceeded), minimum and maximum area (1/25600 of the frame; maximum 0:
     // no area test). False, the detector unchanged, for a short payload.
-    bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
+    [[nodiscard]] bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
     // The area bounds in pixels of this frame size.
     void rescale(std::uint16_t width, std::uint16_t height, const ptzPosition& camera, PTZ_TransformIfc* transform,

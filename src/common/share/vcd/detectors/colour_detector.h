@@ -27,10 +27,10 @@ public:
     // derives weights, cost rows, maximum distance and threshold. False, the
     // detector unchanged, for a payload that does not decode, more than 5
     // reference colours or a weight sum of 512 or more.
-    bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
+    [[nodiscard]] bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
     // The derived values of decodeSettings from settings already read.
-    bool configure(std::uint16_t id, std::uint16_t similarity, std::uint16_t outlier,
-                   const std::uint8_t (&reference)[hsvBinCount]);
+    [[nodiscard]] bool configure(std::uint16_t id, std::uint16_t similarity, std::uint16_t outlier,
+                                 const std::uint8_t (&reference)[hsvBinCount]);
 
     // The object's histogram (when it has one) against the reference,
     // whenever its histogram state changed.

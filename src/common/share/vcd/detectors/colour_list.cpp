@@ -48,7 +48,7 @@ void C_VCDHSVColorList::updateRgb(bool weighted) { updateRgb(weighted, defaultCo
 void C_VCDHSVColorList::updateRgb(bool weighted, const C_VCDHSVHistogramConversion& conversion) {
     for (std::uint32_t i = 0; i < count && i < maxEntries; ++i) {
         C_VCDHSVColorEntry& e = entries[i];
-        conversion.binToRgb(e.bin, weighted, e.r, e.g, e.b);
+        (void)conversion.binToRgb(e.bin, weighted, e.r, e.g, e.b);  // an unknown bin keeps its colour
     }
 }
 

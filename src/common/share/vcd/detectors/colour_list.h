@@ -32,7 +32,7 @@ public:
     void updateRgb(bool weighted, const C_VCDHSVHistogramConversion& conversion);
     // "%02hhx%02hhx" (bin, weight) per entry. False, text unchanged, when
     // the text cannot be stored.
-    bool toText(smart_string& text, MemoryManager* manager = nullptr) const;
+    [[nodiscard]] bool toText(smart_string& text, MemoryManager* manager = nullptr) const;
     // Entries from groups of four hex digits, bin then weight, at most 20
     // (80 characters; the rest is ignored). Groups that are not four hex
     // digits, or that name a bin of 192 or more, are refused and skipped.
@@ -55,18 +55,18 @@ void colorEntryToText(const C_VCDHSVColorEntry& entry, char (&text)[5]);
 void putBinWeightText(char* out, std::uint8_t bin, std::uint8_t weight);
 // text = the n characters of buffer, in manager when it is not null; false,
 // with text unchanged, when the copy cannot be had.
-bool assignText(const char* buffer, std::uint32_t n, smart_string& text, MemoryManager* manager);
+[[nodiscard]] bool assignText(const char* buffer, std::uint32_t n, smart_string& text, MemoryManager* manager);
 // Exactly four hex digits, the bin below 192; false, entry unchanged,
 // otherwise. RGB is left as it was.
-bool colorEntryFromText(const char* text, C_VCDHSVColorEntry& entry);
+[[nodiscard]] bool colorEntryFromText(const char* text, C_VCDHSVColorEntry& entry);
 // R, G, B as six lower-case hex digits and a terminator.
 void colorEntryToRgbText(const C_VCDHSVColorEntry& entry, char (&text)[7]);
 // Exactly six hex digits; false, entry unchanged, otherwise.
-bool rgbFromText(const char* text, C_VCDHSVColorEntry& entry);
+[[nodiscard]] bool rgbFromText(const char* text, C_VCDHSVColorEntry& entry);
 
 // The names the rule engine's side uses for the last two.
 inline void rgbToHexText(const C_VCDHSVColorEntry& entry, char (&text)[7]) { colorEntryToRgbText(entry, text); }
-inline bool hexTextToRgb(C_VCDHSVColorEntry& entry, const char* text) { return rgbFromText(text, entry); }
+[[nodiscard]] inline bool hexTextToRgb(C_VCDHSVColorEntry& entry, const char* text) { return rgbFromText(text, entry); }
 
 // Sort order of heavier first: true when the left entry's first byte (its
 // weight) is greater.
@@ -75,4 +75,4 @@ inline bool byteGreater(const C_VCDHSVColorEntry& left, const C_VCDHSVColorEntry
 }
 
 // Reads n hex digits (either case) into value; false unless all are digits.
-bool readHexDigits(const char* text, std::uint32_t n, std::uint32_t& value);
+[[nodiscard]] bool readHexDigits(const char* text, std::uint32_t n, std::uint32_t& value);

@@ -20,7 +20,7 @@ public:
 
     // n = 0 releases; another n replaces the three arrays (zeroed); the same
     // n keeps them. False, the series as it was, when memory runs out.
-    bool resize(std::uint64_t n);
+    [[nodiscard]] bool resize(std::uint64_t n);
     void release();
 
     std::uint64_t count() const { return count_; }
@@ -39,20 +39,20 @@ public:
     // So a value moves at most one bin, and data with gaps or outside [0, 1]
     // is binned wrongly; the database's reports say so. False for k = 0 or
     // when the sorting copy cannot be had.
-    bool histogram(std::uint32_t k, std::uint64_t* bins) const;
+    [[nodiscard]] bool histogram(std::uint32_t k, std::uint64_t* bins) const;
 
     float maximum() const;
     float minimum() const;
     float mean() const;
     // Element n / 2 of a sorted copy; false when the copy cannot be had.
-    bool median(float& out) const;
+    [[nodiscard]] bool median(float& out) const;
     float standardDeviation() const;  // population
 
     // The same of first - third, maximum from 0 and minimum from 1.
     float differenceMaximum() const;
     float differenceMinimum() const;
     float differenceMean() const;
-    bool differenceMedian(float& out) const;
+    [[nodiscard]] bool differenceMedian(float& out) const;
     float differenceStandardDeviation() const;
 
 private:
@@ -75,9 +75,9 @@ std::uint32_t histogramSum(const C_VCDByteHistogram& h);
 std::uint32_t histogramSumOfSquares(const C_VCDByteHistogram& h);
 // Scaled to sum 255, the remainders carried from bin to bin; false (nothing
 // changed) for an empty histogram.
-bool histogramNormalise(C_VCDByteHistogram& h);
+[[nodiscard]] bool histogramNormalise(C_VCDByteHistogram& h);
 // Values below 3 become 0, then histogramNormalise.
-bool histogramCleanAndNormalise(C_VCDByteHistogram& h);
+[[nodiscard]] bool histogramCleanAndNormalise(C_VCDByteHistogram& h);
 // Each sector's coloured bins summed into its first largest one; the grey
 // bins gathered into sector 0. Sums saturate at 255.
 void histogramReduce(C_VCDByteHistogram& h);
@@ -87,7 +87,7 @@ void histogramReduce(C_VCDByteHistogram& h);
 void histogramSmooth(C_VCDByteHistogram& h);
 // "%02x%02x" (bin, weight) per non-zero bin. False, text unchanged, when
 // the text cannot be stored.
-bool histogramToText(const C_VCDByteHistogram& h, smart_string& text, MemoryManager* manager = nullptr);
+[[nodiscard]] bool histogramToText(const C_VCDByteHistogram& h, smart_string& text, MemoryManager* manager = nullptr);
 // Adds the weight of each group of four hex digits (bin, weight) to its bin
 // in byte arithmetic; groups that are not hex digits or name a bin of 192 or
 // more are skipped. Returns the number of groups taken.

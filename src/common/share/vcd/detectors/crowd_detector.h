@@ -35,7 +35,7 @@ public:
     // hold time in ticks. False, the estimator unchanged, for a payload that
     // does not decode, a field outside 1..3, a maximum level above 100 or a
     // hold time above 2 hours.
-    bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
+    [[nodiscard]] bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
     void evaluateFrame() override;
 

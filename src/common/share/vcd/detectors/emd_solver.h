@@ -15,7 +15,7 @@ public:
 
     // False for sizes beyond the work area (or 0); else clears weights,
     // costs and flows for a problem of S supplies and T demands.
-    bool initialise(std::uint32_t supplies, std::uint32_t demands);
+    [[nodiscard]] bool initialise(std::uint32_t supplies, std::uint32_t demands);
 
     void setSupply(std::uint32_t i, std::uint32_t weight) { nodes_[i].weight = weight; }
     void setDemand(std::uint32_t j, std::uint32_t weight) { nodes_[supplies_ + j].weight = weight; }

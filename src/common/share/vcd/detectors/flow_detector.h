@@ -64,7 +64,7 @@ public:
     // maximum not above the minimum becomes 100), learning period (0: fixed
     // directions). False, the detector unchanged, for a payload that does not
     // decode.
-    bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
+    [[nodiscard]] bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
     void evaluateFrame() override;
 

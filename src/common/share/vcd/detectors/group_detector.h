@@ -59,7 +59,7 @@ public:
 
     // Id, debounce (ticks), distance (cm), minimum size, count-unconfirmed
     // flag; false, the detector unchanged, for a short payload.
-    bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
+    [[nodiscard]] bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
     void updateObject(C_VCDObjectState& object, std::uint8_t* state, C_EventSink* sink) override;
     void updateFace(C_VCDObjectState& face, std::uint8_t* state, C_EventSink* sink) override;

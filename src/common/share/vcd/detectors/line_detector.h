@@ -38,7 +38,7 @@ public:
 
     // Id, debounce, direction, mode, 2 to 16 points and the optional camera
     // position; false, the detector unchanged, otherwise.
-    bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
+    [[nodiscard]] bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
     void rescale(std::uint16_t width, std::uint16_t height, const ptzPosition& camera, PTZ_TransformIfc* transform,
                  bool force) override;

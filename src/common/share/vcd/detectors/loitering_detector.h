@@ -42,7 +42,7 @@ public:
     // Id, duration and radius (cm). Two forms: 8 bytes with the duration in
     // ticks, or exactly 6 with it in whole seconds. False, the detector
     // unchanged, for a short payload.
-    bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
+    [[nodiscard]] bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
     void updateObject(C_VCDObjectState& object, std::uint8_t* state, C_EventSink* sink) override;
     void updateFace(C_VCDObjectState& face, std::uint8_t* state, C_EventSink* sink) override;

@@ -70,8 +70,8 @@ public:
 
     // Rebuilds the mask when the grid or the frame size differs from the one
     // it was built for (or it was never built). True when it was rebuilt.
-    bool update(const C_VCDGeometryComponentIfc& world, std::uint16_t field, const C_VCDBlockGrid& grid,
-                bool lowerEdgeAllowed);
+    [[nodiscard]] bool update(const C_VCDGeometryComponentIfc& world, std::uint16_t field, const C_VCDBlockGrid& grid,
+                              bool lowerEdgeAllowed);
     // Forgets the mask: the next update rebuilds it.
     void invalidate() { built_ = false; }
 
@@ -118,7 +118,7 @@ public:
     // a payload of 6 bytes stops before the sizes, which then take 0 and
     // 25600. A maximum share not above the minimum becomes 100. False, the
     // detector unchanged, for a payload that does not decode.
-    bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
+    [[nodiscard]] bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
     // Takes the frame size the region limits are measured against.
     void rescale(std::uint16_t width, std::uint16_t height, const ptzPosition& camera, PTZ_TransformIfc* transform,

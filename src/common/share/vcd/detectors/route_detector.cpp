@@ -88,7 +88,7 @@ void C_VCDTrackDetector::rescale(std::uint16_t width, std::uint16_t height, cons
         const std::int32_t w = rescaleCoordinate(configuredWidths_[k], width);
         widths_[i] = static_cast<std::uint16_t>(std::clamp(w, 0, 0xFFFF));
     }
-    updateTrackGeometry();
+    (void)updateTrackGeometry();  // valid_ tells
 }
 
 bool C_VCDTrackDetector::setRoute(const C_VCDRoutePoint* points, const std::uint16_t* halfWidths,
@@ -211,7 +211,7 @@ std::uint16_t C_VCDTrackDetector::setPointWidth(std::uint32_t i, std::int32_t ha
     widths_[i] = width;
     if (!updateTrackGeometry()) {
         widths_[i] = old;
-        updateTrackGeometry();
+        (void)updateTrackGeometry();  // it built with the old width
         return old;
     }
     return width;

@@ -60,7 +60,7 @@ public:
     // points with half-widths, flags and the optional camera position. False,
     // the detector unchanged, for a payload that does not decode or a route
     // whose corridor cannot be built (see updateTrackGeometry).
-    bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
+    [[nodiscard]] bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
 
     // Points as for lines, half-widths scaled by the frame width; then the
     // corridor is built again.
@@ -75,12 +75,12 @@ public:
 
     // Replaces the current route by pixel points and half-widths (at most
     // 8) and builds the corridor; false when it cannot be built.
-    bool setRoute(const C_VCDRoutePoint* points, const std::uint16_t* halfWidths, std::uint32_t count);
+    [[nodiscard]] bool setRoute(const C_VCDRoutePoint* points, const std::uint16_t* halfWidths, std::uint32_t count);
     // Builds corners, percent of every point and the per-segment progress
     // mappings from the current points: false with fewer than 2 points, a
     // segment of length 0, an inner point whose corner lines do not meet, or
     // a corridor quad that is not convex.
-    bool updateTrackGeometry();
+    [[nodiscard]] bool updateTrackGeometry();
     // The half-width of point i from a handle dragged to (handleX,
     // handleY): the rounded distance, at least 1, kept only when the
     // point's corners stay within min..max (a bound of 0 or less is not
@@ -90,7 +90,7 @@ public:
                                 std::int32_t minY, std::int32_t maxX, std::int32_t maxY);
     // The left and right corner of point i; false for an unknown point or
     // a half-width of 0.
-    bool cornerPoints(std::uint32_t i, C_VCDRoutePoint& left, C_VCDRoutePoint& right) const;
+    [[nodiscard]] bool cornerPoints(std::uint32_t i, C_VCDRoutePoint& left, C_VCDRoutePoint& right) const;
 
     bool geometryValid() const { return valid_; }
     std::uint32_t pointCount() const { return count_; }
@@ -113,7 +113,7 @@ public:
 
 private:
     // Corners of point i for half-width w from the current points.
-    bool corners(std::uint32_t i, double w, C_VCDRoutePoint& left, C_VCDRoutePoint& right) const;
+    [[nodiscard]] bool corners(std::uint32_t i, double w, C_VCDRoutePoint& left, C_VCDRoutePoint& right) const;
     bool quadConvex(std::uint32_t s) const;
     void update(C_VCDObjectState& object, std::uint8_t* state, C_EventSink* sink);
 

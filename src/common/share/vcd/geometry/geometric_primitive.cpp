@@ -77,8 +77,9 @@ bool C_VCDPolygonGeometry::rescale(std::uint16_t width, std::uint16_t height, co
     if (transform != nullptr && camera.zoom != 0 && configuredPosition.zoom != 0 &&
         !camera.samePlace(configuredPosition)) {
         std::uint8_t count = 0;
-        transform->prepare(width, height, configuredPosition, camera);
-        transform->apply(configuredX, configuredY, configuredCount, currentX, currentY, count, closed);
+        // A transform that cannot be had leaves no current point.
+        (void)transform->prepare(width, height, configuredPosition, camera);
+        (void)transform->apply(configuredX, configuredY, configuredCount, currentX, currentY, count, closed);
         currentCount = std::min<std::uint32_t>(count, maxCurrent);
     }
     currentPosition = camera;

@@ -18,7 +18,7 @@ class C_VCDObjectState;
 class C_KIVConfigurable {
 public:
     virtual ~C_KIVConfigurable() = default;
-    virtual bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) = 0;
+    [[nodiscard]] virtual bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) = 0;
 };
 
 inline constexpr char C_VCDGeometricPrimitive_className[] = "C_VCDGeometricPrimitive";
@@ -98,7 +98,8 @@ public:
     // Takes the configured points (false, nothing changed, for more than
     // maxConfigured) and the position they were drawn at; the first rescale
     // then always converts.
-    bool configure(const std::int32_t* xs, const std::int32_t* ys, std::uint32_t count, const ptzPosition& drawnAt);
+    [[nodiscard]] bool configure(const std::int32_t* xs, const std::int32_t* ys, std::uint32_t count,
+                                 const ptzPosition& drawnAt);
 
     // True when the current points were recomputed. Closed: areas; open:
     // lines and routes.

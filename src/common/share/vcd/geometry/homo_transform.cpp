@@ -300,7 +300,7 @@ bool HomoTransform::mapPoint(float& x, float& y) const {
 bool PtzPointMapper::mapPoints(std::int32_t width, std::int32_t height, const ptzPosition& current) {
     const std::uint8_t n = std::min<std::uint8_t>(count, PTZ_TransformIfc::maxPoints);
     if (ptzEnabled && current.zoom != 0) {
-        transform.prepare(width, height, position, current);
+        (void)transform.prepare(width, height, position, current);  // apply refuses an invalid one
         return transform.apply(xs, ys, n, outXs, outYs, outCount, mode == closedMode);
     }
     for (std::uint8_t i = 0; i < n; ++i) {

@@ -28,19 +28,21 @@ public:
     // False also for a zero zoom at either position and for an image size
     // outside 1..maxImageSize. Repeated arguments (the fourth position words
     // aside) return the stored validity without recomputing.
-    bool prepare(std::int32_t width, std::int32_t height, const ptzPosition& from, const ptzPosition& to) override;
+    [[nodiscard]] bool prepare(std::int32_t width, std::int32_t height, const ptzPosition& from,
+                               const ptzPosition& to) override;
     // Count 0 and false also for more than maxPoints points in or out.
-    bool apply(const std::int32_t* xs, const std::int32_t* ys, std::uint32_t count, std::int32_t* outXs,
-               std::int32_t* outYs, std::uint8_t& outCount, bool closed) override;
+    [[nodiscard]] bool apply(const std::int32_t* xs, const std::int32_t* ys, std::uint32_t count, std::int32_t* outXs,
+                             std::int32_t* outYs, std::uint8_t& outCount, bool closed) override;
 
     // apply for interleaved (x, y) pairs in normalised units, written as
     // float pixel pairs; up to maxShapePoints points in and out.
-    bool mapAndClip(const std::int32_t* points, std::uint32_t count, float* outPoints, std::uint32_t& outCount,
-                    bool closed);
+    [[nodiscard]] bool mapAndClip(const std::int32_t* points, std::uint32_t count, float* outPoints,
+                                  std::uint32_t& outCount,
+                                  bool closed);
     // Maps one pixel position in place through H, divided by the signed Z
     // (infinite for a direction 90 degrees off the new axis); left as it
     // is, and false, without a valid prepare.
-    bool mapPoint(float& x, float& y) const;
+    [[nodiscard]] bool mapPoint(float& x, float& y) const;
 
     // m = R(a, b, c) with the translation column (tx, ty, tz) and the last
     // row (0, 0, 0, 1); angles in degrees.
@@ -69,8 +71,9 @@ public:
 private:
     // Maps and clips count normalised points into out (pairs); false when a
     // list would exceed limit points.
-    bool mapClipped(const std::int32_t* xs, const std::int32_t* ys, std::size_t stride, std::uint32_t count,
-                    std::int32_t* out, std::uint32_t limit, std::uint32_t& outCount, bool closed) const;
+    [[nodiscard]] bool mapClipped(const std::int32_t* xs, const std::int32_t* ys, std::size_t stride,
+                                  std::uint32_t count,
+                                  std::int32_t* out, std::uint32_t limit, std::uint32_t& outCount, bool closed) const;
 };
 
 // The overlay's point mapper: a list of points in normalised units drawn at
@@ -91,5 +94,5 @@ struct PtzPointMapper {
     std::uint8_t mode = 0;  // closedMode: a closed polygon, else an open polyline
 
     // apply's result on the mapped path; false on the plain one.
-    bool mapPoints(std::int32_t width, std::int32_t height, const ptzPosition& current);
+    [[nodiscard]] bool mapPoints(std::int32_t width, std::int32_t height, const ptzPosition& current);
 };

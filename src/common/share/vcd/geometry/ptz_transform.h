@@ -29,13 +29,14 @@ public:
     // Sets up (and caches by these arguments) the mapping from `from` to `to`
     // for a frame of width x height pixels; false when no valid transform
     // results.
-    virtual bool prepare(std::int32_t width, std::int32_t height, const ptzPosition& from,
-                         const ptzPosition& to) = 0;
+    [[nodiscard]] virtual bool prepare(std::int32_t width, std::int32_t height, const ptzPosition& from,
+                                       const ptzPosition& to) = 0;
     // Maps count points in 1/32768 units to pixels and clips a closed polygon
     // or an open polyline to the image; writes the new count. Count 0 and
     // false without a valid prepare.
-    virtual bool apply(const std::int32_t* xs, const std::int32_t* ys, std::uint32_t count, std::int32_t* outXs,
-                       std::int32_t* outYs, std::uint8_t& outCount, bool closed) = 0;
+    [[nodiscard]] virtual bool apply(const std::int32_t* xs, const std::int32_t* ys, std::uint32_t count,
+                                     std::int32_t* outXs,
+                                     std::int32_t* outYs, std::uint8_t& outCount, bool closed) = 0;
 
 protected:
     ~PTZ_TransformIfc() = default;

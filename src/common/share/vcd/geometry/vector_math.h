@@ -54,7 +54,7 @@ C_VCDMatrix4f identityMatrix();
 C_VCDMatrix4f rotation(float a, float b, float c, float tx, float ty, float tz);
 // (m p) / (row 3 . p) for p = (x, y, z, 1); false, out untouched, when the
 // divisor is 0.
-bool transformPoint(const C_VCDMatrix4f& m, const C_VCDVector3f& p, C_VCDVector3f& out);
+[[nodiscard]] bool transformPoint(const C_VCDMatrix4f& m, const C_VCDVector3f& p, C_VCDVector3f& out);
 // a = a b.
 void multiplyInPlace(C_VCDMatrix4f& a, const C_VCDMatrix4f& b);
 // The adjugate: the transposed matrix of signed 3x3 cofactors, so that

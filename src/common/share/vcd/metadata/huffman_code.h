@@ -14,13 +14,13 @@ public:
     virtual ~C_Coding() = default;
     // Decodes count symbols starting bitOffset bits into data; the number of
     // bits consumed.
-    virtual std::uint32_t decode(const std::uint8_t* data, std::uint32_t sizeBytes, Symbol* out,
-                                 std::uint32_t count, std::uint32_t bitOffset) const = 0;
+    [[nodiscard]] virtual std::uint32_t decode(const std::uint8_t* data, std::uint32_t sizeBytes, Symbol* out,
+                                               std::uint32_t count, std::uint32_t bitOffset) const = 0;
     // Writes the code words of count symbols starting bitOffset bits into
     // buffer; the bits of the first byte before bitOffset are kept and the
     // last byte is filled with 0 bits. The number of bits written.
-    virtual std::uint32_t encode(std::uint8_t* buffer, std::uint32_t sizeBytes, const Symbol* symbols,
-                                 std::uint32_t count, std::uint32_t bitOffset) const = 0;
+    [[nodiscard]] virtual std::uint32_t encode(std::uint8_t* buffer, std::uint32_t sizeBytes, const Symbol* symbols,
+                                               std::uint32_t count, std::uint32_t bitOffset) const = 0;
     // Bits of the symbol's code word; 0 when the symbol has none.
     virtual std::uint32_t codeLength(Symbol symbol) const = 0;
 };
@@ -72,10 +72,10 @@ class C_HuffmanCode final : public C_Coding<unsigned char> {
 public:
     C_HuffmanCode();
 
-    std::uint32_t decode(const std::uint8_t* data, std::uint32_t sizeBytes, unsigned char* out,
-                         std::uint32_t count, std::uint32_t bitOffset) const override;
-    std::uint32_t encode(std::uint8_t* buffer, std::uint32_t sizeBytes, const unsigned char* symbols,
-                         std::uint32_t count, std::uint32_t bitOffset) const override;
+    [[nodiscard]] std::uint32_t decode(const std::uint8_t* data, std::uint32_t sizeBytes, unsigned char* out,
+                                       std::uint32_t count, std::uint32_t bitOffset) const override;
+    [[nodiscard]] std::uint32_t encode(std::uint8_t* buffer, std::uint32_t sizeBytes, const unsigned char* symbols,
+                                       std::uint32_t count, std::uint32_t bitOffset) const override;
     std::uint32_t codeLength(unsigned char symbol) const override { return lengths_[symbol]; }
 
     // The code word of a symbol, right-aligned in codeLength bits.

@@ -441,10 +441,8 @@ void C_VCDTagListReader::init(const BitReader& payload) {
     remaining_ = 0;
     if (reader_.bytesLeft() <= 8) return;
     std::uint32_t count = 0;
-    reader_.readU32(valueA_);
-    reader_.readU32(valueB_);
-    reader_.readBits(count, 4);
-    reader_.skipBits(4);
+    // More than 8 bytes are there.
+    (void)(reader_.readU32(valueA_) && reader_.readU32(valueB_) && reader_.readBits(count, 4) && reader_.skipBits(4));
     remaining_ = count;
 }
 

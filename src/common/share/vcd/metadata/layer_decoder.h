@@ -46,44 +46,52 @@ public:
     // Readers of the current tag. Each returns false, reading nothing, when
     // the current tag has another id; false too when the payload ends early
     // or breaks a limit. The decoder's state never changes.
-    virtual bool decodeDomeInfo(VCDDomeInfo& info) const = 0;
-    virtual bool decodeLayerInfo(std::uint16_t& packetCounter, std::uint32_t& value1, std::uint32_t& value2) const = 0;
-    virtual bool decodeLayerInfoTimes(std::uint16_t& packetCounter, VCDTimeWords& startTime,
-                                      VCDTimeWords& endTime) const = 0;
-    virtual bool decodeFrameInfo(std::uint16_t& skip, std::uint16_t& width, std::uint16_t& height) const = 0;
-    virtual bool decodeAlarmFlags(std::uint32_t& flags) const = 0;
-    virtual bool decodeMotionMap(VCDMotionMap& map) const = 0;
-    virtual bool decodeBlockTrackingMap(VCDBlockTrackingMap& map) const = 0;
-    virtual bool decodeBlockTrackingMapPolar(VCDPolarMap& map) const = 0;
-    virtual bool decodeEventState(std::uint32_t& state) const = 0;
-    virtual bool decodeSyncInfo(std::uint32_t& rtpTime, std::uint32_t& utcHigh, std::uint32_t& utcLow) const = 0;
+    [[nodiscard]] virtual bool decodeDomeInfo(VCDDomeInfo& info) const = 0;
+    [[nodiscard]] virtual bool decodeLayerInfo(std::uint16_t& packetCounter, std::uint32_t& value1,
+                                               std::uint32_t& value2) const = 0;
+    [[nodiscard]] virtual bool decodeLayerInfoTimes(std::uint16_t& packetCounter, VCDTimeWords& startTime,
+                                                    VCDTimeWords& endTime) const = 0;
+    [[nodiscard]] virtual bool decodeFrameInfo(std::uint16_t& skip, std::uint16_t& width,
+                                               std::uint16_t& height) const = 0;
+    [[nodiscard]] virtual bool decodeAlarmFlags(std::uint32_t& flags) const = 0;
+    [[nodiscard]] virtual bool decodeMotionMap(VCDMotionMap& map) const = 0;
+    [[nodiscard]] virtual bool decodeBlockTrackingMap(VCDBlockTrackingMap& map) const = 0;
+    [[nodiscard]] virtual bool decodeBlockTrackingMapPolar(VCDPolarMap& map) const = 0;
+    [[nodiscard]] virtual bool decodeEventState(std::uint32_t& state) const = 0;
+    [[nodiscard]] virtual bool decodeSyncInfo(std::uint32_t& rtpTime, std::uint32_t& utcHigh,
+                                              std::uint32_t& utcLow) const = 0;
     // Tag 6 into the caller's record, whose allocator supplies the points
     // (trajectory_coding.h); the legacy format flag decides how the first
     // centre is read.
-    virtual bool decodeTrajectory(C_VCDTrajectory& trajectory) const = 0;
-    virtual bool decodeAlarmChanges(VCDAlarmChanges& changes) const = 0;
-    virtual bool decodeDomePositionList(VCDDomePositions& positions) const = 0;
-    virtual bool decodeTransparentData(std::uint32_t& value1, std::uint16_t& value2, BitReader& data) const = 0;
-    virtual bool decodeSystemEvent(std::uint32_t& value1, std::uint32_t& value2, std::uint32_t& value3) const = 0;
-    virtual bool decodeStdEvent1(std::uint32_t& time, std::uint32_t& eventId, std::uint32_t& objectId) const = 0;
-    virtual bool decodeStdEvent2(std::uint32_t& time, std::uint32_t& eventId, std::uint32_t& objectId,
-                                 std::uint32_t& value4) const = 0;
-    virtual bool decodeCrowdDensity(VCDCrowdDensity& crowd) const = 0;
-    virtual bool decodeAlarmEvent(VCDAlarmEvent& event) const = 0;
-    virtual bool decodeAlarmEventExt(VCDAlarmEventExt& event) const = 0;
+    [[nodiscard]] virtual bool decodeTrajectory(C_VCDTrajectory& trajectory) const = 0;
+    [[nodiscard]] virtual bool decodeAlarmChanges(VCDAlarmChanges& changes) const = 0;
+    [[nodiscard]] virtual bool decodeDomePositionList(VCDDomePositions& positions) const = 0;
+    [[nodiscard]] virtual bool decodeTransparentData(std::uint32_t& value1, std::uint16_t& value2,
+                                                     BitReader& data) const = 0;
+    [[nodiscard]] virtual bool decodeSystemEvent(std::uint32_t& value1, std::uint32_t& value2,
+                                                 std::uint32_t& value3) const = 0;
+    [[nodiscard]] virtual bool decodeStdEvent1(std::uint32_t& time, std::uint32_t& eventId,
+                                               std::uint32_t& objectId) const = 0;
+    [[nodiscard]] virtual bool decodeStdEvent2(std::uint32_t& time, std::uint32_t& eventId, std::uint32_t& objectId,
+                                               std::uint32_t& value4) const = 0;
+    [[nodiscard]] virtual bool decodeCrowdDensity(VCDCrowdDensity& crowd) const = 0;
+    [[nodiscard]] virtual bool decodeAlarmEvent(VCDAlarmEvent& event) const = 0;
+    [[nodiscard]] virtual bool decodeAlarmEventExt(VCDAlarmEventExt& event) const = 0;
     // digest: 16 bytes, or null to read the id only.
-    virtual bool decodeConfigInfo(std::uint8_t& id, std::uint8_t* digest) const = 0;
-    virtual bool decodeConfigName(std::uint16_t* units, std::uint32_t count) const = 0;
+    [[nodiscard]] virtual bool decodeConfigInfo(std::uint8_t& id, std::uint8_t* digest) const = 0;
+    [[nodiscard]] virtual bool decodeConfigName(std::uint16_t* units, std::uint32_t count) const = 0;
     // cells holds capacity bytes.
-    virtual bool decodeCellValueMap(VCDCellMapHeader& header, std::uint16_t& mapValue, std::uint8_t* cells,
-                                    std::uint32_t capacity) const = 0;
-    virtual bool decodeCellBitMap(VCDCellMapHeader& header, std::uint8_t* cells, std::uint32_t capacity) const = 0;
-    virtual bool decodeStatusFlags(VCDStatusFlags& flags) const = 0;
-    virtual bool decodeCounter(VCDCounters& counters) const = 0;
+    [[nodiscard]] virtual bool decodeCellValueMap(VCDCellMapHeader& header, std::uint16_t& mapValue,
+                                                  std::uint8_t* cells,
+                                                  std::uint32_t capacity) const = 0;
+    [[nodiscard]] virtual bool decodeCellBitMap(VCDCellMapHeader& header, std::uint8_t* cells,
+                                                std::uint32_t capacity) const = 0;
+    [[nodiscard]] virtual bool decodeStatusFlags(VCDStatusFlags& flags) const = 0;
+    [[nodiscard]] virtual bool decodeCounter(VCDCounters& counters) const = 0;
     // Tag 73, else tag 69.
-    virtual bool decodeFlameDetectionInfo(C_VCDBoxList& boxes) const = 0;
+    [[nodiscard]] virtual bool decodeFlameDetectionInfo(C_VCDBoxList& boxes) const = 0;
     // Tag 74, else tag 70.
-    virtual bool decodeSmokeDetectionInfo(C_VCDBoxList& boxes) const = 0;
+    [[nodiscard]] virtual bool decodeSmokeDetectionInfo(C_VCDBoxList& boxes) const = 0;
 
     std::uint8_t getTagCounter() const { return getLayer(); }
 };
@@ -105,16 +113,16 @@ public:
     virtual void attachBuffer(const BitWriter& buffer);
 
     // A payload without RTP header; discontinuity drops what is held first.
-    bool appendData(const void* data, std::uint32_t length, bool discontinuity);
+    [[nodiscard]] bool appendData(const void* data, std::uint32_t length, bool discontinuity);
     // The next append does not move to the first new tag by itself.
     void skipNextAdvance() { skipNextAdvance_ = true; }
     // The header at the input position, not consumed; false when fewer than
     // 4 bytes remain.
-    bool peekTagHeader(std::uint16_t& id, std::uint32_t& length, std::uint8_t& layer) const;
+    [[nodiscard]] bool peekTagHeader(std::uint16_t& id, std::uint32_t& length, std::uint8_t& layer) const;
     // Collects into writer (rewound first) the payload of the current tag or
     // of the next tag with that id in the input, joining its fragments,
     // without consuming input. reader then covers the collected bytes.
-    bool findTag(std::uint16_t id, BitWriter& writer, BitReader& reader);
+    [[nodiscard]] bool findTag(std::uint16_t id, BitWriter& writer, BitReader& reader);
 
     bool hasTag() const override { return tagAvailable_; }
     bool nextTag() override;
@@ -129,59 +137,65 @@ public:
     bool lastDiscontinuity() const { return discontinuity_; }
     std::uint32_t bufferCapacity() const { return capacity_; }
 
-    bool decodeDomeInfo(VCDDomeInfo& info) const override;
-    bool decodeLayerInfo(std::uint16_t& packetCounter, std::uint32_t& value1, std::uint32_t& value2) const override;
-    bool decodeLayerInfoTimes(std::uint16_t& packetCounter, VCDTimeWords& startTime,
-                              VCDTimeWords& endTime) const override;
-    bool decodeFrameInfo(std::uint16_t& skip, std::uint16_t& width, std::uint16_t& height) const override;
-    bool decodeAlarmFlags(std::uint32_t& flags) const override;
-    bool decodeMotionMap(VCDMotionMap& map) const override;
-    bool decodeBlockTrackingMap(VCDBlockTrackingMap& map) const override;
-    bool decodeBlockTrackingMapPolar(VCDPolarMap& map) const override;
-    bool decodeEventState(std::uint32_t& state) const override;
-    bool decodeSyncInfo(std::uint32_t& rtpTime, std::uint32_t& utcHigh, std::uint32_t& utcLow) const override;
-    bool decodeTrajectory(C_VCDTrajectory& trajectory) const override;
-    bool decodeAlarmChanges(VCDAlarmChanges& changes) const override;
-    bool decodeDomePositionList(VCDDomePositions& positions) const override;
-    bool decodeTransparentData(std::uint32_t& value1, std::uint16_t& value2, BitReader& data) const override;
-    bool decodeSystemEvent(std::uint32_t& value1, std::uint32_t& value2, std::uint32_t& value3) const override;
-    bool decodeStdEvent1(std::uint32_t& time, std::uint32_t& eventId, std::uint32_t& objectId) const override;
-    bool decodeStdEvent2(std::uint32_t& time, std::uint32_t& eventId, std::uint32_t& objectId,
-                         std::uint32_t& value4) const override;
-    bool decodeCrowdDensity(VCDCrowdDensity& crowd) const override;
-    bool decodeAlarmEvent(VCDAlarmEvent& event) const override;
-    bool decodeAlarmEventExt(VCDAlarmEventExt& event) const override;
-    bool decodeConfigInfo(std::uint8_t& id, std::uint8_t* digest) const override;
-    bool decodeConfigName(std::uint16_t* units, std::uint32_t count) const override;
-    bool decodeCellValueMap(VCDCellMapHeader& header, std::uint16_t& mapValue, std::uint8_t* cells,
-                            std::uint32_t capacity) const override;
-    bool decodeCellBitMap(VCDCellMapHeader& header, std::uint8_t* cells, std::uint32_t capacity) const override;
-    bool decodeStatusFlags(VCDStatusFlags& flags) const override;
-    bool decodeCounter(VCDCounters& counters) const override;
-    bool decodeFlameDetectionInfo(C_VCDBoxList& boxes) const override;
-    bool decodeSmokeDetectionInfo(C_VCDBoxList& boxes) const override;
+    [[nodiscard]] bool decodeDomeInfo(VCDDomeInfo& info) const override;
+    [[nodiscard]] bool decodeLayerInfo(std::uint16_t& packetCounter, std::uint32_t& value1,
+                                       std::uint32_t& value2) const override;
+    [[nodiscard]] bool decodeLayerInfoTimes(std::uint16_t& packetCounter, VCDTimeWords& startTime,
+                                            VCDTimeWords& endTime) const override;
+    [[nodiscard]] bool decodeFrameInfo(std::uint16_t& skip, std::uint16_t& width, std::uint16_t& height) const override;
+    [[nodiscard]] bool decodeAlarmFlags(std::uint32_t& flags) const override;
+    [[nodiscard]] bool decodeMotionMap(VCDMotionMap& map) const override;
+    [[nodiscard]] bool decodeBlockTrackingMap(VCDBlockTrackingMap& map) const override;
+    [[nodiscard]] bool decodeBlockTrackingMapPolar(VCDPolarMap& map) const override;
+    [[nodiscard]] bool decodeEventState(std::uint32_t& state) const override;
+    [[nodiscard]] bool decodeSyncInfo(std::uint32_t& rtpTime, std::uint32_t& utcHigh,
+                                      std::uint32_t& utcLow) const override;
+    [[nodiscard]] bool decodeTrajectory(C_VCDTrajectory& trajectory) const override;
+    [[nodiscard]] bool decodeAlarmChanges(VCDAlarmChanges& changes) const override;
+    [[nodiscard]] bool decodeDomePositionList(VCDDomePositions& positions) const override;
+    [[nodiscard]] bool decodeTransparentData(std::uint32_t& value1, std::uint16_t& value2,
+                                             BitReader& data) const override;
+    [[nodiscard]] bool decodeSystemEvent(std::uint32_t& value1, std::uint32_t& value2,
+                                         std::uint32_t& value3) const override;
+    [[nodiscard]] bool decodeStdEvent1(std::uint32_t& time, std::uint32_t& eventId,
+                                       std::uint32_t& objectId) const override;
+    [[nodiscard]] bool decodeStdEvent2(std::uint32_t& time, std::uint32_t& eventId, std::uint32_t& objectId,
+                                       std::uint32_t& value4) const override;
+    [[nodiscard]] bool decodeCrowdDensity(VCDCrowdDensity& crowd) const override;
+    [[nodiscard]] bool decodeAlarmEvent(VCDAlarmEvent& event) const override;
+    [[nodiscard]] bool decodeAlarmEventExt(VCDAlarmEventExt& event) const override;
+    [[nodiscard]] bool decodeConfigInfo(std::uint8_t& id, std::uint8_t* digest) const override;
+    [[nodiscard]] bool decodeConfigName(std::uint16_t* units, std::uint32_t count) const override;
+    [[nodiscard]] bool decodeCellValueMap(VCDCellMapHeader& header, std::uint16_t& mapValue, std::uint8_t* cells,
+                                          std::uint32_t capacity) const override;
+    [[nodiscard]] bool decodeCellBitMap(VCDCellMapHeader& header, std::uint8_t* cells,
+                                        std::uint32_t capacity) const override;
+    [[nodiscard]] bool decodeStatusFlags(VCDStatusFlags& flags) const override;
+    [[nodiscard]] bool decodeCounter(VCDCounters& counters) const override;
+    [[nodiscard]] bool decodeFlameDetectionInfo(C_VCDBoxList& boxes) const override;
+    [[nodiscard]] bool decodeSmokeDetectionInfo(C_VCDBoxList& boxes) const override;
 
-    bool decodeFrameInfoExt(std::uint16_t& skip, std::uint16_t& width, std::uint16_t& height,
-                            std::uint16_t& fourth) const;
-    bool decodeObjectState(std::uint32_t& objectId, std::uint16_t& mask) const;
+    [[nodiscard]] bool decodeFrameInfoExt(std::uint16_t& skip, std::uint16_t& width, std::uint16_t& height,
+                                          std::uint16_t& fourth) const;
+    [[nodiscard]] bool decodeObjectState(std::uint32_t& objectId, std::uint16_t& mask) const;
     // digest: 16 bytes, required.
-    bool decodeConfigHash(std::uint8_t& id, std::uint8_t* digest) const;
+    [[nodiscard]] bool decodeConfigHash(std::uint8_t& id, std::uint8_t* digest) const;
     // Tags 73 and 74 only.
-    bool decodeDetectionInfo2(C_VCDBoxList& boxes) const;
-    bool decodeIlluminationMap(VCDMapHeader& header, std::uint8_t* cells, std::uint32_t capacity) const;
-    bool decodeValue32(std::uint32_t& value) const;
-    bool decodeGOCStreamId(std::uint32_t& streamId) const;
+    [[nodiscard]] bool decodeDetectionInfo2(C_VCDBoxList& boxes) const;
+    [[nodiscard]] bool decodeIlluminationMap(VCDMapHeader& header, std::uint8_t* cells, std::uint32_t capacity) const;
+    [[nodiscard]] bool decodeValue32(std::uint32_t& value) const;
+    [[nodiscard]] bool decodeGOCStreamId(std::uint32_t& streamId) const;
     // Tags 65 and 66 (layer_decoder_trajectory.cpp).
-    bool decodeFaceTrajectory(C_VCDFaceTrajectory& trajectory) const;
-    bool decodeTrajectory2(C_VCDTrajectory& trajectory) const;
+    [[nodiscard]] bool decodeFaceTrajectory(C_VCDFaceTrajectory& trajectory) const;
+    [[nodiscard]] bool decodeTrajectory2(C_VCDTrajectory& trajectory) const;
 
 protected:
     // A reader over the current payload when the current tag has that id.
-    bool tagReader(std::uint16_t id, BitReader& reader) const;
+    [[nodiscard]] bool tagReader(std::uint16_t id, BitReader& reader) const;
     // The pattern of every reader of the current tag: Read(reader, out...)
     // over the payload when the current tag has one of the ids, else false.
     template <auto Read, std::uint16_t... Ids, typename... Out>
-    bool readTag(Out&... out) const {
+    [[nodiscard]] bool readTag(Out&... out) const {
         BitReader reader;
         return (tagReader(Ids, reader) || ...) && Read(reader, out...);
     }
@@ -247,10 +261,10 @@ public:
     void init(const BitReader& payload);
     // The next entry, its two u32 handed back second first; false when the
     // count is used up or the payload ends.
-    bool next(std::uint32_t& second, std::uint32_t& first, std::uint8_t& byte1, std::uint8_t& byte2);
+    [[nodiscard]] bool next(std::uint32_t& second, std::uint32_t& first, std::uint8_t& byte1, std::uint8_t& byte2);
     // False while the value is unset (-1).
-    bool getValueA(std::uint32_t& value) const;
-    bool getValueB(std::uint32_t& value) const;
+    [[nodiscard]] bool getValueA(std::uint32_t& value) const;
+    [[nodiscard]] bool getValueB(std::uint32_t& value) const;
     std::uint32_t remaining() const { return remaining_; }
 
 private:

@@ -21,19 +21,18 @@ bool C_VCDLayerDecoder_RTP::decodeRTPPacket(const BitReader& packet) {
     std::uint32_t version = 0, marker = 0, payloadType = 0;
     std::uint16_t sequence = 0;
     std::uint32_t timestamp = 0;
-    reader.readBits(version, 2);
-    reader.skipBits(1);  // padding: nothing is stripped
-    reader.skipBits(5);  // extension flag and CSRC count: rtpPayloadOffset
-    reader.readBits(marker, 1);
-    reader.readBits(payloadType, 7);
-    reader.readU16(sequence);
-    reader.readU32(timestamp);
+    // Padding (nothing is stripped), extension flag and CSRC count
+    // (rtpPayloadOffset) are skipped.
+    if (!reader.readBits(version, 2) || !reader.skipBits(1 + 5) || !reader.readBits(marker, 1) ||
+        !reader.readBits(payloadType, 7) || !reader.readU16(sequence) || !reader.readU32(timestamp)) {
+        return false;
+    }
     // A damaged header is not read on as tags.
     if (version != 2) return false;
     std::uint32_t payloadOffset = 0;
     if (!rtpPayloadOffset(packet.current(), packet.bytesLeft(), payloadOffset)) return false;
     reader = packet;
-    reader.skipBytes(payloadOffset);
+    if (!reader.skipBytes(payloadOffset)) return false;
     if (payloadType < kFirstPayloadType || payloadType > kLastPayloadType) {
         if (traceLogEnabled()) traceLogPrintf("Unknown payload type %u\n", payloadType);
         return false;

@@ -36,7 +36,7 @@ BitWriter C_VCDLayerEncoder::beginTagPayload() const {
     BitWriter payload = out_;
     // Too little room for the header leaves the payload at the position of
     // `out`, and putTag's room check then refuses the tag.
-    payload.skipBytes(VCD_TAG_HEADER_SIZE);
+    (void)payload.skipBytes(VCD_TAG_HEADER_SIZE);
     payload.rebase();
     return payload;
 }
@@ -59,8 +59,9 @@ bool C_VCDLayerEncoder::putTag(std::uint16_t id, const void* data, std::uint32_t
     while (remaining > 0) {
         const std::uint32_t piece = std::min(remaining, VCD_MAX_WRITER_FRAGMENT);
         remaining -= piece;
-        writeVCDTagHeader(out_, id, layer_, static_cast<std::uint16_t>(piece), !first, remaining > 0);
-        out_.skipBytes(piece);
+        // The room for every fragment was checked above.
+        (void)writeVCDTagHeader(out_, id, layer_, static_cast<std::uint16_t>(piece), !first, remaining > 0);
+        (void)out_.skipBytes(piece);
         first = false;
     }
     return true;
@@ -216,7 +217,7 @@ bool C_VCDLayerEncoder_RTP::putTag(std::uint16_t id, const void* data, std::uint
         if (room.bytesLeft() < 2 * VCD_TAG_HEADER_SIZE) {
             // A failed flush cannot happen for a payload of packet size; the
             // next round then finds the room it needs.
-            packet_.flushPacket(false);
+            (void)packet_.flushPacket(false);
             room = packet_.remainingPayload();
         }
         const std::uint32_t piece = std::min(remaining, room.bytesLeft() - VCD_TAG_HEADER_SIZE);
@@ -232,7 +233,8 @@ bool C_VCDLayerEncoder_RTP::putTag(std::uint16_t id, const void* data, std::uint
 }
 
 void C_VCDLayerEncoder_RTP::makeRoomForSyncInfo() {
-    if (packet_.remainingPayload().bytesLeft() < kSyncTagSize) packet_.flushPacket(false);
+    // A flush of a payload of packet size does not fail.
+    if (packet_.remainingPayload().bytesLeft() < kSyncTagSize) (void)packet_.flushPacket(false);
 }
 
 bool C_VCDLayerEncoder_RTP::putSyncInfo(std::uint32_t rtpTime, const VCDTimeWords& utc) {

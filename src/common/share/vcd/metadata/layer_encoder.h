@@ -20,31 +20,35 @@ public:
     virtual ~C_VCDLayerEncoder_RTP_Base() = default;
 
     // Starts a frame of the given RTP timestamp on a layer (0..15).
-    virtual bool beginFrame(std::uint32_t timestamp, std::uint8_t layer) = 0;
-    virtual bool endFrame() = 0;
+    [[nodiscard]] virtual bool beginFrame(std::uint32_t timestamp, std::uint8_t layer) = 0;
+    [[nodiscard]] virtual bool endFrame() = 0;
     virtual void setPacketSink(VCDPacketSink* sink) = 0;
     // The next packet carries sequence + 1.
     virtual void setSequenceNumber(std::uint16_t sequence) = 0;
     virtual std::uint16_t getSequenceNumber() const = 0;
     // One tag; an empty payload writes nothing and succeeds.
-    virtual bool putTag(std::uint16_t id, const void* data, std::uint32_t length) = 0;
+    [[nodiscard]] virtual bool putTag(std::uint16_t id, const void* data, std::uint32_t length) = 0;
 
-    virtual bool putObject(const C_VCDObjectEncoderIfc&) { return false; }
-    virtual bool putLayerInfo(std::uint16_t, std::uint32_t, std::uint32_t) { return false; }
-    virtual bool putLayerInfoTimes(std::uint16_t, const VCDTimeWords&, const VCDTimeWords&) { return false; }
-    virtual bool putFrameInfo(std::uint16_t, std::uint16_t, std::uint16_t, std::uint16_t) { return false; }
-    virtual bool putAlarmFlags(std::uint32_t) { return false; }
-    virtual bool putMotionMap(const VCDMotionMap&) { return false; }
-    virtual bool putBlockTrackingMap(const VCDBlockTrackingMap&) { return false; }
-    virtual bool putEventState(std::uint32_t) { return false; }
-    virtual bool putTrajectory(C_VCDTrajectory&) { return false; }
-    virtual bool putAlarmChanges(const VCDAlarmChanges&) { return false; }
-    virtual bool putDomePositionList(const VCDDomePositions&) { return false; }
-    virtual bool putTransparentData(std::uint32_t, std::uint16_t, const void*, std::uint16_t) { return false; }
-    virtual bool putSystemEvent(std::uint32_t, std::uint32_t, std::uint32_t) { return false; }
-    virtual bool putStdEvent1(std::uint32_t, std::uint32_t, std::uint32_t) { return false; }
-    virtual bool putStdEvent2(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) { return false; }
-    virtual bool putSyncInfo(std::uint32_t, const VCDTimeWords&) { return false; }
+    [[nodiscard]] virtual bool putObject(const C_VCDObjectEncoderIfc&) { return false; }
+    [[nodiscard]] virtual bool putLayerInfo(std::uint16_t, std::uint32_t, std::uint32_t) { return false; }
+    [[nodiscard]] virtual bool putLayerInfoTimes(std::uint16_t, const VCDTimeWords&,
+                                                 const VCDTimeWords&) { return false; }
+    [[nodiscard]] virtual bool putFrameInfo(std::uint16_t, std::uint16_t, std::uint16_t,
+                                            std::uint16_t) { return false; }
+    [[nodiscard]] virtual bool putAlarmFlags(std::uint32_t) { return false; }
+    [[nodiscard]] virtual bool putMotionMap(const VCDMotionMap&) { return false; }
+    [[nodiscard]] virtual bool putBlockTrackingMap(const VCDBlockTrackingMap&) { return false; }
+    [[nodiscard]] virtual bool putEventState(std::uint32_t) { return false; }
+    [[nodiscard]] virtual bool putTrajectory(C_VCDTrajectory&) { return false; }
+    [[nodiscard]] virtual bool putAlarmChanges(const VCDAlarmChanges&) { return false; }
+    [[nodiscard]] virtual bool putDomePositionList(const VCDDomePositions&) { return false; }
+    [[nodiscard]] virtual bool putTransparentData(std::uint32_t, std::uint16_t, const void*,
+                                                  std::uint16_t) { return false; }
+    [[nodiscard]] virtual bool putSystemEvent(std::uint32_t, std::uint32_t, std::uint32_t) { return false; }
+    [[nodiscard]] virtual bool putStdEvent1(std::uint32_t, std::uint32_t, std::uint32_t) { return false; }
+    [[nodiscard]] virtual bool putStdEvent2(std::uint32_t, std::uint32_t, std::uint32_t,
+                                            std::uint32_t) { return false; }
+    [[nodiscard]] virtual bool putSyncInfo(std::uint32_t, const VCDTimeWords&) { return false; }
 
     // A copy of the writer that receives (or builds) the tags.
     virtual BitWriter getWriter() const = 0;
@@ -58,82 +62,85 @@ public:
     // The encoder does not own the writer's buffer.
     explicit C_VCDLayerEncoder(const BitWriter& out) : out_(out) {}
 
-    bool endFrame() override { return true; }
+    [[nodiscard]] bool endFrame() override { return true; }
     // Fragments of at most VCD_MAX_WRITER_FRAGMENT bytes, each behind its own
     // header. The payload may already lie 4 bytes behind the position of
     // `out`; it is spread in place. Nothing is written when the whole tag
     // does not fit.
-    bool putTag(std::uint16_t id, const void* data, std::uint32_t length) override;
+    [[nodiscard]] bool putTag(std::uint16_t id, const void* data, std::uint32_t length) override;
 
     // Tag 4: the bytes the object encoder wrote (built in place over
     // beginTagPayload, or anywhere else).
-    bool putObject(const C_VCDObjectEncoderIfc& object) override;
-    bool putLayerInfo(std::uint16_t packetCounter, std::uint32_t value1, std::uint32_t value2) override;
-    bool putLayerInfoTimes(std::uint16_t packetCounter, const VCDTimeWords& startTime,
-                           const VCDTimeWords& endTime) override;
+    [[nodiscard]] bool putObject(const C_VCDObjectEncoderIfc& object) override;
+    [[nodiscard]] bool putLayerInfo(std::uint16_t packetCounter, std::uint32_t value1, std::uint32_t value2) override;
+    [[nodiscard]] bool putLayerInfoTimes(std::uint16_t packetCounter, const VCDTimeWords& startTime,
+                                         const VCDTimeWords& endTime) override;
     // The fourth value goes out only when it is not 0.
-    bool putFrameInfo(std::uint16_t skip, std::uint16_t width, std::uint16_t height, std::uint16_t fourth) override;
+    [[nodiscard]] bool putFrameInfo(std::uint16_t skip, std::uint16_t width, std::uint16_t height,
+                                    std::uint16_t fourth) override;
     // At most 0xFFFF: the tag carries 16 flags.
-    bool putAlarmFlags(std::uint32_t flags) override;
-    bool putMotionMap(const VCDMotionMap& map) override;
-    bool putBlockTrackingMap(const VCDBlockTrackingMap& map) override;
+    [[nodiscard]] bool putAlarmFlags(std::uint32_t flags) override;
+    [[nodiscard]] bool putMotionMap(const VCDMotionMap& map) override;
+    [[nodiscard]] bool putBlockTrackingMap(const VCDBlockTrackingMap& map) override;
     // 0 puts no tag.
-    bool putEventState(std::uint32_t states) override;
+    [[nodiscard]] bool putEventState(std::uint32_t states) override;
     // Tag 6; the tag is put only when the whole trajectory was written. The
     // writer gives points without motion the previous point's motion in the
     // record itself.
-    bool putTrajectory(C_VCDTrajectory& trajectory) override;
-    bool putAlarmChanges(const VCDAlarmChanges& changes) override;
-    bool putDomePositionList(const VCDDomePositions& positions) override;
-    bool putTransparentData(std::uint32_t value1, std::uint16_t value2, const void* data,
-                            std::uint16_t length) override;
-    bool putSystemEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3) override;
-    bool putStdEvent1(std::uint32_t time, std::uint32_t eventId, std::uint32_t objectId) override;
-    bool putStdEvent2(std::uint32_t time, std::uint32_t eventId, std::uint32_t objectId,
-                      std::uint32_t value4) override;
-    bool putSyncInfo(std::uint32_t rtpTime, const VCDTimeWords& utc) override;
+    [[nodiscard]] bool putTrajectory(C_VCDTrajectory& trajectory) override;
+    [[nodiscard]] bool putAlarmChanges(const VCDAlarmChanges& changes) override;
+    [[nodiscard]] bool putDomePositionList(const VCDDomePositions& positions) override;
+    [[nodiscard]] bool putTransparentData(std::uint32_t value1, std::uint16_t value2, const void* data,
+                                          std::uint16_t length) override;
+    [[nodiscard]] bool putSystemEvent(std::uint32_t value1, std::uint32_t value2, std::uint32_t value3) override;
+    [[nodiscard]] bool putStdEvent1(std::uint32_t time, std::uint32_t eventId, std::uint32_t objectId) override;
+    [[nodiscard]] bool putStdEvent2(std::uint32_t time, std::uint32_t eventId, std::uint32_t objectId,
+                                    std::uint32_t value4) override;
+    [[nodiscard]] bool putSyncInfo(std::uint32_t rtpTime, const VCDTimeWords& utc) override;
     BitWriter getWriter() const override { return out_; }
     // The sync information under its second id.
-    virtual bool putSyncInfoTag75(std::uint32_t rtpTime, const VCDTimeWords& utc);
+    [[nodiscard]] virtual bool putSyncInfoTag75(std::uint32_t rtpTime, const VCDTimeWords& utc);
 
-    bool putObjectState(std::uint32_t objectId, std::uint32_t mask);
-    bool putMergeList(std::uint32_t a, std::uint32_t first, const std::uint32_t* rest, std::uint32_t count);
-    bool putSplitList(std::uint32_t a, std::uint32_t first, const std::uint32_t* rest, std::uint32_t count);
+    [[nodiscard]] bool putObjectState(std::uint32_t objectId, std::uint32_t mask);
+    [[nodiscard]] bool putMergeList(std::uint32_t a, std::uint32_t first, const std::uint32_t* rest,
+                                    std::uint32_t count);
+    [[nodiscard]] bool putSplitList(std::uint32_t a, std::uint32_t first, const std::uint32_t* rest,
+                                    std::uint32_t count);
     // digest: 16 bytes, or null for none.
-    bool putConfigInfo(std::uint8_t id, const std::uint8_t* digest);
-    bool putConfigHash(std::uint8_t id, const std::uint8_t* digest);
+    [[nodiscard]] bool putConfigInfo(std::uint8_t id, const std::uint8_t* digest);
+    [[nodiscard]] bool putConfigHash(std::uint8_t id, const std::uint8_t* digest);
     // units ended by 0.
-    bool putConfigName(const std::uint16_t* units);
-    bool putCrowdDensity(const VCDCrowdDensity& crowd);
-    bool putDomeInfo(const VCDDomeInfo& info);
-    bool putBlockTrackingMapPolar(const VCDPolarMap& map);
+    [[nodiscard]] bool putConfigName(const std::uint16_t* units);
+    [[nodiscard]] bool putCrowdDensity(const VCDCrowdDensity& crowd);
+    [[nodiscard]] bool putDomeInfo(const VCDDomeInfo& info);
+    [[nodiscard]] bool putBlockTrackingMapPolar(const VCDPolarMap& map);
     // Tags 66 and 65.
-    bool putTrajectory2(C_VCDTrajectory& trajectory);
-    bool putFaceTrajectory(C_VCDFaceTrajectory& trajectory);
+    [[nodiscard]] bool putTrajectory2(C_VCDTrajectory& trajectory);
+    [[nodiscard]] bool putFaceTrajectory(C_VCDFaceTrajectory& trajectory);
     // Tag 62.
-    bool putFaceObject(const C_VCDObjectEncoderIfc& object);
+    [[nodiscard]] bool putFaceObject(const C_VCDObjectEncoderIfc& object);
     // Tag 15; false when the box cannot be written as a shape.
-    bool putObjectExtension(const VCDObjectExtension& extension);
+    [[nodiscard]] bool putObjectExtension(const VCDObjectExtension& extension);
 
     // Puts the bytes written to w.
-    bool putTagFrom(std::uint16_t id, const BitWriter& w);
+    [[nodiscard]] bool putTagFrom(std::uint16_t id, const BitWriter& w);
     // A writer 4 bytes behind the position of `out`, in which a caller builds
     // a payload in place before putTagFrom.
     BitWriter beginTagPayload() const;
     std::uint32_t byteLength() const { return out_.byteLength(); }
     // Start of a frame without packets: sets the layer and rewinds `out`.
-    bool beginLayer(std::uint8_t layer);
+    [[nodiscard]] bool beginLayer(std::uint8_t layer);
 
     std::uint8_t layer() const { return layer_; }
 
 protected:
     // Writes one payload with write(writer) and puts it as tag id.
     template <typename Write>
-    bool putPayload(std::uint16_t id, Write write) {
+    [[nodiscard]] bool putPayload(std::uint16_t id, Write write) {
         BitWriter payload = beginTagPayload();
         return write(payload) && putTagFrom(id, payload);
     }
-    bool setLayer(std::uint8_t layer);
+    [[nodiscard]] bool setLayer(std::uint8_t layer);
 
     std::uint8_t layer_ = 0;
     BitWriter out_;
@@ -147,20 +154,20 @@ public:
 
     // Sets the timestamp of the frame's packets and the layer. Whatever is
     // pending stays: a frame is closed with endFrame before the next begins.
-    bool beginFrame(std::uint32_t timestamp, std::uint8_t layer) override;
+    [[nodiscard]] bool beginFrame(std::uint32_t timestamp, std::uint8_t layer) override;
     // Sends the pending packet with the marker bit; with nothing pending no
     // packet is sent.
-    bool endFrame() override;
+    [[nodiscard]] bool endFrame() override;
     void setPacketSink(VCDPacketSink* sink) override { packet_.setSink(sink); }
     void setSequenceNumber(std::uint16_t sequence) override { packet_.setSequenceNumber(sequence); }
     std::uint16_t getSequenceNumber() const override { return packet_.sequenceNumber(); }
     // Fragments never cross a packet boundary (at most 1,420 bytes each).
-    bool putTag(std::uint16_t id, const void* data, std::uint32_t length) override;
+    [[nodiscard]] bool putTag(std::uint16_t id, const void* data, std::uint32_t length) override;
     // The sync tags never straddle two packets.
-    bool putSyncInfo(std::uint32_t rtpTime, const VCDTimeWords& utc) override;
-    bool putSyncInfoTag75(std::uint32_t rtpTime, const VCDTimeWords& utc) override;
+    [[nodiscard]] bool putSyncInfo(std::uint32_t rtpTime, const VCDTimeWords& utc) override;
+    [[nodiscard]] bool putSyncInfoTag75(std::uint32_t rtpTime, const VCDTimeWords& utc) override;
     // Drops the pending packet payload.
-    virtual bool discardPacket();
+    [[nodiscard]] virtual bool discardPacket();
 
     C_VCDPacketEncoder& packetEncoder() { return packet_; }
 

@@ -15,17 +15,17 @@ std::uint32_t reverse32(std::uint32_t v) {
 }
 
 // Every remaining bit k that is set sets mask bit k % 32.
-bool readBitMask(BitReader& reader, std::uint32_t& mask) {
+[[nodiscard]] bool readBitMask(BitReader& reader, std::uint32_t& mask) {
     std::uint32_t result = 0;
     std::uint32_t left = reader.bitsLeft();
     std::uint32_t chunk = 0;
     while (left >= 32) {
-        reader.readBits(chunk, 32);
+        if (!reader.readBits(chunk, 32)) return false;
         result |= reverse32(chunk);
         left -= 32;
     }
     if (left > 0) {
-        reader.readBits(chunk, left);
+        if (!reader.readBits(chunk, left)) return false;
         result |= reverse32(chunk << (32 - left));
     }
     mask = result;
@@ -40,7 +40,7 @@ VCDCellMapHeader cellMapHeader(const VCDMapHeader& header) {
 }
 
 // One bit per cell, most significant first, into count bytes of 0 or 1.
-bool readBitCells(BitReader& reader, std::uint8_t* cells, std::uint32_t count) {
+[[nodiscard]] bool readBitCells(BitReader& reader, std::uint8_t* cells, std::uint32_t count) {
     while (count > 0) {
         const std::uint32_t n = count < 32 ? count : 32;
         std::uint32_t bits;
@@ -54,22 +54,19 @@ bool readBitCells(BitReader& reader, std::uint8_t* cells, std::uint32_t count) {
 
 std::uint16_t mirrorPan(std::uint16_t pan) { return pan == 0 ? 0 : static_cast<std::uint16_t>(36000 - pan); }
 
-bool readBoxes(BitReader& reader, C_VCDBoxList& boxes, std::uint32_t count) {
+[[nodiscard]] bool readBoxes(BitReader& reader, C_VCDBoxList& boxes, std::uint32_t count) {
     if (count > C_VCDBoxList::kMaxCount) return false;
     if (reader.bytesLeft() < count * 8) return false;
     if (!boxes.resize(count)) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint16_t x = 0, y = 0, w = 0, h = 0;
-        reader.readU16(x);
-        reader.readU16(y);
-        reader.readU16(w);
-        reader.readU16(h);
+        if (!reader.readU16(x) || !reader.readU16(y) || !reader.readU16(w) || !reader.readU16(h)) return false;
         boxes[i] = VCDBox{x, y, static_cast<std::uint16_t>(x + w), static_cast<std::uint16_t>(y + h)};
     }
     return true;
 }
 
-bool readConfigDigest(BitReader& reader, std::uint8_t& id, std::uint8_t* digest) {
+[[nodiscard]] bool readConfigDigest(BitReader& reader, std::uint8_t& id, std::uint8_t* digest) {
     if (digest != nullptr) std::memset(digest, 0, VCD_DIGEST_SIZE);
     if (!reader.readU8(id)) return false;
     if (digest == nullptr) return true;
@@ -91,19 +88,15 @@ bool decodeLayerInfoTimes(BitReader& reader, std::uint16_t& packetCounter, VCDTi
     const std::uint32_t left = reader.bytesLeft();
     if (left == 8) {
         std::uint32_t t = 0, d = 0;
-        reader.readU32(t);
-        reader.readU32(d);
+        if (!reader.readU32(t) || !reader.readU32(d)) return false;
         // RTP times: the difference wraps like the clock itself.
         startTime = {0xFFC00000u, t - d};
         endTime = {0xFFC00000u, t};
         return true;
     }
     if (left == 16) {
-        reader.readU32(startTime.high);
-        reader.readU32(startTime.low);
-        reader.readU32(endTime.high);
-        reader.readU32(endTime.low);
-        return true;
+        return reader.readU32(startTime.high) && reader.readU32(startTime.low) && reader.readU32(endTime.high) &&
+               reader.readU32(endTime.low);
     }
     return false;
 }
@@ -152,8 +145,7 @@ bool decodeTransparentData(BitReader& reader, std::uint32_t& value1, std::uint16
     if (!reader.readU32(value1) || !reader.readU16(value2)) return false;
     const std::uint32_t left = reader.bytesLeft();
     data.init(reader.current(), left);
-    reader.skipBytes(left);
-    return true;
+    return reader.skipBytes(left);
 }
 
 bool decodeAlarmChanges(BitReader& reader, VCDAlarmChanges& changes) {
@@ -190,11 +182,10 @@ bool decodeObjectState(BitReader& reader, std::uint32_t& objectId, std::uint16_t
     const std::uint32_t left = reader.bitsLeft();
     const std::uint32_t n = left < 16 ? left : 16;
     std::uint32_t bits = 0;
-    reader.readBits(bits, n);
+    if (!reader.readBits(bits, n)) return false;
     mask = n == 0 ? 0 : static_cast<std::uint16_t>(reverse32(bits << (32 - n)));
     // The rest of the bit string names tasks beyond the mask.
-    reader.skipBits(reader.bitsLeft());
-    return true;
+    return reader.skipBits(reader.bitsLeft());
 }
 
 bool decodeCounter(BitReader& reader, VCDCounters& counters) {
@@ -255,15 +246,16 @@ bool decodeAlarmEvent(BitReader& reader, VCDAlarmEvent& event) {
     std::memset(event.name, 0, sizeof(event.name));
     std::uint32_t units = reader.bytesLeft() / 2;
     if (units > VCD_ALARM_NAME_UNITS) units = VCD_ALARM_NAME_UNITS;
-    for (std::uint32_t i = 0; i < units; ++i) reader.readU16(event.name[i]);
+    for (std::uint32_t i = 0; i < units; ++i) {
+        if (!reader.readU16(event.name[i])) return false;
+    }
     if (units == VCD_ALARM_NAME_UNITS) event.name[VCD_ALARM_NAME_UNITS - 1] = 0;
     return true;
 }
 
 bool decodeConfigName(BitReader& reader, std::uint16_t* units, std::uint32_t count) {
     if (units == nullptr || count == 0) {
-        reader.skipBytes(reader.bytesLeft() & ~1u);
-        return true;
+        return reader.skipBytes(reader.bytesLeft() & ~1u);
     }
     std::memset(units, 0, static_cast<std::size_t>(count) * sizeof(std::uint16_t));
     std::uint32_t stored = 0;

@@ -11,82 +11,92 @@
 #include "common/share/vcd/metadata/small_id_list.h"
 
 // Tag 0: u16 packet counter and the raw 32-bit values T and D.
-bool decodeLayerInfo(BitReader& reader, std::uint16_t& packetCounter, std::uint32_t& value1, std::uint32_t& value2);
+[[nodiscard]] bool decodeLayerInfo(BitReader& reader, std::uint16_t& packetCounter, std::uint32_t& value1,
+                                   std::uint32_t& value2);
 // Tag 0 as times: 8 bytes after the counter give start {0xFFC00000, T - D}
 // and end {0xFFC00000, T}; 16 bytes give both pairs; any other count fails.
-bool decodeLayerInfoTimes(BitReader& reader, std::uint16_t& packetCounter, VCDTimeWords& startTime,
-                          VCDTimeWords& endTime);
+[[nodiscard]] bool decodeLayerInfoTimes(BitReader& reader, std::uint16_t& packetCounter, VCDTimeWords& startTime,
+                                        VCDTimeWords& endTime);
 // Tag 1.
-bool decodeFrameInfo(BitReader& reader, std::uint16_t& skip, std::uint16_t& width, std::uint16_t& height);
+[[nodiscard]] bool decodeFrameInfo(BitReader& reader, std::uint16_t& skip, std::uint16_t& width, std::uint16_t& height);
 // Tag 1 with the optional fourth value (0 when absent).
-bool decodeFrameInfoExt(BitReader& reader, std::uint16_t& skip, std::uint16_t& width, std::uint16_t& height,
-                        std::uint16_t& fourth);
+[[nodiscard]] bool decodeFrameInfoExt(BitReader& reader, std::uint16_t& skip, std::uint16_t& width,
+                                      std::uint16_t& height,
+                                      std::uint16_t& fourth);
 // Tags 2 and 5: every remaining bit k that is set sets mask bit k % 32.
-bool decodeAlarmFlags(BitReader& reader, std::uint32_t& flags);
-bool decodeEventState(BitReader& reader, std::uint32_t& state);
+[[nodiscard]] bool decodeAlarmFlags(BitReader& reader, std::uint32_t& flags);
+[[nodiscard]] bool decodeEventState(BitReader& reader, std::uint32_t& state);
 // Tag 3; at most 128 x 128 cells.
-bool decodeMotionMap(BitReader& reader, VCDMotionMap& map);
+[[nodiscard]] bool decodeMotionMap(BitReader& reader, VCDMotionMap& map);
 // Tags 7 and 75.
-bool decodeSyncInfo(BitReader& reader, std::uint32_t& rtpTime, std::uint32_t& utcHigh, std::uint32_t& utcLow);
+[[nodiscard]] bool decodeSyncInfo(BitReader& reader, std::uint32_t& rtpTime, std::uint32_t& utcHigh,
+                                  std::uint32_t& utcLow);
 // Tag 8: data covers the opaque bytes behind the two values.
-bool decodeTransparentData(BitReader& reader, std::uint32_t& value1, std::uint16_t& value2, BitReader& data);
+[[nodiscard]] bool decodeTransparentData(BitReader& reader, std::uint32_t& value1, std::uint16_t& value2,
+                                         BitReader& data);
 // Tag 10; at most 128 entries.
-bool decodeAlarmChanges(BitReader& reader, VCDAlarmChanges& changes);
+[[nodiscard]] bool decodeAlarmChanges(BitReader& reader, VCDAlarmChanges& changes);
 // Tags 16, 17 and 18.
-bool decodeSystemEvent(BitReader& reader, std::uint32_t& value1, std::uint32_t& value2, std::uint32_t& value3);
-bool decodeStdEvent1(BitReader& reader, std::uint32_t& time, std::uint32_t& eventId, std::uint32_t& objectId);
-bool decodeStdEvent2(BitReader& reader, std::uint32_t& time, std::uint32_t& eventId, std::uint32_t& objectId,
-                     std::uint32_t& value4);
+[[nodiscard]] bool decodeSystemEvent(BitReader& reader, std::uint32_t& value1, std::uint32_t& value2,
+                                     std::uint32_t& value3);
+[[nodiscard]] bool decodeStdEvent1(BitReader& reader, std::uint32_t& time, std::uint32_t& eventId,
+                                   std::uint32_t& objectId);
+[[nodiscard]] bool decodeStdEvent2(BitReader& reader, std::uint32_t& time, std::uint32_t& eventId,
+                                   std::uint32_t& objectId,
+                                   std::uint32_t& value4);
 // Tag 32: the object id and the first 16 bits of the task bit string.
-bool decodeObjectState(BitReader& reader, std::uint32_t& objectId, std::uint16_t& mask);
+[[nodiscard]] bool decodeObjectState(BitReader& reader, std::uint32_t& objectId, std::uint16_t& mask);
 // Tag 38; at most 32 counters.
-bool decodeCounter(BitReader& reader, VCDCounters& counters);
+[[nodiscard]] bool decodeCounter(BitReader& reader, VCDCounters& counters);
 // Tag 48: the id, then nothing or exactly 16 digest bytes. The digest (16
 // bytes) is cleared first; without one only the id is read.
-bool decodeConfigInfo(BitReader& reader, std::uint8_t& id, std::uint8_t* digest);
+[[nodiscard]] bool decodeConfigInfo(BitReader& reader, std::uint8_t& id, std::uint8_t* digest);
 // Tag 60: as tag 48, but a digest buffer is required.
-bool decodeConfigHash(BitReader& reader, std::uint8_t& id, std::uint8_t* digest);
+[[nodiscard]] bool decodeConfigHash(BitReader& reader, std::uint8_t& id, std::uint8_t* digest);
 // Tag 49; at most 128 x 128 cells.
-bool decodeBlockTrackingMap(BitReader& reader, VCDBlockTrackingMap& map);
+[[nodiscard]] bool decodeBlockTrackingMap(BitReader& reader, VCDBlockTrackingMap& map);
 // Tag 50.
-bool decodeAlarmEvent(BitReader& reader, VCDAlarmEvent& event);
+[[nodiscard]] bool decodeAlarmEvent(BitReader& reader, VCDAlarmEvent& event);
 // Tag 51: at most count - 1 units are kept, zero-terminated; the rest is
 // read and dropped.
-bool decodeConfigName(BitReader& reader, std::uint16_t* units, std::uint32_t count);
+[[nodiscard]] bool decodeConfigName(BitReader& reader, std::uint16_t* units, std::uint32_t count);
 // Tag 52; magnitude and angle widths 2 and 5, at most 128 x 128 cells.
-bool decodeBlockTrackingMapPolar(BitReader& reader, VCDPolarMap& map);
+[[nodiscard]] bool decodeBlockTrackingMapPolar(BitReader& reader, VCDPolarMap& map);
 // Tag 54, one entry: u32 time and 16 bytes.
-bool decodeFacePropEntry(BitReader& reader, std::uint32_t& time, std::uint8_t (&data)[16]);
+[[nodiscard]] bool decodeFacePropEntry(BitReader& reader, std::uint32_t& time, std::uint8_t (&data)[16]);
 // Tag 56; at most 3 levels.
-bool decodeCrowdDensity(BitReader& reader, VCDCrowdDensity& crowd);
+[[nodiscard]] bool decodeCrowdDensity(BitReader& reader, VCDCrowdDensity& crowd);
 // Tag 57, one entry: u32 time and up to 3 bit-coded levels.
-bool decodeCompressedCrowdDensityEntry(BitReader& reader, std::uint32_t& time, VCDCrowdDensity& crowd);
+[[nodiscard]] bool decodeCompressedCrowdDensityEntry(BitReader& reader, std::uint32_t& time, VCDCrowdDensity& crowd);
 // Tag 58; a non-zero pan is mirrored to 36000 - pan.
-bool decodeDomeInfo(BitReader& reader, VCDDomeInfo& info);
+[[nodiscard]] bool decodeDomeInfo(BitReader& reader, VCDDomeInfo& info);
 // Tag 63, one object id.
-bool decodeDeletedObjectId(BitReader& reader, std::uint32_t& objectId);
+[[nodiscard]] bool decodeDeletedObjectId(BitReader& reader, std::uint32_t& objectId);
 // Tag 67; at most 4000 data bytes.
-bool decodeAlarmEventExt(BitReader& reader, VCDAlarmEventExt& event);
+[[nodiscard]] bool decodeAlarmEventExt(BitReader& reader, VCDAlarmEventExt& event);
 // Box lists: tag 69 (20 bytes skipped, u16 count up to 255), tag 70 (a
 // 1-bit count behind a skipped block), tags 73 and 74 (byte count). A box is
 // x, y, w, h in the stream and x0, y0, x1 = x + w, y1 = y + h in the list.
 // A list whose boxes are not all present is left as it was.
-bool decodeFlameDetectionInfo(BitReader& reader, C_VCDBoxList& boxes);
-bool decodeSmokeDetectionInfo(BitReader& reader, C_VCDBoxList& boxes);
-bool decodeDetectionInfo2(BitReader& reader, C_VCDBoxList& boxes);
+[[nodiscard]] bool decodeFlameDetectionInfo(BitReader& reader, C_VCDBoxList& boxes);
+[[nodiscard]] bool decodeSmokeDetectionInfo(BitReader& reader, C_VCDBoxList& boxes);
+[[nodiscard]] bool decodeDetectionInfo2(BitReader& reader, C_VCDBoxList& boxes);
 // Tag 71: three bytes per cell (flag, value A, value B) into cells, which
 // holds capacity bytes; at most 9020 cells.
-bool decodeCellValueMap(BitReader& reader, VCDCellMapHeader& header, std::uint16_t& mapValue, std::uint8_t* cells,
-                        std::uint32_t capacity);
+[[nodiscard]] bool decodeCellValueMap(BitReader& reader, VCDCellMapHeader& header, std::uint16_t& mapValue,
+                                      std::uint8_t* cells,
+                                      std::uint32_t capacity);
 // Tag 72: one byte per cell; at most 4320 cells.
-bool decodeCellBitMap(BitReader& reader, VCDCellMapHeader& header, std::uint8_t* cells, std::uint32_t capacity);
+[[nodiscard]] bool decodeCellBitMap(BitReader& reader, VCDCellMapHeader& header, std::uint8_t* cells,
+                                    std::uint32_t capacity);
 // Tag 76.
-bool decodeStatusFlags(BitReader& reader, VCDStatusFlags& flags);
+[[nodiscard]] bool decodeStatusFlags(BitReader& reader, VCDStatusFlags& flags);
 // Tag 77: one byte per cell; at most 9020 cells.
-bool decodeIlluminationMap(BitReader& reader, VCDMapHeader& header, std::uint8_t* cells, std::uint32_t capacity);
+[[nodiscard]] bool decodeIlluminationMap(BitReader& reader, VCDMapHeader& header, std::uint8_t* cells,
+                                         std::uint32_t capacity);
 // Tag 78.
-bool decodeValue32(BitReader& reader, std::uint32_t& value);
+[[nodiscard]] bool decodeValue32(BitReader& reader, std::uint32_t& value);
 // Tag 79; at most 128 entries, pans mirrored as in tag 58.
-bool decodeDomePositionList(BitReader& reader, VCDDomePositions& positions);
+[[nodiscard]] bool decodeDomePositionList(BitReader& reader, VCDDomePositions& positions);
 // Tag 4097.
-bool decodeGOCStreamId(BitReader& reader, std::uint32_t& streamId);
+[[nodiscard]] bool decodeGOCStreamId(BitReader& reader, std::uint32_t& streamId);

@@ -8,7 +8,7 @@
 namespace {
 
 // The single bits of value, bit 0 first.
-bool putBitsLsbFirst(BitWriter& writer, std::uint32_t value, std::uint32_t count) {
+[[nodiscard]] bool putBitsLsbFirst(BitWriter& writer, std::uint32_t value, std::uint32_t count) {
     if (writer.bitsLeft() < count) return false;
     for (std::uint32_t k = 0; k < count; ++k) writer.putBitsUnchecked((value >> k) & 1u, 1);
     return true;
@@ -23,7 +23,7 @@ bool mirroredPan(std::uint16_t pan, std::uint16_t& out) {
 }
 
 // The list counts are signed in the records' users: 0 or less is empty.
-bool listCount(std::uint32_t count, std::uint32_t& out) {
+[[nodiscard]] bool listCount(std::uint32_t count, std::uint32_t& out) {
     const auto signedCount = static_cast<std::int32_t>(count);
     if (signedCount > static_cast<std::int32_t>(VCD_MAX_LIST_ENTRIES)) return false;
     out = signedCount > 0 ? static_cast<std::uint32_t>(signedCount) : 0;
@@ -213,8 +213,8 @@ namespace {
 
 // The current polygon shape of a rectangle, written by an object encoder
 // over the rest of writer.
-bool writeRectangleShape(BitWriter& writer, std::int32_t left, std::int32_t top, std::int32_t right,
-                         std::int32_t bottom) {
+[[nodiscard]] bool writeRectangleShape(BitWriter& writer, std::int32_t left, std::int32_t top, std::int32_t right,
+                                       std::int32_t bottom) {
     VCDObjectProperties shape;
     initVCDObjectProperties(shape);
     if (!shape.begin(left, top) || !shape.addPoint(right, top) || !shape.addPoint(right, bottom) ||
@@ -228,7 +228,7 @@ bool writeRectangleShape(BitWriter& writer, std::int32_t left, std::int32_t top,
     return writer.skipBytes(encoder.getWriter().byteLength());
 }
 
-bool writeClass(BitWriter& writer, std::uint8_t certainty, std::uint8_t objectClass) {
+[[nodiscard]] bool writeClass(BitWriter& writer, std::uint8_t certainty, std::uint8_t objectClass) {
     BitWriter rest = writer;
     rest.rebase();
     C_VCDObjectEncoder encoder(rest);
@@ -268,10 +268,7 @@ bool addCountedEntry(VCDCountedEntryList& list, std::uint32_t first, std::uint32
     if (list.writer == nullptr || list.count >= VCD_COUNTED_LIST_MAX_ENTRIES) return false;
     BitWriter& w = *list.writer;
     if (w.bytesLeft() < 10) return false;
-    w.putU32(first);
-    w.putU32(second);
-    w.putU8(byte1);
-    w.putU8(byte2);
+    (void)(w.putU32(first) && w.putU32(second) && w.putU8(byte1) && w.putU8(byte2));  // 10 bytes fit
     ++list.count;
     return true;
 }

@@ -107,7 +107,7 @@ struct List {
     ~List() { clear(); }
 
     // Appends a copy of value; false when no item can be had.
-    bool push_back(const T& value) {
+    [[nodiscard]] bool push_back(const T& value) {
         if (allocator == nullptr) return false;
         Item* item = allocator->allocateItem();
         if (item == nullptr) return false;

@@ -43,7 +43,7 @@ std::uint32_t groupCount(std::uint32_t v, std::uint32_t groupBits) {
     return bits == 0 ? 1 : (bits + groupBits - 1) / groupBits;
 }
 
-bool writeRun(BitWriter& w, std::uint32_t v, std::uint32_t groupBits) {
+[[nodiscard]] bool writeRun(BitWriter& w, std::uint32_t v, std::uint32_t groupBits) {
     const std::uint32_t groups = groupCount(v, groupBits);
     for (std::uint32_t g = 0; g < groups; ++g) {
         const std::uint32_t part = (v >> (g * groupBits)) & ((1u << groupBits) - 1);
@@ -139,7 +139,7 @@ private:
 
 // Takes a map's size and extents into the coder; false for a map larger than
 // 128 x 128 or an extent beyond the 16-bit header field.
-bool takeMapHeader(VCDMapCoderRuns& c, const VCDMapHeader& map) {
+[[nodiscard]] bool takeMapHeader(VCDMapCoderRuns& c, const VCDMapHeader& map) {
     if (!mapSidesFit(map) || map.extent1 > 0xFFFF || map.extent2 > 0xFFFF || map.extent3 > 0xFFFF ||
         map.extent4 > 0xFFFF) {
         return false;

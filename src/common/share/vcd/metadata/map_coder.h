@@ -32,15 +32,15 @@ public:
 
     // The tag header (map_tag_header.h). False (and logged) when the map is
     // wider or taller than 128.
-    bool decodeHeader(BitReader& reader);
-    bool encodeHeader(BitWriter& writer) const;
+    [[nodiscard]] bool decodeHeader(BitReader& reader);
+    [[nodiscard]] bool encodeHeader(BitWriter& writer) const;
     // One map. The map's width and height must be the coder's.
-    bool decode(BitReader& reader, VCDMotionMap& map);
+    [[nodiscard]] bool decode(BitReader& reader, VCDMotionMap& map);
     // Takes the map's header and chooses the group widths; the estimated
     // size of the coded map in bytes, -1 when the map is larger than 128.
     std::int32_t prepare(const VCDMotionMap& map);
     // Writes one map with the coder's header (set by prepare or decodeHeader).
-    bool encode(BitWriter& writer, const VCDMotionMap& map);
+    [[nodiscard]] bool encode(BitWriter& writer, const VCDMotionMap& map);
 
     std::uint8_t groupBitsA = 0;
     std::uint8_t groupBitsB = 0;
@@ -57,15 +57,15 @@ public:
     // The tag header (map_tag_header.h), the 4-bit magnitude and angle
     // widths and the 14-bit value. False (and logged) when the map is wider
     // or taller than 128.
-    bool decodeHeader(BitReader& reader);
-    bool encodeHeader(BitWriter& writer) const;
+    [[nodiscard]] bool decodeHeader(BitReader& reader);
+    [[nodiscard]] bool encodeHeader(BitWriter& writer) const;
     // One map; alarm bits are left as they were.
-    bool decode(BitReader& reader, VCDPolarMap& map);
+    [[nodiscard]] bool decode(BitReader& reader, VCDPolarMap& map);
     // Runs, defaults and residuals of the map (a cell is active when its
     // magnitude is not 0); the estimated size in bytes, -1 when the map is
     // larger than 128.
     std::int32_t prepare(const VCDPolarMap& map);
-    bool encode(BitWriter& writer, const VCDPolarMap& map);
+    [[nodiscard]] bool encode(BitWriter& writer, const VCDPolarMap& map);
 
     // Prediction of a cell from its finished neighbours up-left, up,
     // up-right and left whose magnitude is not 0; the defaults without such.
@@ -91,11 +91,11 @@ private:
 // each cell), activeCount into the coder. An empty map only takes the
 // coder's header. False, with nothing read, for a coder wider or taller
 // than 128.
-bool decodePolarMapRuns(BitReader& reader, C_VCDBlockTrackingMapPolarCoder& coder, VCDPolarMap& map);
+[[nodiscard]] bool decodePolarMapRuns(BitReader& reader, C_VCDBlockTrackingMapPolarCoder& coder, VCDPolarMap& map);
 
 // Maps a block mask onto another grid. Both start with the six grid bytes
 // (columns, rows, block width and height, grid offsets) and go on with one
 // bit per block, row by row, most significant bit first; the target's grid
 // bytes are set by the caller. Blocks outside the source grid are set.
 // False, with the target unchanged, when a grid's bits do not fit its span.
-bool regridBlockMask(std::span<const std::uint8_t> source, std::span<std::uint8_t> target);
+[[nodiscard]] bool regridBlockMask(std::span<const std::uint8_t> source, std::span<std::uint8_t> target);

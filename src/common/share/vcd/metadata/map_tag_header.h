@@ -31,18 +31,18 @@ inline constexpr std::uint32_t VCD_MAP_MAX_SIDE = 128;
 // Reads P and the six fields. False when the data ends first; the fields
 // read by then are set and the others keep their values. fieldsRead, when
 // given, receives how many fields were read (0 when P itself is missing).
-bool readMapTagHeader(BitReader& reader, std::uint32_t precisionBits, VCDMapHeader& header,
-                      std::uint32_t* fieldsRead = nullptr);
+[[nodiscard]] bool readMapTagHeader(BitReader& reader, std::uint32_t precisionBits, VCDMapHeader& header,
+                                    std::uint32_t* fieldsRead = nullptr);
 // Tags 71, 72 and 77: P in 2 bits, a byte boundary, then the fields.
-bool readAlignedMapTagHeader(BitReader& reader, VCDMapHeader& header);
+[[nodiscard]] bool readAlignedMapTagHeader(BitReader& reader, VCDMapHeader& header);
 
 // Writes the smallest P whose fields hold every value, then the fields. False,
 // writing nothing, when a value needs more than the widest field P can give
 // (above 0xFFFF for a 2-bit P) or when the writer has no room. No padding.
-bool writeMapTagHeader(BitWriter& writer, std::uint32_t precisionBits, const VCDMapHeader& header);
+[[nodiscard]] bool writeMapTagHeader(BitWriter& writer, std::uint32_t precisionBits, const VCDMapHeader& header);
 
 // The one limit on a map's size: width and height at most 128.
 bool mapSidesFit(const VCDMapHeader& header);
 // As mapSidesFit, and a map that does not fit is logged: logFormat takes its
 // width and height (two %u).
-bool checkMapSides(const VCDMapHeader& header, const char* logFormat);
+[[nodiscard]] bool checkMapSides(const VCDMapHeader& header, const char* logFormat);

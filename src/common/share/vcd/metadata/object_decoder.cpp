@@ -15,7 +15,7 @@ constexpr const char* kSource = "src/common/share/vcd/object_decoder";
 
 // Reads a value of up to 32 bits whose meaning is a count or area; refused
 // when it does not fit a signed 32-bit field.
-inline bool readNonNegative(BitReader& r, std::int32_t& out, std::uint32_t bits, std::uint32_t add) {
+[[nodiscard]] inline bool readNonNegative(BitReader& r, std::int32_t& out, std::uint32_t bits, std::uint32_t add) {
     std::uint32_t v;
     if (!r.readBits(v, bits)) return false;
     const std::uint64_t value = std::uint64_t{v} + add;
@@ -24,7 +24,7 @@ inline bool readNonNegative(BitReader& r, std::int32_t& out, std::uint32_t bits,
     return true;
 }
 
-inline bool readUnsigned(BitReader& r, std::int32_t& out, std::uint32_t bits) {
+[[nodiscard]] inline bool readUnsigned(BitReader& r, std::int32_t& out, std::uint32_t bits) {
     std::uint32_t v;
     if (!r.readBits(v, bits)) return false;
     out = static_cast<std::int32_t>(v);  // at most 16 bits here
@@ -158,7 +158,7 @@ bool decodeBoxShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly) {
     for (std::uint32_t i = 0; i < codes; ++i) {
         std::uint32_t v;
         if (!r.readBits(v, 3)) return false;
-        w.putBits(v, 4);
+        (void)w.putBits(v, 4);  // fewer than VCD_SHAPE_MAX_CODES codes fit
     }
     r.alignToByte();
     return true;
@@ -186,12 +186,12 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
         sx = static_cast<std::int32_t>(h.take(pb));
         sy = static_cast<std::int32_t>(h.take(pb));
         const std::uint64_t areaValue = std::uint64_t{h.take(2 * pb)} + 1;
-        r.skipBits(h.bit() - r.bitPosition());
+        (void)r.skipBits(h.bit() - r.bitPosition());  // within the header checked above
         if (areaValue > INT32_MAX) return false;
         area = static_cast<std::int32_t>(areaValue);
         k = h.take(16);
         e = h.take(4);
-        r.skipBits(20);
+        (void)r.skipBits(20);
     } else {
         if (!r.readSignedBits(x0, pa) || !r.readSignedBits(y0, pa) || !readUnsigned(r, x1, pb) ||
             !readUnsigned(r, y1, pb) || !readUnsigned(r, cx, pb) || !readUnsigned(r, cy, pb) ||
@@ -222,7 +222,7 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
         // The room for all 2k deltas was checked above.
         shape.pointCount = readDeltaPoints(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k, shape.start,
                                            shape.points);
-        r.skipBits(2 * shape.deltaBits * k);
+        (void)r.skipBits(2 * shape.deltaBits * k);
         if (k < C_VCDPolygonShape::maxPoints) shape.points[k] = shape.start;
     } else {
         const auto& bx0 = shape.box;
@@ -240,7 +240,7 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
 
 namespace {
 
-bool decodeCodedRun(BitReader& r, unsigned char* out, std::uint32_t count) {
+[[nodiscard]] bool decodeCodedRun(BitReader& r, unsigned char* out, std::uint32_t count) {
     std::uint8_t code;
     if (!r.readU8(code) || code < 1 || code > 4) return false;
     const std::uint32_t bits = huffmanDecode(code, r.current(), r.bytesLeft(), out, count, 0);
@@ -354,7 +354,7 @@ bool C_VCDObjectDecoder::nextSubTag() {
     const std::uint8_t* p = start;
     const std::uint8_t* const end = start + recordReader.bytesLeft();
     auto finish = [&](bool result) {
-        recordReader.skipBytes(static_cast<std::uint32_t>(p - start));
+        (void)recordReader.skipBytes(static_cast<std::uint32_t>(p - start));  // p stays within end
         return result;
     };
     bool first = true;
@@ -546,9 +546,7 @@ bool C_VCDObjectDecoder::decodeObjectGlobalPosition(VCDGlobalPosition& p) {
     r.alignToByte();
     if (r.bytesLeft() > 2) {
         std::uint8_t a = 0, b = 0, c = 0;
-        r.readU8(a);
-        r.readU8(b);
-        r.readU8(c);
+        (void)(r.readU8(a) && r.readU8(b) && r.readU8(c));  // 3 bytes are left
         p.spreadA = static_cast<float>(a) / 50.0f;
         p.spreadB = static_cast<float>(b) / 50.0f;
         p.heading = static_cast<float>(static_cast<std::int8_t>(c)) * (2.0f * 3.14159265358979f) / 256.0f;

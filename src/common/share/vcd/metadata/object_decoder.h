@@ -15,9 +15,9 @@ class C_VCDObjectDecoderIfc {
 public:
     virtual ~C_VCDObjectDecoderIfc() = default;
 
-    virtual bool decode(const std::uint8_t* data, std::uint32_t length) = 0;
+    [[nodiscard]] virtual bool decode(const std::uint8_t* data, std::uint32_t length) = 0;
     // Header, then the first sub-tag.
-    virtual bool decode(const BitReader& reader) = 0;
+    [[nodiscard]] virtual bool decode(const BitReader& reader) = 0;
     // A complete sub-tag is current.
     virtual bool hasSubTag() const = 0;
     // Reads the next sub-tag, joining its fragments.
@@ -25,7 +25,7 @@ public:
     virtual bool isValid() const = 0;
     // A reader over the current sub-tag's payload; false (and an empty
     // reader) when no sub-tag is current.
-    virtual bool getSubTagReader(BitReader& out) const = 0;
+    [[nodiscard]] virtual bool getSubTagReader(BitReader& out) const = 0;
     virtual std::uint32_t getObjectId() const = 0;
     virtual std::uint8_t getObjectFlags() const = 0;
     virtual bool hasExtraId() const = 0;
@@ -40,41 +40,43 @@ public:
     // be partly filled.
 
     // Sub-tag 0: motion in 1/16 pixel; duration in 90 kHz ticks, 0 when absent.
-    virtual bool decodeObjectMotion(std::int16_t& dx, std::int16_t& dy, std::uint32_t& duration) = 0;
-    virtual bool decodeObjectMotionShort(std::int16_t& dx, std::int16_t& dy) = 0;
+    [[nodiscard]] virtual bool decodeObjectMotion(std::int16_t& dx, std::int16_t& dy, std::uint32_t& duration) = 0;
+    [[nodiscard]] virtual bool decodeObjectMotionShort(std::int16_t& dx, std::int16_t& dy) = 0;
     // Sub-tag 1, in units of 1/4.
-    virtual bool decodeObjectStatistics(std::uint16_t& textureDeviation, std::uint16_t& signalDeviation) = 0;
+    [[nodiscard]] virtual bool decodeObjectStatistics(std::uint16_t& textureDeviation,
+                                                      std::uint16_t& signalDeviation) = 0;
     // Sub-tag 2, the partner object; the pointer form also accepts null and
     // then only checks the sub-tag.
-    virtual bool decodeObjectSplitInfo(std::uint32_t& partner) = 0;
-    virtual bool decodeObjectSplitInfo(std::uint32_t* partner) = 0;
+    [[nodiscard]] virtual bool decodeObjectSplitInfo(std::uint32_t& partner) = 0;
+    [[nodiscard]] virtual bool decodeObjectSplitInfo(std::uint32_t* partner) = 0;
     // Sub-tags 4 (box form) and 18 (polygon form).
-    virtual bool decodeObjectCurrentShape(VCDObjectProperties& shape) = 0;
-    virtual bool decodeObjectCurrentShapeHeader(VCDObjectProperties& shape) = 0;
+    [[nodiscard]] virtual bool decodeObjectCurrentShape(VCDObjectProperties& shape) = 0;
+    [[nodiscard]] virtual bool decodeObjectCurrentShapeHeader(VCDObjectProperties& shape) = 0;
     // Sub-tags 5 (box form) and 19 (polygon form).
-    virtual bool decodeObjectFirstShape(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) = 0;
-    virtual bool decodeObjectFirstShapeHeader(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) = 0;
+    [[nodiscard]] virtual bool decodeObjectFirstShape(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) = 0;
+    [[nodiscard]] virtual bool decodeObjectFirstShapeHeader(VCDObjectProperties& shape,
+                                                            std::uint32_t& firstOccurrence) = 0;
     // Sub-tag 7: 128 colour and 16 grey values.
-    virtual bool decodeObjectColorHistogram(std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) = 0;
+    [[nodiscard]] virtual bool decodeObjectColorHistogram(std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) = 0;
     // Sub-tag 8: 192 values.
-    virtual bool decodeObjectHSVHistogram(std::uint8_t (&values)[192]) = 0;
+    [[nodiscard]] virtual bool decodeObjectHSVHistogram(std::uint8_t (&values)[192]) = 0;
     // Sub-tag 6.
-    virtual bool decodeObjectClass(std::uint8_t& certainty, std::uint8_t& objectClass) = 0;
+    [[nodiscard]] virtual bool decodeObjectClass(std::uint8_t& certainty, std::uint8_t& objectClass) = 0;
     // Sub-tag 26.
-    virtual bool decodeObjectDetectorInfo(std::uint32_t& detectorId, std::uint8_t& detectorType,
-                                          std::uint32_t& detectorCertainty) = 0;
+    [[nodiscard]] virtual bool decodeObjectDetectorInfo(std::uint32_t& detectorId, std::uint8_t& detectorType,
+                                                        std::uint32_t& detectorCertainty) = 0;
     // Sub-tag 9.
-    virtual bool decodeObjectGlobalPosition(VCDGlobalPosition& position) = 0;
+    [[nodiscard]] virtual bool decodeObjectGlobalPosition(VCDGlobalPosition& position) = 0;
     // Sub-tag 20.
-    virtual bool decodeObjectSubTag20(VCDObjectSubTag20& record) = 0;
+    [[nodiscard]] virtual bool decodeObjectSubTag20(VCDObjectSubTag20& record) = 0;
     // Sub-tag 21: 16 raw bytes.
-    virtual bool decodeObjectGreyHistogram(std::uint8_t (&values)[16]) = 0;
+    [[nodiscard]] virtual bool decodeObjectGreyHistogram(std::uint8_t (&values)[16]) = 0;
     // Sub-tag 22: speed in 1/64 m/s.
-    virtual bool decodeObjectVelocity(std::uint16_t& speed) = 0;
+    [[nodiscard]] virtual bool decodeObjectVelocity(std::uint16_t& speed) = 0;
     // Sub-tag 23.
-    virtual bool decodeObjectViewedArea(VCDViewedArea& area) = 0;
+    [[nodiscard]] virtual bool decodeObjectViewedArea(VCDViewedArea& area) = 0;
     // Sub-tag 24: the source byte and two flag bits.
-    virtual bool decodeObjectVideoSource(std::uint8_t& videoSource, bool& flag1, bool& flag2) = 0;
+    [[nodiscard]] virtual bool decodeObjectVideoSource(std::uint8_t& videoSource, bool& flag1, bool& flag2) = 0;
 
     // A copy of the record reader, positioned after the current sub-tag.
     virtual void getReader(BitReader& out) const = 0;
@@ -93,12 +95,12 @@ public:
     C_VCDObjectDecoder(const C_VCDObjectDecoder& other);
     C_VCDObjectDecoder& operator=(const C_VCDObjectDecoder& other);
 
-    bool decode(const std::uint8_t* data, std::uint32_t length) override;
-    bool decode(const BitReader& reader) override;
+    [[nodiscard]] bool decode(const std::uint8_t* data, std::uint32_t length) override;
+    [[nodiscard]] bool decode(const BitReader& reader) override;
     bool hasSubTag() const override { return subTagAvailable; }
     bool nextSubTag() override;
     bool isValid() const override { return true; }
-    bool getSubTagReader(BitReader& out) const override;
+    [[nodiscard]] bool getSubTagReader(BitReader& out) const override;
     std::uint32_t getObjectId() const override { return objectId; }
     std::uint8_t getObjectFlags() const override { return objectFlags; }
     bool hasExtraId() const override { return extraId != 0; }
@@ -106,43 +108,44 @@ public:
     std::uint8_t getSubTagId() const override { return subTagId; }
     std::uint32_t getErrorFlags() const override { return errorFlags; }
 
-    bool decodeObjectMotion(std::int16_t& dx, std::int16_t& dy, std::uint32_t& duration) override;
-    bool decodeObjectMotionShort(std::int16_t& dx, std::int16_t& dy) override;
-    bool decodeObjectStatistics(std::uint16_t& textureDeviation, std::uint16_t& signalDeviation) override;
-    bool decodeObjectSplitInfo(std::uint32_t& partner) override;
-    bool decodeObjectSplitInfo(std::uint32_t* partner) override;
-    bool decodeObjectCurrentShape(VCDObjectProperties& shape) override;
-    bool decodeObjectCurrentShapeHeader(VCDObjectProperties& shape) override;
-    bool decodeObjectFirstShape(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) override;
-    bool decodeObjectFirstShapeHeader(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) override;
-    bool decodeObjectColorHistogram(std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) override;
-    bool decodeObjectHSVHistogram(std::uint8_t (&values)[192]) override;
-    bool decodeObjectClass(std::uint8_t& certainty, std::uint8_t& objectClass) override;
-    bool decodeObjectDetectorInfo(std::uint32_t& detectorId, std::uint8_t& detectorType,
-                                  std::uint32_t& detectorCertainty) override;
-    bool decodeObjectGlobalPosition(VCDGlobalPosition& position) override;
-    bool decodeObjectSubTag20(VCDObjectSubTag20& record) override;
-    bool decodeObjectGreyHistogram(std::uint8_t (&values)[16]) override;
-    bool decodeObjectVelocity(std::uint16_t& speed) override;
-    bool decodeObjectViewedArea(VCDViewedArea& area) override;
-    bool decodeObjectVideoSource(std::uint8_t& videoSource, bool& flag1, bool& flag2) override;
+    [[nodiscard]] bool decodeObjectMotion(std::int16_t& dx, std::int16_t& dy, std::uint32_t& duration) override;
+    [[nodiscard]] bool decodeObjectMotionShort(std::int16_t& dx, std::int16_t& dy) override;
+    [[nodiscard]] bool decodeObjectStatistics(std::uint16_t& textureDeviation, std::uint16_t& signalDeviation) override;
+    [[nodiscard]] bool decodeObjectSplitInfo(std::uint32_t& partner) override;
+    [[nodiscard]] bool decodeObjectSplitInfo(std::uint32_t* partner) override;
+    [[nodiscard]] bool decodeObjectCurrentShape(VCDObjectProperties& shape) override;
+    [[nodiscard]] bool decodeObjectCurrentShapeHeader(VCDObjectProperties& shape) override;
+    [[nodiscard]] bool decodeObjectFirstShape(VCDObjectProperties& shape, std::uint32_t& firstOccurrence) override;
+    [[nodiscard]] bool decodeObjectFirstShapeHeader(VCDObjectProperties& shape,
+                                                    std::uint32_t& firstOccurrence) override;
+    [[nodiscard]] bool decodeObjectColorHistogram(std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) override;
+    [[nodiscard]] bool decodeObjectHSVHistogram(std::uint8_t (&values)[192]) override;
+    [[nodiscard]] bool decodeObjectClass(std::uint8_t& certainty, std::uint8_t& objectClass) override;
+    [[nodiscard]] bool decodeObjectDetectorInfo(std::uint32_t& detectorId, std::uint8_t& detectorType,
+                                                std::uint32_t& detectorCertainty) override;
+    [[nodiscard]] bool decodeObjectGlobalPosition(VCDGlobalPosition& position) override;
+    [[nodiscard]] bool decodeObjectSubTag20(VCDObjectSubTag20& record) override;
+    [[nodiscard]] bool decodeObjectGreyHistogram(std::uint8_t (&values)[16]) override;
+    [[nodiscard]] bool decodeObjectVelocity(std::uint16_t& speed) override;
+    [[nodiscard]] bool decodeObjectViewedArea(VCDViewedArea& area) override;
+    [[nodiscard]] bool decodeObjectVideoSource(std::uint8_t& videoSource, bool& flag1, bool& flag2) override;
     void getReader(BitReader& out) const override { out = recordReader; }
 
     // Sub-tag 24, the source byte only.
-    bool decodeObjectVideoSourceId(std::uint8_t& videoSource);
+    [[nodiscard]] bool decodeObjectVideoSourceId(std::uint8_t& videoSource);
     // Sub-tag 25.
-    bool decodeObjectPath(VCDObjectPath& path);
+    [[nodiscard]] bool decodeObjectPath(VCDObjectPath& path);
 
 protected:
     // The header of the record kind; true when every field was read.
-    virtual bool decodeHeader();
+    [[nodiscard]] virtual bool decodeHeader();
     // The reader over the current sub-tag when its id is one of the two.
-    bool subTag(std::uint8_t id, BitReader& out) const;
-    bool subTag(std::uint8_t id1, std::uint8_t id2, BitReader& out) const;
+    [[nodiscard]] bool subTag(std::uint8_t id, BitReader& out) const;
+    [[nodiscard]] bool subTag(std::uint8_t id1, std::uint8_t id2, BitReader& out) const;
     // A box (boxId) or polygon (polygonId) shape, after the u32 when
     // firstOccurrence is given.
-    bool decodeShape(std::uint8_t boxId, std::uint8_t polygonId, std::uint32_t* firstOccurrence,
-                     VCDObjectProperties& shape, bool headerOnly) const;
+    [[nodiscard]] bool decodeShape(std::uint8_t boxId, std::uint8_t polygonId, std::uint32_t* firstOccurrence,
+                                   VCDObjectProperties& shape, bool headerOnly) const;
 
     std::uint32_t objectId = 0;
     std::uint8_t objectFlags = 0;
@@ -164,7 +167,7 @@ public:
     std::uint8_t getExtensionFlags() const { return extensionFlags; }
 
 protected:
-    bool decodeHeader() override;
+    [[nodiscard]] bool decodeHeader() override;
 
     std::uint8_t extensionKind = 0;
     std::uint8_t extensionFlags = 0;
@@ -173,7 +176,7 @@ protected:
 class C_VCDFaceObjectDecoder : public C_VCDObjectDecoder {
 public:
     // The header decides the result; the sub-tags need not be there.
-    bool decode(const BitReader& reader) override;
+    [[nodiscard]] bool decode(const BitReader& reader) override;
     using C_VCDObjectDecoder::decode;
 
     const std::uint16_t (&getFaceBox() const)[4] { return faceBox; }
@@ -183,7 +186,7 @@ public:
     std::uint32_t getFaceExtra() const { return faceExtra; }
 
 protected:
-    bool decodeHeader() override;
+    [[nodiscard]] bool decodeHeader() override;
 
     std::uint16_t faceBox[4] = {0, 0, 0, 0};
     std::uint16_t faceValue1 = 0;
@@ -201,10 +204,10 @@ void destroyVCDObjectDecoder(C_VCDObjectDecoder* decoder);
 // The histogram layouts of sub-tags 7 and 8 without the sub-tag: byte 0, the
 // code number (1..4) and the Huffman-coded values, the reader moved on by the
 // whole bytes each coded run used.
-bool decodeColorHistogram(BitReader& reader, std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]);
-bool decodeHSVHistogram(BitReader& reader, std::uint8_t (&values)[192]);
+[[nodiscard]] bool decodeColorHistogram(BitReader& reader, std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]);
+[[nodiscard]] bool decodeHSVHistogram(BitReader& reader, std::uint8_t (&values)[192]);
 
 // The shape layouts of sub-tags 4/5 (box) and 18/19 (polygon) without the
 // sub-tag. The header forms stop after the header.
-bool decodeBoxShape(BitReader& reader, VCDObjectProperties& shape, bool headerOnly);
-bool decodePolygonShape(BitReader& reader, VCDObjectProperties& shape, bool headerOnly);
+[[nodiscard]] bool decodeBoxShape(BitReader& reader, VCDObjectProperties& shape, bool headerOnly);
+[[nodiscard]] bool decodePolygonShape(BitReader& reader, VCDObjectProperties& shape, bool headerOnly);

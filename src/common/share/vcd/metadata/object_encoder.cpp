@@ -44,7 +44,7 @@ bool truncatedInRange(double v, double lo, double hi, std::int64_t& out) {
     return true;
 }
 
-bool encodeCodedRun(BitWriter& w, std::uint8_t code, const std::uint8_t* values, std::uint32_t count) {
+[[nodiscard]] bool encodeCodedRun(BitWriter& w, std::uint8_t code, const std::uint8_t* values, std::uint32_t count) {
     if (!w.putU8(code)) return false;
     const std::uint32_t bits = huffmanEncode(code, w.current(), w.bytesLeft(), values, count, 0);
     return bits != 0 && w.skipBytes((bits + 7) / 8);
@@ -116,7 +116,7 @@ bool C_VCDObjectEncoder::putObjectMergeInfo(std::uint32_t partner) {
 
 BitWriter C_VCDObjectEncoder::beginSubTagPayload() const {
     BitWriter w = out;
-    w.skipBytes(2);
+    (void)w.skipBytes(2);  // without room for the header nothing fits behind it
     w.rebase();
     return w;
 }
@@ -218,8 +218,7 @@ bool encodeVCDShapePolygon(BitWriter& w, const VCDObjectProperties& shape) {
         w.putBitsUnchecked(lowBits(std::int64_t{shape.points[j].y} - previous.y, b), b);
         previous = shape.points[j];
     }
-    w.padToByte(true);
-    return true;
+    return w.padToByte(true);  // the buffer ends on a byte: the padding fits
 }
 
 bool encodeColorHistogram(BitWriter& w, const std::uint8_t (&colour)[128], const std::uint8_t (&grey)[16]) {

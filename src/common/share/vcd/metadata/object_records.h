@@ -95,7 +95,7 @@ struct VCDObjectProperties : C_VCDPolygonShape {
     std::uint32_t deltaBits;
 
     // Starts a polygon; the box-shape codes are dropped.
-    bool begin(std::int32_t x, std::int32_t y) {
+    [[nodiscard]] bool begin(std::int32_t x, std::int32_t y) {
         codeCount = 0;
         return C_VCDPolygonShape::begin(x, y);
     }
@@ -103,7 +103,7 @@ struct VCDObjectProperties : C_VCDPolygonShape {
     // demand so that a copied record never writes into its original.
     BitWriter codeWriter() {
         BitWriter w(codes, VCD_SHAPE_CODE_BYTES);
-        w.skipBits(4 * codeCount);
+        (void)w.skipBits(4 * codeCount);  // codeCount codes fit
         return w;
     }
     std::uint8_t code(std::uint32_t index) const {

@@ -19,19 +19,16 @@ bool C_VCDPacketEncoder::setTimestamp(std::uint32_t timestamp) {
 bool writeRTPHeader(BitWriter& writer, std::uint16_t sequence, std::uint32_t timestamp, bool marker) {
     if (writer.bytesLeft() < VCD_RTP_HEADER_SIZE) return false;
     // Version 2, no padding, no extension, no CSRC.
-    writer.putU8(0x80);
-    writer.putU8(static_cast<std::uint8_t>((marker ? 0x80 : 0x00) | VCD_RTP_PAYLOAD_TYPE));
-    writer.putU16(sequence);
-    writer.putU32(timestamp);
-    writer.putU32(VCD_RTP_SSRC);
-    return true;
+    const auto second = static_cast<std::uint8_t>((marker ? 0x80 : 0x00) | VCD_RTP_PAYLOAD_TYPE);
+    return writer.putU8(0x80) && writer.putU8(second) && writer.putU16(sequence) && writer.putU32(timestamp) &&
+           writer.putU32(VCD_RTP_SSRC);
 }
 
 bool C_VCDPacketEncoder::sendSlice(const std::uint8_t* bytes, std::uint32_t length, bool marker) {
     if (length > VCD_RTP_MAX_PAYLOAD) return false;
     ++sequenceNumber_;
     BitWriter header(packetBuffer_, VCD_RTP_HEADER_SIZE);
-    writeRTPHeader(header, sequenceNumber_, timestamp_, marker);
+    (void)writeRTPHeader(header, sequenceNumber_, timestamp_, marker);  // the header's own room
     if (bytes != packetBuffer_ + VCD_RTP_HEADER_SIZE) std::memmove(packetBuffer_ + VCD_RTP_HEADER_SIZE, bytes, length);
     if (sink_ != nullptr) sink_->receivePacket(packetBuffer_, VCD_RTP_HEADER_SIZE + length);
     return true;
@@ -59,7 +56,7 @@ bool C_VCDPacketEncoder::appendBytes(const void* bytes, std::uint32_t length) {
         // The bytes may already lie at their place (written through
         // remainingPayload).
         if (p != payload_.current()) std::memmove(payload_.current(), p, piece);
-        payload_.skipBytes(piece);
+        (void)payload_.skipBytes(piece);  // within bytesLeft
         p += piece;
         length -= piece;
     }

@@ -25,7 +25,7 @@ inline constexpr std::uint32_t VCD_RTP_PACKET_SIZE = VCD_RTP_HEADER_SIZE + VCD_R
 class C_VCDPacketEncoder_Base {
 public:
     virtual bool setTimestamp(std::uint32_t timestamp) = 0;
-    virtual bool flushPacket(bool marker) = 0;
+    [[nodiscard]] virtual bool flushPacket(bool marker) = 0;
 
 protected:
     ~C_VCDPacketEncoder_Base() = default;
@@ -41,18 +41,18 @@ public:
     bool setTimestamp(std::uint32_t timestamp) override;
     // Sends the pending payload, if any, as the next packet. The sequence
     // number is counted even without a sink.
-    bool flushPacket(bool marker) override;
+    [[nodiscard]] bool flushPacket(bool marker) override;
 
     // A writer over the room left in the pending packet; what is written to
     // it is committed with appendWriter.
     BitWriter remainingPayload() const;
     // Copy into the pending payload, sending full packets on the way; false
     // only when a flush fails.
-    bool appendBytes(const void* bytes, std::uint32_t length);
-    bool appendWriter(const BitWriter& writer);
+    [[nodiscard]] bool appendBytes(const void* bytes, std::uint32_t length);
+    [[nodiscard]] bool appendWriter(const BitWriter& writer);
     // Sends what another encoder wrote to its buffer as raw slices of at most
     // 1,424 bytes, the last one with the marker bit. False without a sink.
-    bool sendBuffer(const C_VCDLayerEncoder_RTP_Base& encoder);
+    [[nodiscard]] bool sendBuffer(const C_VCDLayerEncoder_RTP_Base& encoder);
     // Drops the pending payload.
     void discard();
 
@@ -65,7 +65,7 @@ public:
     std::uint32_t pendingLength() const { return payload_.byteLength(); }
 
 private:
-    bool sendSlice(const std::uint8_t* bytes, std::uint32_t length, bool marker);
+    [[nodiscard]] bool sendSlice(const std::uint8_t* bytes, std::uint32_t length, bool marker);
 
     // The packet area inside the object, aligned to 128 bytes.
     std::uint8_t storage_[VCD_RTP_PACKET_SIZE + 127];
@@ -77,4 +77,4 @@ private:
 };
 
 // The 12-byte RTP header; false when fewer than 12 bytes are left.
-bool writeRTPHeader(BitWriter& writer, std::uint16_t sequence, std::uint32_t timestamp, bool marker);
+[[nodiscard]] bool writeRTPHeader(BitWriter& writer, std::uint16_t sequence, std::uint32_t timestamp, bool marker);

@@ -25,15 +25,15 @@ public:
     };
 
     // Starts a shape at its first point.
-    bool begin(std::int32_t x, std::int32_t y);
+    [[nodiscard]] bool begin(std::int32_t x, std::int32_t y);
     // False, and nothing changes, when 100 points are already stored.
-    bool addPoint(std::int32_t x, std::int32_t y);
-    bool addRelativePoint(std::int32_t dx, std::int32_t dy);
+    [[nodiscard]] bool addPoint(std::int32_t x, std::int32_t y);
+    [[nodiscard]] bool addRelativePoint(std::int32_t dx, std::int32_t dy);
     // Adds the first point again and finishes. With the store already full it
     // still finishes but returns false.
-    bool close();
+    [[nodiscard]] bool close();
     // Finishes a point list that already ends where it began.
-    bool finish();
+    [[nodiscard]] bool finish();
     bool isValid() const;
 
     // True unless the box left..right x top..bottom lies apart from the
@@ -46,7 +46,7 @@ public:
     // edge where the line from the box centre to the centroid leaves it and
     // pointing at the shape. False when the boxes overlap or the line does
     // not leave the label box.
-    bool connectorToBox(float left, float right, float top, float bottom, FloatPoint (&arrow)[8]) const;
+    [[nodiscard]] bool connectorToBox(float left, float right, float top, float bottom, FloatPoint (&arrow)[8]) const;
 
     // Results, valid after finishing: area (positive), centroid, foot point
     // ((x0 + x1) / 2, y1).

@@ -124,7 +124,7 @@ public:
     }
     // The buffer of `capacity` bytes (tracked); false, the queue as it was,
     // when it cannot be had. A queue that has a buffer is cleared first.
-    bool allocate(std::uint32_t capacity) {
+    [[nodiscard]] bool allocate(std::uint32_t capacity) {
         void* block = trackedAlloc("src/common/share/vcd/ring_queue.h", __LINE__, capacity, this->alignment);
         if (block == nullptr) return false;
         this->clear();

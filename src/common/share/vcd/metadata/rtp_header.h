@@ -14,7 +14,7 @@ inline constexpr std::uint8_t kRtpVersion = 2;
 
 // False, offset unchanged, when the header, the CSRC list or the extension
 // runs past length bytes. The version is not checked here.
-bool rtpPayloadOffset(const std::uint8_t* data, std::uint32_t length, std::uint32_t& offset);
+[[nodiscard]] bool rtpPayloadOffset(const std::uint8_t* data, std::uint32_t length, std::uint32_t& offset);
 
 inline std::uint8_t rtpVersion(const std::uint8_t* data) { return static_cast<std::uint8_t>(data[0] >> 6); }
 inline bool rtpMarker(const std::uint8_t* data) { return (data[1] & 0x80) != 0; }

@@ -12,10 +12,11 @@ SmallIdList::SmallIdList() : count_(0), inline_{}, overflow_(nullptr), overflowC
 
 SmallIdList::~SmallIdList() { releaseOverflow(); }
 
-SmallIdList::SmallIdList(const SmallIdList& other) : SmallIdList() { assign(*this, other); }
+// Without memory for the overflow block a copy is empty.
+SmallIdList::SmallIdList(const SmallIdList& other) : SmallIdList() { (void)assign(*this, other); }
 
 SmallIdList& SmallIdList::operator=(const SmallIdList& other) {
-    if (this != &other) assign(*this, other);
+    if (this != &other) (void)assign(*this, other);
     return *this;
 }
 

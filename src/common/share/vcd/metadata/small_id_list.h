@@ -31,10 +31,10 @@ public:
     // enough for the new count is kept, so that readers refilling the list
     // with each tag do not allocate every time. False, with count 0, when a
     // block cannot be allocated; false and unchanged for a count above 255.
-    bool resize(std::uint32_t count);
+    [[nodiscard]] bool resize(std::uint32_t count);
     // Copies source into target, overflow included; false (target empty)
     // when the overflow block cannot be allocated.
-    static bool assign(SmallIdList& target, const SmallIdList& source);
+    [[nodiscard]] static bool assign(SmallIdList& target, const SmallIdList& source);
 
     std::uint32_t count() const { return count_; }
     bool empty() const { return count_ == 0; }

@@ -119,7 +119,7 @@ void C_VCDStaticListAllocator2::free(void* item) {
 
 C_ParserMemAlloc::C_ParserMemAlloc() {
     if (!small_.init(kSmallSize, kSmallCount, 8)) return;
-    large_.init(kLargeSize, kLargeCount, 8);
+    (void)large_.init(kLargeSize, kLargeCount, 8);  // a pool that could not be made hands out nothing
 }
 
 bool C_ParserMemAlloc::init() {

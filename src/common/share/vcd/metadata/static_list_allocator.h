@@ -34,7 +34,7 @@ public:
     // Releases any previous block and sets up count items of size rounded up
     // to a multiple of 8 (at least 8). A count of 0 succeeds with an empty
     // pool; false when the block cannot be allocated (the pool is then empty).
-    bool init(std::uint32_t size, std::uint32_t count, std::uint32_t alignment);
+    [[nodiscard]] bool init(std::uint32_t size, std::uint32_t count, std::uint32_t alignment);
 
     void* allocate() override;
     void* allocateUnchecked() override;
@@ -77,7 +77,7 @@ public:
     // Sets up both pools, small first; stops at the first that fails.
     C_ParserMemAlloc();
     // Sets up both pools again; true when both succeed.
-    bool init();
+    [[nodiscard]] bool init();
     void* allocate(std::uint32_t size);
 
     C_VCDStaticListAllocator2& smallPool() { return small_; }

@@ -21,5 +21,5 @@ static_assert(VCD_MAX_WRITER_FRAGMENT <= VCD_TAG_MAX_LENGTH);
 // The 32-bit header word. False, writing nothing, for a length above 4095,
 // an id above 0x3FFF or a layer above 15 (they would be cut and shift every
 // later tag), or when fewer than 4 bytes are left.
-bool writeVCDTagHeader(BitWriter& writer, std::uint16_t id, std::uint8_t layer, std::uint16_t length,
-                       bool continuation, bool more);
+[[nodiscard]] bool writeVCDTagHeader(BitWriter& writer, std::uint16_t id, std::uint8_t layer, std::uint16_t length,
+                                     bool continuation, bool more);

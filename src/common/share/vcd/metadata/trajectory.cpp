@@ -93,7 +93,7 @@ std::uint64_t droppedPoints(const List<Point>& points) {
 // every old point and fill(newPoint, prev, cur, d, q) sets the interpolated
 // fields of each new one, which goes in front of cur.
 template <typename Point, typename Before, typename Prepare, typename Fill>
-bool restoreDroppedPoints(List<Point>& points, Before before, Prepare prepare, Fill fill) {
+[[nodiscard]] bool restoreDroppedPoints(List<Point>& points, Before before, Prepare prepare, Fill fill) {
     using Item = C_VCDSingleLinkedItem<Point>;
     const std::uint64_t added = droppedPoints(points);
     auto* allocator = points.allocator;

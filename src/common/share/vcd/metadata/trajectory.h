@@ -117,21 +117,21 @@ public:
     // left exactly as it was, when the points to restore cannot all be
     // allocated or the result would hold more than kMaxTrajectoryPoints
     // points; true whenever every dropped point was restored.
-    bool interpolate();
+    [[nodiscard]] bool interpolate();
     // The same for tag 6 records, which carry no base point: base points are
     // taken from the boxes first.
-    bool interpolateDeltas();
+    [[nodiscard]] bool interpolateDeltas();
 
     // Editing (trajectory_edit.cpp). Operations that would put a value out
     // of its field's range refuse and change nothing.
     // Re-expresses the point times in unit u; false for u = 0 or times that
     // do not fit.
-    bool changeTimeScale(std::uint32_t u);
+    [[nodiscard]] bool changeTimeScale(std::uint32_t u);
     // Re-expresses the coordinates in unit u and gives the new tolerance.
-    bool rescaleSpace(std::uint16_t u, std::uint16_t& newTolerance);
+    [[nodiscard]] bool rescaleSpace(std::uint16_t u, std::uint16_t& newTolerance);
     // Moves the first point's time into startTime; false for an empty list,
     // a start that does not fit or a point earlier than the first.
-    bool normaliseStart();
+    [[nodiscard]] bool normaliseStart();
     // Largest time unit that keeps every point time within a of a multiple.
     std::uint32_t findTimeScale(std::uint32_t a) const;
     void fillMotion();
@@ -139,12 +139,12 @@ public:
     void motionFromDeltas();
     // Appends copies of other's points (of the same object, units and
     // start); false, changing nothing, when they cannot all be allocated.
-    bool append(const C_VCDTrajectory& other);
-    bool extend(std::uint32_t t);
+    [[nodiscard]] bool append(const C_VCDTrajectory& other);
+    [[nodiscard]] bool extend(std::uint32_t t);
     // Thinning: drops the points that interpolateDeltas (compact) or
     // interpolate (compact2) restores within the tolerance x.
-    bool compact(float x);
-    bool compact2(float x);
+    [[nodiscard]] bool compact(float x);
+    [[nodiscard]] bool compact2(float x);
 };
 
 // Face form (tag 65).
@@ -157,13 +157,13 @@ public:
 
     void rescaleFaceTime();
     // As interpolate.
-    bool interpolateFace();
+    [[nodiscard]] bool interpolateFace();
 
-    bool changeFaceTimeScale(std::uint32_t u);
-    bool rescaleFaceSpace(std::uint16_t u, std::uint16_t& newTolerance);
-    bool normaliseFaceStart();
+    [[nodiscard]] bool changeFaceTimeScale(std::uint32_t u);
+    [[nodiscard]] bool rescaleFaceSpace(std::uint16_t u, std::uint16_t& newTolerance);
+    [[nodiscard]] bool normaliseFaceStart();
     std::uint32_t findFaceTimeScale(std::uint32_t a) const;
-    bool appendFace(const C_VCDFaceTrajectory& other);
-    bool extendFace(std::uint32_t t);
-    bool compactFace(float x);
+    [[nodiscard]] bool appendFace(const C_VCDFaceTrajectory& other);
+    [[nodiscard]] bool extendFace(std::uint32_t t);
+    [[nodiscard]] bool compactFace(float x);
 };

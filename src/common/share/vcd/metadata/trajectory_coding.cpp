@@ -203,7 +203,7 @@ public:
     bool morePoints() const { return pos_ + 8 <= end_; }
 
     // Gives the reader the position where the later points ended.
-    void finish() { in_.skipBits(static_cast<std::uint32_t>(pos_ - in_.bitPosition())); }
+    void finish() { (void)in_.skipBits(static_cast<std::uint32_t>(pos_ - in_.bitPosition())); }  // pos_ <= end_
 
     // A later point from the one before it; false (point unusable) when the
     // data ends inside it. Every field of p is set.
@@ -432,7 +432,7 @@ void storePoint(TrajectoryTag, const TrajectoryCodedPoint& c, C_VCDFaceTrajector
 }
 
 template <TrajectoryTag tag, typename Record>
-bool readPayload(BitReader& reader, Record& record, bool legacyFormat) {
+[[nodiscard]] bool readPayload(BitReader& reader, Record& record, bool legacyFormat) {
     record.reset();
     auto* allocator = record.points.allocator;
     if (allocator == nullptr) return false;

@@ -16,6 +16,6 @@
 #include "common/share/vcd/metadata/trajectory.h"
 
 // legacyFormat: the first point's centre is signed (the layer decoder's flag).
-bool readTrajectory(BitReader& reader, C_VCDTrajectory& record, bool legacyFormat);
-bool readTrajectory2(BitReader& reader, C_VCDTrajectory& record);
-bool readFaceTrajectory(BitReader& reader, C_VCDFaceTrajectory& record);
+[[nodiscard]] bool readTrajectory(BitReader& reader, C_VCDTrajectory& record, bool legacyFormat);
+[[nodiscard]] bool readTrajectory2(BitReader& reader, C_VCDTrajectory& record);
+[[nodiscard]] bool readFaceTrajectory(BitReader& reader, C_VCDFaceTrajectory& record);

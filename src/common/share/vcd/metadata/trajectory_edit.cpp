@@ -20,7 +20,7 @@ bool allPoints(const List<Point>& points, F f) {
 }
 
 template <typename Point>
-bool changePointTimeScale(C_VCDTrajectoryRecord<Point>& record, std::uint32_t u) {
+[[nodiscard]] bool changePointTimeScale(C_VCDTrajectoryRecord<Point>& record, std::uint32_t u) {
     if (u == 0) return false;
     const float scale = static_cast<float>(record.timeScale);
     const float unit = static_cast<float>(u);
@@ -35,7 +35,8 @@ bool changePointTimeScale(C_VCDTrajectoryRecord<Point>& record, std::uint32_t u)
 }
 
 template <typename Point>
-bool rescalePointSpace(C_VCDTrajectoryRecord<Point>& record, std::uint16_t u, std::uint16_t& newTolerance) {
+[[nodiscard]] bool rescalePointSpace(C_VCDTrajectoryRecord<Point>& record, std::uint16_t u,
+                                     std::uint16_t& newTolerance) {
     if (u == 0) return false;
     const std::int64_t s = record.coordScale;
     const std::int64_t unit = u;
@@ -62,7 +63,7 @@ bool rescalePointSpace(C_VCDTrajectoryRecord<Point>& record, std::uint16_t u, st
 }
 
 template <typename Point>
-bool normalisePointStart(C_VCDTrajectoryRecord<Point>& record) {
+[[nodiscard]] bool normalisePointStart(C_VCDTrajectoryRecord<Point>& record) {
     if (record.points.head == nullptr) return false;
     const std::uint32_t f = record.points.head->value.time;
     const std::uint64_t start = record.startTime + std::uint64_t{record.timeScale} * f;
@@ -94,7 +95,7 @@ std::uint32_t findPointTimeScale(const List<Point>& points, std::uint32_t a) {
 }
 
 template <typename Point>
-bool appendPoints(C_VCDTrajectoryRecord<Point>& record, const C_VCDTrajectoryRecord<Point>& other) {
+[[nodiscard]] bool appendPoints(C_VCDTrajectoryRecord<Point>& record, const C_VCDTrajectoryRecord<Point>& other) {
     if (record.coordScale != other.coordScale || record.timeScale != other.timeScale ||
         record.startTime != other.startTime || record.objectId != other.objectId)
         return false;
@@ -112,7 +113,7 @@ bool appendPoints(C_VCDTrajectoryRecord<Point>& record, const C_VCDTrajectoryRec
 }
 
 template <typename Point>
-bool extendPoints(C_VCDTrajectoryRecord<Point>& record, std::uint32_t t) {
+[[nodiscard]] bool extendPoints(C_VCDTrajectoryRecord<Point>& record, std::uint32_t t) {
     if (record.flag6 == 0 || record.points.count >= kMaxTrajectoryPoints) return false;
     Point p = record.points.tail != nullptr ? record.points.tail->value : Point{};
     p.time = t;
@@ -132,7 +133,7 @@ bool extendPoints(C_VCDTrajectoryRecord<Point>& record, std::uint32_t t) {
 // The corridor is kept in double precision: sizes exceed single precision's
 // exact integers.
 template <typename Traits>
-bool thin(C_VCDTrajectoryRecord<typename Traits::Point>& record, float x) {
+[[nodiscard]] bool thin(C_VCDTrajectoryRecord<typename Traits::Point>& record, float x) {
     using Point = typename Traits::Point;
     constexpr int N = Traits::dims;
     if (!std::isfinite(x) || x < 0.0f || std::ceil(x) > 65535.0f) return false;

@@ -450,7 +450,7 @@ LaterLanes laterLanes(const Widths& w, std::uint8_t bits, bool motion) {
 }
 
 template <TrajectoryTag tag, typename Record>
-bool writePayload(BitWriter& writer, Record& record) {
+[[nodiscard]] bool writePayload(BitWriter& writer, Record& record) {
     auto& points = record.points;
     if (points.count == 0 || points.head == nullptr) return false;
     if (record.tolerance > 15 || points.count > kMaxTrajectoryPoints) return false;

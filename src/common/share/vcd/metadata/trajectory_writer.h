@@ -16,6 +16,6 @@
 #include "common/foundation/bit_writer.h"
 #include "common/share/vcd/metadata/trajectory.h"
 
-bool writeTrajectory(BitWriter& writer, C_VCDTrajectory& record);
-bool writeTrajectory2(BitWriter& writer, C_VCDTrajectory& record);
-bool writeFaceTrajectory(BitWriter& writer, C_VCDFaceTrajectory& record);
+[[nodiscard]] bool writeTrajectory(BitWriter& writer, C_VCDTrajectory& record);
+[[nodiscard]] bool writeTrajectory2(BitWriter& writer, C_VCDTrajectory& record);
+[[nodiscard]] bool writeFaceTrajectory(BitWriter& writer, C_VCDFaceTrajectory& record);

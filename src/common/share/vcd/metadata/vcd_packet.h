@@ -58,16 +58,16 @@ public:
     bool isA(const char* name) const override { return name == C_RTPPacket_className || C_VCDPacket::isA(name); }
 
     // False, the packet unchanged, for more than capacity bytes.
-    bool assign(const std::uint8_t* bytes, std::uint32_t length);
+    [[nodiscard]] bool assign(const std::uint8_t* bytes, std::uint32_t length);
     const std::uint8_t* data() const { return data_; }
     std::uint8_t* data() { return data_; }
     std::uint32_t length() const { return length_; }
-    bool setLength(std::uint32_t length);
+    [[nodiscard]] bool setLength(std::uint32_t length);
 
     // Where the tags start: after the header, its CSRCs and its extension.
     // False when the packet is shorter than these claim; such a packet has
     // no payload.
-    bool payloadOffset(std::uint32_t& offset) const { return rtpPayloadOffset(data_, length_, offset); }
+    [[nodiscard]] bool payloadOffset(std::uint32_t& offset) const { return rtpPayloadOffset(data_, length_, offset); }
     // Payload bytes, 0 for a damaged header.
     std::uint32_t payloadLength() const;
     const std::uint8_t* payload() const;
@@ -116,10 +116,10 @@ public:
     // Writes a whole tag of layer 0 with no fragment bits: false, the packet
     // unchanged, when it does not fit or the payload exceeds the 12-bit
     // length field.
-    bool setTag(std::uint16_t id, const std::uint8_t* payload, std::uint32_t payloadLength);
+    [[nodiscard]] bool setTag(std::uint16_t id, const std::uint8_t* payload, std::uint32_t payloadLength);
     std::uint16_t tagId() const;
     std::uint32_t length() const { return length_; }
-    bool setLength(std::uint32_t length);
+    [[nodiscard]] bool setLength(std::uint32_t length);
 
     std::uint32_t time = 0;  // 90 kHz ticks of the metadata clock
 

@@ -10,7 +10,7 @@ public:
     virtual ~C_VCDSource() = default;
     // Passes the packet and its reference on.
     virtual void sendPacket(C_VCDPacket* packet) = 0;
-    virtual bool connectSink(C_VCDSink* sink) = 0;
+    [[nodiscard]] virtual bool connectSink(C_VCDSink* sink) = 0;
     virtual void disconnectSink(C_VCDSink* sink) = 0;
 };
 
@@ -38,7 +38,7 @@ public:
     }
     // Refused (traced) while another sink is connected; a null sink is
     // refused too.
-    bool connectSink(C_VCDSink* sink) override {
+    [[nodiscard]] bool connectSink(C_VCDSink* sink) override {
         if (sink_ != nullptr) {
             traceSinkStillConnected();
             return false;

@@ -47,9 +47,9 @@ std::uint16_t labelComponents(const C_VCDBlockMapView& map);
 // Labels the map, then marks with 129 in `out` (when given) the cells of
 // every component whose size lies in [minimum, maximum]. True when any
 // component did.
-bool selectComponentsBySize(const C_VCDBlockMapView& map, std::uint32_t minimum, std::uint32_t maximum,
-                            const C_VCDBlockMapView* out);
+[[nodiscard]] bool selectComponentsBySize(const C_VCDBlockMapView& map, std::uint32_t minimum, std::uint32_t maximum,
+                                          const C_VCDBlockMapView* out);
 
 // Every active cell becomes 129 in the map and in `out` (when given). True
 // when there was any.
-bool selectAll(const C_VCDBlockMapView& map, const C_VCDBlockMapView* out);
+[[nodiscard]] bool selectAll(const C_VCDBlockMapView& map, const C_VCDBlockMapView* out);

@@ -102,7 +102,7 @@ std::uint8_t C_VCDHSVHistogramConversion::rgbToBin(std::uint8_t r, std::uint8_t 
     std::int32_t h, s, v;
     rgbToHsv(r, g, b, h, s, v);
     std::uint8_t bin = 0;
-    hsvToBin(h, s, v, bin);  // always in range
+    (void)hsvToBin(h, s, v, bin);  // always in range
     return bin;
 }
 

@@ -19,12 +19,12 @@ struct HSVThresholds {
 class C_VCDHSVHistogramConversionIfc {
 public:
     virtual ~C_VCDHSVHistogramConversionIfc() = default;
-    virtual bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) = 0;
-    virtual bool setThresholds(const HSVThresholds& thresholds) = 0;
-    virtual bool hsvToBin(std::int32_t hue, std::int32_t saturation, std::int32_t value,
-                          std::uint8_t& bin) const = 0;
-    virtual bool binToHsv(std::uint32_t bin, std::int32_t& hue, std::int32_t& saturation,
-                          std::int32_t& value) const = 0;
+    [[nodiscard]] virtual bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) = 0;
+    [[nodiscard]] virtual bool setThresholds(const HSVThresholds& thresholds) = 0;
+    [[nodiscard]] virtual bool hsvToBin(std::int32_t hue, std::int32_t saturation, std::int32_t value,
+                                        std::uint8_t& bin) const = 0;
+    [[nodiscard]] virtual bool binToHsv(std::uint32_t bin, std::int32_t& hue, std::int32_t& saturation,
+                                        std::int32_t& value) const = 0;
 };
 
 class C_VCDHSVHistogramConversion : public C_VCDHSVHistogramConversionIfc {
@@ -32,21 +32,24 @@ public:
     // Tag 23: a count byte, then count - 1 threshold bytes. Counts outside
     // 1..9 are refused (the table holds 8 thresholds); a refused payload
     // leaves the thresholds as they were.
-    bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
+    [[nodiscard]] bool decodeSettings(const std::uint8_t* payload, std::uint32_t length) override;
     // The same limit on count.
-    bool setThresholds(const HSVThresholds& thresholds) override;
+    [[nodiscard]] bool setThresholds(const HSVThresholds& thresholds) override;
     // Hue 0..360, saturation and value 0..100; false (bin untouched) for an
     // argument out of range.
-    bool hsvToBin(std::int32_t hue, std::int32_t saturation, std::int32_t value, std::uint8_t& bin) const override;
+    [[nodiscard]] bool hsvToBin(std::int32_t hue, std::int32_t saturation, std::int32_t value,
+                                std::uint8_t& bin) const override;
     // The representative colour of a bin; false (outputs untouched) above 191.
-    bool binToHsv(std::uint32_t bin, std::int32_t& hue, std::int32_t& saturation, std::int32_t& value) const override;
+    [[nodiscard]] bool binToHsv(std::uint32_t bin, std::int32_t& hue, std::int32_t& saturation,
+                                std::int32_t& value) const override;
 
     // Hue, saturation and value rounded half up from the exact ratios of the
     // bytes, then hsvToBin.
     std::uint8_t rgbToBin(std::uint8_t r, std::uint8_t g, std::uint8_t b) const;
     // Weighted: the brightness of the low value levels rises with the
     // saturation. False (outputs untouched) above bin 191.
-    bool binToRgb(std::uint32_t bin, bool weighted, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) const;
+    [[nodiscard]] bool binToRgb(std::uint32_t bin, bool weighted, std::uint8_t& r, std::uint8_t& g,
+                                std::uint8_t& b) const;
 
     const HSVThresholds& thresholds() const { return thresholds_; }
 

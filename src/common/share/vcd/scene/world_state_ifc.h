@@ -90,13 +90,13 @@ public:
     virtual bool isValidObject(const C_VCDObjectState* object) const = 0;
     // Its newest point is 0 to 499 ticks old.
     virtual bool isObjectCurrent(const C_VCDObjectState* object) const = 0;
-    virtual bool readCounterValues(std::uint8_t* buffer, std::uint32_t& size) = 0;
+    [[nodiscard]] virtual bool readCounterValues(std::uint8_t* buffer, std::uint32_t& size) = 0;
     virtual std::uint16_t width() const = 0;
     virtual std::uint16_t height() const = 0;
     virtual C_VCDObjectState* getObject(std::uint32_t id) const = 0;
     // Positions in 1/32768 of the frame.
-    virtual bool nearestObject(std::int32_t x, std::int32_t y, std::uint32_t& id) const = 0;
-    virtual bool objectAt(std::int32_t x, std::int32_t y, std::uint32_t& id) const = 0;
+    [[nodiscard]] virtual bool nearestObject(std::int32_t x, std::int32_t y, std::uint32_t& id) const = 0;
+    [[nodiscard]] virtual bool objectAt(std::int32_t x, std::int32_t y, std::uint32_t& id) const = 0;
     virtual const VCDMotionMap* motionMap() const = 0;
     virtual const VCDPolarMap* crowdMap() const = 0;
     virtual std::uint8_t hasDetectors() const = 0;
@@ -140,7 +140,7 @@ public:
     virtual bool isValidFlow(std::uint32_t i) const = 0;
     // 31
     virtual std::uint32_t flowLevel(std::uint32_t i) const = 0;
-    virtual bool flowDirections(std::uint32_t i, std::uint32_t* out, std::uint32_t count) const = 0;
+    [[nodiscard]] virtual bool flowDirections(std::uint32_t i, std::uint32_t* out, std::uint32_t count) const = 0;
     virtual bool areaSettingWord(std::uint32_t i, std::uint32_t& word) const = 0;
     virtual std::uint32_t firstCrowd() const = 0;
     virtual std::uint32_t nextCrowd(std::uint32_t i) const = 0;
@@ -177,9 +177,10 @@ public:
     virtual std::uint32_t debouncedFrameCount(std::uint32_t i) const = 0;
     virtual bool colourFlag(std::uint32_t i, const C_VCDObjectState* object) const = 0;
     virtual const std::uint8_t* colourHistogram(const C_VCDObjectState* object) const = 0;
-    virtual bool hsvToBin(std::int32_t hue, std::int32_t saturation, std::int32_t value, std::uint8_t& bin) const = 0;
-    virtual bool binToHsv(std::uint32_t bin, std::int32_t& hue, std::int32_t& saturation,
-                          std::int32_t& value) const = 0;
+    [[nodiscard]] virtual bool hsvToBin(std::int32_t hue, std::int32_t saturation, std::int32_t value,
+                                        std::uint8_t& bin) const = 0;
+    [[nodiscard]] virtual bool binToHsv(std::uint32_t bin, std::int32_t& hue, std::int32_t& saturation,
+                                        std::int32_t& value) const = 0;
     // index is zero-based: the colour detector with id index + 1.
     virtual bool isSimilarToColour(std::uint32_t index, const C_VCDObjectState* object) const = 0;
     virtual bool velocityValid(const C_VCDObjectState* object) const = 0;
@@ -210,21 +211,21 @@ public:
     // 91
     virtual std::uint32_t nextCounterName(std::uint32_t i) const = 0;
     virtual std::uint32_t counterNameIndex(std::uint32_t i) const = 0;
-    virtual bool setCounterName(std::uint32_t i, const char* text) = 0;
-    virtual bool setCounterNameText(std::uint32_t i, const char* text, std::uint32_t length) = 0;
+    [[nodiscard]] virtual bool setCounterName(std::uint32_t i, const char* text) = 0;
+    [[nodiscard]] virtual bool setCounterNameText(std::uint32_t i, const char* text, std::uint32_t length) = 0;
     virtual const char* counterName(std::uint32_t i) const = 0;
     virtual C_VCDCounterName* counterNameRecord(std::uint32_t i) = 0;
-    virtual bool setCounterValueA(std::uint32_t i, std::uint32_t value) = 0;
-    virtual bool setCounterValueASigned(std::uint32_t i, std::int32_t value) = 0;
+    [[nodiscard]] virtual bool setCounterValueA(std::uint32_t i, std::uint32_t value) = 0;
+    [[nodiscard]] virtual bool setCounterValueASigned(std::uint32_t i, std::int32_t value) = 0;
     virtual std::uint32_t counterValueA(std::uint32_t i) const = 0;
     virtual std::int32_t counterValueASigned(std::uint32_t i) const = 0;
     // 101
-    virtual bool setCounterValueB(std::uint32_t i, std::uint32_t value) = 0;
-    virtual bool setCounterValueBSigned(std::uint32_t i, std::int32_t value) = 0;
+    [[nodiscard]] virtual bool setCounterValueB(std::uint32_t i, std::uint32_t value) = 0;
+    [[nodiscard]] virtual bool setCounterValueBSigned(std::uint32_t i, std::int32_t value) = 0;
     virtual std::uint32_t counterValueB(std::uint32_t i) const = 0;
     virtual std::int32_t counterValueBSigned(std::uint32_t i) const = 0;
     virtual std::uint32_t counterValue(std::uint32_t i) const = 0;
-    virtual bool setCounterValue(std::uint32_t i, std::uint32_t value) = 0;
+    [[nodiscard]] virtual bool setCounterValue(std::uint32_t i, std::uint32_t value) = 0;
     virtual void restartCounters() = 0;
     virtual void clearDebouncedFrameCounts() = 0;
     virtual std::uint16_t frameWidth() const = 0;
@@ -234,7 +235,7 @@ public:
     // The debounce time of area i (90 kHz ticks); 0 when there is none.
     virtual std::uint32_t areaDebounce(std::uint32_t i) const = 0;
     // A copy of text when length is below 8000 bytes; null clears.
-    virtual bool setScript(const char* text, std::uint32_t length) = 0;
+    [[nodiscard]] virtual bool setScript(const char* text, std::uint32_t length) = 0;
     virtual const char* script() const = 0;
     virtual std::int32_t perspectiveScale(std::int32_t x, std::int32_t y) const = 0;
     virtual std::int32_t verticalScale(std::int32_t x, std::int32_t y) const = 0;
@@ -261,8 +262,8 @@ public:
     virtual std::uint16_t externalSimpleStates() const = 0;
     // Task records 1..16 are the counter name records: type as value A,
     // version as value B, and the name.
-    virtual bool registerTask(std::uint32_t id, std::uint32_t type, std::uint32_t version) = 0;
-    virtual bool setTaskName(std::uint32_t id, const char* name) = 0;
+    [[nodiscard]] virtual bool registerTask(std::uint32_t id, std::uint32_t type, std::uint32_t version) = 0;
+    [[nodiscard]] virtual bool setTaskName(std::uint32_t id, const char* name) = 0;
     // Objects in per-object debounced state i during this pass (0..255).
     virtual std::uint32_t objectsInState(std::uint32_t i) const = 0;
 };

@@ -42,7 +42,7 @@ bool StoredPropertyHistory::next(StoredPropertyRecord& record) {
     record.length = length;
     record.payload = reader_.current();
     record.time = time_;
-    reader_.skipBytes(length);
+    (void)reader_.skipBytes(length);  // checked above
     std::uint32_t step = 0;
     if (!readStoredVarUInt(reader_, step)) {
         ended_ = true;

@@ -16,7 +16,7 @@ inline constexpr std::uint32_t kStoredTicksPerMillisecond = 90;
 // every byte but the last. False, with the reader moved to the end of what
 // was read, when the data ends first, when more than five bytes would be
 // needed, or when the fifth byte carries bits beyond 32.
-bool readStoredVarUInt(BitReader& reader, std::uint32_t& value);
+[[nodiscard]] bool readStoredVarUInt(BitReader& reader, std::uint32_t& value);
 
 // One record of a property history.
 struct StoredPropertyRecord {
@@ -31,11 +31,11 @@ struct StoredPropertyRecord {
 class StoredPropertyHistory {
 public:
     // False for a history shorter than its 8-byte head.
-    bool open(const std::uint8_t* data, std::uint32_t size);
+    [[nodiscard]] bool open(const std::uint8_t* data, std::uint32_t size);
     // The next record; false at the end, also when a record's length runs
     // past the end or a number is malformed (the rest is ignored). A record
     // whose own bytes are complete is still given when its step is cut off.
-    bool next(StoredPropertyRecord& record);
+    [[nodiscard]] bool next(StoredPropertyRecord& record);
 
     std::uint32_t objectId() const { return objectId_; }
     std::uint32_t startTime() const { return startTime_; }
@@ -81,17 +81,17 @@ struct StoredDetectorInfo {
     std::uint8_t detectorClass;
     std::uint32_t confidence;
 };
-bool readStoredDetectorInfo(const std::uint8_t* payload, std::uint32_t length, StoredDetectorInfo& info);
-bool readStoredVelocity(const std::uint8_t* payload, std::uint32_t length, std::uint16_t& velocity);
+[[nodiscard]] bool readStoredDetectorInfo(const std::uint8_t* payload, std::uint32_t length, StoredDetectorInfo& info);
+[[nodiscard]] bool readStoredVelocity(const std::uint8_t* payload, std::uint32_t length, std::uint16_t& velocity);
 // Three optional 16-bit values: the first is required.
 struct StoredViewedArea {
     std::uint16_t values[3];
     bool present[3];
 };
-bool readStoredViewedArea(const std::uint8_t* payload, std::uint32_t length, StoredViewedArea& area);
+[[nodiscard]] bool readStoredViewedArea(const std::uint8_t* payload, std::uint32_t length, StoredViewedArea& area);
 // A byte and two flag bits; the record must be exactly 2 bytes long.
-bool readStoredVideoSource(const std::uint8_t* payload, std::uint32_t length, std::uint8_t& source,
-                           std::uint8_t& flags);
+[[nodiscard]] bool readStoredVideoSource(const std::uint8_t* payload, std::uint32_t length, std::uint8_t& source,
+                                         std::uint8_t& flags);
 // Two presence bits, then three 32-bit values and two 64-bit values and a
 // 32-bit value as the bits say.
 struct StoredGlobalPosition {
@@ -100,7 +100,8 @@ struct StoredGlobalPosition {
     std::uint64_t wide[2];
     std::uint32_t last;
 };
-bool readStoredGlobalPosition(const std::uint8_t* payload, std::uint32_t length, StoredGlobalPosition& position);
+[[nodiscard]] bool readStoredGlobalPosition(const std::uint8_t* payload, std::uint32_t length,
+                                            StoredGlobalPosition& position);
 
 // The alarm words of an alarm-changes list: each entry toggles one bit of a
 // word that starts clear; entries of equal time give one word. Entries
@@ -115,9 +116,9 @@ std::uint32_t storedAlarmWords(const VCDAlarmChanges& changes, StoredAlarmWord (
 class StoredPartnerList {
 public:
     // False for a payload shorter than its 8-byte head.
-    bool open(const BitReader& payload);
+    [[nodiscard]] bool open(const BitReader& payload);
     // The next partner; a cut-off id ends the list.
-    bool next(std::uint32_t& partner) { return reader_.readU32(partner); }
+    [[nodiscard]] bool next(std::uint32_t& partner) { return reader_.readU32(partner); }
     std::uint32_t time() const { return time_; }
     std::uint32_t objectId() const { return objectId_; }
 
@@ -130,12 +131,13 @@ private:
 // One crowd entry: time, count, then a present bit and a 7-bit level for
 // each of the first three entries, padded to a byte. False for a short
 // entry.
-bool readStoredCrowdRecord(BitReader& reader, std::uint32_t& time, VCDCrowdDensity& crowd);
+[[nodiscard]] bool readStoredCrowdRecord(BitReader& reader, std::uint32_t& time, VCDCrowdDensity& crowd);
 
 // One head entry: time, then a 16-byte record whose first four bytes are the
 // object id, least significant first.
 inline constexpr std::uint32_t kStoredHeadRecordSize = 16;
-bool readStoredHeadRecord(BitReader& reader, std::uint32_t& time, std::uint8_t (&record)[kStoredHeadRecordSize]);
+[[nodiscard]] bool readStoredHeadRecord(BitReader& reader, std::uint32_t& time,
+                                        std::uint8_t (&record)[kStoredHeadRecordSize]);
 std::uint32_t storedHeadObjectId(const std::uint8_t (&record)[kStoredHeadRecordSize]);
 // Byte 9 minus byte 10.
 std::int32_t storedHeadValue(const std::uint8_t (&record)[kStoredHeadRecordSize]);

@@ -22,7 +22,7 @@ public:
     virtual T top() const = 0;
     virtual void pop() = 0;
     // False when no room can be had; the value is not taken.
-    virtual bool push(T value) = 0;
+    [[nodiscard]] virtual bool push(T value) = 0;
 };
 
 // Slots 0..capacity-1: the first n inside, the rest in one tracked array
@@ -39,7 +39,7 @@ public:
     const T& operator[](std::uint32_t i) const { return i < N ? first_[i] : more_[i - N]; }
     std::uint32_t capacity() const { return N + moreCapacity_; }
     // Room for at least count slots; false when the memory cannot be had.
-    bool reserve(std::uint32_t count) {
+    [[nodiscard]] bool reserve(std::uint32_t count) {
         if (count <= capacity()) return true;
         std::uint32_t wanted = moreCapacity_ == 0 ? N : 2 * moreCapacity_;
         while (N + wanted < count) wanted *= 2;
@@ -80,7 +80,7 @@ public:
         ++head_;
         if (head_ == tail_) head_ = tail_ = 0;
     }
-    bool push(T value) override {
+    [[nodiscard]] bool push(T value) override {
         if (tail_ == slots_.capacity() && head_ > 0) {
             for (std::uint32_t i = head_; i < tail_; ++i) slots_[i - head_] = slots_[i];
             tail_ -= head_;
@@ -123,7 +123,7 @@ public:
             i = least;
         }
     }
-    bool push(T value) override {
+    [[nodiscard]] bool push(T value) override {
         if (!slots_.reserve(count_ + 1)) return false;
         std::uint32_t i = count_++;
         slots_[i] = value;
@@ -178,7 +178,7 @@ public:
         item_.skip = false;
         refresh();
     }
-    bool push(Item*) override { return true; }
+    [[nodiscard]] bool push(Item*) override { return true; }
 
 private:
     void refresh();
@@ -227,13 +227,13 @@ public:
         first->pop();
         --count_;
         // The slot just freed takes it back: this push cannot fail.
-        if (first->size() > 0) heaps_.push(first);
+        if (first->size() > 0) (void)heaps_.push(first);
     }
     // A single item is not taken.
-    bool push(Item*) override { return true; }
+    [[nodiscard]] bool push(Item*) override { return true; }
     // A non-empty collection joins with all its items; false when no slot
     // can be had.
-    bool add(IHeap<Item*>* heap) {
+    [[nodiscard]] bool add(IHeap<Item*>* heap) {
         if (heap->size() == 0) return true;
         if (!heaps_.push(heap)) return false;
         count_ += heap->size();

@@ -44,7 +44,7 @@ public:
     C_VCDStaticListAllocator& operator=(const C_VCDStaticListAllocator&) = delete;
     ~C_VCDStaticListAllocator() override { release(); }
 
-    bool init(std::uint32_t count) {
+    [[nodiscard]] bool init(std::uint32_t count) {
         release();
         void* block = trackedAlloc("src/common/share/vcd/unpacker_pools", __LINE__, sizeof(Item) * count, alignof(Item));
         if (block == nullptr && count != 0) return false;
@@ -120,7 +120,7 @@ public:
     // Makes every store the flags ask for, in a fixed order; the first that
     // cannot be made is reported ("Cannot create C_VCDUnzipMemPool ...") and
     // ends the creation with false. Null flags: false.
-    bool create(const C_KivTypes* flags);
+    [[nodiscard]] bool create(const C_KivTypes* flags);
 
     // Taking: null, without touching the store, when it has no free item.
     C_VCDTrajectory* newTrack();
@@ -200,7 +200,7 @@ public:
     };
     // Stores in report order, including those without a label; false past
     // the last.
-    bool store(std::uint32_t index, StoreView& view) const;
+    [[nodiscard]] bool store(std::uint32_t index, StoreView& view) const;
 
 private:
     template <typename T, typename... Args>
@@ -221,8 +221,8 @@ private:
     static void dropRecord(C_VCDStaticListAllocator2& store, T* record) {
         if (record != nullptr) store.free(record);
     }
-    static bool makeStore(C_VCDStaticListAllocator2& store, std::size_t size, std::uint32_t count,
-                          const char* message);
+    [[nodiscard]] static bool makeStore(C_VCDStaticListAllocator2& store, std::size_t size, std::uint32_t count,
+                                        const char* message);
 
     ControlPointStore controlPoints_;
     C_VCDStaticListAllocator2 tracks_;

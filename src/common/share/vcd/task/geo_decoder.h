@@ -5,12 +5,12 @@
 class C_KIVGeoDecoderIfc {
 public:
     virtual ~C_KIVGeoDecoderIfc() = default;
-    virtual bool decode() = 0;
+    [[nodiscard]] virtual bool decode() = 0;
 };
 
 class C_KIVGeoDecoder : public C_KIVGeoDecoderIfc {
 public:
-    bool decode() override { return true; }
+    [[nodiscard]] bool decode() override { return true; }
 };
 
 // A geometry decoder in tracked memory; null when memory runs out.

@@ -11,7 +11,7 @@ public:
     virtual ~C_KIVTaskDecoderIfc() = default;
     // Moves to the next block: false when there is none or its header does
     // not parse (taskRecord() is then all zero).
-    virtual bool nextTask() = 0;
+    [[nodiscard]] virtual bool nextTask() = 0;
     virtual const KIVTaskRecord& taskRecord() const = 0;
 };
 
@@ -20,7 +20,7 @@ public:
     // The text is not copied; it must outlive the decoder.
     C_KIVTaskDecoder(const char* script, std::uint32_t value) : position_(script), value_(value) {}
 
-    bool nextTask() override;
+    [[nodiscard]] bool nextTask() override;
     const KIVTaskRecord& taskRecord() const override { return record_; }
     // The current block, null before the first and after the last.
     const char* taskText() const { return block_; }

@@ -69,7 +69,7 @@ struct ScriptText {
     }
 };
 
-bool toU16(std::int64_t v, std::uint16_t& out) {
+[[nodiscard]] bool toU16(std::int64_t v, std::uint16_t& out) {
     if (v < 0 || v > 0xFFFF) return false;
     out = static_cast<std::uint16_t>(v);
     return true;
@@ -85,7 +85,8 @@ std::uint8_t clampU8(std::int64_t v) { return static_cast<std::uint8_t>(v < 0 ? 
 std::uint16_t clampU16(std::int64_t v) { return static_cast<std::uint16_t>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
 
 // One option behind those the record holds; false when it does not fit.
-bool addOption(KIVTaskRecord& r, std::uint16_t id, std::initializer_list<std::uint16_t> words, bool bytes) {
+[[nodiscard]] bool addOption(KIVTaskRecord& r, std::uint16_t id, std::initializer_list<std::uint16_t> words,
+                             bool bytes) {
     BitWriter w(r.options + r.optionsLength, KIVTaskRecord::maxOptions - r.optionsLength);
     const auto length = static_cast<std::uint16_t>(words.size() * (bytes ? 1 : 2));
     if (!w.putU16(id) || !w.putU16(length)) return false;
@@ -97,7 +98,8 @@ bool addOption(KIVTaskRecord& r, std::uint16_t id, std::initializer_list<std::ui
 }
 
 // The option groups ("2.a", "2.b") among the items of the metadata line
-// from `item` up to the line end s.
+// from `item` up to the line end s. Room for each option is checked before
+// it is added.
 void parseOptions(const ScriptText& t, std::size_t item, std::size_t s, KIVTaskRecord& r) {
     for (;;) {
         if (t.at(item) == ']') return;
@@ -113,19 +115,20 @@ void parseOptions(const ScriptText& t, std::size_t item, std::size_t s, KIVTaskR
                 std::int64_t to = t.number(e3 + 3);
                 if (to < from) to += 360;
                 if (r.optionsLength <= KIVTaskRecord::maxOptions - 8) {
-                    addOption(r, taskOption::direction, {clampU16(from), clampU16(to)}, false);
+                    (void)addOption(r, taskOption::direction, {clampU16(from), clampU16(to)}, false);
                 }
             } else if (letter == 'b') {
                 const std::size_t g2 = t.findBefore("g2:", item, s);
                 const std::size_t g3 = t.findBefore("g3:", item, s);
                 if (g2 != npos && g3 != npos && r.optionsLength <= KIVTaskRecord::maxOptions - 6) {
-                    addOption(r, taskOption::activity, {clampU8(t.number(g2 + 3)), clampU8(t.number(g3 + 3))}, true);
+                    (void)addOption(r, taskOption::activity, {clampU8(t.number(g2 + 3)), clampU8(t.number(g3 + 3))},
+                                    true);
                 }
                 const std::size_t h2 = t.findBefore("h2:", item, s);
                 const std::size_t h3 = t.findBefore("h3:", item, s);
                 if (h2 != npos && h3 != npos && r.optionsLength <= KIVTaskRecord::maxOptions - 8) {
-                    addOption(r, taskOption::size,
-                              {clampU16(t.decimal(h2 + 3) * 256), clampU16(t.decimal(h3 + 3) * 256)}, false);
+                    (void)addOption(r, taskOption::size,
+                                    {clampU16(t.decimal(h2 + 3) * 256), clampU16(t.decimal(h3 + 3) * 256)}, false);
                 }
             } else if (traceLogEnabled()) {
                 traceLogPrintf("Unknown option found %u", static_cast<unsigned>(static_cast<unsigned char>(letter)));
@@ -136,7 +139,7 @@ void parseOptions(const ScriptText& t, std::size_t item, std::size_t s, KIVTaskR
 }
 
 // Items "1.a=" with a number or nothing, or "1.b=": the geometry reference.
-bool parseFieldReference(const ScriptText& t, std::size_t r, std::uint16_t& reference) {
+[[nodiscard]] bool parseFieldReference(const ScriptText& t, std::size_t r, std::uint16_t& reference) {
     if (t.startsAt(r, "//[1.a=")) {
         if (t.at(r + 7) == ';') {
             reference = KIVTaskRecord::noReference;
@@ -151,7 +154,7 @@ bool parseFieldReference(const ScriptText& t, std::size_t r, std::uint16_t& refe
     return false;
 }
 
-bool parse(KIVTaskRecord& r, const ScriptText& t) {
+[[nodiscard]] bool parse(KIVTaskRecord& r, const ScriptText& t) {
     const std::size_t end = t.s.size() - 4;  // the text ends with the first "//@}"
     const std::size_t limit = end + 3;        // its '}'
 
@@ -244,15 +247,11 @@ bool encodeTaskRecord(BitWriter& writer, const KIVTaskRecord& r) {
     }
     BitWriter w = writer;
     if (!w.isByteAligned() || w.bytesLeft() < 4 + r.size) return false;
-    w.putU16(r.id);
-    w.putBits(r.flags, 4);
-    w.putBits(r.size, 12);
-    w.putU16(r.type);
-    w.putU16(r.reference);
-    w.putU16(0);
-    w.putU16(r.nameLength);
-    w.putBytes(r.name, r.nameLength);
-    w.putBytes(r.options, r.optionsLength);
+    if (!w.putU16(r.id) || !w.putBits(r.flags, 4) || !w.putBits(r.size, 12) || !w.putU16(r.type) ||
+        !w.putU16(r.reference) || !w.putU16(0) || !w.putU16(r.nameLength) || !w.putBytes(r.name, r.nameLength) ||
+        !w.putBytes(r.options, r.optionsLength)) {
+        return false;
+    }
     writer = w;
     return true;
 }

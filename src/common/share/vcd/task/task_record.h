@@ -47,10 +47,10 @@ const char* findTaskBlock(const char* text);
 // Fills the record from the block at text (which begins with "//@Task ").
 // 0 on success; kTaskHeaderFailed on a malformed block, with the record all
 // zero.
-std::uint32_t parseTaskHeader(KIVTaskRecord& record, const char* text);
+[[nodiscard]] std::uint32_t parseTaskHeader(KIVTaskRecord& record, const char* text);
 
 // u16 id; 4 bits flags; 12 bits size; u16 type; u16 reference; u16 0;
 // u16 nameLength; the name with its terminator; the options. False, with the
 // writer's position unchanged, when it does not fit or the record is not
 // consistent (lengths beyond the arrays, size not what they add up to).
-bool encodeTaskRecord(BitWriter& writer, const KIVTaskRecord& record);
+[[nodiscard]] bool encodeTaskRecord(BitWriter& writer, const KIVTaskRecord& record);

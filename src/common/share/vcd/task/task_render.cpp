@@ -15,7 +15,7 @@ bool hasReference(const KIVTaskRecord& r) { return r.reference != KIVTaskRecord:
 // The options of a flow (40) or motion (42) task as metadata items, and
 // their detector parameters in `detector`. False when the detector text
 // overflows.
-bool renderOptions(const KIVTaskRecord& r, TaskTextSink& text, TaskTextSink& detector) {
+[[nodiscard]] bool renderOptions(const KIVTaskRecord& r, TaskTextSink& text, TaskTextSink& detector) {
     if (r.optionsLength <= 4) return true;
     std::uint32_t at = 0;
     while (at + 4 <= r.optionsLength) {

@@ -34,7 +34,7 @@ public:
         return true;
     }
 
-    bool cut() const { return cut_; }
+    [[nodiscard]] bool cut() const { return cut_; }
     std::size_t length() const { return length_; }
     // The text's length, or -1 when a piece did not fit.
     int result() const { return cut_ ? -1 : static_cast<int>(length_); }

@@ -93,7 +93,7 @@ public:
     }
 
     // Unlinks and frees the entry of id; false when id is not present.
-    bool remove(std::uint32_t id) {
+    [[nodiscard]] bool remove(std::uint32_t id) {
         if (capacity_ == 0) {
             vcdMap::logNotInitialised();
             return false;
@@ -190,7 +190,7 @@ public:
 
     // 2^bits entries, all free and zeroed. False, the map as it was, for
     // bits above vcdMap::maxBits or when the entries cannot be had.
-    bool init(std::uint32_t bits) {
+    [[nodiscard]] bool init(std::uint32_t bits) {
         if (bits > vcdMap::maxBits) return false;
         const std::uint32_t capacity = 1u << bits;
         void* block =

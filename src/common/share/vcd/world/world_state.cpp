@@ -38,8 +38,9 @@ void copySnapshot(C_VCDSnapshot& to, const C_VCDSnapshot& from) {
     std::copy(from.faces, from.faces + to.faceCount, to.faces);
     to.motionMapPresent = from.motionMapPresent;
     if (from.motionMapPresent != 0) to.motionMap = from.motionMap;
-    SmallIdList::assign(to.flames, from.flames);
-    SmallIdList::assign(to.smokes, from.smokes);
+    // Without memory for an overflow block a list stays empty.
+    (void)SmallIdList::assign(to.flames, from.flames);
+    (void)SmallIdList::assign(to.smokes, from.smokes);
 }
 
 }  // namespace
@@ -399,8 +400,9 @@ void C_VCDWorldState::fillSnapshot(C_VCDSnapshot& s) {
     }
     s.motionMapPresent = motionMapPresent_;
     if (motionMapPresent_ != 0) s.motionMap = motionMap_;
-    SmallIdList::assign(s.flames, flames_);
-    SmallIdList::assign(s.smokes, smokes_);
+    // Without memory for an overflow block a list stays empty.
+    (void)SmallIdList::assign(s.flames, flames_);
+    (void)SmallIdList::assign(s.smokes, smokes_);
 }
 
 void C_VCDWorldState::storeSnapshot() {

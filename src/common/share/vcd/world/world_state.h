@@ -190,7 +190,7 @@ public:
     bool valid() const { return valid_; }
     // 2^objectBits objects and 2^faceBits faces, at most 1024 and 64. False,
     // the maps as they were, when either cannot be had.
-    bool initMaps(std::uint32_t objectBits, std::uint32_t faceBits);
+    [[nodiscard]] bool initMaps(std::uint32_t objectBits, std::uint32_t faceBits);
 
     // Forgets the configuration: detectors, tables, counters, name records,
     // stored tags, masks and ids (objects stay, with their alarm words and
@@ -229,7 +229,7 @@ public:
     // The display's copy of a frame: storeSnapshot after each packet,
     // getSnapshot from the display (triple-buffered).
     void storeSnapshot();
-    bool getSnapshot(C_VCDSnapshot* target);
+    [[nodiscard]] bool getSnapshot(C_VCDSnapshot* target);
 
     void setEventListener(C_VCDWorldStateListener* listener) { eventListener_ = listener; }
     C_VCDWorldStateListener* eventListener() const { return eventListener_; }
@@ -256,7 +256,8 @@ public:
     // under an id already configured replaces the old one; a container
     // without the resolution tag keeps the resolution. False at the first
     // tag that fails, with what was built before it kept.
-    bool configure(const std::uint8_t* data, std::uint32_t length) { return decodeSettings(data, length); }
+    [[nodiscard]] bool configure(const std::uint8_t* data, std::uint32_t length) { return decodeSettings(data,
+                                 length); }
 
     // One whole RTP packet, header included: what processVCDPacket does with
     // the data of a C_RTPPacket.
@@ -289,7 +290,7 @@ public:
     std::uint32_t getMaskedAlarms() const { return debouncedStates_ & debouncedEnable_; }
     // The configured counters in configuration order: index 0 .. count - 1.
     std::uint32_t counterCount() const { return counters_.configuredCount; }
-    bool getCounterValue(std::uint32_t index, std::uint8_t& id, std::uint32_t& value) const;
+    [[nodiscard]] bool getCounterValue(std::uint32_t index, std::uint8_t& id, std::uint32_t& value) const;
     // Counters are configured, so the rules' counters are evaluated.
     bool counterEvaluation() const { return counters_.configured != 0; }
     // A counter value changed (or an update was asked for) since the last
@@ -313,10 +314,10 @@ public:
     // Each task the script registered: its id, type and version (one byte
     // each) and its 64-byte name; size in: the room, out: the bytes used.
     // False, nothing written, when they do not fit.
-    bool readConfigProperties(std::uint8_t* buffer, std::uint32_t& size) const;
+    [[nodiscard]] bool readConfigProperties(std::uint8_t* buffer, std::uint32_t& size) const;
     // A copy of the detector tags of the configuration; false when they do
     // not fit.
-    bool readPrimitiveDescription(std::uint8_t* buffer, std::uint32_t& size) const;
+    [[nodiscard]] bool readPrimitiveDescription(std::uint8_t* buffer, std::uint32_t& size) const;
     // The state as text lines, through traceLogSprintf; the characters
     // written (a line that went to the open trace log counts as one).
     std::uint32_t dump(char* text, std::uint32_t capacity) const;
@@ -387,19 +388,19 @@ public:
     C_VCDObjectState* nextObject(const C_VCDObjectState* object) const override { return objects_.next(object); }
     bool isValidObject(const C_VCDObjectState* object) const override { return object != nullptr; }
     bool isObjectCurrent(const C_VCDObjectState* object) const override;
-    bool readCounterValues(std::uint8_t* buffer, std::uint32_t& size) override;
+    [[nodiscard]] bool readCounterValues(std::uint8_t* buffer, std::uint32_t& size) override;
     std::uint16_t width() const override { return width_; }
     std::uint16_t height() const override { return height_; }
     C_VCDObjectState* getObject(std::uint32_t id) const override;
-    bool nearestObject(std::int32_t x, std::int32_t y, std::uint32_t& id) const override;
-    bool objectAt(std::int32_t x, std::int32_t y, std::uint32_t& id) const override;
+    [[nodiscard]] bool nearestObject(std::int32_t x, std::int32_t y, std::uint32_t& id) const override;
+    [[nodiscard]] bool objectAt(std::int32_t x, std::int32_t y, std::uint32_t& id) const override;
     const VCDMotionMap* motionMap() const override { return &motionMap_; }
     const VCDPolarMap* crowdMap() const override { return &crowdMap_; }
     std::uint32_t fireAlarmFlags(std::uint32_t& flags) const override;
     std::uint8_t trajectoryFlag() const override { return trajectoryFlag_; }
 
     // C_VCDGeometryComponentIfc
-    bool decodeSettings(const std::uint8_t* data, std::uint32_t length) override;
+    [[nodiscard]] bool decodeSettings(const std::uint8_t* data, std::uint32_t length) override;
     void processVCDPacket(C_VCDPacket* packet) override;
     void clearFrameData() override;
     C_VCDObjectState* findFace(std::uint32_t id) const override;
@@ -425,7 +426,7 @@ public:
     std::uint32_t nextFlow(std::uint32_t i) const override;
     bool isValidFlow(std::uint32_t i) const override { return flow(i) != nullptr; }
     std::uint32_t flowLevel(std::uint32_t i) const override;
-    bool flowDirections(std::uint32_t i, std::uint32_t* out, std::uint32_t count) const override;
+    [[nodiscard]] bool flowDirections(std::uint32_t i, std::uint32_t* out, std::uint32_t count) const override;
     bool areaSettingWord(std::uint32_t i, std::uint32_t& word) const override;
     std::uint32_t firstCrowd() const override { return nextCrowd(0); }
     std::uint32_t nextCrowd(std::uint32_t i) const override;
@@ -461,8 +462,10 @@ public:
     const std::uint8_t* colourHistogram(const C_VCDObjectState* object) const override {
         return object->colourHistogram;
     }
-    bool hsvToBin(std::int32_t hue, std::int32_t saturation, std::int32_t value, std::uint8_t& bin) const override;
-    bool binToHsv(std::uint32_t bin, std::int32_t& hue, std::int32_t& saturation, std::int32_t& value) const override;
+    [[nodiscard]] bool hsvToBin(std::int32_t hue, std::int32_t saturation, std::int32_t value,
+                                std::uint8_t& bin) const override;
+    [[nodiscard]] bool binToHsv(std::uint32_t bin, std::int32_t& hue, std::int32_t& saturation,
+                                std::int32_t& value) const override;
     bool isSimilarToColour(std::uint32_t index, const C_VCDObjectState* object) const override;
     bool velocityValid(const C_VCDObjectState* object) const override { return object->velocityValid != 0; }
     bool hasVelocity(const C_VCDObjectState* object) const override {
@@ -493,26 +496,26 @@ public:
     std::uint32_t firstCounterName() const override { return nextCounterName(0); }
     std::uint32_t nextCounterName(std::uint32_t i) const override;
     std::uint32_t counterNameIndex(std::uint32_t i) const override { return i <= counterNames ? i : 0; }
-    bool setCounterName(std::uint32_t i, const char* text) override;
-    bool setCounterNameText(std::uint32_t i, const char* text, std::uint32_t length) override;
+    [[nodiscard]] bool setCounterName(std::uint32_t i, const char* text) override;
+    [[nodiscard]] bool setCounterNameText(std::uint32_t i, const char* text, std::uint32_t length) override;
     const char* counterName(std::uint32_t i) const override;
     C_VCDCounterName* counterNameRecord(std::uint32_t i) override;
-    bool setCounterValueA(std::uint32_t i, std::uint32_t value) override;
-    bool setCounterValueASigned(std::uint32_t i, std::int32_t value) override;
+    [[nodiscard]] bool setCounterValueA(std::uint32_t i, std::uint32_t value) override;
+    [[nodiscard]] bool setCounterValueASigned(std::uint32_t i, std::int32_t value) override;
     std::int32_t counterValueASigned(std::uint32_t i) const override;
-    bool setCounterValueB(std::uint32_t i, std::uint32_t value) override;
-    bool setCounterValueBSigned(std::uint32_t i, std::int32_t value) override;
+    [[nodiscard]] bool setCounterValueB(std::uint32_t i, std::uint32_t value) override;
+    [[nodiscard]] bool setCounterValueBSigned(std::uint32_t i, std::int32_t value) override;
     std::uint32_t counterValueB(std::uint32_t i) const override;
     std::int32_t counterValueBSigned(std::uint32_t i) const override;
     std::uint32_t counterValue(std::uint32_t i) const override;
-    bool setCounterValue(std::uint32_t i, std::uint32_t value) override;
+    [[nodiscard]] bool setCounterValue(std::uint32_t i, std::uint32_t value) override;
     void restartCounters() override;
     void clearDebouncedFrameCounts() override;
     std::uint16_t frameWidth() const override { return width_; }
     std::uint16_t frameHeight() const override { return height_; }
     std::uint32_t areaSizeWord(std::uint32_t i) const override;
     std::uint32_t areaDebounce(std::uint32_t i) const override;
-    bool setScript(const char* text, std::uint32_t length) override;
+    [[nodiscard]] bool setScript(const char* text, std::uint32_t length) override;
     const char* script() const override { return script_; }
     std::int32_t perspectiveScale(std::int32_t x, std::int32_t y) const override {
         return calibration_.perspectiveScale(x, y);
@@ -535,8 +538,8 @@ public:
     void markExternal(std::uint32_t id, std::uint32_t value) override;
     std::uint16_t externalObjectStates() const override { return externalObjectStates_; }
     std::uint16_t externalSimpleStates() const override { return externalSimpleStates_; }
-    bool registerTask(std::uint32_t id, std::uint32_t type, std::uint32_t version) override;
-    bool setTaskName(std::uint32_t id, const char* name) override { return setCounterName(id, name); }
+    [[nodiscard]] bool registerTask(std::uint32_t id, std::uint32_t type, std::uint32_t version) override;
+    [[nodiscard]] bool setTaskName(std::uint32_t id, const char* name) override { return setCounterName(id, name); }
     std::uint32_t objectsInState(std::uint32_t i) const override;
 
 private:
@@ -555,7 +558,7 @@ private:
     void initialiseSlice(C_VCDGeometricPrimitive* primitive, std::uint32_t offset);
     C_VCDObjectState* createSlot(C_VCDMapDynamic<C_VCDObjectState>& map, std::uint32_t id, std::uint32_t classWord,
                                  std::uint32_t blockBase);
-    bool releaseSlot(C_VCDMapDynamic<C_VCDObjectState>& map, std::uint32_t id, std::uint32_t blockBase);
+    [[nodiscard]] bool releaseSlot(C_VCDMapDynamic<C_VCDObjectState>& map, std::uint32_t id, std::uint32_t blockBase);
     C_VCDObjectState* getOrCreate(C_VCDMapDynamic<C_VCDObjectState>& map, std::uint32_t id, bool create, bool face);
     void notifyListener(std::uint32_t code);
     void clearTables();
@@ -605,8 +608,8 @@ private:
     void sendObjectEvent(std::uint32_t eventId, const C_VCDObjectState& object, std::uint32_t value);
 
     // The configuration (world_state_config.cpp).
-    bool configureTag(std::uint16_t id);
-    bool configureDetector(std::uint16_t id);
+    [[nodiscard]] bool configureTag(std::uint16_t id);
+    [[nodiscard]] bool configureDetector(std::uint16_t id);
     bool configureCounter(const KIVConfig_CounterSettingsTag& settings);
     void storeTag();
     static void counterChanged(void* target, std::uint32_t id);

@@ -47,7 +47,8 @@ struct DetectorTexts {
 // The detector read from the current tag and queued through `add`, which
 // refuses ids outside the kind's table.
 template <typename D, typename Add>
-bool addFromTag(const C_KIVConfigDecoder& d, D& detector, std::uint32_t limit, const DetectorTexts& texts, Add add) {
+[[nodiscard]] bool addFromTag(const C_KIVConfigDecoder& d, D& detector, std::uint32_t limit,
+                              const DetectorTexts& texts, Add add) {
     if (!detector.decodeSettings(payloadOf(d), d.getTagPayloadLength())) {
         if (texts.decodeFailed != nullptr) log(texts.decodeFailed);
         return false;
@@ -294,7 +295,7 @@ void C_VCDWorldState::storeTag() {
     const C_KIVConfigDecoder& d = *configDecoder_;
     const std::uint32_t size = d.getTagHeaderSize() + d.getTagPayloadLength();
     if (size > storedTagWriter_.capacity() - storedTagWriter_.byteLength()) return;
-    storedTagWriter_.putBytes(d.getTagStart(), size);
+    (void)storedTagWriter_.putBytes(d.getTagStart(), size);
 }
 
 // Counters.

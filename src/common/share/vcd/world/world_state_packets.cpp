@@ -117,7 +117,9 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
     }
     case VCD_MotionMapTag:
         motionMapPresent_ = 1;
-        layerDecoder_->decodeMotionMap(motionMap_);
+        if (!layerDecoder_->decodeMotionMap(motionMap_) && traceLogEnabled()) {
+            traceLogPrintf("Cannot decode motion map tag\n");
+        }
         break;
     case VCD_ObjectPropTag:
         ++frameObjectCount_;
@@ -155,10 +157,14 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
     }
     case VCD_BlockTrackingMapPolarTag:
         crowdMapPresent_ = 1;
-        layerDecoder_->decodeBlockTrackingMapPolar(crowdMap_);
+        if (!layerDecoder_->decodeBlockTrackingMapPolar(crowdMap_) && traceLogEnabled()) {
+            traceLogPrintf("Cannot decode block tracking map tag\n");
+        }
         break;
     case VCD_CrowdDensityTag:
-        layerDecoder_->decodeCrowdDensity(crowdRecord_);
+        if (!layerDecoder_->decodeCrowdDensity(crowdRecord_) && traceLogEnabled()) {
+            traceLogPrintf("Cannot decode crowd density tag\n");
+        }
         break;
     case VCD_DomeInfoTag:
         if (!layerDecoder_->decodeDomeInfo(domeInfo_) && traceLogEnabled()) {

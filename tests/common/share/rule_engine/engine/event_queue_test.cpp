@@ -122,7 +122,7 @@ struct Dispatcher {
         ++depth;
         deepest = std::max(deepest, depth);
         for (std::uint32_t t : produces[event->type]) {
-            queue.queueEvent(stateEvent(t));
+            EXPECT_TRUE(queue.queueEvent(stateEvent(t)));
             queue.drain([this](C_Event* e) { handle(e); });
         }
         --depth;

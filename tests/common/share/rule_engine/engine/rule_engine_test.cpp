@@ -96,7 +96,9 @@ protected:
     int createRaw(const std::string& script) {
         const int r = engine.Create(script.data(), static_cast<std::uint32_t>(script.size()), errors, sizeof errors,
                                     &host);
-        if (r == 1) engine.subscribe(&output);
+        if (r == 1) {
+            EXPECT_TRUE(engine.subscribe(&output));
+        }
         return r;
     }
     void feed(const std::vector<Input>& inputs) {
@@ -427,7 +429,7 @@ TEST(RuleEngineMemory, OutOfMemoryAtEveryAllocationOfCreate) {
             bool ok;
             {
                 C_RuleEngine engine;
-                engine.subscribe(&out);
+                EXPECT_TRUE(engine.subscribe(&out));
                 ok = engine.Create(script.data(), static_cast<std::uint32_t>(script.size()), errors, sizeof errors,
                                    &host) == 1;
                 if (!ok) {

@@ -44,12 +44,12 @@ protected:
         e.utcTime = now;
         e.startTime = reference;
         e.timeBase = base;
-        collector.receive(&e);
+        EXPECT_FALSE(collector.receive(&e));  // none is kept
     }
     void eventStates(std::uint32_t word) {
         E_eventState_EE e;
         e.stateWord = word;
-        collector.receive(&e);
+        EXPECT_FALSE(collector.receive(&e));  // none is kept
     }
     void alarmState(std::uint32_t objectId, std::uint32_t flags, std::uint32_t word,
                     std::array<std::uint32_t, 4> box = {10, 20, 30, 40}, std::uint8_t extra = 0) {
@@ -59,11 +59,11 @@ protected:
         e.alarmWord = word;
         for (int k = 0; k < 4; ++k) e.box[k] = box[k];
         e.extra = extra;
-        collector.receive(&e);
+        EXPECT_FALSE(collector.receive(&e));  // none is kept
     }
     void endOfFrame() {
         E_processedAllEvents_EE e;
-        collector.receive(&e);
+        EXPECT_FALSE(collector.receive(&e));  // none is kept
     }
     // Object id with its newest point at the world state's time: current.
     void currentObject(std::uint32_t id, std::uint32_t streamTime) {
@@ -255,10 +255,10 @@ TEST_F(SearchVCDEventsTest, ReportedAnalyticsEventsAreSingleEventsAtTheirStreamT
     e.box[2] = 176;
     e.box[3] = 144;
     e.flags = 2;  // counted, not reported
-    collector.receive(&e);
+    EXPECT_FALSE(collector.receive(&e));  // none is kept
     EXPECT_TRUE(cb.alarms.empty());
     e.flags = 1;
-    collector.receive(&e);
+    EXPECT_FALSE(collector.receive(&e));  // none is kept
     ASSERT_EQ(cb.alarms.size(), 1u);
     const C_FSObjectAlarmRecord& r = cb.alarms[0];
     EXPECT_EQ(r.seconds, 10u);

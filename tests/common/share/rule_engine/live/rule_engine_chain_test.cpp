@@ -220,7 +220,7 @@ TEST(LiveChainMemory, ConstructionConfigurationAndAFrameSurviveEveryFailedAlloca
                 C_VCDRuleEngineChain chain;
                 if (!chain.valid()) return false;
                 RecordingSink sink;
-                chain.connectSink(&sink);
+                EXPECT_TRUE(chain.connectSink(&sink));
                 if (!chain.configure(c->data(), static_cast<std::int32_t>(c->size()))) return false;
                 chain.processKivData(frameBytes.data(), static_cast<std::uint32_t>(frameBytes.size()));
                 chain.disconnectSink(&sink);

@@ -327,6 +327,22 @@ TEST_F(LiveWrapper, OutsideEventsWaitForTheEndOfTheFrame) {
     EXPECT_EQ(bigEndian::load32(event->payload.data() + 4), 0x20002u);
 }
 
+// Events beyond the queue's room within a frame are dropped, and traced.
+TEST_F(LiveWrapper, AnEventTheFullQueueCannotTakeIsTraced) {
+    ASSERT_TRUE(configure(scriptConfig("external Event #2 := Appeared;\n")));
+    C_EventKIV appeared;
+    appeared.type = C_VCDWorldState::EVENT_OBJECT_CREATED;
+    appeared.objectId = 5;
+    packet(200, false, {{VCD_FrameInfoTag, frameInfo()}});
+    traceLogTest::reset();
+    traceLogTest::capture();
+    const std::uint32_t events = C_EventQueue::bufferSize / sizeof appeared + 1;
+    for (std::uint32_t i = 0; i < events; ++i) wrapper().processEvent(&appeared);
+    EXPECT_NE(traceLogTest::captured().find("RuleEngineWrapper: event queue full, event dropped\n"), std::string::npos);
+    traceLogTest::reset();
+    packet(200, true, {});
+}
+
 TEST_F(LiveWrapper, ObjectFlagsCarryTheObjectsStatesAndAreClearedElsewhere) {
     ASSERT_TRUE(configure(emptyConfig()));
     frame(0, {objectRecord(7, 100, 100), objectRecord(8, 200, 100)});

@@ -22,8 +22,10 @@ protected:
 
     // Subscribes the internal sink, and the output sink too for two places.
     void attach(C_Rule& rule, bool both = false) {
-        rule.subscribe(&internal);
-        if (both) rule.subscribe(&output);
+        EXPECT_TRUE(rule.subscribe(&internal));
+        if (both) {
+            EXPECT_TRUE(rule.subscribe(&output));
+        }
     }
 
     FakeGeometry g;
@@ -113,7 +115,7 @@ TEST_F(RulesTest, SimpleRulesRepublishAndRestoreTheId) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule->outputId);
         EventLog log;
-        c.rule->subscribe(&log);
+        EXPECT_TRUE(c.rule->subscribe(&log));
         for (std::uint32_t id : {0x10001u, 0x10002u, 0x10003u}) {
             C_EventKIV e = kivEvent(id, 100, 7);
             c.rule->process(&e);
@@ -171,7 +173,7 @@ TEST_F(RulesTest, ChangingState) {
         g.simpleStates = c.set ? 0x4u : 0u;
         C_RuleChangingState rule(0x420009, input, c.kind, c.transition, &g);
         EventLog log;
-        rule.subscribe(&log);
+        EXPECT_TRUE(rule.subscribe(&log));
         C_EventKIV e = kivEvent(input, 10, 7);
         rule.process(&e);
         C_EventKIV other = kivEvent(input + 1, 10, 7);
@@ -182,7 +184,7 @@ TEST_F(RulesTest, ChangingState) {
     o.alarmWord = 0x4;
     C_RuleChangingState rule(0x420009, 0x800003, kStateKindObject, 1, &g);
     EventLog log;
-    rule.subscribe(&log);
+    EXPECT_TRUE(rule.subscribe(&log));
     C_EventKIV unknown = kivEvent(0x800003, 10, 8);
     rule.process(&unknown);
     EXPECT_TRUE(log.ids.empty());
@@ -197,7 +199,7 @@ struct Timed {
 
 std::vector<C_EventKIV> runBefore(C_RuleBefore& rule, FakeGeometry& g, const std::vector<Timed>& events) {
     EventLog log;
-    rule.subscribe(&log);
+    EXPECT_TRUE(rule.subscribe(&log));
     for (const Timed& t : events) {
         g.now = t.time;
         C_EventKIV e = kivEvent(t.id, t.time, t.objectId);
@@ -250,7 +252,7 @@ TEST_F(RulesTest, BeforeWindow) {
 TEST_F(RulesTest, BeforeOutputFields) {
     auto rule = std::make_unique<C_RuleBefore>(kOut, kA, kB, nullptr, 0, 0, 0, &g);
     EventLog log;
-    rule->subscribe(&log);
+    EXPECT_TRUE(rule->subscribe(&log));
     C_EventKIV a = kivEvent(kA, 100, 1, 11);
     a.startTime = 90;
     a.flags = 3;
@@ -282,7 +284,7 @@ TEST_F(RulesTest, BeforeOutputFields) {
 
     auto negated = std::make_unique<C_RuleBefore>(kOut, kA, kB, nullptr, 1, 0, 0, &g);
     EventLog negatedLog;
-    negated->subscribe(&negatedLog);
+    EXPECT_TRUE(negated->subscribe(&negatedLog));
     b.flags = 3;
     negated->process(&b);
     ASSERT_EQ(negatedLog.events.size(), 1u);

@@ -381,7 +381,9 @@ TEST(ConfigChecker, MakesTags9And31AgreeWithTheCapabilities) {
         for (const TagBytes& t : c.in) part1.tag(t.id, t.payload);
         Configuration configuration(part1.end().bytes());
         C_KIVConfigChecker checker(rules, 0);
-        if (c.capabilities != 0) checker.setDeviceCapabilities(c.capabilities);
+        if (c.capabilities != 0) {
+            EXPECT_TRUE(checker.setDeviceCapabilities(c.capabilities));
+        }
         Findings findings;
         EXPECT_TRUE(runCheck(checker, configuration, findings));
         EXPECT_EQ(tagsOf(configuration.split.part1), c.out);
@@ -413,7 +415,7 @@ TEST(ConfigChecker, CapabilityPatchesThatCannotBeMadeFailTheCheck) {
         Configuration configuration(part1.end().bytes());
         const Snapshot before(configuration.split);
         C_KIVConfigChecker checker(rules, 0);
-        checker.setDeviceCapabilities(0x00010000);
+        EXPECT_TRUE(checker.setDeviceCapabilities(0x00010000));
         Findings findings;
         EXPECT_FALSE(runCheck(checker, configuration, findings));
         EXPECT_EQ(findings.text, "checkDeviceCapabilities failed\n");

@@ -773,7 +773,7 @@ TEST(ConfigDataBase, LoadKeepsMembersOfTagsTheNewConfigurationLacks) {
     EXPECT_FALSE(r->optionFlags.flag(1));
     const Bytes next = ContainerBuilder(kMob).tag(35, {1}).end().bytes();
     ASSERT_TRUE(r->setSplitConfiguration(next.data(), static_cast<std::uint32_t>(next.size())));
-    r->load();
+    EXPECT_TRUE(r->load());
     EXPECT_FALSE(r->getOption(37));
     EXPECT_EQ(r->tag37, 5);
     EXPECT_FALSE(r->optionFlags.flag(1));
@@ -845,7 +845,7 @@ TEST(ConfigDataBase, MotionMapSwitchForPart2UsesThePreviousPart2Version) {
     const Bytes next = joined({ContainerBuilder(0x00070003).tag(65, {0x00, 0}).end().bytes(),
                                ContainerBuilder(0x08000005).tag(91, {1}).end().bytes()});
     ASSERT_TRUE(r->setSplitConfiguration(next.data(), static_cast<std::uint32_t>(next.size())));
-    r->load();
+    EXPECT_TRUE(r->load());
     EXPECT_EQ(r->part2Version, 0x08000005u);
     EXPECT_EQ(r->sendMotionMap, 0);
     EXPECT_EQ(r->sendMotionMapPart2, 0);  // taken while part2Version was still 0x08000110
@@ -853,7 +853,7 @@ TEST(ConfigDataBase, MotionMapSwitchForPart2UsesThePreviousPart2Version) {
     const Bytes third = joined({ContainerBuilder(0x00070003).tag(65, {0x80, 0}).end().bytes(),
                                 ContainerBuilder(0x08000005).tag(91, {1}).end().bytes()});
     ASSERT_TRUE(r->setSplitConfiguration(third.data(), static_cast<std::uint32_t>(third.size())));
-    r->load();
+    EXPECT_TRUE(r->load());
     EXPECT_EQ(r->sendMotionMap, 1);
     EXPECT_EQ(r->sendMotionMapPart2, 0);
 }
@@ -927,7 +927,7 @@ TEST(ConfigDataBase, MetadataTagList) {
     const Bytes blob = joined({p1(0x000A0F05, {}), ContainerBuilder(0x08000106).tag(91, {1}).end().bytes()});
     const auto r = loadedRecord(blob);
     ASSERT_TRUE(r->setSplitConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size())));
-    r->load();
+    EXPECT_TRUE(r->load());
     EXPECT_EQ(Bytes(r->metadataTagList.bytes, r->metadataTagList.bytes + r->metadataTagList.n),
               Bytes({1, 2, 3, 5, 6, 8, 9, 10, 11, 7, 17, 18, 0}));
 }
@@ -1079,6 +1079,45 @@ TEST(ConfigDataBase, LoadPartLoadsTheBlobItIsGiven) {
     EXPECT_FALSE(r->loadPart(tooLong.data(), static_cast<std::uint32_t>(tooLong.size())));
     EXPECT_FALSE(r->loadPart(part1.data(), 3));
     EXPECT_EQ(modelText(*r), "new");
+}
+
+// A tag its reader refuses makes loadPart false; the tags around it are
+// still read. load itself reports only the script.
+TEST(ConfigDataBase, LoadPartReportsARefusedTag) {
+    struct Case {
+        const char* name;
+        Bytes part;
+    };
+    const std::vector<Case> cases = {
+        {"part 1, tag 37 without its byte", ContainerBuilder(kMob).tag(37, Bytes{}).tag(39, {5}).end().bytes()},
+        {"part 2, tag 0x0110 without its byte",
+         ContainerBuilder(kMobPart2).tag(0x0110, Bytes{}).tag(91, {1, 2}).end().bytes()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = loadedRecord(joined({mobPart1(), mobPart2(plainScript("old", 0x0110))}));
+        EXPECT_FALSE(r->loadPart(c.part.data(), static_cast<std::uint32_t>(c.part.size())));
+    }
+    auto r = loadedRecord(joined({mobPart1(), mobPart2(plainScript("old", 0x0110))}));
+    const Bytes part1 = ContainerBuilder(kMob).tag(37, Bytes{}).tag(39, {5}).end().bytes();
+    EXPECT_FALSE(r->loadPart(part1.data(), static_cast<std::uint32_t>(part1.size())));
+    EXPECT_EQ(r->tag39, 5);
+    EXPECT_TRUE(r->getOption(37));
+
+    bool ok = false;
+    const auto whole = loadedRecord(joined({part1, mobPart2(plainScript("old", 0x0110))}), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(whole->tag39, 5);
+}
+
+// loadIfNeeded gives load's result when it loads.
+TEST(ConfigDataBase, LoadIfNeededReportsAnUnreadableScript) {
+    const Bytes blob = joined({mobPart1(), scriptPart2(plainScript(scriptText(2001), 0x0110))});
+    ConfigDataBase r;
+    ASSERT_TRUE(r.setSplitConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size())));
+    EXPECT_FALSE(r.loadIfNeeded());
+    EXPECT_EQ(r.needsLoad, 0);
+    EXPECT_TRUE(r.loadIfNeeded());
 }
 
 // ---- Parts -----------------------------------------------------------------------------------
@@ -1265,7 +1304,7 @@ TEST(ConfigDataBase, LoadedModelHasTheFrameSize) {
     EXPECT_EQ(r->script.resolution.width, 704);
     EXPECT_EQ(r->script.resolution.height, 576);
     r->scriptFullFrame = 1;
-    r->load();
+    EXPECT_TRUE(r->load());
     EXPECT_EQ(r->script.resolution.width, 32768);
     EXPECT_EQ(r->script.resolution.height, 32768);
 }
@@ -1311,8 +1350,9 @@ TEST(ConfigDataBase, LoadingAndStoringSurviveEveryFailedAllocation) {
             if (stored && !out.empty()) {
                 // Whatever was stored reads back to the same script.
                 const auto again = std::make_unique<ConfigDataBase>();
-                again->setSplitConfiguration(out.data(), static_cast<std::uint32_t>(out.size()));
-                again->load();
+                // Memory may run out here too.
+                (void)again->setSplitConfiguration(out.data(), static_cast<std::uint32_t>(out.size()));
+                (void)again->load();
                 if (trackedAllocHook::counts().failures == 0 || again->getOption(17)) {
                     EXPECT_EQ(modelText(*again), scriptText(3000));
                 }

@@ -43,7 +43,7 @@ Walk walk(const Bytes& blob) {
         BitReader r = d.getTagReader();
         SeenTag t{d.getTagId(), d.getTagPayloadLength(), d.getTagHeaderSize(), d.getTagExtra(),
                   static_cast<std::uint32_t>(d.getTagStart() - blob.data()), Bytes(r.size())};
-        r.readBytes(t.payload.data(), r.size());
+        EXPECT_TRUE(r.readBytes(t.payload.data(), r.size()));
         w.tags.push_back(t);
         d.nextTag();
     }

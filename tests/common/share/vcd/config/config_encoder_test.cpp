@@ -185,7 +185,7 @@ TEST(ConfigEncoder, EmbeddedConfiguration) {
     const Bytes inner = ContainerBuilder(0x08000110).tag(35, {1}).end().bytes();
     std::vector<std::uint8_t> innerBuffer(inner);
     BitWriter innerWriter(innerBuffer.data(), static_cast<std::uint32_t>(innerBuffer.size()));
-    innerWriter.skipBytes(static_cast<std::uint32_t>(inner.size()));
+    EXPECT_TRUE(innerWriter.skipBytes(static_cast<std::uint32_t>(inner.size())));
     Encoder e(64);
     ASSERT_TRUE(e->begin(0x000E0F02));
     ASSERT_TRUE(e->writeEmbeddedConfiguration(innerWriter, 1));

@@ -62,9 +62,9 @@ Transcoded transcode(const Bytes& blob) {
     if (!d.open(BitReader(blob.data(), static_cast<std::uint32_t>(blob.size())))) return {KIVConfigTranscode::NoCodec, {}};
     Bytes out(blob.size() + 64, 0xEE);
     C_KIVConfigEncoder e(BitWriter(out.data(), static_cast<std::uint32_t>(out.size())));
-    e.begin(d.getVersion());
+    EXPECT_TRUE(e.begin(d.getVersion()));
     const KIVConfigTranscode t = transcodeKIVConfigTag(d, e);
-    e.finish();
+    EXPECT_TRUE(e.finish());
     out.resize(e.getWriter().byteLength());
     return {t, out};
 }
@@ -953,10 +953,10 @@ TEST(ConfigMaskTags, TranscodeOutOfMemory) {
         d.open(BitReader(blob.data(), static_cast<std::uint32_t>(blob.size())));
         Bytes out(blob.size() + 64);
         C_KIVConfigEncoder e(BitWriter(out.data(), static_cast<std::uint32_t>(out.size())));
-        e.begin(d.getVersion());
+        EXPECT_TRUE(e.begin(d.getVersion()));
         bool ok = true;
         for (; d.hasTag(); d.nextTag()) ok = transcodeKIVConfigTag(d, e) == KIVConfigTranscode::Written && ok;
-        e.finish();
+        EXPECT_TRUE(e.finish());
         if (ok) {
             EXPECT_EQ(Bytes(out.begin(), out.begin() + e.getWriter().byteLength()), blob);
         }

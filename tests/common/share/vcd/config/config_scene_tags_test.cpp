@@ -259,10 +259,10 @@ TEST(ConfigSceneTags, SinglePrecisionScales) {
         BitWriter w(out, sizeof out);
         EXPECT_TRUE(encodeKIVConfigSettingsObjectBasedKIVFirstForm(w, scene));
         BitReader back(out, w.byteLength());
-        back.skipBytes(20);
+        EXPECT_TRUE(back.skipBytes(20));
         std::uint32_t x = 0, y = 0;
-        back.readU32(x);
-        back.readU32(y);
+        EXPECT_TRUE(back.readU32(x));
+        EXPECT_TRUE(back.readU32(y));
         return std::pair{x, y};
     };
     EXPECT_EQ(inverses(r), std::pair(0x03E80000u, 0x03E80000u));

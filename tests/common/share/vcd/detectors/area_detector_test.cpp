@@ -296,7 +296,7 @@ TEST(AreaDetector, DetectorsInAWorldStateUnderFailingAllocations) {
         std::unique_ptr<TestWorldState> ws(new TestWorldState());
         if (ws == nullptr || !ws->valid() || !ws->initMaps(6, 4)) return false;
         RecordingSink sink;
-        ws->subscribe(&sink);
+        EXPECT_TRUE(ws->subscribe(&sink));
         C_VCDRegionDetector area;
         Payload a = areaPayload(1, 0, 0, square);
         C_VCDLineCrossing line;

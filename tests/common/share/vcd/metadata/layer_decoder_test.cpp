@@ -134,7 +134,7 @@ TEST_F(LayerDecoderTest, PeekNeedsFourBytes) {
     EXPECT_FALSE(decoder_.peekTagHeader(id, length, layer));
     const Bytes three = {0x00, 0x01, 0x00};
     decoder_.skipNextAdvance();
-    decoder_.appendData(three.data(), 3, false);
+    EXPECT_TRUE(decoder_.appendData(three.data(), 3, false));
     EXPECT_FALSE(decoder_.peekTagHeader(id, length, layer));
 }
 
@@ -493,7 +493,7 @@ TEST_F(LayerDecoderTest, FindTagRestartsABrokenJoin) {
                                           PacketBuilder().fragment(7, {3, 4}, 0, false, true).bytes(),
                                           PacketBuilder().fragment(7, {5}, 0, true, false).bytes()});
     decoder_.skipNextAdvance();
-    decoder_.appendData(packet.data(), static_cast<std::uint32_t>(packet.size()), true);
+    EXPECT_TRUE(decoder_.appendData(packet.data(), static_cast<std::uint32_t>(packet.size()), true));
     std::uint8_t scratch[8];
     BitWriter writer;
     writer.init(scratch, sizeof scratch);

@@ -26,9 +26,9 @@ vcdtest::Bytes facePayload() {
     C_VCDFaceTrajectoryControlPoint p;
     p.right = p.bottom = 4;
     p.centerX = p.centerY = 2;
-    t.points.push_back(p);
+    EXPECT_TRUE(t.points.push_back(p));
     p.time = 5;
-    t.points.push_back(p);
+    EXPECT_TRUE(t.points.push_back(p));
     vcdtest::Bytes out(64);
     BitWriter w(out.data(), 64);
     EXPECT_TRUE(writeFaceTrajectory(w, t));
@@ -42,7 +42,7 @@ vcdtest::Bytes trajectory2Payload() {
     t.objectId = 66;
     C_VCDTrajectoryControlPoint p;
     p.size = 1234;
-    t.points.push_back(p);
+    EXPECT_TRUE(t.points.push_back(p));
     vcdtest::Bytes out(64);
     BitWriter w(out.data(), 64);
     EXPECT_TRUE(writeTrajectory2(w, t));

@@ -453,8 +453,8 @@ TEST(PacketEncoder, PacketAreaIsAligned) {
         std::uintptr_t address = 1;
     } probe;
     packets.setSink(&probe);
-    packets.appendBytes("x", 1);
-    packets.flushPacket(false);
+    EXPECT_TRUE(packets.appendBytes("x", 1));
+    EXPECT_TRUE(packets.flushPacket(false));
     EXPECT_EQ(probe.address % 128, 0u);
 }
 

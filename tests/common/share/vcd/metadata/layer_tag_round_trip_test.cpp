@@ -458,8 +458,10 @@ TEST(LayerTagWriters, RefuseValuesTheirReadersCannotGiveBack) {
         {"a 16th counted entry",
          [](BitWriter& w) {
              VCDCountedEntryList list;
-             beginCountedEntryList(list, w, 1, 2);
-             for (int i = 0; i < 15; ++i) addCountedEntry(list, 0, 0, 0, 0);
+             EXPECT_TRUE(beginCountedEntryList(list, w, 1, 2));
+             for (int i = 0; i < 15; ++i) {
+                 EXPECT_TRUE(addCountedEntry(list, 0, 0, 0, 0));
+             }
              return addCountedEntry(list, 0, 0, 0, 0);
          }},
         {"list values without their array", [](BitWriter& w) { return writeValueList(w, 1, 2, nullptr, 3); }},

@@ -220,7 +220,9 @@ TEST(ObjectDecoder, ReadsEverySubTagOfAHandBuiltRecord) {
 
     const std::vector<std::uint8_t> ids{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 16, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 112, 113};
     EXPECT_EQ(w.ids, ids);
-    for (std::size_t i = 0; i < w.results.size(); ++i) EXPECT_TRUE(w.results[i]) << "sub-tag " << int(w.ids[i]);
+    for (std::size_t i = 0; i < w.results.size(); ++i) {
+        EXPECT_TRUE(w.results[i]) << "sub-tag " << int(w.ids[i]);
+    }
     // The walk ends at the end of the record.
     EXPECT_EQ(d.getErrorFlags(), std::uint32_t{INCOMPLETE_INPUT});
 
@@ -504,7 +506,7 @@ TEST(ObjectDecoder, Fragments) {
         C_VCDObjectDecoder d;
         ASSERT_TRUE(d.decode(r.data(), static_cast<std::uint32_t>(r.size())));
         BitReader sub;
-        d.getSubTagReader(sub);
+        EXPECT_TRUE(d.getSubTagReader(sub));
         EXPECT_EQ(Bytes(sub.data(), sub.data() + sub.size()), hundred);
     }
     struct Failure {

@@ -23,9 +23,11 @@ VCDObjectProperties polygon(const std::vector<Point>& points, std::uint32_t delt
     VCDObjectProperties p;
     initVCDObjectProperties(p);
     p.deltaBits = deltaBits;
-    p.begin(points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i) EXPECT_TRUE(p.addPoint(points[i].x, points[i].y));
-    p.close();
+    EXPECT_TRUE(p.begin(points[0].x, points[0].y));
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        EXPECT_TRUE(p.addPoint(points[i].x, points[i].y));
+    }
+    EXPECT_TRUE(p.close());
     return p;
 }
 
@@ -101,7 +103,7 @@ TEST(ObjectEncoder, ShapeRefusals) {
         // 176 bits needed plus 8 for the fill: 183 bits of room are too few.
         VCDObjectProperties rect = polygon(kRectangle);
         BitWriter w(buffer.data(), 23);
-        w.skipBits(1);
+        EXPECT_TRUE(w.skipBits(1));
         EXPECT_FALSE(encodeVCDShapePolygon(w, rect));
         EXPECT_NE(traceLogTest::captured().find("encodeVCDShapePolygon: Too big for buffer (183 < 184)\n"),
                   std::string::npos);

@@ -39,12 +39,12 @@ protected:
             const auto x = static_cast<std::int32_t>(cx + radius * std::cos(angle));
             const auto y = static_cast<std::int32_t>(cy + radius * std::sin(angle));
             if (i == 0) {
-                shape.begin(x, y);
+                EXPECT_TRUE(shape.begin(x, y));
             } else {
-                shape.addPoint(x, y);
+                EXPECT_TRUE(shape.addPoint(x, y));
             }
         }
-        shape.close();
+        EXPECT_TRUE(shape.close());
     }
     RoundTrip t;
 };
@@ -334,7 +334,7 @@ void fillTrajectory(RoundTrip& t, C_VCDTrajectory& record, std::uint32_t count, 
         p.skipped = static_cast<std::uint8_t>(t.below(4) == 0 ? t.below(20) : 0);
         if (i == 0) p.skipped = 0;
         p.flags = static_cast<std::uint8_t>(t.below(8) == 0 ? t.u8() : p.flags);
-        record.points.push_back(p);
+        EXPECT_TRUE(record.points.push_back(p));
     }
 }
 
@@ -396,7 +396,7 @@ TEST_P(TrajectoryRoundTrip, FaceTrajectory) {
         p.score = t.u16();
         p.confidence = t.u16();
         if (t.below(5) == 0) p.label = t.u32() & 0x7FFFFFFF;
-        written.points.push_back(p);
+        EXPECT_TRUE(written.points.push_back(p));
     }
     EXPECT_TRUE(t.run(
         VCD_FaceTrajectoryTag, [&](C_VCDLayerEncoder& e) { return e.putFaceTrajectory(written); },
@@ -422,7 +422,7 @@ TEST(PutTrajectory, PutsNoTagForATrajectoryItCannotWrite) {
     EXPECT_FALSE(encoder.putTrajectory(empty));
     C_VCDTrajectory tolerant(&allocator);
     tolerant.tolerance = 16;
-    tolerant.points.push_back(C_VCDTrajectoryControlPoint{});
+    EXPECT_TRUE(tolerant.points.push_back(C_VCDTrajectoryControlPoint{}));
     EXPECT_FALSE(encoder.putTrajectory(tolerant));
     // A long trajectory in a short buffer.
     C_VCDTrajectory longOne(&allocator);
@@ -430,7 +430,7 @@ TEST(PutTrajectory, PutsNoTagForATrajectoryItCannotWrite) {
     for (int i = 0; i < 200; ++i) {
         p.time = static_cast<std::uint32_t>(i * 1000);
         p.centerX = static_cast<std::int16_t>(i * 37 % 1000);
-        longOne.points.push_back(p);
+        EXPECT_TRUE(longOne.points.push_back(p));
     }
     EXPECT_FALSE(encoder.putTrajectory(longOne));
     EXPECT_EQ(encoder.byteLength(), 0u);

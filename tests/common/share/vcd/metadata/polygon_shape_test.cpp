@@ -60,8 +60,10 @@ std::vector<Reference> references() {
 
 C_VCDPolygonShape build(const std::vector<C_VCDPolygonShape::Point>& points) {
     C_VCDPolygonShape shape;
-    shape.begin(points[0].x, points[0].y);
-    for (std::size_t i = 1; i < points.size(); ++i) EXPECT_TRUE(shape.addPoint(points[i].x, points[i].y));
+    EXPECT_TRUE(shape.begin(points[0].x, points[0].y));
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        EXPECT_TRUE(shape.addPoint(points[i].x, points[i].y));
+    }
     return shape;
 }
 
@@ -113,7 +115,7 @@ TEST(PolygonShape, OrientationDoesNotChangeTheResult) {
 
 TEST(PolygonShape, HoldsAtMostOneHundredPoints) {
     C_VCDPolygonShape shape;
-    shape.begin(0, 0);
+    EXPECT_TRUE(shape.begin(0, 0));
     for (int i = 1; i <= 100; ++i) ASSERT_TRUE(shape.addPoint(i, (i * i) % 17));
     const C_VCDPolygonShape before = shape;
     EXPECT_FALSE(shape.addPoint(500, 500));
@@ -131,7 +133,7 @@ TEST(PolygonShape, HoldsAtMostOneHundredPoints) {
 
 TEST(PolygonShape, FinishAndRelativePoints) {
     C_VCDPolygonShape shape;
-    shape.begin(5, 5);
+    EXPECT_TRUE(shape.begin(5, 5));
     EXPECT_TRUE(shape.addRelativePoint(10, 0));
     EXPECT_TRUE(shape.addRelativePoint(0, 10));
     EXPECT_FALSE(shape.finish());  // two points
@@ -145,7 +147,7 @@ TEST(PolygonShape, FinishAndRelativePoints) {
     EXPECT_TRUE(shape.isValid());
 
     // begin forgets everything.
-    shape.begin(1, 2);
+    EXPECT_TRUE(shape.begin(1, 2));
     EXPECT_EQ(shape.pointCount, 0u);
     EXPECT_EQ(shape.areaSum, 0);
     EXPECT_EQ(shape.valid, 0);
@@ -169,11 +171,11 @@ TEST(PolygonShape, Validity) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         C_VCDPolygonShape shape = build(c.points);
-        shape.close();
+        EXPECT_TRUE(shape.close());
         EXPECT_EQ(shape.isValid(), c.valid);
     }
     C_VCDPolygonShape shape = build({{0, 0}, {10, 0}, {10, 10}, {0, 10}});
-    shape.close();
+    EXPECT_TRUE(shape.close());
     shape.center.x = 11;
     EXPECT_FALSE(shape.isValid());
     shape.center.x = 5;
@@ -189,7 +191,7 @@ TEST(PolygonShape, Validity) {
 
 TEST(PolygonShape, BoxTests) {
     C_VCDPolygonShape shape = build({{10, 10}, {20, 10}, {20, 30}});
-    shape.close();
+    EXPECT_TRUE(shape.close());
     EXPECT_TRUE(shape.boxOverlaps(0, 10, 0, 10));    // touching corner
     EXPECT_TRUE(shape.boxOverlaps(15, 16, 15, 16));  // inside
     EXPECT_FALSE(shape.boxOverlaps(0, 9, 0, 100));
@@ -198,7 +200,7 @@ TEST(PolygonShape, BoxTests) {
     EXPECT_FALSE(shape.boxOverlaps(0, 100, 0, 9));
     EXPECT_TRUE(shape.sumsFit());
     C_VCDPolygonShape big = build({{0, 0}, {32768, 0}, {32768, 32768}, {0, 32768}});
-    big.close();
+    EXPECT_TRUE(big.close());
     EXPECT_FALSE(big.sumsFit());
     EXPECT_EQ(big.area, 1 << 30);  // the 64-bit sums do not wrap
     EXPECT_EQ(big.center.x, 16384);
@@ -207,7 +209,7 @@ TEST(PolygonShape, BoxTests) {
 TEST(PolygonShape, ConnectorArrowPointsFromTheLabelBoxAtTheShape) {
     // The shape lies right of the image; the arrow sits at the right edge.
     C_VCDPolygonShape shape = build({{200, 40}, {220, 40}, {220, 60}, {200, 60}});
-    shape.close();
+    EXPECT_TRUE(shape.close());
     C_VCDPolygonShape::FloatPoint arrow[8];
     ASSERT_TRUE(shape.connectorToBox(0, 176, 0, 144, arrow));
     const float e = 144.0f / 12.0f;
@@ -229,10 +231,10 @@ TEST(PolygonShape, ConnectorArrowPointsFromTheLabelBoxAtTheShape) {
     EXPECT_EQ(shape.pointCount, 4u);  // the shape itself is left alone
 
     C_VCDPolygonShape inside = build({{10, 10}, {20, 10}, {20, 20}});
-    inside.close();
+    EXPECT_TRUE(inside.close());
     EXPECT_FALSE(inside.connectorToBox(0, 176, 0, 144, arrow));
     C_VCDPolygonShape overlapping = build({{170, 10}, {190, 10}, {190, 20}});
-    overlapping.close();
+    EXPECT_TRUE(overlapping.close());
     EXPECT_FALSE(overlapping.connectorToBox(0, 176, 0, 144, arrow));
 }
 

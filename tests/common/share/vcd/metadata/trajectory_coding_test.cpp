@@ -309,14 +309,14 @@ std::vector<std::uint8_t> samplePayload(Kind kind) {
         p.hasMotion = i % 3 != 1;
         p.skipped = static_cast<std::uint8_t>(i % 4);
         p.flags = static_cast<std::uint8_t>(i / 5);
-        t.points.push_back(p);
+        EXPECT_TRUE(t.points.push_back(p));
         FacePoint f;
         f.time = p.time;
         f.left = p.left, f.top = p.top, f.right = p.right, f.bottom = p.bottom;
         f.centerX = p.centerX, f.centerY = p.centerY;
         f.score = static_cast<std::uint16_t>(1000 * i);
         f.label = static_cast<std::uint32_t>(i / 4);
-        face.points.push_back(f);
+        EXPECT_TRUE(face.points.push_back(f));
     }
     std::vector<std::uint8_t> bytes(512);
     BitWriter w(bytes.data(), static_cast<std::uint32_t>(bytes.size()));

@@ -79,7 +79,7 @@ TEST(TrajectoryEdit, ChangeTimeScale) {
     C_VCDFaceTrajectory face(&faceAllocator);
     FacePoint f;
     f.time = 30;
-    face.points.push_back(f);
+    EXPECT_TRUE(face.points.push_back(f));
     ASSERT_TRUE(face.changeFaceTimeScale(4));
     EXPECT_EQ(face.points.head->value.time, 8u);  // 7.5 rounds up
 }
@@ -108,7 +108,7 @@ TEST(TrajectoryEdit, RescaleSpace) {
         Point p;
         p.centerX = p.left = p.bottom = c.value;
         p.baseX = p.motionX = 9;
-        t.points.push_back(p);
+        EXPECT_TRUE(t.points.push_back(p));
         t.coordScale = c.scale;
         t.tolerance = c.tolerance;
         std::uint16_t tolerance = 0;

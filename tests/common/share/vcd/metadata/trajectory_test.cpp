@@ -121,7 +121,7 @@ TEST(TrajectorySetPrecision, CarriesTheRemainder) {
             Point p;
             p.motionX = m;
             p.motionY = static_cast<std::int16_t>(-m);
-            t.points.push_back(p);
+            EXPECT_TRUE(t.points.push_back(p));
         }
         t.setPrecision(c.to);
         EXPECT_EQ(t.motionPrecision, c.to);
@@ -159,8 +159,8 @@ TEST(TrajectoryInterpolate, RestoresDroppedPointsOfEveryForm) {
     b.skipped = 3;
     b.label = 77;
     b.flags = 0x21;
-    face.points.push_back(a);
-    face.points.push_back(b);
+    EXPECT_TRUE(face.points.push_back(a));
+    EXPECT_TRUE(face.points.push_back(b));
     ASSERT_TRUE(face.interpolateFace());
     const auto facePoints = pointsOf(face);
     ASSERT_EQ(facePoints.size(), 5u);
@@ -318,8 +318,8 @@ TEST(TrajectoryInterpolate, AllocationFailureChangesNothing) {
     FacePoint a, b;
     b.time = 4;
     b.skipped = 3;
-    face.points.push_back(a);
-    face.points.push_back(b);
+    EXPECT_TRUE(face.points.push_back(a));
+    EXPECT_TRUE(face.points.push_back(b));
     faceAllocator.setBudget(2);
     EXPECT_FALSE(face.interpolateFace());
     ASSERT_EQ(pointsOf(face).size(), 2u);

@@ -3,6 +3,8 @@
 // builder that puts fields bit by bit, and conversions between records and
 // vectors of points.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -57,8 +59,10 @@ public:
         for (const auto& f : fields_) total += f.second;
         std::vector<std::uint8_t> out((total + 7) / 8);
         BitWriter w(out.data(), static_cast<std::uint32_t>(out.size()));
-        for (const auto& f : fields_) w.putBitsMasked(f.first, f.second);
-        w.padToByte(true);
+        for (const auto& f : fields_) {
+            EXPECT_TRUE(w.putBitsMasked(f.first, f.second));
+        }
+        EXPECT_TRUE(w.padToByte(true));
         return out;
     }
 
@@ -76,7 +80,9 @@ std::vector<typename Record::PointType> pointsOf(const Record& record) {
 template <typename Record>
 void setPoints(Record& record, const std::vector<typename Record::PointType>& points) {
     record.points.clear();
-    for (const auto& p : points) record.points.push_back(p);
+    for (const auto& p : points) {
+        EXPECT_TRUE(record.points.push_back(p));
+    }
 }
 
 // Appends a point at each of the times to both forms, all else zero.
@@ -85,10 +91,10 @@ void pushTimes(C_VCDTrajectory& trajectory, C_VCDFaceTrajectory& face, const Tim
     for (auto time : times) {
         C_VCDTrajectoryControlPoint p;
         p.time = time;
-        trajectory.points.push_back(p);
+        EXPECT_TRUE(trajectory.points.push_back(p));
         C_VCDFaceTrajectoryControlPoint f;
         f.time = time;
-        face.points.push_back(f);
+        EXPECT_TRUE(face.points.push_back(f));
     }
 }
 

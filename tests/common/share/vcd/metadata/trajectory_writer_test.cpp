@@ -87,7 +87,7 @@ TEST(TrajectoryWriter, RefusesWhatCannotBeWrittenExactly) {
     C_VCDFaceTrajectory face(&faceAllocator);
     Bytes out;
     EXPECT_FALSE(write(face, out));
-    face.points.push_back(FacePoint{});
+    EXPECT_TRUE(face.points.push_back(FacePoint{}));
     face.tolerance = 16;
     EXPECT_FALSE(write(face, out));
     face.tolerance = 15;
@@ -95,7 +95,7 @@ TEST(TrajectoryWriter, RefusesWhatCannotBeWrittenExactly) {
     // A precision above 7 matters only when motion is written.
     PointAllocator allocator;
     C_VCDTrajectory still(&allocator);
-    still.points.push_back(Point{});
+    EXPECT_TRUE(still.points.push_back(Point{}));
     still.motionPrecision = 9;
     EXPECT_TRUE(write(Kind::T6, still, out));
 }
@@ -106,7 +106,7 @@ TEST(TrajectoryWriter, RefusesMoreThan65535Points) {
     for (std::uint32_t i = 0; i <= kMaxTrajectoryPoints; ++i) {
         Point p;
         p.time = i;
-        t.points.push_back(p);
+        EXPECT_TRUE(t.points.push_back(p));
     }
     Bytes out;
     EXPECT_FALSE(write(Kind::T6, t, out, 1 << 20));
@@ -118,7 +118,7 @@ TEST(TrajectoryWriter, RefusesMoreThan65535Points) {
 TEST(TrajectoryWriter, OnePointIsHeaderAndFirstPointPaddedWithOnes) {
     PointAllocator allocator;
     C_VCDTrajectory t(&allocator);
-    t.points.push_back(boxPoint(0, 1, 2, 5, 6, 3, 4));
+    EXPECT_TRUE(t.points.push_back(boxPoint(0, 1, 2, 5, 6, 3, 4)));
     Bytes out;
     ASSERT_TRUE(write(Kind::T6, t, out));
     // Header 117 bits; first point: centre 4 + 4, size 3 + 3, offset 1 + 1,
@@ -154,7 +154,7 @@ TEST(TrajectoryWriter, PointBitsAndTimeWidth) {
             Point p = boxPoint(static_cast<std::uint32_t>(5 * i), 10, 10, 20, 20, 15, 15);
             p.hasMotion = i == c.movingPoint;
             p.motionX = p.hasMotion ? 3 : 0;
-            t.points.push_back(p);
+            EXPECT_TRUE(t.points.push_back(p));
         }
         Bytes out;
         ASSERT_TRUE(write(Kind::T66, t, out));
@@ -176,7 +176,7 @@ TEST(TrajectoryWriter, OffsetWidthIsChosenOnTheSingleForm) {
             Point p = boxPoint(static_cast<std::uint32_t>(i), 10, 10, 20, 20, static_cast<std::int16_t>(15 + i % 2), 15);
             p.baseX = p.centerX;
             p.baseY = 20;
-            t.points.push_back(p);
+            EXPECT_TRUE(t.points.push_back(p));
         }
         const auto written = pointsOf(t);
         Bytes out;
@@ -196,7 +196,9 @@ TEST(TrajectoryWriter, OffsetWidthIsChosenOnTheSingleForm) {
 TEST(TrajectoryWriter, FullBufferFails) {
     PointAllocator allocator;
     C_VCDTrajectory t(&allocator);
-    for (int i = 0; i < 20; ++i) t.points.push_back(boxPoint(static_cast<std::uint32_t>(i * 7), 0, 0, 10, 10, 5, 5));
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(t.points.push_back(boxPoint(static_cast<std::uint32_t>(i * 7), 0, 0, 10, 10, 5, 5)));
+    }
     Bytes out;
     ASSERT_TRUE(write(Kind::T6, t, out));
     const auto needed = static_cast<std::uint32_t>(out.size());
@@ -228,8 +230,8 @@ TEST(TrajectoryWriter, NegativeBoxesReadBackExactly) {
         SCOPED_TRACE(::testing::Message() << c.left << "," << c.top << " " << c.right << "," << c.bottom);
         PointAllocator allocator;
         C_VCDTrajectory t(&allocator);
-        t.points.push_back(boxPoint(0, 0, 0, 4, 4, 2, 2));
-        t.points.push_back(boxPoint(1, c.left, c.top, c.right, c.bottom, c.centerX, c.centerY));
+        EXPECT_TRUE(t.points.push_back(boxPoint(0, 0, 0, 4, 4, 2, 2)));
+        EXPECT_TRUE(t.points.push_back(boxPoint(1, c.left, c.top, c.right, c.bottom, c.centerX, c.centerY)));
         const auto written = pointsOf(t);
         Bytes out;
         ASSERT_TRUE(write(Kind::T6, t, out));
@@ -308,7 +310,7 @@ public:
             p.motionX = static_cast<std::int16_t>(below(3) == 0 ? coordinate() : near(prev.motionX));
             p.motionY = static_cast<std::int16_t>(near(prev.motionY));
             p.size = below(4) == 0 ? below(0xFFFFFFFFu) : prev.size + below(5000);
-            t.points.push_back(p);
+            EXPECT_TRUE(t.points.push_back(p));
             prev = p;
         }
     }
@@ -323,7 +325,7 @@ public:
             p.score = static_cast<std::uint16_t>(below(3) == 0 ? below(65536) : prev.score + below(50));
             p.confidence = static_cast<std::uint16_t>(below(65536));
             p.label = below(4) == 0 || i == 0 ? below(0x80000000u) : prev.label;
-            t.points.push_back(p);
+            EXPECT_TRUE(t.points.push_back(p));
             prev = p;
         }
     }

@@ -3,6 +3,8 @@
 // event sink, a recording sink and listener, and detectors of every kind
 // whose answers and state handling the tests set.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -155,7 +157,9 @@ struct World {
     EventRecorder events;
 
     World() {
-        if (ws != nullptr && ws->valid() && ws->initMaps(10, 6)) ws->subscribe(&events);
+        if (ws != nullptr && ws->valid() && ws->initMaps(10, 6)) {
+            EXPECT_TRUE(ws->subscribe(&events));
+        }
     }
     bool ready() const { return ws != nullptr && ws->valid() && ws->primitives().capacity() != 0; }
 

@@ -2,6 +2,8 @@
 // Fixtures for the unpacker of stored metadata: a fill interface that records
 // what reaches it, a target around it, and builders of stored tags.
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -217,7 +219,7 @@ inline Bytes trajectory2(std::uint32_t objectId, const std::vector<TrackPoint>& 
         c.bottom = static_cast<std::int16_t>(p.y + 20);
         c.time = p.time - points.front().time;
         c.size = boxArea(c.left, c.top, c.right, c.bottom);
-        record.points.push_back(c);
+        EXPECT_TRUE(record.points.push_back(c));
     }
     std::vector<std::uint8_t> out(4000);
     BitWriter writer(out.data(), static_cast<std::uint32_t>(out.size()));

@@ -567,3 +567,13 @@ TEST(WorldStateSample, HoldsThePeopleAndLosesTheFallingPersonWithTheScene) {
 }
 
 }  // namespace
+
+// A map or crowd density tag its reader refuses is traced; the frame goes on.
+TEST_F(WorldStateStream, MapTagsThatDoNotReadAreTraced) {
+    const Bytes damaged = {0x01};
+    stream.frame(3000, {}, true,
+            {{VCD_MotionMapTag, damaged}, {VCD_BlockTrackingMapPolarTag, damaged}, {VCD_CrowdDensityTag, damaged}});
+    EXPECT_EQ(countOf("Cannot decode motion map tag\n"), 1u);
+    EXPECT_EQ(countOf("Cannot decode block tracking map tag\n"), 1u);
+    EXPECT_EQ(countOf("Cannot decode crowd density tag\n"), 1u);
+}

@@ -133,7 +133,7 @@ char* putPadded(char* p, std::uint64_t v, int digits) {
 // formatTime64: "YYYY.MM.DDTHH:MM:SS.mmm".
 char* putTime(char* p, Time64 time) {
     CalendarTime c{};
-    time64ToCalendar(time, c);
+    (void)time64ToCalendar(time, c);  // a time out of range prints as zeros
     p = putPadded(p, static_cast<std::uint64_t>(c.year), 4);
     *p++ = '.';
     p = putPadded(p, static_cast<std::uint64_t>(c.month), 2);
@@ -152,7 +152,7 @@ char* putTime(char* p, Time64 time) {
 // "%g" of m / 2^s (|m| < 2^31, s <= 6) from its exact decimal value, rounded
 // half to even as printf rounds; false, writing nothing, when the value
 // takes the exponent form.
-bool putDyadic(char*& out, std::int64_t m, int s) {
+[[nodiscard]] bool putDyadic(char*& out, std::int64_t m, int s) {
     constexpr int kPrecision = 6;
     std::uint64_t n = static_cast<std::uint64_t>(m < 0 ? -m : m);
     for (int i = 0; i < s; ++i) n *= 5;  // value = n / 10^s
@@ -339,7 +339,7 @@ void putRows(TextBuffer& out, const Map& map, Set set) {
 bool oversizedMap(BitReader reader) {
     VCDMapHeader header{};
     std::uint32_t fields = 0;
-    readMapTagHeader(reader, VCD_MAP_PRECISION_BITS, header, &fields);
+    (void)readMapTagHeader(reader, VCD_MAP_PRECISION_BITS, header, &fields);  // fields tells how far it read
     return fields >= 2 && !mapSidesFit(header);
 }
 
@@ -496,13 +496,13 @@ VCDPrintResult VCDPacketPrinter::printPacket(C_VCDLayerDecoder_RTP& decoder, con
                                              std::uint32_t length) {
     if (state_ == VCDPrintResult::Printed) {
         if (work_ == nullptr) {
-            stop(VCDPrintResult::OutOfMemory);
+            (void)stop(VCDPrintResult::OutOfMemory);
         } else {
             work_->printPacket(decoder, packet, length);
             if (work_->outOfMemory) {
-                stop(VCDPrintResult::OutOfMemory);
+                (void)stop(VCDPrintResult::OutOfMemory);
             } else if (work_->out.failed()) {
-                stop(VCDPrintResult::WriteFailed);
+                (void)stop(VCDPrintResult::WriteFailed);
             }
         }
     }
@@ -902,7 +902,7 @@ void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decode
     BitReader reader;
     decoder.getTagReader(reader);
     if (oversizedMap(reader)) {
-        coder.decodeHeader(reader);  // logs the size it cannot take
+        (void)coder.decodeHeader(reader);  // logs the size it cannot take
         return;
     }
     if (!coder.decodeHeader(reader)) {
@@ -972,7 +972,8 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
         incorrect("VCD_ObjectPropTag");
         return;
     }
-    object.decode(payload);
+    // The header's length was checked above; hasSubTag() tells the rest.
+    (void)object.decode(payload);
     ++objectCounter;
     const std::uint64_t milliseconds = timestamp / 90;
     if (shows(VCD_DUMP_TAGS)) {
@@ -995,7 +996,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
     for (; object.hasSubTag(); object.nextSubTag()) {
         const std::uint8_t id = object.getSubTagId();
         BitReader sub;
-        object.getSubTagReader(sub);
+        (void)object.getSubTagReader(sub);  // a sub-tag is current
         if (shows(VCD_DUMP_DETAILS)) {
             // An unnamed sub-tag pads its prefix, not the whole name.
             if (const char* name = streamDumpNames().objectSubTagName(id)) {

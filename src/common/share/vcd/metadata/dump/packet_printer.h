@@ -14,7 +14,7 @@ class C_VCDLayerDecoder_RTP;
 class VCDTextSink {
 public:
     // False when the text could not be taken; the printer then stops.
-    virtual bool write(const char* text, std::size_t length) = 0;
+    [[nodiscard]] virtual bool write(const char* text, std::size_t length) = 0;
 
 protected:
     ~VCDTextSink() = default;
@@ -24,7 +24,7 @@ protected:
 class VCDStreamTextSink final : public VCDTextSink {
 public:
     explicit VCDStreamTextSink(std::ostream& stream) : stream_(&stream) {}
-    bool write(const char* text, std::size_t length) override;
+    [[nodiscard]] bool write(const char* text, std::size_t length) override;
     std::ostream& stream() const { return *stream_; }
 
 private:
@@ -48,7 +48,7 @@ enum VCDDumpVerbosity : std::uint32_t {
     VCD_DUMP_MASTER = 0x800,
 };
 
-enum class VCDPrintResult : std::uint8_t {
+enum class [[nodiscard]] VCDPrintResult : std::uint8_t {
     Printed,
     OutOfMemory,  // the account ends with kVCDDumpOutOfMemoryLine
     WriteFailed,  // the sink refused text
@@ -76,7 +76,7 @@ public:
     // nothing more until reset and gives that failure again.
     VCDPrintResult printPacket(C_VCDLayerDecoder_RTP& decoder, const std::uint8_t* packet, std::uint32_t length);
     // Hands the text held back to the sink; false when it refuses it.
-    bool flush();
+    [[nodiscard]] bool flush();
 
     std::uint32_t objectCount() const;
     bool frameOpen() const;

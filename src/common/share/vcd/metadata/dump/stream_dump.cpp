@@ -7,7 +7,7 @@ C_VCDStreamDump::C_VCDStreamDump() : decoder_(BitWriter(buffer_, sizeof buffer_)
 C_VCDStreamDump::~C_VCDStreamDump() { closeLog(); }
 
 void C_VCDStreamDump::closeLog() {
-    if (printer_) printer_->flush();
+    if (printer_) (void)printer_->flush();  // closing: what cannot be written any more goes
     printer_.reset();
     sink_ = nullptr;
     streamSink_.reset();
@@ -74,7 +74,7 @@ bool C_VCDStreamDump::flush() {
 void C_VCDStreamDump::restart() {
     decoder_.attachBuffer(BitWriter(buffer_, sizeof buffer_));
     if (printer_) {
-        printer_->flush();
+        (void)printer_->flush();  // text that cannot be written goes with the reset
         printer_->reset();
     }
 }

@@ -14,7 +14,7 @@
 #include "common/share/vcd/metadata/dump/packet_printer.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
 
-enum class VCDDumpResult : std::uint8_t {
+enum class [[nodiscard]] VCDDumpResult : std::uint8_t {
     Dumped,
     NoLog,        // nothing is open: nothing was decoded
     OutOfMemory,  // the account ends with kVCDDumpOutOfMemoryLine
@@ -31,7 +31,7 @@ public:
     // Opens the dump file for appending (others may read and write it too);
     // false when it cannot be opened. Each packet's text is written and
     // flushed before dumpPacket returns.
-    bool openLog(const smart_string& name);
+    [[nodiscard]] bool openLog(const smart_string& name);
     // The same into a stream the caller owns and keeps open.
     void openLog(std::ostream& stream);
     // Into a sink the caller keeps, in large blocks: flush() hands over the
@@ -43,7 +43,7 @@ public:
     // opened again.
     VCDDumpResult dumpPacket(const void* bytes, std::uint32_t length);
     // Hands the text held back to the log; false when it cannot be written.
-    bool flush();
+    [[nodiscard]] bool flush();
     // Starts the account over on the same log: a new decoder (legacy
     // format) and printer state; the printer's working records stay.
     void restart();

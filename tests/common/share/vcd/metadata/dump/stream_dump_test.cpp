@@ -297,11 +297,11 @@ TEST(StreamDump, ObjectHeaderFlagsAndMissingShape) {
 TEST(StreamDump, ObjectSubTags) {
     VCDObjectProperties shape;
     initVCDObjectProperties(shape);
-    shape.begin(40, 40);
-    shape.addPoint(80, 40);
-    shape.addPoint(80, 60);
-    shape.addPoint(40, 60);
-    shape.close();
+    EXPECT_TRUE(shape.begin(40, 40));
+    EXPECT_TRUE(shape.addPoint(80, 40));
+    EXPECT_TRUE(shape.addPoint(80, 60));
+    EXPECT_TRUE(shape.addPoint(40, 60));
+    EXPECT_TRUE(shape.close());
     const Bytes record = object([&](C_VCDObjectEncoder& e) {
         const std::uint8_t motion[6] = {0, 32, 0xFF, 0xF0, 0, 3};  // (2, -1) px over 1800 ticks
         const std::uint8_t classBytes[2] = {80, 1};
@@ -434,7 +434,7 @@ Bytes twoPointTrajectory(std::uint16_t id) {
     p.motionX = 16;
     p.motionY = -16;
     p.flags = 0x21;
-    trajectory.points.push_back(p);
+    EXPECT_TRUE(trajectory.points.push_back(p));
     p.time = 4;
     p.skipped = 1;
     p.left = 20;
@@ -442,7 +442,7 @@ Bytes twoPointTrajectory(std::uint16_t id) {
     p.centerX = 22;
     p.baseX = 22;
     p.hasMotion = 0;
-    trajectory.points.push_back(p);
+    EXPECT_TRUE(trajectory.points.push_back(p));
     const Bytes payload = writtenBy([&](BitWriter& w) {
         return id == VCD_TrajectoryTag ? writeTrajectory(w, trajectory) : writeTrajectory2(w, trajectory);
     });
@@ -601,11 +601,11 @@ TEST(StreamDump, PrinterWithoutItsWorkingRecordsSaysSo) {
 std::vector<Bytes> allocatingScene() {
     VCDObjectProperties shape;
     initVCDObjectProperties(shape);
-    shape.begin(40, 40);
-    shape.addPoint(80, 40);
-    shape.addPoint(80, 60);
-    shape.addPoint(40, 60);
-    shape.close();
+    EXPECT_TRUE(shape.begin(40, 40));
+    EXPECT_TRUE(shape.addPoint(80, 40));
+    EXPECT_TRUE(shape.addPoint(80, 60));
+    EXPECT_TRUE(shape.addPoint(40, 60));
+    EXPECT_TRUE(shape.close());
     const Bytes person = object([&](C_VCDObjectEncoder& e) {
         const std::uint8_t classBytes[2] = {80, 1};
         return e.beginObject(7, 0x40, 0) && e.putObjectMotion(32, -16) && e.putSubTag(6, classBytes, 2) &&
@@ -844,10 +844,10 @@ TEST(StreamDumpObject, WritesNothingWithoutALogAndAppendsToItsFile) {
     const std::string path = folder.path() + "/vcd-mob-20240101T000000.log";
     C_VCDStreamDump dump;
     const Bytes small = packet(1, PacketBuilder());
-    dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size()));
+    EXPECT_EQ(dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::NoLog);
     ASSERT_TRUE(dump.openLog(smart_string::fromText(path.data(), static_cast<std::uint32_t>(path.size()))));
     EXPECT_STREQ(dump.logName().c_str(), path.c_str());
-    dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size()));
+    EXPECT_EQ(dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::Dumped);
     // Flushed after every packet.
     std::ifstream in(path);
     std::stringstream text;
@@ -856,7 +856,7 @@ TEST(StreamDumpObject, WritesNothingWithoutALogAndAppendsToItsFile) {
     dump.reset();
     C_VCDStreamDump again;
     ASSERT_TRUE(again.openLog(smart_string::fromText(path.data(), static_cast<std::uint32_t>(path.size()))));
-    again.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size()));
+    EXPECT_EQ(again.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::Dumped);
     again.reset();
     std::ifstream in2(path);
     std::stringstream text2;
@@ -891,8 +891,8 @@ TEST(StreamDumpObject, FormatIdReachesItsDecoder) {
     a.openLog(legacy);
     b.openLog(current);
     b.setFormatId(0x70003);
-    a.dumpPacket(p1.data(), static_cast<std::uint32_t>(p1.size()));
-    b.dumpPacket(p1.data(), static_cast<std::uint32_t>(p1.size()));
+    EXPECT_EQ(a.dumpPacket(p1.data(), static_cast<std::uint32_t>(p1.size())), VCDDumpResult::Dumped);
+    EXPECT_EQ(b.dumpPacket(p1.data(), static_cast<std::uint32_t>(p1.size())), VCDDumpResult::Dumped);
     EXPECT_NE(legacy.str().find("Center: (-1,-1)"), std::string::npos) << legacy.str();
     EXPECT_NE(current.str().find("Center: (31,31)"), std::string::npos) << current.str();
 }
@@ -950,15 +950,15 @@ TEST(StreamDumpObject, RestartForgetsTheStreamSoFar) {
     C_VCDStreamDump dump;
     dump.openLog(sink);
     dump.setFormatId(0x70003);
-    dump.dumpPacket(start.data(), static_cast<std::uint32_t>(start.size()));
+    EXPECT_EQ(dump.dumpPacket(start.data(), static_cast<std::uint32_t>(start.size())), VCDDumpResult::Dumped);
     dump.restart();
-    dump.dumpPacket(end.data(), static_cast<std::uint32_t>(end.size()));
-    dump.flush();
+    EXPECT_EQ(dump.dumpPacket(end.data(), static_cast<std::uint32_t>(end.size())), VCDDumpResult::Dumped);
+    EXPECT_TRUE(dump.flush());
     StringSink fresh;
     C_VCDStreamDump other;
     other.openLog(fresh);
-    other.dumpPacket(end.data(), static_cast<std::uint32_t>(end.size()));
-    other.flush();
+    EXPECT_EQ(other.dumpPacket(end.data(), static_cast<std::uint32_t>(end.size())), VCDDumpResult::Dumped);
+    EXPECT_TRUE(other.flush());
     EXPECT_EQ(sink.text, header(1) + kFrameInfoLines + "Continued Tag: 0x8 size: a Bytes\n" + fresh.text);
 }
 

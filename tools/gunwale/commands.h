@@ -12,3 +12,5 @@ int runTranslate(int argc, char** argv);
 void translateUsage(std::FILE* out);
 int runStyle(int argc, char** argv);
 void styleUsage(std::FILE* out);
+int runRules(int argc, char** argv);
+void rulesUsage(std::FILE* out);

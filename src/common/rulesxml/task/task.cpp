@@ -235,7 +235,10 @@ struct ClassTable {
     const char* elements;
 };
 
-// Masks: 1 states, 2 kind-129 states, 4 events, 8 counters.
+// Masks: 1 states, 2 kind-129 states, 4 events, 8 counters. Of the
+// per-line counters of the counting tasks only the first takes the task's
+// index; the others take free counter ids, so that two lines never share a
+// counter.
 const ClassTable classTables[] = {
     {1, "ObjectInField", "1a P38;1b I7t;1c I5;1d I5;1e I5;1f I1;2a OC;3a SC;4a P41;5a HD;7a SL;8a P11;11a P15"},
     {2, "CrossingLines", "1a P3;1b I7t;1c I4;1d I4;1f I1;2a P11;3o OC;4a SC;5a P41;6a HD;7a SL;11a P15"},
@@ -250,10 +253,10 @@ const ClassTable classTables[] = {
     {13, "SimilaritySearch", "1b I7t;1c I1;2a OC;3a SC;11a P15"},
     {14, "CrowdDetection", "1a P8;1b CD;1e I7t;11a P15"},
     {15, "Counting",
-     "1a SL;2a P3;2b I4;2c I4;2d I4;2f I8t;2g I8t;2h I8t;2i I8t;2j I8;2k CP;2l CP;2m CP;2n CP;3a P7;3b I1;3c CP;"
+     "1a SL;2a P3;2b I4;2c I4;2d I4;2f I8t;2g I8;2h I8;2i I8;2j I8;2k CP;2l CP;2m CP;2n CP;3a P7;3b I1;3c CP;"
      "3f I8t;4a P41;5a P30;5c I7t;6a P31;7a CS;8o OC;9a SC;11a P15"},
     {16, "PeopleCounting",
-     "2a P3;2b I4;2c I4;2d I4;2e I4;2f I8t;2g I8t;2h I8t;2i I8t;2j I8;2k CP;2l CP;2m CP;2n CP;3a P7;3b I1;3c CP;"
+     "2a P3;2b I4;2c I4;2d I4;2e I4;2f I8t;2g I8;2h I8;2i I8;2j I8;2k CP;2l CP;2m CP;2n CP;3a P7;3b I1;3c CP;"
      "3f I8t;5a P30;5c I7t;6a P31;7a CS"},
     {17, "LineCounting", "1a P3;1b I15t;1c I4;1f I1;1g CP;4a P41;7a CS;8o OC;9a SC;10a SL;11a P15"},
     {18, "OccupancyCounting", "1a P7;1b I7t;1c I1;1d I2;1f I1;1g CP;2a OA;4a P41;8o OC;9a SC;10a SL;11a P15"},

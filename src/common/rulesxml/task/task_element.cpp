@@ -518,8 +518,13 @@ void EIDCreatorElement::render() {
         if (maskSelect_ & 32) mask |= usedIds_[5];
         id_ = static_cast<std::uint32_t>(freeIdOf(mask, lowFirst_));
         if (id_ >= 1 && id_ <= 32) {
-            usedIds_[2] |= 1u << (32 - id_);
-            usedIds_[0] |= 1u << (32 - id_);
+            const std::uint32_t bit = 1u << (32 - id_);
+            usedIds_[2] |= bit;
+            usedIds_[0] |= bit;
+            // Also in the masks searched, so that the next identifier of the
+            // same kind (two counters) does not take it again.
+            if (maskSelect_ & 2) usedIds_[1] |= bit;
+            if (maskSelect_ & 8) usedIds_[4] |= bit;
         }
     }
     putInt(id_);

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/rulesxml/task/task_classes.h"
 #include "common/rulesxml/task/template_texts.h"
 
 namespace kiv {
@@ -221,21 +222,7 @@ smart_string Task::renderTask() {
 
 namespace {
 
-// One element of a task class: where it is registered and what it is.
-// Codes: "P<kind>" plain, "I<mask>" identifier (highest free), "I<mask>t"
-// identifier preset to the task's index, "OC" object constraints, "SC"
-// select colour, "SL" select class, "FC" flow constraints, "CD" crowd
-// density, "LC" loitering condition, "VE" video error, "SI" simple (offset
-// 50, scale -0.5), "HD" head detection, "FD" flow direction, "CF" counter
-// flow, "CP" counter position, "CS" counter settings, "IR<kind>" idle or
-// removed, "OA" occupancy alarm, "MC" motion constraints.
-struct ClassTable {
-    std::uint8_t type;
-    const char* name;
-    const char* elements;
-};
-
-// Masks: 1 states, 2 kind-129 states, 4 events, 8 counters. Of the
+// The element tables (codes in task_classes.h). Of the
 // per-line counters of the counting tasks only the first takes the task's
 // index; the others take free counter ids, so that two lines never share a
 // counter.
@@ -267,90 +254,14 @@ const ClassTable classTables[] = {
 };
 constexpr int classCount = sizeof classTables / sizeof classTables[0];
 
-constexpr std::size_t slotSize = std::max({sizeof(TaskElement), sizeof(ObjectConstraintsElement), sizeof(SelectColorElement),
-                                           sizeof(SelectClassElement), sizeof(FlowConstraintsElement), sizeof(CrowdDensityElement),
-                                           sizeof(LoiteringConditionElement), sizeof(VideoErrorElement), sizeof(SimpleElement),
-                                           sizeof(HeadDetectionElement), sizeof(FlowDirectionElement), sizeof(CounterFlowElement),
-                                           sizeof(CounterPositionTaskElement), sizeof(CounterSettingsTaskElement),
-                                           sizeof(IdleRemovedElement), sizeof(OccupancyAlarmElement),
-                                           sizeof(MotionConstraintsElement), sizeof(EIDCreatorElement)});
-
-// A task class: its elements live in the task itself (one allocation), built
-// and registered in table order.
-class TableTask : public Task {
-public:
-    TableTask(const ClassTable& table, std::uint32_t* usedIds, std::uint8_t index, MemoryManager* manager, const char* text)
-        : Task(table.type) {
-        setTemplate(text, manager);
-        const char* p = table.elements;
-        while (*p != '\0' && count_ < tableSize) {
-            unsigned group = 0;
-            while (*p >= '0' && *p <= '9') group = group * 10 + static_cast<unsigned>(*p++ - '0');
-            const char letter = *p++;
-            ++p;  // the blank
-            const char* code = p;
-            while (*p != '\0' && *p != ';') ++p;
-            const std::string_view c(code, static_cast<std::size_t>(p - code));
-            if (*p == ';') ++p;
-            TaskElement* e = make(c, usedIds, index);
-            registerElement(static_cast<std::uint8_t>(group), letter, e);
-        }
+int numberOf(std::string_view s) {
+    int n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') break;
+        n = n * 10 + (c - '0');
     }
-    ~TableTask() override {
-        for (int i = 0; i < count_; ++i) built_[i]->~TaskElement();
-    }
-
-private:
-    template <typename T, typename... Args>
-    T* place(Args&&... args) {
-        static_assert(sizeof(T) <= slotSize && alignof(T) <= alignof(std::max_align_t));
-        T* e = ::new (storage_[count_]) T(std::forward<Args>(args)...);
-        built_[count_++] = e;
-        return e;
-    }
-    static int number(std::string_view s) {
-        int n = 0;
-        for (char c : s) {
-            if (c < '0' || c > '9') break;
-            n = n * 10 + (c - '0');
-        }
-        return n;
-    }
-    TaskElement* make(std::string_view c, std::uint32_t* usedIds, std::uint8_t index) {
-        if (c[0] == 'P') return place<TaskElement>(static_cast<std::uint8_t>(number(c.substr(1))));
-        if (c[0] == 'I' && c.size() >= 2 && c[1] != 'R') {
-            const bool taskIndex = c.back() == 't';
-            EIDCreatorElement* e = place<EIDCreatorElement>();
-            e->configure(usedIds, number(c.substr(1)), taskIndex, taskIndex ? index : 0u);
-            return e;
-        }
-        if (c.substr(0, 2) == "IR") return place<IdleRemovedElement>(static_cast<std::uint8_t>(number(c.substr(2))));
-        if (c == "OC") return place<ObjectConstraintsElement>();
-        if (c == "SC") return place<SelectColorElement>(usedIds);
-        if (c == "SL") return place<SelectClassElement>();
-        if (c == "FC") return place<FlowConstraintsElement>();
-        if (c == "CD") return place<CrowdDensityElement>();
-        if (c == "LC") return place<LoiteringConditionElement>(usedIds);
-        if (c == "VE") return place<VideoErrorElement>();
-        if (c == "SI") {
-            SimpleElement* e = place<SimpleElement>();
-            e->setScale(50.0f, -0.5f);
-            return e;
-        }
-        if (c == "HD") return place<HeadDetectionElement>();
-        if (c == "FD") return place<FlowDirectionElement>();
-        if (c == "CF") return place<CounterFlowElement>();
-        if (c == "CP") return place<CounterPositionTaskElement>();
-        if (c == "CS") return place<CounterSettingsTaskElement>();
-        if (c == "OA") return place<OccupancyAlarmElement>();
-        return place<MotionConstraintsElement>();
-    }
-
-    alignas(std::max_align_t) unsigned char storage_[tableSize][(slotSize + alignof(std::max_align_t) - 1) /
-                                                                alignof(std::max_align_t) * alignof(std::max_align_t)];
-    TaskElement* built_[tableSize] = {};
-    int count_ = 0;
-};
+    return n;
+}
 
 const ClassTable* classOf(std::uint8_t type) {
     for (const ClassTable& t : classTables) {
@@ -375,6 +286,74 @@ struct InfoTable {
     }
 };
 
+}  // namespace
+
+TableTask::TableTask(const ClassTable& table, std::uint32_t* usedIds, std::uint8_t index, MemoryManager* manager,
+                     const char* text)
+    : Task(table.type) {
+    if (text == nullptr) text = committedText(table.name);
+    setTemplate(text, manager);
+    const char* p = table.elements;
+    while (*p != '\0' && count_ < tableSize) {
+        unsigned group = 0;
+        while (*p >= '0' && *p <= '9') group = group * 10 + static_cast<unsigned>(*p++ - '0');
+        const char letter = *p++;
+        ++p;  // the blank
+        const char* code = p;
+        while (*p != '\0' && *p != ';') ++p;
+        const std::string_view c(code, static_cast<std::size_t>(p - code));
+        if (*p == ';') ++p;
+        TaskElement* e = make(c, usedIds, index);
+        registerElement(static_cast<std::uint8_t>(group), letter, e);
+    }
+}
+
+TableTask::~TableTask() {
+    for (int i = 0; i < count_; ++i) built_[i]->~TaskElement();
+}
+
+template <typename T, typename... Args>
+T* TableTask::place(Args&&... args) {
+    static_assert(sizeof(T) <= slotSize && alignof(T) <= alignof(std::max_align_t));
+    T* e = ::new (storage_[count_]) T(std::forward<Args>(args)...);
+    built_[count_++] = e;
+    return e;
+}
+
+TaskElement* TableTask::make(std::string_view c, std::uint32_t* usedIds, std::uint8_t index) {
+    if (c[0] == 'P') return place<TaskElement>(static_cast<std::uint8_t>(numberOf(c.substr(1))));
+    if (c[0] == 'I' && c.size() >= 2 && c[1] != 'R') {
+        const bool taskIndex = c.back() == 't';
+        EIDCreatorElement* e = place<EIDCreatorElement>();
+        e->configure(usedIds, numberOf(c.substr(1)), taskIndex, taskIndex ? index : 0u);
+        return e;
+    }
+    if (c.substr(0, 2) == "IR") return place<IdleRemovedElement>(static_cast<std::uint8_t>(numberOf(c.substr(2))));
+    if (c == "OC") return place<ObjectConstraintsElement>();
+    if (c == "SC") return place<SelectColorElement>(usedIds);
+    if (c == "SL") return place<SelectClassElement>();
+    if (c == "FC") return place<FlowConstraintsElement>();
+    if (c == "CD") return place<CrowdDensityElement>();
+    if (c == "LC") return place<LoiteringConditionElement>(usedIds);
+    if (c == "VE") return place<VideoErrorElement>();
+    if (c == "SI") {
+        SimpleElement* e = place<SimpleElement>();
+        e->setScale(50.0f, -0.5f);
+        return e;
+    }
+    if (c == "HD") return place<HeadDetectionElement>();
+    if (c == "FD") return place<FlowDirectionElement>();
+    if (c == "CF") return place<CounterFlowElement>();
+    if (c == "CP") return place<CounterPositionTaskElement>();
+    if (c == "CS") return place<CounterSettingsTaskElement>();
+    if (c == "OA") return place<OccupancyAlarmElement>();
+    return place<MotionConstraintsElement>();
+}
+
+
+const ClassTable* taskClassTable(std::uint8_t type) { return classOf(type); }
+
+namespace {
 const InfoTable& infoTable() {
     static const InfoTable table;
     return table;
@@ -385,8 +364,16 @@ Task* build(std::uint32_t* usedIds, std::uint8_t index, std::uint8_t type, const
     const ClassTable* table = classOf(type);
     Task* task = nullptr;
     if (table != nullptr) {
-        if (ownText) text = committedText(table->name);
-        task = createTracked<TableTask>("src/common/rulesxml/task/task.cpp", __LINE__, *table, usedIds, index, manager, text);
+        if (ownText) text = nullptr;
+        switch (type) {
+#define GUNWALE_CREATE_TASK_CLASS(code, name)                                                                         \
+    case code:                                                                                                       \
+        task = createTracked<name##Task>("src/common/rulesxml/task/task.cpp", __LINE__, usedIds, index, manager, text); \
+        break;
+            GUNWALE_TASK_CLASSES(GUNWALE_CREATE_TASK_CLASS)
+#undef GUNWALE_CREATE_TASK_CLASS
+        default: break;
+        }
     } else {
         task = createTracked<Task>("src/common/rulesxml/task/task.cpp", __LINE__, static_cast<std::uint8_t>(0));
     }

@@ -1,4 +1,5 @@
 #include "common/rulesxml/task/task.h"
+#include "common/rulesxml/task/task_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,24 @@ TEST(Task, PlainTaskAndUnknownTypes) {
         EXPECT_EQ(t->type(), 0);
         EXPECT_STREQ(t->renderTask().c_str(), "//[]\n\n");
     }
+}
+
+TEST(Task, TheFactoryMakesTheClassOfTheType) {
+    std::uint32_t used[6] = {};
+    EXPECT_NE(dynamic_cast<kiv::ObjectInFieldTask*>(make(1, used).get()), nullptr);
+    EXPECT_NE(dynamic_cast<kiv::CountingTask*>(make(15, used).get()), nullptr);
+    EXPECT_NE(dynamic_cast<kiv::MotionRegionDetectorTask*>(make(43, used).get()), nullptr);
+    EXPECT_EQ(dynamic_cast<kiv::TableTask*>(make(12, used).get()), nullptr);
+    for (int i = 0; i < kiv::taskTemplateCount(); ++i) {
+        const kiv::TaskTemplateInfo& info = kiv::taskTemplateAt(i);
+        TaskPtr t = make(info.type, used);
+        EXPECT_EQ(t->type(), info.type);
+        EXPECT_STREQ(t->templateText(), info.text);
+        EXPECT_EQ(kiv::findTaskTemplate(info.name), &info);
+        EXPECT_EQ(kiv::findTaskTemplate(info.type), &info);
+    }
+    EXPECT_EQ(kiv::findTaskTemplate("Custom"), nullptr);
+    EXPECT_EQ(kiv::findTaskTemplate(std::uint8_t{4}), nullptr);
 }
 
 TEST(Task, ElementTable) {

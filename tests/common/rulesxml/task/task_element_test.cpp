@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
@@ -89,10 +91,14 @@ TEST(TaskElement, SimpleElementScalesInTheCLocaleWhateverTheProcessLocale) {
     scaled.setScale(50.0f, -0.5f);
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = old != nullptr ? old : "C";
-    const bool comma = std::setlocale(LC_NUMERIC, GUNWALE_BINARY_DIR "/locale/de_DE.UTF-8") != nullptr;
+    // The build makes a decimal-comma locale of its own; LOCPATH points there.
+    ASSERT_EQ(::setenv("LOCPATH", GUNWALE_BINARY_DIR "/locale", 1), 0);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5");
     EXPECT_EQ(render(scaled, {{"v", "40.5"}}), "29.750000");
     std::setlocale(LC_NUMERIC, saved.c_str());
-    (void)comma;
 }
 
 TEST(TaskElement, KeysAndTheTwentyFirstSetting) {

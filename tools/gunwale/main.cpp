@@ -20,6 +20,7 @@ void usage(std::FILE* out) {
                  "  dump     the stream dump of the metadata packets of a capture\n"
                  "  config   operations on binary analytics configurations\n"
                  "  analyse  the world-state and rule-engine events of the metadata packets of a capture\n"
+                 "  rules    task templates and their task-script text\n"
                  "  script   checking and compiling task scripts\n"
                  "  search   forensic search of a recording\n"
                  "  colordb  the report of a colour image database\n"
@@ -45,6 +46,7 @@ int run(int argc, char** argv) {
     if (std::strcmp(argv[1], "dump") == 0) return runDump(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "config") == 0) return runConfig(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "analyse") == 0) return runAnalyse(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "rules") == 0) return runRules(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "script") == 0) return runScript(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "search") == 0) return runSearch(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "colordb") == 0) return runColordb(argc - 2, argv + 2);

@@ -1,0 +1,1 @@
+'FlowDetector #' 1.b ' := {' (2.a ? ' Activity(' 2.a ',100)' : '' ) (1.a ? ' Field #' 1.a : '' ) ' };\n''MotionDetector #' 1.b ' := {' (2.a ? ' Activity(' 2.a ',100)' : '' ) (1.a ? ' Field #' 1.a : '' ) ' };\n''external ObjectState #' 1.b ' := ' (1.a ? ' InsideField #' 1.a : 'true' ) ';\n' 'external SimpleState #' 1.b ' := DetectedMotion #' 1.b ' || DetectedFlow #' 1.b ';\n' 

@@ -14,3 +14,5 @@ int runStyle(int argc, char** argv);
 void styleUsage(std::FILE* out);
 int runColordb(int argc, char** argv);
 void colordbUsage(std::FILE* out);
+int runFit(int argc, char** argv);
+void fitUsage(std::FILE* out);

@@ -16,3 +16,5 @@ int runColordb(int argc, char** argv);
 void colordbUsage(std::FILE* out);
 int runRules(int argc, char** argv);
 void rulesUsage(std::FILE* out);
+int runFit(int argc, char** argv);
+void fitUsage(std::FILE* out);

@@ -24,6 +24,7 @@ void usage(std::FILE* out) {
                  "  script   checking and compiling task scripts\n"
                  "  search   forensic search of a recording\n"
                  "  colordb  the report of a colour image database\n"
+                 "  fit      the bounded least-squares fit of a test function or observations\n"
                  "  style    the colours and fonts of the style\n"
                  "  tr       a text looked up in a translation catalogue\n"
                  "\n"
@@ -50,6 +51,7 @@ int run(int argc, char** argv) {
     if (std::strcmp(argv[1], "script") == 0) return runScript(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "search") == 0) return runSearch(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "colordb") == 0) return runColordb(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "fit") == 0) return runFit(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "style") == 0) return runStyle(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "tr") == 0) return runTranslate(argc - 2, argv + 2);
     std::fprintf(stderr, "gunwale: unknown command '%s'\n", argv[1]);

@@ -251,6 +251,14 @@ HBITMAP Style::loadBitmap(int id, int height) {
     return bitmap;
 }
 
+HBRUSH Style::ctlColor(HDC dc, HWND window, int type) {
+    if (type == kCtlColorEdit || type == kCtlColorListBox) {
+        SetBkColor(dc, colorRef(styleColor::kBody));
+        SetTextColor(dc, IsWindowEnabled(window) ? colorRef(styleColor::kText) : colorRef(styleColor::kTextDisabled));
+    }
+    return state().backgroundBrush;
+}
+
 HBRUSH Style::backgroundBrush() { return state().backgroundBrush; }
 float Style::layoutUnit() { return state().layoutUnit; }
 const std::string& Style::root() { return state().root; }

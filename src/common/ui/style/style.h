@@ -12,6 +12,7 @@
 #include "common/ui/style/style_colors.h"
 #include "common/ui/style/style_file.h"
 #include "platform/gdi/gdi.h"
+#include "platform/win32/ui.h"
 
 // A font slot: its description and the font object made from it on first
 // use, owned by the slot.
@@ -75,6 +76,14 @@ public:
     // The image of a bitmap id scaled to a height, made once per id; null
     // for an id without image or an image that cannot be read.
     static HBITMAP loadBitmap(int id, int height);
+
+    // The answer to a control-colour message: for edit (type 1) and list-box
+    // (type 2) controls the text background becomes colour 31 and the text
+    // colour 27, or 29 for a disabled window; every type gets the
+    // background brush.
+    static constexpr int kCtlColorEdit = 1;
+    static constexpr int kCtlColorListBox = 2;
+    static HBRUSH ctlColor(HDC dc, HWND window, int type);
 
     static HBRUSH backgroundBrush();
     static float layoutUnit();

@@ -232,6 +232,49 @@ TEST_F(StyleTest, BitmapsAreScaledOnceAndCachedPerVariant) {
     EXPECT_EQ(lb.lbColor, 0x000000u);
 }
 
+LRESULT plainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+TEST_F(StyleTest, ControlColoursFollowTheWindowsState) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = plainProc;
+    wc.lpszClassName = u"Style Test Window";
+    RegisterClassExW(&wc);
+    HWND enabled = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND disabled =
+        CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP | WS_DISABLED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(enabled, nullptr);
+    ASSERT_NE(disabled, nullptr);
+    Style::setBackgroundColor(0x000000);
+    Style::updateResources();
+    HDC dc = GetDC(nullptr);
+    struct Case {
+        HWND window;
+        int type;
+        COLORREF text;
+        COLORREF background;
+    };
+    const Case cases[] = {
+        {enabled, Style::kCtlColorEdit, Style::colorRef(27), Style::colorRef(31)},
+        {disabled, Style::kCtlColorEdit, Style::colorRef(29), Style::colorRef(31)},
+        {disabled, Style::kCtlColorListBox, Style::colorRef(29), Style::colorRef(31)},
+        {enabled, 6, RGB(1, 2, 3), RGB(4, 5, 6)},  // other types keep the DC's colours
+    };
+    for (const Case& c : cases) {
+        SetTextColor(dc, RGB(1, 2, 3));
+        SetBkColor(dc, RGB(4, 5, 6));
+        EXPECT_EQ(Style::ctlColor(dc, c.window, c.type), Style::backgroundBrush()) << c.type;
+        EXPECT_EQ(GetTextColor(dc), c.text) << c.type;
+        EXPECT_EQ(GetBkColor(dc), c.background) << c.type;
+    }
+    EXPECT_EQ(Style::colorRef(27), 0xFFFFFFu);  // dark variant: white text
+    ReleaseDC(nullptr, dc);
+    DestroyWindow(enabled);
+    DestroyWindow(disabled);
+}
+
 TEST_F(StyleTest, UnreadableImageIsNotTriedAgain) {
     Style::setBackgroundColor(0xFFFFFF);  // no root: the paths lead nowhere
     Style::updateResources();

@@ -160,9 +160,11 @@ TEST_F(GunwaleConfigShow, RoundtripGivesTheBlobBack) {
         EXPECT_EQ(testsupport::readFile(out), std::string(in.begin(), in.end()));
         EXPECT_EQ(entries(), (std::vector<std::string>{"in.bin", "out.bin"}));
     }
-    // OUT may be IN itself.
+    // OUT may not be IN itself: IN stays as it was.
     const std::string in = blob("same.bin", joined({kPart1, kPart2}));
-    EXPECT_EQ(config({"roundtrip", in, in}).exitCode, 0);
+    const auto same = config({"roundtrip", in, in});
+    EXPECT_EQ(same.exitCode, 1);
+    EXPECT_NE(same.standardError.find("is the input itself"), std::string::npos) << same.standardError;
     const Bytes expected = joined({kPart1, kPart2});
     EXPECT_EQ(testsupport::readFile(in), std::string(expected.begin(), expected.end()));
 }

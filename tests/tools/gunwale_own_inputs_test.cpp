@@ -1,6 +1,5 @@
 // No gunwale command writes over one of its own inputs, however the output's
-// path is spelled: through "..", a symbolic link or a hard link. (config
-// roundtrip may write IN itself: it stores what it read.)
+// path is spelled: through "..", a symbolic link or a hard link.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -43,6 +42,7 @@ TEST(GunwaleOwnInputs, NoCommandWritesOverOneOfItsInputsWhateverThePathsSpelling
          "cap.pcap", "is the capture itself"},
         {"dump: the capture", {"dump", "@cap.pcap", "@hardlink:cap.pcap"}, "cap.pcap", "is the capture itself"},
         {"config check", {"config", "check", "@c.bin", "@symlink:c.bin"}, "c.bin", "is the input itself"},
+        {"config roundtrip", {"config", "roundtrip", "@c.bin", "@hardlink:c.bin"}, "c.bin", "is the input itself"},
         {"config convert", {"config", "convert", "--to", "0x000E0F02", "@c.bin", "@hardlink:c.bin"}, "c.bin",
          "is the input itself"},
         {"config check, by its parent folder", {"config", "check", "@c.bin", "@dots:c.bin"}, "c.bin",

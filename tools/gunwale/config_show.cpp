@@ -365,7 +365,7 @@ void configRoundtripUsage(std::FILE* out) {
                  "  replaced only once it is complete. A plain task script keeps its\n"
                  "  terminating zero. Exits 1 when IN is not a configuration, is damaged\n"
                  "  (cut short) or foreign, its task script does not read or the record\n"
-                 "  does not store; OUT is then left as it was.\n");
+                 "  does not store, or OUT is IN itself; OUT is then left as it was.\n");
 }
 
 int runConfigRoundtrip(int argc, char** argv) {
@@ -383,6 +383,6 @@ int runConfigRoundtrip(int argc, char** argv) {
     if (size == 0 || record->getConfiguration(blob.data(), size) != size) {
         return fail("roundtrip", "out of memory");
     }
-    if (!replaceFile(paths[1], blob.data(), blob.size(), {}, error)) return fail("roundtrip", error);
+    if (!replaceFile(paths[1], blob.data(), blob.size(), {{paths[0], "input"}}, error)) return fail("roundtrip", error);
     return 0;
 }

@@ -11,18 +11,12 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "common/share/calib/calib_payloads.h"
 #include "common/share/calib/camera_calib_decoder.h"
 #include "common/share/calib/camera_calib_encoder.h"
 
 namespace {
-
-void checkAt(bool condition, int line) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
-#define check(condition) checkAt((condition), __LINE__)
 
 // The record written, read back and written again: the same bytes.
 template <typename Record>

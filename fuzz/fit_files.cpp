@@ -11,19 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "common/calib3d/fit/bounded_lm_fitter.h"
 #include "common/calib3d/fit/fit_problems.h"
-
-namespace {
-
-void checkAt(bool condition, int line) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
-#define check(condition) checkAt((condition), __LINE__)
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -6,16 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "fuzz_check.h"
 #include "common/rulesxml/walk/xml_parser.h"
 
 namespace {
-
-void checkAt(bool condition, int line) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
-#define check(condition) checkAt((condition), __LINE__)
 
 class Checker final : public kiv::XMLParser {
 public:

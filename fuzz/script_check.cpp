@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "../tests/common/share/rule_engine/compiler/compile_host.h"
 #include "common/evl/script_content.h"
 #include "common/foundation/tracked_memory_testing.h"
@@ -15,13 +16,6 @@
 #include "common/share/rule_engine/compiler/syntax_checker.h"
 
 namespace {
-
-void checkAt(bool condition, int line) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
-#define check(condition) checkAt((condition), __LINE__)
 
 class Quiet final : public SyntaxCheckerCallback {
 public:

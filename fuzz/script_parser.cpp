@@ -9,19 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_check.h"
 #include "common/share/evtmgr/kiv_types.h"
 #include "common/share/rule_engine/compiler/parser_action_ifc.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
 #include "common/share/rule_engine/compiler/script_parser.h"
 
 namespace {
-
-void checkAt(bool condition, int line) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
-#define check(condition) checkAt((condition), __LINE__)
 
 class FuzzActions : public C_ParserActionREIfc {
 public:

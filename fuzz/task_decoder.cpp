@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "common/share/vcd/metadata/fragment_gaps.h"
 #include "common/share/vcd/task/geo_render.h"
 #include "common/share/vcd/task/task_decoder.h"
@@ -18,13 +19,6 @@
 #include "common/share/vcd/task/task_utilities.h"
 
 namespace {
-
-void checkAt(bool condition, int line) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
-#define check(condition) checkAt((condition), __LINE__)
 
 char rendered[4096];
 

@@ -8,20 +8,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_check.h"
 #include "common/foundation/tracked_memory.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/rulesxml/task/task.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
-
-namespace {
-
-void checkAt(bool condition, int line) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
-#define check(condition) checkAt((condition), __LINE__)
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool created = C_ParserAllocEvl::s_CreatedOwnMalloc();

@@ -1,4 +1,5 @@
 #include "config_verbs.h"
+#include "number_argument.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -45,30 +46,8 @@ int positionalArguments(int argc, char** argv, const char* verb, void (*usage)(s
 }
 
 bool parseVersion(const char* text, std::uint32_t& version) {
-    if (text == nullptr) return false;
-    // Decimal, leading zeros included; hexadecimal only with 0x.
-    unsigned base = 10;
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text += 2;
-    }
-    if (*text == '\0') return false;
     std::uint64_t value = 0;
-    for (; *text != '\0'; ++text) {
-        const char c = *text;
-        unsigned digit;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else {
-            return false;
-        }
-        value = value * base + digit;
-        if (value > UINT32_MAX) return false;
-    }
+    if (!parseNumberArgument(text, UINT32_MAX, value)) return false;
     version = static_cast<std::uint32_t>(value);
     return true;
 }

@@ -13,38 +13,9 @@
 #include "output_file.h"
 #include "common/capture/capture_file.h"
 #include "common/share/vcd/metadata/dump/stream_dump.h"
+#include "number_argument.h"
 
 namespace {
-
-// A whole number up to maximum, decimal or 0x-hexadecimal (leading zeros
-// are decimal).
-[[nodiscard]] bool parseNumber(const char* text, std::uint64_t maximum, std::uint64_t& out) {
-    if (text == nullptr) return false;
-    unsigned base = 10;
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        base = 16;
-        text += 2;
-    }
-    if (*text == '\0') return false;
-    std::uint64_t value = 0;
-    for (; *text != '\0'; ++text) {
-        const char c = *text;
-        unsigned digit;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (base == 16 && c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (base == 16 && c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else {
-            return false;
-        }
-        if (value > (maximum - digit) / base) return false;
-        value = value * base + digit;
-    }
-    out = value;
-    return true;
-}
 
 int badArguments(const char* message) {
     std::fprintf(stderr, "gunwale dump: %s\n", message);
@@ -99,10 +70,10 @@ int runDump(int argc, char** argv) {
             if (i + 1 >= argc) return badArguments("missing value");
             std::uint64_t value = 0;
             if (arg[2] == 'p') {
-                if (!parseNumber(argv[++i], 65535, value)) return badArguments("--port takes 0 to 65535");
+                if (!parseNumberArgument(argv[++i], 65535, value)) return badArguments("--port takes 0 to 65535");
                 options.port = static_cast<int>(value);
             } else {
-                if (!parseNumber(argv[++i], 0xFFFFFFFFu, value)) return badArguments("--format-id takes a 32-bit number");
+                if (!parseNumberArgument(argv[++i], 0xFFFFFFFFu, value)) return badArguments("--format-id takes a 32-bit number");
                 haveFormat = true;
                 formatId = value;
             }

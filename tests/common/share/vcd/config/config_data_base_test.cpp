@@ -46,7 +46,6 @@ Bytes configuration(const ConfigDataBase& record) {
 struct Tag {
     std::uint16_t id;
     Bytes payload;
-    friend bool operator==(const Tag&, const Tag&) = default;
 };
 
 std::vector<Tag> tagsOf(const std::uint8_t* part, std::uint32_t size = KIVConfigPartSize) {

@@ -11,9 +11,9 @@
 
 namespace Gdiplus {
 
-enum StringAlignment { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 };
+enum StringAlignment : int { StringAlignmentNear = 0, StringAlignmentCenter = 1, StringAlignmentFar = 2 };
 
-enum StringTrimming {
+enum StringTrimming : int {
     StringTrimmingNone = 0,
     StringTrimmingCharacter = 1,
     StringTrimmingWord = 2,
@@ -22,7 +22,7 @@ enum StringTrimming {
     StringTrimmingEllipsisPath = 5,
 };
 
-enum StringFormatFlags {
+enum StringFormatFlags : int {
     StringFormatFlagsNoWrap = 0x1000,
     StringFormatFlagsLineLimit = 0x2000,
     StringFormatFlagsNoClip = 0x4000,

@@ -360,7 +360,10 @@ void Canvas::redrawGdiplus(bool drawPlanes) {
     if (drawPlanes) {
         graphics_->SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
         graphics_->SetClip(dirty, Gdiplus::CombineModeReplace);
-        if (clearBrush_ != nullptr) graphics_->FillRectangle(clearBrush_, dirty);
+        // One unit wider than the clip, so that antialiasing leaves no edge
+        // pixel partly covered: the whole clipped region becomes clear.
+        if (clearBrush_ != nullptr)
+            graphics_->FillRectangle(clearBrush_, Rect(dirty.X - 1, dirty.Y - 1, dirty.Width + 2, dirty.Height + 2));
         graphics_->SetCompositingMode(Gdiplus::CompositingModeSourceOver);
         if (planes_[0] != nullptr) planes_[0]->draw(dirty);
         if (planes_[1] != nullptr) planes_[1]->draw(dirty);

@@ -73,9 +73,10 @@ TEST(EffectRecord, FieldsInTheirPlaces) {
 }
 
 TEST(EffectRecord, EncodeIntoAShortBufferGivesZero) {
-    Bytes b(38, 0);
+    Bytes b(39, 0xAA);
     EXPECT_EQ(EffectObjColor().encode(b.data(), 38), 0u);
     EXPECT_EQ(EffectObjColor().encode(b.data(), 39), 39u);
+    EXPECT_EQ(Effect().encode(b.data(), 26), 0u);
     EXPECT_EQ(Effect().encode(nullptr, 100), 0u);
 }
 

@@ -368,6 +368,10 @@ TEST_F(CanvasTest, BuilderDrawsPlaneOneThenPlaneZero) {
     c.invalidateRect(5, 5, 1, 1);
     c.invalidateRect(50, 50, 1, 1);
     EXPECT_TRUE(c.dirty().Equals(Rect(0, 0, 176, 144)));
+    EXPECT_TRUE(r.rects.empty());  // told when the space became dirty, not again
+    c.notifyRepaint();
+    ASSERT_EQ(r.rects.size(), 1u);
+    EXPECT_TRUE(r.rects[0].Equals(Rect(0, 0, 176, 144)));
     c.redraw(true);
     EXPECT_EQ(order, (std::vector<std::string>{"editor", "overlay"}));
     const std::vector<int> ops = host.ops();

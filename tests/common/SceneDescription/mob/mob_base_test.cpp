@@ -1,0 +1,184 @@
+#include "common/SceneDescription/mob/mob_base.h"
+
+#include "common/SceneDescription/base/qx_log.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+using namespace QXSD;
+
+struct LogCapture {
+    std::ostringstream out;
+    QXLogConfig saved = qxLogConfig();
+    LogCapture() { setQXLogOutput(&out, 0x16); }
+    ~LogCapture() { qxLogConfig() = saved; }
+    bool has(const std::string& s) const { return out.str().find(s) != std::string::npos; }
+};
+
+struct Scene {
+    std::vector<std::uint8_t> mask;
+    CMobBase::parameters p;
+    Scene(int w, int h) : mask(std::size_t(w) * h) { p.patchMaskParImgRes_imgViewUi8 = {mask.data(), w, h, w}; }
+    void fill(int bit, int x0, int y0, int x1, int y1) {
+        const int w = p.patchMaskParImgRes_imgViewUi8.width;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) mask[std::size_t(y) * w + x] |= std::uint8_t(1u << bit);
+    }
+    void calibrate() {
+        p.calElVanishingPntNormalized_v2f = {0.3f, 0.4f};
+        p.calElVanishingPntNormalizedIsValid_b = true;
+        p.calParCamHeightAboveWaterPlane_f32 = 14;
+        p.calParCamHeightAboveWaterPlaneIsValid_b = true;
+        p.calParCamDistanceFromLocalShipBorderPlane_f32 = 3;
+        p.calParCamDistanceFromLocalShipBorderPlaneIsValid_b = true;
+        p.calParOpeningRatios_v2f = {1.2f, 0.98f};
+        p.calParOpeningRatiosAreValid_b = true;
+        p.calParRectificationCoeffsAreValid_b = true;
+    }
+};
+
+TEST(MobBase, InitLimits) {
+    LogCapture log;
+    CMobBase scene;
+    EXPECT_EQ(scene.init(9, 480), 1);
+    EXPECT_TRUE(log.has("Error: CMobBase::init: 'dimensions of patch mask image too small"));
+    EXPECT_EQ(scene.init(10, 10), 0);
+    EXPECT_EQ(scene.getMaxDetectionDistance(), 200);
+    EXPECT_FLOAT_EQ(scene.scaleAtDistance(0), 0);  // focal length 0 before a set-up
+}
+
+TEST(MobBase, DetectionDistance) {
+    LogCapture log;
+    for (auto [value, flag, want] : {std::tuple{150.f, true, 150.f}, {250.f, true, 200.f}, {150.f, false, 200.f}}) {
+        Scene s(352, 288);
+        s.p.detDistMax_f32 = value;
+        s.p.detDistMaxIsValid_b = flag;
+        CMobBase scene;
+        ASSERT_EQ(scene.init(352, 288), 0);
+        scene.setParameters(&s.p, false);
+        EXPECT_EQ(scene.getMaxDetectionDistance(), want);
+    }
+}
+
+TEST(MobBase, ShipSideFromTheMask) {
+    struct Case {
+        int x0, y0, x1, y1;
+        const char* line;
+        int side;
+    } cases[] = {
+        {0, 0, 352, 12, "not enough ship pel", 0},          // about 4 %
+        {0, 0, 352, 29, "pelCntDif too small", 0},          // 10 % in both halves
+        {176, 0, 352, 288, "MOB: Ship mask on the right found!", 1},
+        {0, 0, 176, 288, "MOB: Ship mask on the left found!", 2},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        Scene s(352, 288);
+        s.fill(0, c.x0, c.y0, c.x1, c.y1);
+        s.p.patchCnt_ui32 = 1;
+        s.p.patchOrientation[0] = 2;
+        CMobBase scene;
+        ASSERT_EQ(scene.init(352, 288), 0);
+        scene.setParameters(&s.p, false);
+        EXPECT_TRUE(log.has(c.line)) << c.line;
+        EXPECT_EQ(scene.getCamPosRelativeToLocalShipBorder(), c.side);
+        if (c.side == 1) {
+            EXPECT_TRUE(scene.isBasicSetupValid());
+            EXPECT_TRUE(log.has("MOB: CALIBRATION DATA NOT COMPLETE -> USE 2D MOB"));
+        }
+    }
+    LogCapture log;
+    CMobBase scene;
+    std::vector<std::uint8_t> m(99 * 480, 1);
+    EXPECT_EQ(scene.computeCamPosRelativeToLocalShipBorder(QXImageView{m.data(), 99, 480, 99}), 0);
+    EXPECT_TRUE(log.has("image size not appropriate"));
+}
+
+TEST(MobBase, LayerGapIsReportedOnce) {
+    LogCapture log;
+    Scene s(200, 100);
+    s.fill(0, 0, 0, 10, 10);
+    s.fill(2, 20, 20, 30, 30);
+    CMobBase scene;
+    EXPECT_EQ(scene.countUsedBitLayers(s.p.patchMaskParImgRes_imgViewUi8, 8), 3);
+    std::string text = log.out.str();
+    const std::string error = "unused layers must only occur AFTER all used layers";
+    EXPECT_EQ(text.find(error), text.rfind(error));
+    EXPECT_NE(text.find(error), std::string::npos);
+}
+
+TEST(MobBase, FullSetUpGives3DWithCorrectionsAndSmallPatches) {
+    LogCapture log;
+    Scene s(352, 288);
+    s.calibrate();
+    s.p.calParCamDistanceFromLocalShipBorderPlane_f32 = 0.3f;
+    s.fill(0, 176, 0, 352, 240);
+    s.fill(1, 200, 100, 203, 120);  // 3 x 20
+    s.fill(2, 250, 130, 300, 160);
+    s.p.patchCnt_ui32 = 3;
+    s.p.patchOrientation[0] = 2;
+    s.p.patchOrientation[1] = 2;
+    s.p.patchOffset_f32[1] = 1;
+    s.p.patchOrientation[2] = 1;
+    s.p.patchOffset_f32[2] = 13.8f;  // 0.2 below the camera
+    CMobBase scene;
+    ASSERT_EQ(scene.init(352, 288), 0);
+    scene.setParameters(&s.p, true);
+    EXPECT_TRUE(log.has("   CORRECT CAMERA DISTANCE FROM SHIP BORDER from 0.3 to 1"));
+    EXPECT_TRUE(log.has("MOB: Patch 2: TOO CLOSE TO CAMERA! Corrected to 13.5"));
+    EXPECT_TRUE(log.has("CMobBase::extractShapesOfShipBorderPatches: Patch 1 too small:"));
+    EXPECT_TRUE(log.has("   Only 2 x 19 px; required: 4"));
+    EXPECT_TRUE(log.has("MOB: CALIBRATION VALID -> ACTIVATE 3D MOB"));
+    EXPECT_TRUE(scene.isCalibrationValid());
+    EXPECT_FALSE(scene.isPatchShapeValid(1));
+    // The vanishing point is the image of a far point along the ship, to the
+    // accuracy of pan and tilt taken apart from it (and of the half-pixel
+    // between the principal point and the image centre).
+    QXUT::QXVec2 img;
+    ASSERT_TRUE(scene.lsCsToImagePoint(QXUT::QXVec3{1e5f, 1, 14}, img));
+    EXPECT_NEAR(img.x, 0.3 * 352, 1.5);
+    EXPECT_NEAR(img.y, 0.4 * 288, 1.5);
+    // A water point back through the image.
+    QXUT::QXVec3 w;
+    ASSERT_TRUE(scene.lsCsToImagePoint(QXUT::QXVec3{40, -5, 0}, img));
+    ASSERT_TRUE(scene.imagePointOnWaterToLsCs(img, w));
+    EXPECT_NEAR(w.x, 40, 0.05);
+    EXPECT_NEAR(w.y, -5, 0.05);
+    // Person-height line: 11 samples 0.18 apart from the foot point.
+    QXUT::QXVec2 line[11];
+    QXUT::QXVec3 ls[11];
+    int n = 0;
+    ASSERT_TRUE(scene.getPersonHeightLine(QXUT::QXVec2{60, 270}, 1.8f, line, ls, n));
+    ASSERT_EQ(n, 11);
+    for (int i = 1; i < 11; ++i) EXPECT_NEAR(ls[i].z - ls[i - 1].z, 0.18, 1e-4);
+    QXUT::QXVec3 foot;
+    FootPointFlags flags;
+    ASSERT_TRUE(scene.getFootPoint(QXUT::QXVec2{60, 270}, foot, flags));
+    EXPECT_TRUE(flags.onWater);
+    EXPECT_NEAR(ls[0].x, foot.x, 1e-3);
+    ASSERT_TRUE(scene.getFootPoint(QXUT::QXVec2{340, 200}, foot, flags));
+    EXPECT_TRUE(flags.onShipArea && flags.onVerticalPlane);
+    EXPECT_NEAR(foot.y, 0, 1e-3);
+}
+
+TEST(MobBase, UnusableOpeningRatiosFallBackTo2D) {
+    LogCapture log;
+    Scene s(352, 288);
+    s.calibrate();
+    s.p.calParOpeningRatios_v2f = {0, 0};
+    s.fill(0, 176, 0, 352, 240);
+    s.p.patchCnt_ui32 = 1;
+    s.p.patchOrientation[0] = 2;
+    CMobBase scene;
+    ASSERT_EQ(scene.init(352, 288), 0);
+    scene.setParameters(&s.p, false);
+    EXPECT_TRUE(log.has("MOB/CALIB: CANNOT COMPUTE RECTIFICATION LUT -> USE 2D MOB"));
+    EXPECT_TRUE(scene.isBasicSetupValid());
+    EXPECT_FALSE(scene.isCalibrationValid());
+}
+
+}  // namespace

@@ -59,6 +59,20 @@ bool parseNumbers(const char* text, int n, float* out) {
     return true;
 }
 
+// The first line of the log that says why the set-up was refused, without its prefix.
+std::string refusalReason(const std::string& log) {
+    static const char* const reasons[] = {"image size not appropriate", "not enough ship pel", "pelCntDif too small",
+                                          "No patches defined", "not in mask!", "too small:", "instance not init'd"};
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        for (const char* reason : reasons)
+            if (line.find(reason) != std::string::npos) {
+                std::size_t colon = line.rfind(": ");
+                return colon == std::string::npos ? line : line.substr(colon + 2);
+            }
+    return "basic set-up data not available";
+}
+
 const char* outcomeName(const QXSD::CMobBase& scene) {
     if (scene.isBasicSetupValid() && scene.isCalibrationValid()) return "3D";
     if (scene.isBasicSetupValid()) return "2D";
@@ -164,7 +178,7 @@ int runScene(int argc, char** argv) {
         }
         std::cout << "log:\n" << log.str();
         std::cout.flush();
-        if (!scene.isBasicSetupValid()) return fail("set-up refused: basic set-up data not available");
+        if (!scene.isBasicSetupValid()) return fail("set-up refused: " + refusalReason(log.str()));
         return 0;
     }
     if (!scene.isCalibrationValid()) return fail("the scene has no 3D calibration");

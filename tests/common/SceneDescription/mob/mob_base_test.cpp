@@ -181,4 +181,80 @@ TEST(MobBase, UnusableOpeningRatiosFallBackTo2D) {
     EXPECT_FALSE(scene.isCalibrationValid());
 }
 
+
+TEST(MobBase, NinePatchesLoadEight) {
+    LogCapture log;
+    Scene s(352, 288);
+    s.fill(0, 176, 0, 352, 288);
+    s.p.patchCnt_ui32 = 9;
+    for (int i = 0; i < 8; ++i) s.p.patchOrientation[i] = 2;
+    CMobBase scene;
+    ASSERT_EQ(scene.init(352, 288), 0);
+    scene.setParameters(&s.p, false);
+    EXPECT_TRUE(log.has("Error: method 'CMobBase::setParameters()': patch count to large"));
+    EXPECT_TRUE(log.has("patch count mismatch between patchMaskImg and other params"));
+    EXPECT_EQ(scene.getPatchCount(), 8);
+}
+
+TEST(MobBase, DissimilarRatiosWarnAndShipZoneHeightIsRaised) {
+    LogCapture log;
+    Scene s(352, 288);
+    s.calibrate();
+    // fx = 1000, fy = 1020.
+    s.p.calParOpeningRatios_v2f = {0.352f, 288 / 1020.0f};
+    s.fill(0, 176, 0, 352, 288);
+    s.p.patchCnt_ui32 = 1;
+    s.p.patchOrientation[0] = 2;
+    CMobBase scene;
+    ASSERT_EQ(scene.init(352, 288), 0);
+    scene.setParameters(&s.p, false);
+    EXPECT_TRUE(log.has("Warn: MOB: !!! problematic: opening ratios are not similar enough !!!\n            !!! Distinction is: "));
+    EXPECT_NEAR(scene.getFocalLength(), 1010, 1e-2);
+    // Without another zone below 4 m the ship's own z minimum is raised to 4.
+    ASSERT_TRUE(scene.isCalibrationValid());
+    const ShipBorderPatch& ship = scene.getPatches()[0];
+    ASSERT_TRUE(ship.calibrationValid);
+    EXPECT_GE(ship.intervalMin.z, 4.0f);
+}
+
+TEST(MobBase, RowExtentNearestReadsTheBinTowardsTheBoxCentre) {
+    LogCapture log;
+    Scene s(400, 400);
+    s.fill(0, 200, 0, 400, 400);
+    // Patch 1: rows 100..199 (box centre 150), but the centre rows of bins 25 and 35 (rows 127, 177) are empty.
+    s.fill(1, 50, 100, 150, 200);
+    const int w = 400;
+    for (int x = 50; x < 150; ++x) {
+        s.mask[std::size_t(127) * w + x] &= ~2u;
+        s.mask[std::size_t(177) * w + x] &= ~2u;
+    }
+    s.p.patchCnt_ui32 = 2;
+    s.p.patchOrientation[0] = s.p.patchOrientation[1] = 2;
+    CMobBase scene;
+    ASSERT_EQ(scene.init(400, 400), 0);
+    scene.setParameters(&s.p, false);
+    std::int32_t lo = 0, hi = 0, used = 0;
+    int bin = 0;
+    EXPECT_FALSE(scene.getRowExtent(1, 126, lo, hi, bin));
+    // Row 126 is in bin 25 above the centre: the next bin down, towards the centre, answers.
+    ASSERT_TRUE(scene.getRowExtentNearest(1, 126, lo, hi, used, bin));
+    EXPECT_EQ(bin, 26);
+    EXPECT_EQ(used, 131);
+    EXPECT_EQ(lo, 50);
+    EXPECT_EQ(hi, 149);
+    // Row 176 is in bin 35 below the centre: the bin above, towards the centre.
+    ASSERT_TRUE(scene.getRowExtentNearest(1, 176, lo, hi, used, bin));
+    EXPECT_EQ(bin, 34);
+    // Rows outside the box are clamped into it first (bin 20, padded from bin 21).
+    ASSERT_TRUE(scene.getRowExtentNearest(1, 10, lo, hi, used, bin));
+    EXPECT_EQ(used, 100);
+    EXPECT_EQ(bin, 20);
+    int patches[8];
+    EXPECT_EQ(scene.getPatchesAtPixel(60, 150, patches), 1);
+    EXPECT_EQ(scene.getPatchesAtPixel(-1, 150, patches), 0);
+    EXPECT_EQ(scene.getPatchesAtPixel(450, 150, patches), 0);
+    EXPECT_TRUE(scene.isPixelInMask(450, 150));  // clamped onto the ship area
+    EXPECT_FALSE(scene.isPixelInMask(-5, 150));
+}
+
 }  // namespace

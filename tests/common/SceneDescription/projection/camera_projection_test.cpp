@@ -204,3 +204,79 @@ TEST(CameraProjection, LocalMeasuresAndSmallTests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CameraProjection, UnknownModelGivesOneOne) {
+    CCameraPose pose;
+    pose.setImageParams(640, 480, 1, 1);
+    auto set = fixedSet(0.5, 0, 10, 500, 0, 0);
+    pose.setParameters(&set);
+    ASSERT_TRUE(pose.isCalibValid());
+    // A model the pose refuses never reaches it through setParameters; the
+    // projection state answers for it on its own.
+    struct Unknown : CCameraPose {
+        void setModel(int m) { model_ = m; }
+    } unknown;
+    unknown.setImageParams(640, 480, 1, 1);
+    unknown.setParameters(&set);
+    unknown.setModel(3);
+    LogCapture log;
+    QXVec2 img;
+    unknown.groundToImage(img, QXVec3{0, 20, 0});
+    EXPECT_EQ(img.x, 1);
+    EXPECT_EQ(img.y, 1);
+    EXPECT_TRUE(log.has("Error: CCameraPoseBase::groundToImage(): unknown camera projection model!"));
+    unknown.projectFromIpToElevatedGp(img, QXVec2{3, 4}, 0);
+    EXPECT_EQ(img.x, 1);
+    EXPECT_FALSE(unknown.isBelowHorizonIntrnl(QXVec2{320, 400}, 0, 2));
+    EXPECT_TRUE(log.has("Error: CCameraPoseBase::isBelowHorizonIntrnl(): unknown camera projection model!"));
+    EXPECT_EQ(unknown.getHorizonYPosUndistorted(100), 0);
+
+    // The pose refuses model 3 with its reason.
+    auto three = fixedSet(0.5, 0, 10, 500, 0, 0, 3);
+    pose.setParameters(&three);
+    EXPECT_TRUE(log.has("unknown projection model: 3"));
+    EXPECT_FALSE(pose.isCalibValid());
+}
+
+TEST(CameraProjection, GroundRectangleNeedsTheImageSize) {
+    LogCapture log;
+    CCameraPose pose;
+    QXRect r{1, 2, 3, 4};
+    EXPECT_FALSE(pose.getGroundplaneRect(r));
+    EXPECT_EQ(r.width, 0);
+    EXPECT_TRUE(log.has("Error: CCameraPoseBase::getGroundplaneRect(): image dimensions unknown"));
+}
+
+TEST(CameraProjection, PointsBehindTheCameraAreNotValid) {
+    CCameraPose pose;
+    pose.setImageParams(640, 480, 1, 1);
+    auto set = fixedSet(0.3, 0, 10, 500, 0, 0);
+    pose.setParameters(&set);
+    EXPECT_FALSE(pose.isGroundToImageTransformValid(QXVec3{0, -20, 0}, 0.1f));
+    EXPECT_FALSE(pose.isGroundToImageTransformValid(QXVec3{0, 0.0f, 10}, 0.1f));
+    EXPECT_TRUE(pose.isGroundToImageTransformValid(QXVec3{0, 20, 0}, 0.1f));
+}
+
+TEST(CameraPoseStatus, LabelsInOrder) {
+    LogCapture log;
+    CCameraPose pose;
+    pose.setImageParams(640, 480, 1, 1);
+    auto set = fixedSet(0.5, 0, 10, 500, 0, 0);
+    pose.setParameters(&set);
+    log.out.str("");
+    pose.printStatusOnReturn("P ");
+    EXPECT_EQ(log.out.str(),
+              "Info: P calib valid:          1\n"
+              "Info: P calib changed:        1\n"
+              "Info: P gbl par set active:   0\n"
+              "Info: P gbl par set selected: 0\n"
+              "Info: P ref par valid:        1\n"
+              "Info: P img par valid:        1\n"
+              "Info: P fixed  par valid:     1\n"
+              "Info: P global par valid:     0\n"
+              "Info: P going to return from this method\n\n");
+}
+
+}  // namespace

@@ -340,6 +340,286 @@ float CMobBase::distanceToQuadrilateral(const QXVec2& p, const QXVec2 quad[4], Q
     return std::hypot(offset.x, offset.y);
 }
 
+namespace {
+// One direction of the distance to a patch outline: the extent [lo, hi] read
+// at the (clamped) line, the gap to the box across that line, and which edges
+// count.
+struct AxisDistance {
+    bool available = false, inside = false, beyond = false;
+    float distance = 0;
+    int side = 0;       // 1 the low edge, 2 the high edge
+    std::int32_t edge = 0;  // coordinate of the nearest edge
+};
+
+AxisDistance axisDistance(std::int32_t v, std::int32_t lo, std::int32_t hi, std::int32_t gap, bool lowCounts,
+                          bool highCounts) {
+    AxisDistance a;
+    if (!lowCounts && !highCounts) return a;
+    a.available = true;
+    const bool within = v >= lo && v <= hi;
+    a.inside = within && gap == 0;
+    a.beyond = !within;
+    float dx;
+    if (within) {
+        const std::int32_t toLow = v - lo, toHigh = hi - v;
+        if (lowCounts && (!highCounts || toLow <= toHigh)) a.side = 1, a.edge = lo, dx = float(toLow);
+        else a.side = 2, a.edge = hi, dx = float(toHigh);
+        if (!a.inside) dx = 0;
+    } else if (v < lo) {
+        if (lowCounts) a.side = 1, a.edge = lo, dx = float(lo - v);
+        else a.side = 2, a.edge = hi, dx = float(hi - v);
+    } else {
+        if (highCounts) a.side = 2, a.edge = hi, dx = float(v - hi);
+        else a.side = 1, a.edge = lo, dx = float(v - lo);
+    }
+    a.distance = std::sqrt(dx * dx + float(gap) * float(gap));
+    return a;
+}
+}  // namespace
+
+bool CMobBase::distanceToPatchShape(int patch, std::int32_t x, std::int32_t y, float& distance, int& borderSide) const {
+    if (patch < 0 || patch >= patchCount_ || !patches_[patch].shapeValid) return false;
+    const ShipBorderPatch& p = patches_[patch];
+    const QXRect& b = p.boundingBox;
+    const std::int32_t W = mask_.width, H = mask_.height, border = 16;
+    std::int32_t lo, hi, used;
+    int bin;
+    AxisDistance h, v;
+    if (getRowExtentNearest(patch, y, lo, hi, used, bin)) {
+        std::int32_t gap = y < b.y ? b.y - y : (y >= b.y + b.height ? y - (b.y + b.height - 1) : 0);
+        bool lowCounts = !(side_ == 2 && lo < border), highCounts = !(side_ == 1 && hi > W - 1 - border);
+        if (patch == 0) {
+            if (side_ == 2) lowCounts = false;
+            if (side_ == 1) highCounts = false;
+        }
+        h = axisDistance(x, lo, hi, gap, lowCounts, highCounts);
+    }
+    std::int32_t vEdgeRow = y;
+    if (getColumnExtentNearest(patch, x, lo, hi, used, bin)) {
+        std::int32_t gap = x < b.x ? b.x - x : (x >= b.x + b.width ? x - (b.x + b.width - 1) : 0);
+        v = axisDistance(y, lo, hi, gap, !(lo < border), !(hi > H - 1 - border));
+        if (v.available) vEdgeRow = v.edge;
+    }
+    if (!h.available && !v.available) return false;
+    if (h.available != v.available) {
+        const AxisDistance& a = h.available ? h : v;
+        distance = a.inside ? -a.distance : a.distance;
+        borderSide = a.side;
+        return true;
+    }
+    if (h.inside && v.inside) {
+        const AxisDistance& a = h.distance <= v.distance ? h : v;
+        distance = -a.distance;
+        borderSide = a.side;
+        return true;
+    }
+    // Outside: the direction in which the pixel lies beyond the extent names the border.
+    const AxisDistance& a = h.beyond != v.beyond ? (h.beyond ? h : v) : (h.distance <= v.distance ? h : v);
+    borderSide = a.side;
+    if ((h.inside != v.inside) && a.distance <= 8) {
+        distance = 0;
+        return true;
+    }
+    // The outline between the pixel's row bin and the row of the vertical border.
+    float best = a.distance;
+    const int b0 = std::min(getRowBin(y), getRowBin(vEdgeRow)), b1 = std::max(getRowBin(y), getRowBin(vEdgeRow));
+    for (int r = b0; r <= b1; ++r) {
+        if (p.rowMaxX[r] < p.rowMinX[r]) continue;
+        const float cy = float(getRowBinCentre(r) - y);
+        const std::int32_t edgeX = h.side == 2 ? p.rowMaxX[r] : p.rowMinX[r];
+        best = std::min(best, std::hypot(float(edgeX - x), cy));
+    }
+    distance = best;
+    return true;
+}
+
+// The two crossings of the image line a-b with the patch's outline.
+bool CMobBase::crossPatchOutline(const ShipBorderPatch& patch, const QXVec2& a, const QXVec2& b, QXVec2 pair[2]) const {
+    const QXRect& box = patch.boundingBox;
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    std::int32_t lo, hi, used;
+    int bin;
+    const int index = int(&patch - patches_);
+    if (std::fabs(dx) * box.height < 2) {
+        const std::int32_t column = roundHalfAway((a.x + b.x) / 2);
+        if (!getColumnExtentNearest(index, column, lo, hi, used, bin)) return false;
+        pair[0] = {float(used), float(lo)};
+        pair[1] = {float(used), float(hi)};
+        return true;
+    }
+    if (std::fabs(dy) * box.width < 2) {
+        const std::int32_t row = roundHalfAway((a.y + b.y) / 2);
+        if (!getRowExtentNearest(index, row, lo, hi, used, bin)) return false;
+        pair[0] = {float(lo), float(used)};
+        pair[1] = {float(hi), float(used)};
+        return true;
+    }
+    // Crossings with the bin-centre polylines: the column extents for a line
+    // that runs rather across the columns, else the row extents.
+    const bool acrossColumns = std::fabs(dx) >= std::fabs(dy);
+    int found = 0;
+    for (int edge = 0; edge < 2 && found < 2; ++edge) {
+        bool have = false;
+        QXVec2 prev;
+        for (int k = 0; k < bins && found < 2; ++k) {
+            QXVec2 q;
+            if (acrossColumns) {
+                if (patch.colMaxY[k] < patch.colMinY[k]) continue;
+                q = {float(getColumnBinCentre(k)), float(edge == 0 ? patch.colMinY[k] : patch.colMaxY[k])};
+            } else {
+                if (patch.rowMaxX[k] < patch.rowMinX[k]) continue;
+                q = {float(edge == 0 ? patch.rowMinX[k] : patch.rowMaxX[k]), float(getRowBinCentre(k))};
+            }
+            if (have) {
+                const float sx = q.x - prev.x, sy = q.y - prev.y;
+                const float den = dx * sy - dy * sx;
+                if (std::fabs(den) > 1e-6f) {
+                    const float t = ((prev.x - a.x) * dy - (prev.y - a.y) * dx) / den;
+                    if (t >= -0.1f && t <= 1.1f) {
+                        pair[found++] = {prev.x + t * sx, prev.y + t * sy};
+                        break;
+                    }
+                } else {
+                    // Parallel: within 2 pixels the segment counts at its middle.
+                    const float len = std::hypot(dx, dy);
+                    const float off = std::fabs((prev.x - a.x) * dy - (prev.y - a.y) * dx) / len;
+                    if (off <= 2) {
+                        pair[found++] = {(prev.x + q.x) / 2, (prev.y + q.y) / 2};
+                        break;
+                    }
+                }
+            }
+            prev = q;
+            have = true;
+        }
+    }
+    return found == 2;
+}
+
+bool CMobBase::getDetectionArea(int patch, float nearScale, float farScale, QXVec2 quad[4], QXVec3& boxMin,
+                                QXVec3& boxMax) const {
+    if (patch < 0 || patch >= patchCount_ || !isCalibrationValid()) return false;
+    const ShipBorderPatch& p = patches_[patch];
+    if (!p.shapeValid) return false;
+    const bool horizontal = p.orientation == 1;
+    const float Zc = waterPose_.elevation();
+    const QXRect& box = p.boundingBox;
+    const std::int32_t W = mask_.width;
+    bool borderFlag = false, topFlag = false;
+    QXVec2 pairs[2][2];
+    const float scales[2] = {std::clamp(nearScale, 0.0001f, 1000.0f), std::clamp(farScale, 0.0001f, 1000.0f)};
+    for (int d = 0; d < 2; ++d) {
+        const float distance = focalLength_ / scales[d];
+        QXVec3 e0, e1;
+        if (horizontal) {
+            e0 = {distance, p.intervalMin.y - 1, p.offset};
+            e1 = {distance, p.intervalMax.y + 1, p.offset};
+        } else {
+            const float y = side_ == 2 ? -p.offset : p.offset;
+            const float z0 = p.intervalMin.z - 1;
+            e0 = {distance, y, z0};
+            e1 = {distance, y, std::min(p.intervalMax.z + 1, z0 + 100 / scales[d])};
+        }
+        QXVec2 a, b;
+        bool crossed = lsCsToImagePoint(e0, a) && lsCsToImagePoint(e1, b) && std::hypot(b.x - a.x, b.y - a.y) >= 0.01f &&
+                       crossPatchOutline(p, a, b, pairs[d]);
+        if (!crossed) {
+            std::int32_t lo, hi, used;
+            int bin;
+            if (horizontal) {
+                const std::int32_t row = p.offset > Zc ? box.y : box.y + box.height - 1;
+                if (!getRowExtentNearest(patch, row, lo, hi, used, bin)) return false;
+                pairs[d][0] = {float(lo), float(used)};
+                pairs[d][1] = {float(hi), float(used)};
+                if (used < 16) borderFlag = true;
+            } else {
+                // The near pair on the side of the image the ship is on, the far pair on the other.
+                const bool right = (d == 0) == (side_ != 2);
+                const std::int32_t column = right ? box.x + box.width - 1 - 8 : box.x + 8;
+                if (!getColumnExtentNearest(patch, column, lo, hi, used, bin)) return false;
+                pairs[d][0] = {float(used), float(lo)};
+                pairs[d][1] = {float(used), float(hi)};
+                if ((side_ == 2 && used < 16) || (side_ != 2 && used > W - 1 - 16)) borderFlag = true;
+            }
+        }
+    }
+    // Order: P0 left of P1, P2 left of P3, P0 above P2, P1 above P3.
+    QXVec2 q[4] = {pairs[0][0], pairs[0][1], pairs[1][0], pairs[1][1]};
+    if (q[0].x > q[1].x) std::swap(q[0], q[1]);
+    if (q[2].x > q[3].x) std::swap(q[2], q[3]);
+    if (q[0].y > q[2].y) std::swap(q[0], q[2]);
+    if (q[1].y > q[3].y) std::swap(q[1], q[3]);
+    if (!horizontal && (q[0].y < 16 || q[1].y < 16)) topFlag = true;
+    for (int i = 0; i < 4; ++i) quad[i] = q[i];
+
+    const CCameraPose& pose = horizontal ? waterPose_ : shipPose_;
+    auto toLsCs = [&](const QXVec2& img, float height, QXVec3& out) {
+        if (!pose.isBelowHorizon(img, height, 2)) return false;
+        QXVec2 g;
+        pose.projectFromIpToElevatedGp(g, img, height);
+        pose.gpcsToWccs(out, QXVec3{g.x, g.y, height});
+        return true;
+    };
+    QXVec3 c0, c1;
+    const QXVec2& far0 = side_ == 2 ? q[1] : q[0];
+    const QXVec2& far1 = side_ == 2 ? q[3] : q[2];
+    if (horizontal && toLsCs(far0, p.offset, c0) && toLsCs(far1, p.offset, c1)) {
+        boxMin = {std::min(c0.x, c1.x), std::min(c0.y, c1.y) - 1, std::max(p.offset, p.intervalMin.z)};
+        boxMax = {std::max(c0.x, c1.x), std::max(c0.y, c1.y) + 1, std::min(p.offset + 2, 60.0f)};
+        if (borderFlag) boxMin.x = std::min(boxMin.x, 5.0f);
+        return boxMin.z <= boxMax.z;
+    }
+    bool any = false;
+    boxMin = {1e30f, 1e30f, 1e30f};
+    boxMax = {-1e30f, -1e30f, -1e30f};
+    QXVec3 c[4];
+    bool cOk[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        if (!toLsCs(q[i], p.offset, c[i])) continue;
+        cOk[i] = any = true;
+        boxMin = {std::min(boxMin.x, c[i].x), std::min(boxMin.y, c[i].y), std::min(boxMin.z, c[i].z)};
+        boxMax = {std::max(boxMax.x, c[i].x), std::max(boxMax.y, c[i].y), std::max(boxMax.z, c[i].z)};
+    }
+    if (!any) return false;
+    if (!horizontal) {
+        const float y = side_ == 2 ? -p.offset : p.offset;
+        boxMin.y = y - 1;
+        boxMax.y = y + 1;
+        boxMax.z = std::max({boxMax.z + 1, boxMin.z + 2});
+    } else {
+        boxMax.z += 2;
+    }
+    boxMin.x -= 0.5f;
+    boxMax.x += 0.5f;
+    if (borderFlag) boxMin.x = std::min(boxMin.x, 5.0f);
+    if (topFlag) boxMax.z = std::max(boxMax.z, boxMin.z + (patch == 0 ? 60.0f : p.intervalMax.z - p.intervalMin.z));
+    boxMin.z = std::max(boxMin.z, p.intervalMin.z);
+    boxMax.z = std::min(boxMax.z, 60.0f);
+    if (boxMin.z > boxMax.z) return false;
+
+    // Re-projection: lower corners lifted to the box's floor, upper corners
+    // placed above them.
+    float lowerHeight[2] = {boxMin.z, boxMin.z};
+    for (int i = 2; i < 4; ++i) {
+        if (!cOk[i] || horizontal) continue;
+        QXVec3 lifted = c[i];
+        lifted.z = std::max(lifted.z, boxMin.z);
+        lowerHeight[i - 2] = lifted.z;
+        QXVec2 img;
+        if (lsCsToImagePoint(lifted, img)) quad[i] = img;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (!cOk[i] || horizontal) continue;
+        float height = std::max(lowerHeight[i] + 2, c[i].z + 1);
+        if (topFlag && quad[i].y < 16 && height + 5 < boxMax.z) height += 5;
+        QXVec3 raised = c[i];
+        raised.z = height;
+        QXVec2 img;
+        if (lsCsToImagePoint(raised, img)) quad[i] = img;
+    }
+    return true;
+}
+
 bool CMobBase::undistortedToRotated(const QXVec2& p, QXVec2& out) const {
     if (!isCalibrationValid()) {
         out = p;

@@ -126,6 +126,13 @@ public:
     QXUT::QXVec3 offsetToInterval(const QXUT::QXVec3& p, const QXUT::QXVec3& lo, const QXUT::QXVec3& hi) const;
     // Corners top-left, top-right, bottom-left, bottom-right.
     float distanceToQuadrilateral(const QXUT::QXVec2& p, const QXUT::QXVec2 quad[4], QXUT::QXVec2& offset) const;
+    // Signed distance (negative inside) from a pixel to the patch's outline,
+    // and the side of the nearest border (1 left or top, 2 right or bottom).
+    bool distanceToPatchShape(int patch, std::int32_t x, std::int32_t y, float& distance, int& borderSide) const;
+    // The image quadrilateral (top-left, top-right, bottom-left, bottom-right)
+    // of the patch between two scales (pixels per metre) and its LsCs box.
+    bool getDetectionArea(int patch, float nearScale, float farScale, QXUT::QXVec2 quad[4], QXUT::QXVec3& boxMin,
+                          QXUT::QXVec3& boxMax) const;
     bool undistortedToRotated(const QXUT::QXVec2& p, QXUT::QXVec2& out) const;
     bool undistortedToRotated(const QXPoint& p, QXPoint& out) const;
     bool rotatedToDistorted(const QXUT::QXVec2& p, QXUT::QXVec2& out) const;
@@ -134,6 +141,8 @@ public:
     QXUT::QXVec3 imagePointToLsCsByScale(const QXUT::QXVec2& image, float scale) const;
 
 private:
+    bool crossPatchOutline(const ShipBorderPatch& patch, const QXUT::QXVec2& a, const QXUT::QXVec2& b,
+                           QXUT::QXVec2 pair[2]) const;
     bool projectOnPatchPlane(const ShipBorderPatch& patch, const QXUT::QXVec2& p, QXUT::QXVec3& lsCs) const;
     void shapeStep();
 

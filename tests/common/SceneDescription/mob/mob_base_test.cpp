@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -255,6 +256,73 @@ TEST(MobBase, RowExtentNearestReadsTheBinTowardsTheBoxCentre) {
     EXPECT_EQ(scene.getPatchesAtPixel(450, 150, patches), 0);
     EXPECT_TRUE(scene.isPixelInMask(450, 150));  // clamped onto the ship area
     EXPECT_FALSE(scene.isPixelInMask(-5, 150));
+}
+
+
+TEST(MobBase, DistanceToPatchShape) {
+    LogCapture log;
+    Scene s(400, 400);
+    s.fill(0, 250, 0, 400, 400);
+    s.fill(1, 100, 100, 200, 200);
+    s.p.patchCnt_ui32 = 2;
+    s.p.patchOrientation[0] = s.p.patchOrientation[1] = 2;
+    CMobBase scene;
+    ASSERT_EQ(scene.init(400, 400), 0);
+    scene.setParameters(&s.p, false);
+    ASSERT_TRUE(scene.isPatchShapeValid(1));
+    const struct {
+        int x, y;
+        float distance;
+        int side;
+    } cases[] = {
+        {150, 150, -49, 2},  // inside: the nearer edge, negative
+        {105, 150, -5, 1},
+        {90, 150, 10, 1},    // left of the box
+        {150, 95, 5, 1},     // above the box
+        {230, 150, 31, 2},   // right of the box
+        {103, 150, -3, 1},
+    };
+    for (const auto& c : cases) {
+        float d = 0;
+        int side = 0;
+        ASSERT_TRUE(scene.distanceToPatchShape(1, c.x, c.y, d, side)) << c.x << "," << c.y;
+        EXPECT_NEAR(d, c.distance, 0.5) << c.x << "," << c.y;
+        EXPECT_EQ(side, c.side) << c.x << "," << c.y;
+    }
+    float d = 1;
+    int side = 0;
+    // For the ship area, the edge on the ship's side of the image never counts:
+    // a pixel inside near the right border measures to the left edge.
+    ASSERT_TRUE(scene.distanceToPatchShape(0, 390, 200, d, side));
+    EXPECT_LT(d, 0);
+    EXPECT_EQ(side, 1);
+    EXPECT_FALSE(scene.distanceToPatchShape(2, 10, 10, d, side));
+}
+
+TEST(MobBase, DetectionAreaOfTheShipArea) {
+    LogCapture log;
+    Scene s(352, 288);
+    s.calibrate();
+    s.fill(0, 176, 0, 352, 240);
+    s.p.patchCnt_ui32 = 1;
+    s.p.patchOrientation[0] = 2;
+    CMobBase scene;
+    ASSERT_EQ(scene.init(352, 288), 0);
+    QXUT::QXVec2 quad[4];
+    QXUT::QXVec3 lo, hi;
+    EXPECT_FALSE(scene.getDetectionArea(0, 20, 5, quad, lo, hi));  // no scene yet
+    scene.setParameters(&s.p, true);
+    ASSERT_TRUE(scene.isCalibrationValid());
+    const ShipBorderPatch& ship = scene.getPatches()[0];
+    ASSERT_TRUE(scene.getDetectionArea(0, scene.scaleAtDistance(8), scene.scaleAtDistance(30), quad, lo, hi));
+    for (const auto& corner : quad) EXPECT_TRUE(std::isfinite(corner.x) && std::isfinite(corner.y));
+    EXPECT_FLOAT_EQ(lo.y, -1);
+    EXPECT_FLOAT_EQ(hi.y, 1);
+    EXPECT_GE(lo.z, ship.intervalMin.z);
+    EXPECT_LE(hi.z, 60);
+    EXPECT_LE(lo.z + 2, hi.z);
+    EXPECT_LT(lo.x, hi.x);
+    EXPECT_FALSE(scene.getDetectionArea(1, 20, 5, quad, lo, hi));
 }
 
 }  // namespace

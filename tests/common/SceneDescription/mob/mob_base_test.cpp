@@ -325,4 +325,94 @@ TEST(MobBase, DetectionAreaOfTheShipArea) {
     EXPECT_FALSE(scene.getDetectionArea(1, 20, 5, quad, lo, hi));
 }
 
+
+TEST(MobBase, ShipOnTheLeftGivesLinesInTheFrameOfTheRightSide) {
+    LogCapture log;
+    Scene s(352, 288);
+    s.calibrate();
+    s.p.calElVanishingPntNormalized_v2f = {0.7f, 0.4f};
+    s.fill(0, 0, 0, 176, 240);
+    s.p.patchCnt_ui32 = 1;
+    s.p.patchOrientation[0] = 2;
+    CMobBase scene;
+    ASSERT_EQ(scene.init(352, 288), 0);
+    scene.setParameters(&s.p, true);
+    ASSERT_EQ(scene.getCamPosRelativeToLocalShipBorder(), 2);
+    ASSERT_TRUE(scene.isCalibrationValid());
+    QXUT::QXVec2 pixel{290, 270};
+    QXUT::QXVec3 water;
+    ASSERT_TRUE(scene.imagePointOnWaterToLsCs(pixel, water));
+    QXUT::QXVec2 line[11];
+    QXUT::QXVec3 ls[11];
+    int n = 0;
+    ASSERT_TRUE(scene.getPersonHeightLine(pixel, 1.8f, line, ls, n));
+    ASSERT_EQ(n, 11);
+    for (int i = 0; i < 11; ++i) EXPECT_NEAR(ls[i].y, -water.y, 1e-3);
+    // The ship-border plane holds the ship area's points at y = 0.
+    QXUT::QXVec3 foot;
+    FootPointFlags flags;
+    ASSERT_TRUE(scene.getFootPoint(QXUT::QXVec2{20, 200}, foot, flags));
+    EXPECT_TRUE(flags.onShipArea);
+    EXPECT_NEAR(foot.y, 0, 1e-3);
+}
+
+TEST(MobBase, FootPointOnAZonePlane) {
+    LogCapture log;
+    Scene s(352, 288);
+    s.calibrate();
+    s.fill(0, 176, 0, 352, 240);
+    s.fill(1, 100, 200, 170, 260);
+    s.p.patchCnt_ui32 = 2;
+    s.p.patchOrientation[0] = 2;
+    s.p.patchOrientation[1] = 1;
+    s.p.patchOffset_f32[1] = 2;
+    CMobBase scene;
+    ASSERT_EQ(scene.init(352, 288), 0);
+    scene.setParameters(&s.p, true);
+    ASSERT_TRUE(scene.isCalibrationValid());
+    QXUT::QXVec3 foot;
+    FootPointFlags flags;
+    ASSERT_TRUE(scene.getFootPoint(QXUT::QXVec2{130, 230}, foot, flags));
+    EXPECT_NEAR(foot.z, 2, 1e-4);
+    EXPECT_FALSE(flags.onVerticalPlane);
+    EXPECT_FALSE(flags.onWater);
+    // The zone point lies on the ray of its pixel.
+    QXUT::QXVec2 img;
+    ASSERT_TRUE(scene.lsCsToImagePoint(foot, img));
+    EXPECT_NEAR(img.x, 130, 0.05);
+    EXPECT_NEAR(img.y, 230, 0.05);
+}
+
+TEST(MobBase, OutcomeLines) {
+    {
+        LogCapture log;
+        Scene s(352, 288);
+        s.fill(0, 0, 0, 352, 12);
+        s.p.patchCnt_ui32 = 1;
+        s.p.patchOrientation[0] = 2;
+        CMobBase scene;
+        ASSERT_EQ(scene.init(352, 288), 0);
+        scene.setParameters(&s.p, false);
+        EXPECT_TRUE(log.has("Warn: MOB: BASIC SETUP DATA NOT AVAILABLE -> DEACTIVATE MOB PROCESSING!"));
+        EXPECT_FALSE(scene.isBasicSetupValid());
+    }
+    {
+        // A camera height the poses refuse: 2D.
+        LogCapture log;
+        Scene s(352, 288);
+        s.calibrate();
+        s.p.calParCamHeightAboveWaterPlane_f32 = 0.05f;
+        s.fill(0, 176, 0, 352, 240);
+        s.p.patchCnt_ui32 = 1;
+        s.p.patchOrientation[0] = 2;
+        CMobBase scene;
+        ASSERT_EQ(scene.init(352, 288), 0);
+        scene.setParameters(&s.p, false);
+        EXPECT_TRUE(log.has("Warn: MOB: Calibration to water plane NOT successful!"));
+        EXPECT_TRUE(log.has("Info: MOB: CALIBRATION NOT VALID -> USE 2D MOB"));
+        EXPECT_TRUE(scene.isBasicSetupValid());
+        EXPECT_FALSE(scene.isCalibrationValid());
+    }
+}
+
 }  // namespace

@@ -171,8 +171,11 @@ TEST(CameraProjection, EquidistantModel) {
     double a = 0.6;
     pose.groundToImage(img, QXVec3{0, float(10 / std::tan(a)), 0});
     EXPECT_NEAR(img.y, 239.5, 1e-2);
-    pose.projectFromIpToElevatedGp(g, QXVec2{1e4f, 1e4f}, 0);  // m clamped at pi
-    EXPECT_TRUE(std::isfinite(g.x));
+    // Far outside the image circle the angle is clamped at pi: the ray points
+    // straight back, and meets the ground at D / tan(tilt) behind the camera's foot.
+    pose.projectFromIpToElevatedGp(g, QXVec2{1e4f, 1e4f}, 0);
+    EXPECT_NEAR(g.x, 0, 1e-3);
+    EXPECT_NEAR(g.y, 10 / std::tan(0.6), 1e-3);
 }
 
 TEST(CameraProjection, LocalMeasuresAndSmallTests) {
@@ -238,6 +241,24 @@ TEST(CameraProjection, UnknownModelGivesOneOne) {
     pose.setParameters(&three);
     EXPECT_TRUE(log.has("unknown projection model: 3"));
     EXPECT_FALSE(pose.isCalibValid());
+}
+
+TEST(CameraProjection, QuaternionAngles) {
+    // Stored order (x, w, y, z): tilt and roll are the pitch and roll of the
+    // rotation; pan is a half turn away from its yaw.
+    const double c1 = std::cos(0.3), s1 = std::sin(0.3), c2 = std::cos(0.2), s2 = std::sin(0.2);
+    const double c3 = std::cos(0.25), s3 = std::sin(0.25);
+    const float aboutX[4] = {float(s1), float(c1), 0, 0}, aboutY[4] = {0, float(c2), float(s2), 0},
+                aboutZ[4] = {0, float(c3), 0, float(s3)};
+    double tilt, roll, pan;
+    CCameraProjection::eulerFromQuaternion(aboutX, tilt, roll, pan);
+    EXPECT_NEAR(tilt, 0, 1e-6);
+    EXPECT_NEAR(roll, 0.6, 1e-6);
+    CCameraProjection::eulerFromQuaternion(aboutY, tilt, roll, pan);
+    EXPECT_NEAR(tilt, 0.4, 1e-6);
+    EXPECT_NEAR(roll, 0, 1e-6);
+    CCameraProjection::eulerFromQuaternion(aboutZ, tilt, roll, pan);
+    EXPECT_NEAR(pan, -(3.14159265358979 - 0.5), 1e-6);
 }
 
 TEST(CameraProjection, GroundRectangleNeedsTheImageSize) {

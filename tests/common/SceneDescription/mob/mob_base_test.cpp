@@ -1,6 +1,7 @@
 #include "common/SceneDescription/mob/mob_base.h"
 
 #include "common/SceneDescription/base/qx_log.h"
+#include "common/SceneDescription/base/qx_memory_allocator.h"
 
 #include <gtest/gtest.h>
 
@@ -413,6 +414,43 @@ TEST(MobBase, OutcomeLines) {
         EXPECT_TRUE(scene.isBasicSetupValid());
         EXPECT_FALSE(scene.isCalibrationValid());
     }
+}
+
+
+// Counts the blocks the scene takes through the allocator hook.
+class CountingAllocator : public QXBA::CMemoryAllocator {
+public:
+    void* allocate(std::uint32_t size, const char* name, std::uint32_t flags) override {
+        ++live;
+        return inner.allocate(size, name, flags);
+    }
+    void release(void* block) override {
+        --live;
+        inner.release(block);
+    }
+    int live = 0;
+    QXBA::CMemoryAllocator_QXBA inner;
+};
+
+TEST(MobBase, DestroyingAnInitialisedSceneFreesItsMask) {
+    CountingAllocator counting;
+    QXBA::setQXAllocator(&counting);
+    {
+        LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            CMobBase scene;
+            ASSERT_EQ(scene.init(704, 576), 0);
+            EXPECT_EQ(counting.live, 1);
+        }
+        CMobBase scene;
+        ASSERT_EQ(scene.init(100, 100), 0);
+        ASSERT_EQ(scene.init(100, 100), 0);  // init again releases first
+        EXPECT_EQ(counting.live, 1);
+        scene.release();
+        EXPECT_EQ(counting.live, 0);
+    }
+    QXBA::setQXAllocator(nullptr);
+    EXPECT_EQ(counting.live, 0);
 }
 
 }  // namespace

@@ -38,18 +38,20 @@ CCameraPoseBase::parameters fixedSet(double tilt, double roll, float elevation, 
     return p;
 }
 
-// The table of data/make_projection_table.py (OpenCV's projectPoints and undistortPointsIter).
+// The tables of data/make_projection_table.py (OpenCV's projectPoints and
+// undistortPointsIter, numpy's polynomial roots).
 TEST(CameraProjection, MatchesTheOpenCvTable) {
     std::ifstream in(std::string(GUNWALE_TEST_DATA_DIR) + "/projection_table.txt");
     ASSERT_TRUE(in) << "projection_table.txt";
     std::string line;
-    int rows = 0;
+    int rows = 0, behind = 0;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
         std::istringstream s(line);
         int w, h;
-        double f, tilt, roll, elev, k1, k2, X, Y, Z, u, v;
-        ASSERT_TRUE(s >> w >> h >> f >> tilt >> roll >> elev >> k1 >> k2 >> X >> Y >> Z >> u >> v) << line;
+        double f, tilt, roll, elev, k1, k2, X, Y, Z;
+        std::string us, vs;
+        ASSERT_TRUE(s >> w >> h >> f >> tilt >> roll >> elev >> k1 >> k2 >> X >> Y >> Z >> us >> vs) << line;
         CCameraPose pose;
         pose.setImageParams(w, h, 1, 1);
         // The pose's roll turns the other way round from the table's Rz(roll).
@@ -57,6 +59,12 @@ TEST(CameraProjection, MatchesTheOpenCvTable) {
         pose.setParameters(&set);
         ASSERT_TRUE(pose.isCalibValid()) << line;
         QXVec3 p{float(X), float(Y), float(Z)};
+        if (us == "behind") {
+            EXPECT_FALSE(pose.isGroundToImageTransformValid(p, 0.1f)) << line;
+            ++behind;
+            continue;
+        }
+        const double u = std::stod(us), v = std::stod(vs);
         ASSERT_TRUE(pose.isGroundToImageTransformValid(p, 0.1f)) << line;
         QXVec2 img;
         pose.groundToImage(img, p);
@@ -64,7 +72,11 @@ TEST(CameraProjection, MatchesTheOpenCvTable) {
         const double tol = (k1 != 0 || k2 != 0) ? 0.6 : 2e-3;
         EXPECT_NEAR(img.x, u, tol) << line;
         EXPECT_NEAR(img.y, v, tol) << line;
-        if (k1 == 0 && k2 == 0) {
+        const bool onImage = u >= 0 && u < w && v >= 0 && v < h;
+        if (onImage) {
+            EXPECT_EQ(pose.isBelowHorizon(QXVec2{float(u), float(v)}, float(Z), 2), Y < 1e4) << line;
+        }
+        if (k1 == 0 && k2 == 0 && Y < 1e4) {
             QXVec2 g;
             pose.projectFromIpToElevatedGp(g, QXVec2{float(u), float(v)}, float(Z));
             EXPECT_NEAR(g.x, X, 1e-3 * std::max(1.0, Y / 10)) << line;
@@ -72,7 +84,39 @@ TEST(CameraProjection, MatchesTheOpenCvTable) {
         }
         ++rows;
     }
-    EXPECT_GT(rows, 30);
+    EXPECT_GT(rows, 50);
+    EXPECT_GT(behind, 8);
+}
+
+TEST(CameraProjection, DistortionTableMatchesThePolynomialRoots) {
+    std::ifstream in(std::string(GUNWALE_TEST_DATA_DIR) + "/distortion_table.txt");
+    ASSERT_TRUE(in) << "distortion_table.txt";
+    std::string line;
+    int rows = 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        int w, h, i;
+        double k1, k2;
+        std::string ratio;
+        ASSERT_TRUE(s >> w >> h >> k1 >> k2 >> i >> ratio) << line;
+        LogCapture quiet;
+        CCameraPose pose;
+        pose.setImageParams(w, h, 1, 1);
+        auto set = fixedSet(0.3, 0, 10, 600, float(k1), float(k2));
+        pose.setParameters(&set);
+        ASSERT_TRUE(pose.isDistortionOn());
+        if (ratio == "none") {
+            // Past the polynomial's maximum: the build stopped before i and repeats its last entry.
+            EXPECT_LT(pose.lutLastIndex(), i) << line;
+            EXPECT_EQ(pose.lutEntry(i), pose.lutEntry(pose.lutLastIndex())) << line;
+        } else {
+            ASSERT_GE(pose.lutLastIndex(), i) << line;
+            EXPECT_NEAR(pose.lutEntry(i), std::stod(ratio), 0.011 / i + 1e-6) << line;
+        }
+        ++rows;
+    }
+    EXPECT_EQ(rows, 40);
 }
 
 TEST(CameraProjection, PresetOneDistortionTable) {

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace QXUT {
@@ -87,6 +88,14 @@ bool approxEqualD(double a, double b) {
 }
 
 bool nearZeroF(float x) { return std::fabs(x) < FLT_EPSILON; }
+
+void fillBytes(void* destination, std::uint8_t value, std::size_t count) {
+    if (count) std::memset(destination, value, count);
+}
+
+void copyBytes(void* destination, const void* source, std::size_t count) {
+    if (count) std::memmove(destination, source, count);
+}
 
 namespace {
 // Half away from zero; NaN and values beyond the range saturate.

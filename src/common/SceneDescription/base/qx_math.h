@@ -3,6 +3,7 @@
 // (row-major), 2- and 3-vectors, tolerant comparisons, clamps and the
 // saturating float-to-integer casts (rounding half away from zero).
 
+#include <cstddef>
 #include <cstdint>
 
 namespace QXUT {
@@ -43,6 +44,10 @@ inline std::int32_t absInt(std::int32_t v) { return v < 0 ? -v : v; }
 inline float absFloat(float v) { return v < 0 ? -v : v; }
 inline std::int32_t clampInt(std::int32_t lo, std::int32_t v, std::int32_t hi) { return v < lo ? lo : (v < hi ? v : hi); }
 inline float clampFloat(float lo, float v, float hi) { return v < lo ? lo : (v < hi ? v : hi); }
+
+// Plain block operations on byte ranges.
+void fillBytes(void* destination, std::uint8_t value, std::size_t count);
+void copyBytes(void* destination, const void* source, std::size_t count);
 
 [[nodiscard]] std::uint8_t saturateRoundUInt8(float x);
 [[nodiscard]] std::int8_t saturateRoundInt8(float x);

@@ -12,6 +12,8 @@ using QXUT::QXVec3;
 
 namespace {
 constexpr double pi = 3.14159265358979323846;
+#define QX_TEXT(x) #x
+#define QX_LINE_TEXT(x) QX_TEXT(x)
 std::int32_t roundHalfAway(double v) { return static_cast<std::int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 }  // namespace
 
@@ -37,7 +39,7 @@ std::int32_t CMobBase::init(std::int32_t width, std::int32_t height) {
     }
     if (!mask_.data || std::int64_t(width) * height != std::int64_t(mask_.height) * mask_.stride) {
         QXIM::releaseImageBuffer(mask_);
-        if (!QXIM::createImageBuffer(mask_, width, height, 0, "src/common/SceneDescription/mob/mob_base.cpp : line 41")) {
+        if (!QXIM::createImageBuffer(mask_, width, height, 0, "src/common/SceneDescription/mob/mob_base.cpp : line " QX_LINE_TEXT(__LINE__))) {
             QXBA::qxError("CMobBase::init: can't allocate 'm_patchMaskLowRes_imgUi8'");
             return 1;
         }

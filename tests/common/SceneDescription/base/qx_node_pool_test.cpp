@@ -1,3 +1,4 @@
+#include "common/SceneDescription/base/qx_math.h"
 #include "common/SceneDescription/base/qx_node_pool.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,21 @@ TEST(NodePoolList, InitChainsEveryNodeAsFreeAndClearsTheRecord) {
     for (int i = 0; i < 35; ++i) ASSERT_TRUE(record.list.pushBack(i));
     EXPECT_FALSE(record.list.pushBack(35));
     EXPECT_EQ(record.list.count, 35);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QXBytes, FillAndCopy) {
+    unsigned char a[8] = {}, b[8];
+    QXUT::fillBytes(a, 0x5A, 5);
+    EXPECT_EQ(a[4], 0x5A);
+    EXPECT_EQ(a[5], 0);
+    QXUT::copyBytes(b, a, 8);
+    EXPECT_EQ(b[0], 0x5A);
+    EXPECT_EQ(b[7], 0);
+    QXUT::fillBytes(nullptr, 1, 0);
 }
 
 }  // namespace

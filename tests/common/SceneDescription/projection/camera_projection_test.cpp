@@ -182,6 +182,23 @@ TEST(CameraProjection, StrongDistortionFailsTheTableAndTheCalibration) {
     EXPECT_EQ(pose.lutEntry(1023), pose.lutEntry(last));
 }
 
+TEST(CameraProjection, EquidistantImageCircleBeyondThePolynomialsMaximumEnds) {
+    // The polynomial peaks near radius 271, below the image circle f pi = 942:
+    // the circle's adjustment is bounded and the calibration stays invalid.
+    LogCapture log;
+    CCameraPose pose;
+    pose.setImageParams(704, 576, 1, 1);
+    auto set = fixedSet(0.6, 0, 10, 300, -0.25f, 0, 2);
+    pose.setParameters(&set);
+    EXPECT_FALSE(pose.isLutValid());
+    EXPECT_FALSE(pose.isCalibValid());
+    EXPECT_TRUE(std::isfinite(pose.imageCircleDistorted()));
+    // Model 1 with the same table keeps its circle at 1e10 without an adjustment.
+    auto perspective = fixedSet(0.6, 0, 10, 300, 14155 / 65536.0f, 13303 / 65536.0f, 1);
+    pose.setParameters(&perspective);
+    EXPECT_FLOAT_EQ(pose.imageCircleDistorted(), 1e10f);
+}
+
 TEST(CameraProjection, UnknownModelAndHorizonCases) {
     LogCapture log;
     CCameraPose pose;

@@ -1,6 +1,6 @@
 #include "gunwale_ui/global_objects.h"
 
-#include "common/SceneDescription/qx_memory_allocator.h"
+#include "common/SceneDescription/base/qx_memory_allocator.h"
 #include "common/foundation/install_folder.h"
 #include "common/foundation/registry_settings.h"
 #include "common/foundation/trace_log.h"

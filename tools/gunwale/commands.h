@@ -18,3 +18,5 @@ int runRules(int argc, char** argv);
 void rulesUsage(std::FILE* out);
 int runFit(int argc, char** argv);
 void fitUsage(std::FILE* out);
+int runScene(int argc, char** argv);
+void sceneUsage(std::FILE* out);

@@ -25,6 +25,7 @@ void usage(std::FILE* out) {
                  "  search   forensic search of a recording\n"
                  "  colordb  the report of a colour image database\n"
                  "  fit      the bounded least-squares fit of a test function or observations\n"
+                 "  scene    the man-overboard scene set-up and its projections\n"
                  "  style    the colours and fonts of the style\n"
                  "  tr       a text looked up in a translation catalogue\n"
                  "\n"
@@ -52,6 +53,7 @@ int run(int argc, char** argv) {
     if (std::strcmp(argv[1], "search") == 0) return runSearch(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "colordb") == 0) return runColordb(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "fit") == 0) return runFit(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "scene") == 0) return runScene(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "style") == 0) return runStyle(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "tr") == 0) return runTranslate(argc - 2, argv + 2);
     std::fprintf(stderr, "gunwale: unknown command '%s'\n", argv[1]);

@@ -3,7 +3,7 @@
 // semaphore pair with count 1. The mutex is not re-entrant: a thread that
 // locks it twice waits for itself.
 
-#include "common/SceneDescription/qx_semaphore.h"
+#include "common/SceneDescription/base/qx_semaphore.h"
 
 namespace QXBA {
 

@@ -1,4 +1,4 @@
-#include "common/SceneDescription/qx_memory_allocator.h"
+#include "common/SceneDescription/base/qx_memory_allocator.h"
 
 #include <atomic>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "common/SceneDescription/qx_memory_allocator.h"
+#include "common/SceneDescription/base/qx_memory_allocator.h"
 
 #include "common/foundation/tracked_memory_testing.h"
 
@@ -62,7 +62,7 @@ TEST(QXMemoryAllocator, DefaultGivesWholeBlocksOf64AlignedBytes) {
 
 TEST_F(QXAllocatorHook, HookUsesTheDefaultAllocatorUntilReplaced) {
     EXPECT_EQ(&qxAllocator(), &qxDefaultAllocator());
-    void* block = qxAlloc(100, "src/common/SceneDescription/test : line 7", 0);
+    void* block = qxAlloc(100, "src/common/SceneDescription/base/test : line 7", 0);
     ASSERT_NE(block, nullptr);
     EXPECT_TRUE(aligned64(block));
     qxFree(block);

@@ -1,4 +1,4 @@
-#include "common/SceneDescription/qx_mutex.h"
+#include "common/SceneDescription/base/qx_mutex.h"
 
 namespace QXBA {
 

@@ -1,4 +1,4 @@
-#include "common/SceneDescription/qx_semaphore.h"
+#include "common/SceneDescription/base/qx_semaphore.h"
 
 #include "common/foundation/counting_semaphore.h"
 

@@ -4,7 +4,7 @@
 // through which every allocation of the library passes under one lock, so
 // an allocator need not be thread-safe itself.
 
-#include "common/SceneDescription/qx_mutex.h"
+#include "common/SceneDescription/base/qx_mutex.h"
 #include "common/foundation/global_object.h"
 
 #include <cstdint>

@@ -357,9 +357,9 @@ TEST(GdiDraw, TextInkLandsInItsBox) {
     const int left = (120 - size.cx) / 2, top = (40 - size.cy) / 2;
     for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 120; ++x) {
-            const bool ink = plat::gdi::readPixel(m.surface(), x, y) != kWhite;
+            if (plat::gdi::readPixel(m.surface(), x, y) == kWhite) continue;
             const bool inBox = x >= left && x < left + size.cx && y >= top && y < top + size.cy + 2;
-            (ink ? (inBox ? inside : outside) : inside) += ink ? 1 : 0;
+            ++(inBox ? inside : outside);
         }
     }
     EXPECT_GT(inside, 20);

@@ -80,7 +80,17 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     pos.cx = std::max(pos.cx, 0);
     pos.cy = std::max(pos.cy, 0);
     const bool wasVisible = IsWindowVisible(hwnd) != FALSE;
-    if (!(pos.flags & SWP_NOZORDER)) restack(w, pos.hwndInsertAfter);
+    if (!(pos.flags & SWP_NOZORDER)) {
+        restack(w, pos.hwndInsertAfter);
+        // Owned windows stay above their owner.
+        if (!isChildWindow(*w) && !(pos.flags & SWP_NOOWNERZORDER)) {
+            const std::vector<HWND> top = topLevelWindows();
+            for (auto it = top.rbegin(); it != top.rend(); ++it) {
+                WindowPtr o = findWindow(*it);
+                if (o != nullptr && o->owner == hwnd) restackWindow(*it, HWND_TOP);
+            }
+        }
+    }
     if (pos.flags & SWP_SHOWWINDOW) w->style |= WS_VISIBLE;
     if (pos.flags & SWP_HIDEWINDOW) w->style &= ~WS_VISIBLE;
     const RECT newRect{pos.x, pos.y, pos.x + pos.cx, pos.y + pos.cy};

@@ -343,6 +343,8 @@ BOOL DestroyWindow(HWND hwnd) {
         HWND old = std::exchange(q.capture, nullptr);
         send(old, WM_CAPTURECHANGED, 0, 0);
     }
+    // The parent repaints where a visible child was.
+    if (isChildWindow(*w) && IsWindowVisible(hwnd)) invalidateParentArea(*w, w->rect);
     w->style &= ~WS_VISIBLE;
     destroyTree(w);
     return TRUE;

@@ -112,6 +112,16 @@ TEST_F(Geometry, ZOrder) {
     EXPECT_TRUE(GetWindowLongPtrW(parent, GWL_EXSTYLE) & WS_EX_TOPMOST);
     SetWindowPos(parent, HWND_NOTOPMOST, 0, 0, 0, 0, keep);
     EXPECT_FALSE(GetWindowLongPtrW(parent, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    // An owned window stays above its owner when the owner is raised.
+    HWND owned = createWindow(WS_POPUP | WS_VISIBLE, other);
+    SetWindowPos(parent, HWND_TOP, 0, 0, 0, 0, keep);
+    SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, keep);
+    EXPECT_EQ(GetTopWindow(nullptr), owned);
+    EXPECT_EQ(GetWindow(owned, GW_HWNDNEXT), other);
+    ShowWindow(other, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(owned));  // hidden with its owner
+    DestroyWindow(owned);
+    ShowWindow(other, SW_SHOW);
     // Re-parenting keeps the client position and appends at the bottom.
     EXPECT_EQ(SetParent(a, other), parent);
     EXPECT_EQ(GetParent(a), other);

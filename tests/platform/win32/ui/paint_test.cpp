@@ -205,6 +205,12 @@ TEST_F(Painting, InvalidatingAParentWithoutClipChildrenReachesItsChildren) {
             pumpUntilIdle();
             EXPECT_EQ(count(child, WM_ERASEBKGND), 1u);  // with the parent's erase
         }
+        // Destroying a visible child invalidates where it was.
+        pumpUntilIdle();
+        DestroyWindow(child);
+        EXPECT_TRUE(GetUpdateRect(parent, &r, FALSE));
+        EXPECT_EQ(r.left, 50);
+        EXPECT_EQ(r.bottom, 60);
         DestroyWindow(parent);
     }
 }

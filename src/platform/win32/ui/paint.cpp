@@ -216,12 +216,10 @@ void defaultPaint(HWND hwnd) {
 LRESULT defaultNcPaint(HWND hwnd) {
     WindowPtr w = findWindow(hwnd);
     if (w == nullptr) return 0;
-    const RECT client = clientOfStyle(RECT{0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top}, w->style);
     const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     const POINT co = clientOnSurface(*w), wo = windowOnSurface(*w);
     const RECT inner{co.x - wo.x, co.y - wo.y, co.x - wo.x + (w->client.right - w->client.left),
                      co.y - wo.y + (w->client.bottom - w->client.top)};
-    (void)client;
     if (inner.left == 0 && inner.top == 0 && inner.right == width && inner.bottom == height) return 0;
     HDC dc = GetWindowDC(hwnd);
     if (dc == nullptr) return 0;

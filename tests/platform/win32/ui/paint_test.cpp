@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/win32/base/last_error.h"
 #include "platform/win32/ui.h"
 #include "platform/win32/ui/screen/screen_testing.h"
 #include "platform/win32/ui/window_testing.h"
@@ -253,6 +255,25 @@ TEST_F(Painting, FramesAreDrawnBeforeTheClientAreaAndOnTheWindowDc) {
     pumpUntilIdle();
     EXPECT_EQ(count(w, WM_NCPAINT), 1u);
     EXPECT_EQ(count(w, WM_PAINT), 0u);
+}
+
+TEST_F(Painting, GraphicsOnAWindowDcDrawsAtTheClientOriginInsideTheClient) {
+    HWND parent = make(u"PaintWhite", WS_POPUP | WS_VISIBLE | WS_BORDER, {0, 0, 100, 100});
+    HWND child = make(u"PaintNone", WS_CHILD | WS_VISIBLE, {20, 20, 50, 40}, parent);
+    pumpUntilIdle();
+    HDC dc = GetDC(child);
+    ASSERT_NE(dc, nullptr);
+    {
+        Gdiplus::Graphics g(dc);
+        Gdiplus::SolidBrush blue(Gdiplus::Color(255, 0, 0, 255));
+        EXPECT_EQ(g.FillRectangle(&blue, -10, -10, 200, 200), Gdiplus::Ok);
+    }
+    ReleaseDC(child, dc);
+    plat::gdi::SurfaceRef shot = Screen::snapshotWindow(parent, false);
+    EXPECT_PIXELS(shot.get(), exact(20, 20, kBlue), exact(49, 39, kBlue), exact(50, 39, kWhite), exact(19, 20, kWhite));
+    SetLastError(0);
+    EXPECT_EQ(GetDC(reinterpret_cast<HWND>(0x7FFF0000)), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
 }
 
 TEST_F(Painting, ScrollWindowMovesPixelsAndChildren) {

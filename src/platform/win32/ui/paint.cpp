@@ -349,6 +349,31 @@ cairo_region_t* areaOf(const RECT* rect, HRGN region) {
 
 }  // namespace
 
+namespace {
+
+// Erases what is to be erased now, the window and then its descendants; the
+// update regions stay for WM_PAINT.
+void eraseNow(HWND hwnd, bool children) {
+    WindowPtr w = findWindow(hwnd);
+    if (w == nullptr) return;
+    if (mayPaint(*w) && w->update.erase && !w->update.empty()) {
+        w->update.erase = false;
+        HDC dc = GetDC(hwnd);
+        if (dc != nullptr) {
+            HRGN clip = plat::gdi::createRegionFrom(w->update.region);
+            SelectClipRgn(dc, clip);
+            DeleteObject(clip);
+            callProcedure(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0, Delivery::sent);
+            ReleaseDC(hwnd, dc);
+        }
+    }
+    if (!children || !IsWindow(hwnd)) return;
+    const std::vector<HWND> list = w->children;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) eraseNow(*it, true);
+}
+
+}  // namespace
+
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
     WindowPtr w = findOwnWindow(hwnd);
     if (w == nullptr) return FALSE;
@@ -368,7 +393,11 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
         if (flags & RDW_NOFRAME) w->update.frame = false;
     }
     if (area != nullptr) cairo_region_destroy(area);
-    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(hwnd);
+    if (flags & RDW_UPDATENOW) {
+        UpdateWindow(hwnd);
+    } else if (flags & RDW_ERASENOW) {
+        eraseNow(hwnd, !(flags & RDW_NOCHILDREN));
+    }
     return TRUE;
 }
 

@@ -156,6 +156,30 @@ TEST_F(Painting, OnePaintPerUpdateRegion) {
     EXPECT_PIXELS(shot.get(), exact(20, 20, kRed), exact(29, 29, kRed), exact(30, 30, kWhite), exact(0, 0, kWhite));
 }
 
+TEST_F(Painting, RedrawWindowNowPaintsOrOnlyErases) {
+    HWND w = make(u"PaintWhite", WS_POPUP | WS_VISIBLE, {0, 0, 50, 50});
+    log().painters[w] = [](HWND, HDC, const PAINTSTRUCT&) {};
+    pumpUntilIdle();
+    HDC dc = GetDC(w);
+    fill(dc, {0, 0, 50, 50}, RGB(255, 0, 0));
+    ReleaseDC(w, dc);
+    log().messages.clear();
+    const RECT part{0, 0, 10, 10};
+    RedrawWindow(w, &part, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW);
+    EXPECT_EQ(count(w, WM_ERASEBKGND), 1u);
+    EXPECT_EQ(count(w, WM_PAINT), 0u);
+    EXPECT_TRUE(GetUpdateRect(w, nullptr, FALSE));  // still to be painted
+    plat::gdi::SurfaceRef shot = Screen::snapshotWindow(w, false);
+    EXPECT_PIXELS(shot.get(), exact(9, 9, kWhite), exact(10, 10, kRed));  // erased inside the region only
+    RedrawWindow(w, nullptr, nullptr, RDW_UPDATENOW);
+    EXPECT_EQ(count(w, WM_PAINT), 1u);
+    EXPECT_EQ(count(w, WM_ERASEBKGND), 1u);  // not again
+    EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
+    RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    EXPECT_EQ(count(w, WM_NCPAINT), 1u);
+    EXPECT_EQ(count(w, WM_PAINT), 2u);
+}
+
 TEST_F(Painting, LabelOfACsParentDcChildLandsOnTheParent) {
     HWND parent = make(u"PaintWhite", WS_POPUP | WS_VISIBLE, {0, 0, 200, 100});
     HWND label = make(u"PaintLabel", WS_CHILD | WS_VISIBLE, {20, 20, 50, 40}, parent);

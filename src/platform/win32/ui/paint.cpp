@@ -495,6 +495,6 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT
 }
 
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clipRect) {
-    const UINT flags = SW_INVALIDATE | SW_ERASE | (rect == nullptr ? SW_SCROLLCHILDREN : 0u);
+    const UINT flags = SW_INVALIDATE | SW_ERASE | SW_SCROLLCHILDREN;
     return ScrollWindowEx(hwnd, dx, dy, rect, clipRect, nullptr, nullptr, flags) != RGN_ERROR ? TRUE : FALSE;
 }

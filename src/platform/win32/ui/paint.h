@@ -70,6 +70,6 @@ int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase);
 // uncovered region.
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scrollRect, const RECT* clipRect, HRGN updateRegion,
                    LPRECT updateRect, UINT flags);
-// ScrollWindowEx invalidating and erasing the strip; the children move
-// when rect is null.
+// ScrollWindowEx invalidating and erasing the strip; the children always
+// move.
 BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clipRect);

@@ -329,6 +329,11 @@ TEST_F(Painting, ScrollWindowMovesPixelsAndChildren) {
     GetWindowRect(child, &r);
     EXPECT_EQ(r.left, 10);  // children stay without SW_SCROLLCHILDREN
     DeleteObject(uncovered);
+    // ScrollWindow moves them even with a scroll rectangle.
+    const RECT band{0, 0, 100, 50};
+    ScrollWindow(w, 0, 5, &band, nullptr);
+    GetWindowRect(child, &r);
+    EXPECT_EQ(r.top, 55);
 }
 
 TEST_F(Painting, TheScreenCompositesTopLevelWindowsBottomFirst) {

@@ -1,5 +1,6 @@
 #include "support/drawing.h"
 
+#include "platform/gdi/surface/surface.h"
 #include "platform/gdiplus/image/image_testing.h"
 
 #include <cstdio>
@@ -7,10 +8,13 @@
 
 namespace testsupport {
 
-std::vector<std::string> failedProbes(const Gdiplus::Image& image, const std::vector<Probe>& probes) {
+namespace {
+
+template <typename Read>
+std::vector<std::string> probeWith(Read read, const std::vector<Probe>& probes) {
     std::vector<std::string> failures;
     for (const Probe& p : probes) {
-        std::uint32_t got = plat::gdi::testing::pixelAt(image, p.x, p.y);
+        std::uint32_t got = read(p.x, p.y);
         bool ok = p.kind == Probe::Exact ? got == p.argb : p.kind == Probe::Covered ? (got >> 24) >= 0x80 : (got >> 24) < 0x80;
         if (ok) continue;
         char text[96];
@@ -23,6 +27,28 @@ std::vector<std::string> failedProbes(const Gdiplus::Image& image, const std::ve
         failures.emplace_back(text);
     }
     return failures;
+}
+
+std::filesystem::path drawingPath(std::string_view group, std::string_view name) {
+    std::filesystem::path dir = std::filesystem::path(GUNWALE_BINARY_DIR) / "drawings" / group;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir / (std::string(name) + ".png");
+}
+
+}  // namespace
+
+std::vector<std::string> failedProbes(const Gdiplus::Image& image, const std::vector<Probe>& probes) {
+    return probeWith([&](int x, int y) { return plat::gdi::testing::pixelAt(image, x, y); }, probes);
+}
+
+std::vector<std::string> failedProbes(cairo_surface_t* surface, const std::vector<Probe>& probes) {
+    return probeWith([&](int x, int y) { return plat::gdi::readPixel(surface, x, y); }, probes);
+}
+
+std::string keepDrawing(cairo_surface_t* surface, std::string_view group, std::string_view name) {
+    const std::string path = drawingPath(group, name).string();
+    return plat::gdi::writePng(surface, path) ? path : std::string();
 }
 
 std::string keepDrawing(const Gdiplus::Image& image, std::string_view group, std::string_view name) {

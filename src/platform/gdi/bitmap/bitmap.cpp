@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace plat::gdi {
@@ -19,7 +20,7 @@ int BitmapObject::describe(int size, void* out) const {
     bm.bmWidthBytes = bm.bmWidth * 4;
     bm.bmPlanes = 1;
     bm.bmBitsPixel = 32;
-    bm.bmBits = nullptr;
+    bm.bmBits = dib_ ? cairo_image_surface_get_data(surface_.get()) : nullptr;
     std::memcpy(out, &bm, sizeof bm);
     return needed;
 }
@@ -65,5 +66,35 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     cairo_surface_mark_dirty(surface.get());
     HBITMAP bitmap = createBitmapOver(std::move(surface));
     if (bitmap == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return bitmap;
+}
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD) {
+    using namespace plat::gdi;
+    if (bits != nullptr) *bits = nullptr;
+    if (info == nullptr || usage != DIB_RGB_COLORS || section != nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const BITMAPINFOHEADER& h = info->bmiHeader;
+    const std::int64_t width = h.biWidth, height = -static_cast<std::int64_t>(h.biHeight);
+    if (h.biPlanes != 1 || h.biBitCount != 32 || h.biCompression != BI_RGB || width <= 0 || height <= 0 ||
+        width > kMaxSurfaceSide || height > kMaxSurfaceSide || width * height > kMaxSurfacePixels) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    SurfaceRef surface = createSurface(static_cast<int>(width), static_cast<int>(height), true);
+    if (!surface) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    cairo_surface_t* s = surface.get();
+    std::unique_ptr<BitmapObject> object(new (std::nothrow) BitmapObject(std::move(surface), true));
+    HBITMAP bitmap = object ? static_cast<HBITMAP>(registerObject(std::move(object))) : nullptr;
+    if (bitmap == nullptr) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    if (bits != nullptr) *bits = cairo_image_surface_get_data(s);
     return bitmap;
 }

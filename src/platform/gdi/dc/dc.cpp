@@ -1,6 +1,8 @@
 #include "platform/gdi/dc/dc.h"
 #include "platform/gdi/dc/dc_testing.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -29,14 +31,25 @@ Screen& screen() {
 class DcObject final : public GdiObject {
 public:
     explicit DcObject(bool memory) : memory_(memory) {}
+    ~DcObject() override {
+        if (target.visible != nullptr) cairo_region_destroy(target.visible);
+        if (clip != nullptr) cairo_region_destroy(clip);
+    }
     DWORD type() const override { return memory_ ? OBJ_MEMDC : OBJ_DC; }
     int describe(int, void*) const override { return 0; }
     bool memory() const { return memory_; }
     DcState state;
+    DcTarget target;
+    cairo_region_t* clip = nullptr;  // device coordinates; null: none
 
 private:
     bool memory_;
 };
+
+WindowSurfaces*& windowSurfaces() {
+    static WindowSurfaces* surfaces = nullptr;
+    return surfaces;
+}
 
 DcObject* dcOf(HDC dc) {
     GdiObject* object = objectOf(dc);
@@ -79,13 +92,17 @@ void selectInto(HGDIOBJ& slot, HGDIOBJ object) {
     if (GdiObject* next = objectOf(object)) next->select();
 }
 
-HDC makeDc(bool memory) {
+HDC makeDc(bool memory, DcTarget* target = nullptr) {
     std::unique_ptr<DcObject> object(new (std::nothrow) DcObject(memory));
     if (!object) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     DcObject* dc = object.get();
+    if (target != nullptr) {
+        dc->target = std::move(*target);
+        target->visible = nullptr;
+    }
     HDC handle = static_cast<HDC>(registerObject(std::move(object)));
     if (handle == nullptr) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -122,7 +139,72 @@ const FontKey* selectedFont(HDC dc) {
 
 LONG whole(float v) { return static_cast<LONG>(std::floor(v + 0.5f)); }
 
+// The pixels a DC may touch in device coordinates: its target's visible
+// region, a memory DC's bitmap, nothing for the screen.
+cairo_region_t* ownArea(const DcObject& dc) {
+    if (dc.memory()) {
+        cairo_surface_t* s = surfaceOfBitmap(dc.state.bitmap);
+        cairo_rectangle_int_t box{0, 0, surfaceWidth(s), surfaceHeight(s)};
+        return cairo_region_create_rectangle(&box);
+    }
+    if (!dc.target.surface) return cairo_region_create();
+    cairo_region_t* area;
+    if (dc.target.visible != nullptr) {
+        area = cairo_region_copy(dc.target.visible);
+    } else {
+        cairo_rectangle_int_t box{0, 0, surfaceWidth(dc.target.surface.get()), surfaceHeight(dc.target.surface.get())};
+        area = cairo_region_create_rectangle(&box);
+    }
+    cairo_region_translate(area, -dc.target.origin.x, -dc.target.origin.y);
+    return area;
+}
+
+// The clip in device coordinates (a new region).
+cairo_region_t* effectiveClip(const DcObject& dc) {
+    cairo_region_t* area = ownArea(dc);
+    if (dc.clip != nullptr) cairo_region_intersect(area, dc.clip);
+    return area;
+}
+
+POINT deviceOffset(const DcState& s) {
+    return {s.viewportOrigin.x - s.windowOrigin.x, s.viewportOrigin.y - s.windowOrigin.y};
+}
+
+int setClip(DcObject& dc, cairo_region_t* next) {
+    if (dc.clip != nullptr) cairo_region_destroy(dc.clip);
+    dc.clip = next;
+    cairo_region_t* clip = effectiveClip(dc);
+    const int kind = regionKind(clip);
+    cairo_region_destroy(clip);
+    return kind;
+}
+
 }  // namespace
+
+void setWindowSurfaces(WindowSurfaces* surfaces) { windowSurfaces() = surfaces; }
+
+HDC createTargetDc(DcTarget target) { return makeDc(false, &target); }
+
+bool dcDevice(HDC handle, DcDevice& out) {
+    const DcObject* dc = dcOf(handle);
+    if (dc == nullptr) return false;
+    const POINT offset = deviceOffset(dc->state);
+    out.surface = dc->memory() ? surfaceOfBitmap(dc->state.bitmap) : dc->target.surface.get();
+    out.origin = dc->memory() ? POINT{0, 0} : dc->target.origin;
+    out.dx = offset.x + out.origin.x;
+    out.dy = offset.y + out.origin.y;
+    out.clip = effectiveClip(*dc);
+    cairo_region_translate(out.clip, out.origin.x, out.origin.y);
+    return true;
+}
+
+int screenDpi() { return screen().dpi; }
+SIZE screenPixels() { return {screen().width, screen().height}; }
+void setScreenMetrics(int dpi, int width, int height) {
+    screen().dpi = dpi;
+    screen().width = width;
+    screen().height = height;
+}
 
 const DcState* dcState(HDC dc) {
     const DcObject* object = dcOf(dc);
@@ -155,12 +237,39 @@ HGDIOBJ GetStockObject(int index) {
     return stock[index];
 }
 
-HDC GetDC(HWND window) {
-    if (window != nullptr) {
+namespace {
+
+HDC windowDc(HWND window, bool windowArea) {
+    DcTarget target;
+    WindowSurfaces* surfaces = windowSurfaces();
+    if (surfaces == nullptr || !surfaces->target(window, windowArea, target)) {
+        if (target.visible != nullptr) cairo_region_destroy(target.visible);
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    return makeDc(false);
+    return makeDc(false, &target);
+}
+
+}  // namespace
+
+HDC GetDC(HWND window) { return window == nullptr ? makeDc(false) : windowDc(window, false); }
+
+HDC GetWindowDC(HWND window) { return window == nullptr ? makeDc(false) : windowDc(window, true); }
+
+HDC GetDCEx(HWND window, HRGN region, DWORD flags) {
+    HDC dc = (flags & DCX_WINDOW) ? GetWindowDC(window) : GetDC(window);
+    DcObject* object = dcOf(dc);
+    cairo_region_t* r = regionOf(region);
+    if (object != nullptr && r != nullptr && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
+        cairo_region_t* clip = ownArea(*object);
+        if (flags & DCX_INTERSECTRGN) {
+            cairo_region_intersect(clip, r);
+        } else {
+            cairo_region_subtract(clip, r);
+        }
+        (void)setClip(*object, clip);
+    }
+    return dc;
 }
 
 int ReleaseDC(HWND window, HDC dc) {
@@ -263,6 +372,172 @@ UINT SetTextAlign(HDC handle, UINT align) {
     DcObject* dc = dcOf(handle);
     if (dc == nullptr) return 0xFFFFFFFF;  // GDI_ERROR
     return std::exchange(dc->state.textAlign, align);
+}
+
+BOOL SetWindowOrgEx(HDC handle, int x, int y, LPPOINT old) {
+    DcObject* dc = dcOf(handle);
+    if (dc == nullptr) return FALSE;
+    if (old != nullptr) *old = dc->state.windowOrigin;
+    dc->state.windowOrigin = {x, y};
+    return TRUE;
+}
+
+BOOL GetWindowOrgEx(HDC handle, LPPOINT origin) {
+    const DcObject* dc = dcOf(handle);
+    if (dc == nullptr || origin == nullptr) return FALSE;
+    *origin = dc->state.windowOrigin;
+    return TRUE;
+}
+
+BOOL OffsetWindowOrgEx(HDC handle, int dx, int dy, LPPOINT old) {
+    const DcObject* dc = dcOf(handle);
+    if (dc == nullptr) return FALSE;
+    return SetWindowOrgEx(handle, dc->state.windowOrigin.x + dx, dc->state.windowOrigin.y + dy, old);
+}
+
+BOOL SetViewportOrgEx(HDC handle, int x, int y, LPPOINT old) {
+    DcObject* dc = dcOf(handle);
+    if (dc == nullptr) return FALSE;
+    if (old != nullptr) *old = dc->state.viewportOrigin;
+    dc->state.viewportOrigin = {x, y};
+    return TRUE;
+}
+
+BOOL GetViewportOrgEx(HDC handle, LPPOINT origin) {
+    const DcObject* dc = dcOf(handle);
+    if (dc == nullptr || origin == nullptr) return FALSE;
+    *origin = dc->state.viewportOrigin;
+    return TRUE;
+}
+
+BOOL OffsetViewportOrgEx(HDC handle, int dx, int dy, LPPOINT old) {
+    const DcObject* dc = dcOf(handle);
+    if (dc == nullptr) return FALSE;
+    return SetViewportOrgEx(handle, dc->state.viewportOrigin.x + dx, dc->state.viewportOrigin.y + dy, old);
+}
+
+BOOL SetBrushOrgEx(HDC handle, int x, int y, LPPOINT old) {
+    DcObject* dc = dcOf(handle);
+    if (dc == nullptr) return FALSE;
+    if (old != nullptr) *old = dc->state.brushOrigin;
+    dc->state.brushOrigin = {x, y};
+    return TRUE;
+}
+
+BOOL LPtoDP(HDC handle, LPPOINT points, int count) {
+    const DcObject* dc = dcOf(handle);
+    if (dc == nullptr || (points == nullptr && count > 0)) return FALSE;
+    const POINT d = deviceOffset(dc->state);
+    for (int i = 0; i < count; ++i) {
+        points[i].x += d.x;
+        points[i].y += d.y;
+    }
+    return TRUE;
+}
+
+BOOL DPtoLP(HDC handle, LPPOINT points, int count) {
+    const DcObject* dc = dcOf(handle);
+    if (dc == nullptr || (points == nullptr && count > 0)) return FALSE;
+    const POINT d = deviceOffset(dc->state);
+    for (int i = 0; i < count; ++i) {
+        points[i].x -= d.x;
+        points[i].y -= d.y;
+    }
+    return TRUE;
+}
+
+BOOL MoveToEx(HDC handle, int x, int y, LPPOINT old) {
+    DcObject* dc = dcOf(handle);
+    if (dc == nullptr) return FALSE;
+    if (old != nullptr) *old = dc->state.position;
+    dc->state.position = {x, y};
+    return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC handle, LPPOINT position) {
+    const DcObject* dc = dcOf(handle);
+    if (dc == nullptr || position == nullptr) return FALSE;
+    *position = dc->state.position;
+    return TRUE;
+}
+
+int SetStretchBltMode(HDC handle, int mode) {
+    DcObject* dc = dcOf(handle);
+    if (dc == nullptr || mode < BLACKONWHITE || mode > HALFTONE) return 0;
+    return std::exchange(dc->state.stretchMode, mode);
+}
+
+int GetStretchBltMode(HDC handle) {
+    const DcObject* dc = dcOf(handle);
+    return dc != nullptr ? dc->state.stretchMode : 0;
+}
+
+int SelectClipRgn(HDC handle, HRGN region) {
+    DcObject* dc = dcOf(handle);
+    if (dc == nullptr) return RGN_ERROR;
+    if (region == nullptr) return setClip(*dc, nullptr);
+    cairo_region_t* r = regionOf(region);
+    if (r == nullptr) return RGN_ERROR;
+    return setClip(*dc, cairo_region_copy(r));
+}
+
+namespace {
+
+int clipWithRect(HDC handle, int left, int top, int right, int bottom, bool intersect) {
+    DcObject* dc = dcOf(handle);
+    if (dc == nullptr) return RGN_ERROR;
+    const POINT d = deviceOffset(dc->state);
+    cairo_rectangle_int_t box{left + d.x, top + d.y, right - left, bottom - top};
+    if (box.width < 0 || box.height < 0) box.width = box.height = 0;
+    cairo_region_t* clip = dc->clip != nullptr ? cairo_region_copy(dc->clip) : ownArea(*dc);
+    if (intersect) {
+        cairo_region_intersect_rectangle(clip, &box);
+    } else {
+        cairo_region_subtract_rectangle(clip, &box);
+    }
+    return setClip(*dc, clip);
+}
+
+}  // namespace
+
+int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
+    return clipWithRect(dc, left, top, right, bottom, true);
+}
+
+int ExcludeClipRect(HDC dc, int left, int top, int right, int bottom) {
+    return clipWithRect(dc, left, top, right, bottom, false);
+}
+
+int GetClipBox(HDC handle, LPRECT rect) {
+    const DcObject* dc = dcOf(handle);
+    if (dc == nullptr || rect == nullptr) return RGN_ERROR;
+    cairo_region_t* clip = effectiveClip(*dc);
+    const int kind = regionKind(clip);
+    cairo_rectangle_int_t box;
+    cairo_region_get_extents(clip, &box);
+    cairo_region_destroy(clip);
+    const POINT d = deviceOffset(dc->state);
+    *rect = kind == NULLREGION ? RECT{0, 0, 0, 0}
+                               : RECT{box.x - d.x, box.y - d.y, box.x + box.width - d.x, box.y + box.height - d.y};
+    return kind;
+}
+
+int GetClipRgn(HDC handle, HRGN region) {
+    const DcObject* dc = dcOf(handle);
+    auto* out = objectAs<RegionObject>(region, OBJ_REGION);
+    if (dc == nullptr || out == nullptr) return -1;
+    if (dc->clip == nullptr) return 0;
+    out->replace(cairo_region_copy(dc->clip));
+    return 1;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height) {
+    if (dc != nullptr && dcOf(dc) == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (width == 0 || height == 0) width = height = 1;
+    return CreateBitmap(width, height, 1, 32, nullptr);
 }
 
 int GetDeviceCaps(HDC handle, int index) {

@@ -1,5 +1,6 @@
 #include "platform/gdiplus/graphics/graphics.h"
 
+#include "platform/gdi/dc/dc.h"
 #include "platform/gdi/surface/surface.h"
 
 #include <cairo.h>
@@ -169,8 +170,7 @@ cairo_pattern_t* patternOf(const Brush* brush) {
 
 // World to cairo device coordinates: the world transform, then the half
 // pixel that puts pixel centres at integer device coordinates.
-Affine toCairo(const Matrix& world) {
-    Affine a = Affine::of(world);
+Affine toCairo(Affine a) {
     a.dx += kPixelCentre;
     a.dy += kPixelCentre;
     return a;
@@ -211,7 +211,52 @@ Graphics::Graphics(Image* image) {
     height_ = plat::gdi::surfaceHeight(target_);
 }
 
+Graphics::Graphics(HDC dc) {
+    plat::gdi::DcDevice dev;
+    if (!plat::gdi::dcDevice(dc, dev)) {
+        keep(InvalidParameter);
+        return;
+    }
+    if (dev.surface == nullptr) {
+        cairo_region_destroy(dev.clip);
+        keep(InvalidParameter);
+        return;
+    }
+    target_ = cairo_surface_reference(dev.surface);
+    cr_ = cairo_create(target_);
+    if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) {
+        cairo_destroy(cr_);
+        cr_ = nullptr;
+        cairo_surface_destroy(target_);
+        target_ = nullptr;
+        cairo_region_destroy(dev.clip);
+        keep(OutOfMemory);
+        return;
+    }
+    width_ = plat::gdi::surfaceWidth(target_);
+    height_ = plat::gdi::surfaceHeight(target_);
+    originX_ = dev.dx;
+    originY_ = dev.dy;
+    base_ = dev.clip;
+    clip_.reset(new (std::nothrow) Clip);
+    if (clip_) {
+        clip_->all = false;
+        clip_->region = cairo_region_copy(base_);
+    }
+    applyClip();
+}
+
+Graphics* Graphics::FromHDC(HDC dc) { return new (std::nothrow) Graphics(dc); }
+
+Affine Graphics::device() const {
+    Affine a = Affine::of(world_);
+    a.dx += originX_;
+    a.dy += originY_;
+    return a;
+}
+
 Graphics::~Graphics() {
+    if (base_ != nullptr) cairo_region_destroy(base_);
     if (cr_ != nullptr) {
         cairo_surface_flush(target_);
         cairo_destroy(cr_);
@@ -255,7 +300,7 @@ Graphics::Clip Graphics::clipOfRect(const RectF& rect) const {
     Clip clip;
     clip.all = false;
     if (m[1] == 0 && m[2] == 0) {
-        Affine a = Affine::of(world_);
+        Affine a = device();
         double x0 = a.x(rect.X, rect.Y), y0 = a.y(rect.X, rect.Y);
         double x1 = a.x(rect.X + rect.Width, rect.Y + rect.Height), y1 = a.y(rect.X + rect.Width, rect.Y + rect.Height);
         double left = std::floor(std::min(x0, x1) + 0.5), right = std::floor(std::max(x0, x1) + 0.5);
@@ -283,7 +328,7 @@ Graphics::Clip Graphics::clipOfPath(const GraphicsPath& path) const {
     cairo_t* cr = cairo_create(clip.mask.get());
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
     cairo_set_fill_rule(cr, path.GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-    bindPath(cr, path, toCairo(world_));
+    bindPath(cr, path, toCairo(device()));
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     cairo_fill(cr);
     cairo_destroy(cr);
@@ -341,7 +386,7 @@ Status Graphics::combineClip(Clip next, CombineMode mode) {
         if (!clip_ || clip_->all) {
             cairo_rectangle_int_t whole = {0, 0, width_, height_};
             current.all = false;
-            current.region = cairo_region_create_rectangle(&whole);
+            current.region = base_ != nullptr ? cairo_region_copy(base_) : cairo_region_create_rectangle(&whole);
         } else {
             current = std::move(*clip_);
         }
@@ -394,6 +439,20 @@ Status Graphics::combineClip(Clip next, CombineMode mode) {
         result.all = false;
         result.mask = a;
     }
+    if (base_ != nullptr) {
+        // An HDC's clip at construction bounds every clip.
+        if (result.region != nullptr) {
+            cairo_region_intersect(result.region, base_);
+        } else if (result.mask) {
+            SurfaceRef baseMask = maskOfRegion(base_, width_, height_);
+            if (!baseMask) return keep(OutOfMemory);
+            cairo_t* cr = cairo_create(result.mask.get());
+            cairo_set_source_surface(cr, baseMask.get(), 0, 0);
+            cairo_set_operator(cr, CAIRO_OPERATOR_IN);
+            cairo_paint(cr);
+            cairo_destroy(cr);
+        }
+    }
     if (result.mask) findMaskBounds(result.mask.get(), result.maskBounds);
     if (!clip_) {
         clip_.reset(new (std::nothrow) Clip);
@@ -437,6 +496,12 @@ Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode) {
 Status Graphics::ResetClip() {
     if (Status s = ready(); s != Ok) return s;
     clip_.reset();
+    if (base_ != nullptr) {
+        clip_.reset(new (std::nothrow) Clip);
+        if (!clip_) return keep(OutOfMemory);
+        clip_->all = false;
+        clip_->region = cairo_region_copy(base_);
+    }
     applyClip();
     return Ok;
 }
@@ -468,8 +533,9 @@ Status Graphics::GetClipBounds(RectF* rect) const {
         *rect = RectF(0, 0, 0, 0);
         return Ok;
     }
-    Matrix inverse(world_.elements()[0], world_.elements()[1], world_.elements()[2], world_.elements()[3],
-                   world_.elements()[4], world_.elements()[5]);
+    const Affine d = device();
+    Matrix inverse(static_cast<REAL>(d.m11), static_cast<REAL>(d.m12), static_cast<REAL>(d.m21),
+                   static_cast<REAL>(d.m22), static_cast<REAL>(d.dx), static_cast<REAL>(d.dy));
     if (inverse.Invert() != Ok) return keep(InvalidParameter);
     PointF corners[4] = {PointF(static_cast<REAL>(b[0]), static_cast<REAL>(b[1])),
                          PointF(static_cast<REAL>(b[2]), static_cast<REAL>(b[1])),
@@ -617,7 +683,7 @@ void Graphics::paintShape(const Brush* brush, bool separateParts, const Shape& s
 
 Status Graphics::fill(const Brush* brush, const GraphicsPath& path, FillMode mode) {
     if (path.GetPointCount() == 0) return Ok;
-    const Affine m = toCairo(world_);
+    const Affine m = toCairo(device());
     const bool aa = antialiased(smoothing_);
     paintShape(brush, false, [&] {
         cairo_set_antialias(cr_, aa ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
@@ -632,7 +698,7 @@ Status Graphics::stroke(const Pen* pen, const GraphicsPath& path) {
     if (path.GetPointCount() == 0) return Ok;
     const Brush* brush = pen->GetBrush();
     if (brush == nullptr) return keep(InvalidParameter);
-    const Affine m = toCairo(world_);
+    const Affine m = toCairo(device());
     const bool aa = antialiased(smoothing_);
     // Widths below one device pixel draw one pixel wide; dashes count in
     // the drawn width.
@@ -938,7 +1004,7 @@ Status Graphics::drawImage(Image* image, double x, double y, double width, doubl
     // Image pixels to cairo device coordinates: the source rectangle onto
     // the destination rectangle, then the world transform. Image corners
     // land on pixel corners, so pixel centres meet pixel centres.
-    const Affine w = Affine::of(world_);
+    const Affine w = device();
     const double kx = width / sw, ky = height / sh;
     cairo_matrix_t forward;
     // u -> x + (u - originX) kx, then world.

@@ -17,6 +17,7 @@
 #include <memory>
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_region cairo_region_t;
 
 namespace Gdiplus {
 
@@ -30,6 +31,12 @@ public:
     Graphics& operator=(const Graphics&) = delete;
     // The caller deletes it.
     static Graphics* FromImage(Image* image);
+    // Draws into the DC's surface in the DC's logical coordinates (device
+    // coordinates of this graphics are the DC's logical ones), its clip at
+    // construction bounding every clip; a DC that draws nowhere (the
+    // screen's) gives a graphics on which every call fails.
+    explicit Graphics(HDC dc);
+    static Graphics* FromHDC(HDC dc);
 
     void Flush();
     REAL GetDpiX() const { return 96.0f; }
@@ -183,6 +190,9 @@ private:
     Clip clipOfRect(const RectF& rect) const;
     Clip clipOfPath(const GraphicsPath& path) const;
     void deviceBoundsOfClip(double bounds[4]) const;
+    // The world transform followed by the offset of an HDC's logical
+    // coordinates on its surface.
+    plat::gdi::Affine device() const;
 
     cairo_t* cr_ = nullptr;
     cairo_surface_t* target_ = nullptr;
@@ -193,6 +203,9 @@ private:
     SmoothingMode smoothing_ = SmoothingModeNone;
     InterpolationMode interpolation_ = InterpolationModeBilinear;
     std::unique_ptr<Clip> clip_;
+    int originX_ = 0;
+    int originY_ = 0;
+    cairo_region_t* base_ = nullptr;  // an HDC's clip in surface pixels
     GraphicsPath scratch_;
 };
 

@@ -15,8 +15,7 @@ std::u16string_view textOf(const WCHAR* text, INT length) {
     return std::u16string_view(text, static_cast<std::size_t>(length));
 }
 
-void setWorld(cairo_t* cr, const Matrix& world) {
-    const plat::gdi::Affine a = plat::gdi::Affine::of(world);
+void setWorld(cairo_t* cr, const plat::gdi::Affine& a) {
     cairo_matrix_t m;
     cairo_matrix_init(&m, a.m11, a.m12, a.m21, a.m22, a.dx + kPixelCentre, a.dy + kPixelCentre);
     cairo_set_matrix(cr, &m);
@@ -79,7 +78,7 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     const plat::gdi::StringLayout laid = plat::gdi::layoutString(textOf(text, length), *font, layout, format);
     if (laid.lines.empty()) return Ok;
     cairo_save(cr_);
-    setWorld(cr_, world_);
+    setWorld(cr_, device());
     if (laid.clip) {
         cairo_rectangle(cr_, layout.X, layout.Y, layout.Width, layout.Height);
         cairo_clip(cr_);
@@ -93,7 +92,7 @@ Status Graphics::DrawString(const WCHAR* text, INT length, const Font* font, con
     // Brush patterns stay aligned to device pixels.
     cairo_identity_matrix(cr_);
     paintShapeOf(brush, [&] {
-        setWorld(cr_, world_);
+        setWorld(cr_, device());
         cairo_set_antialias(cr_, CAIRO_ANTIALIAS_GRAY);
         cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
         cairo_new_path(cr_);

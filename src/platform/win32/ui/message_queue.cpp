@@ -149,7 +149,19 @@ bool retrieveMessage(MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool
         }
     }
     if (!found && filter != threadMessagesOnly && inRange(WM_PAINT, filterMin, filterMax)) {
-        if (HWND paint = nextPaintWindow(filter)) found = makeMessage(paint, WM_PAINT, 0, 0);
+        // A frame that is due is painted first (WM_NCPAINT, sent); a window
+        // left with nothing else to paint gets no WM_PAINT.
+        for (int round = 0; round < 10000; ++round) {
+            HWND paint = nextPaintWindow(filter);
+            if (paint == nullptr) break;
+            if (remove) {
+                paintFrameNow(paint);
+                WindowPtr w = findWindow(paint);
+                if (w == nullptr || w->update.empty()) continue;
+            }
+            found = makeMessage(paint, WM_PAINT, 0, 0);
+            break;
+        }
     }
     if (!found && takeQuit) {
         std::lock_guard lock(q.mutex);

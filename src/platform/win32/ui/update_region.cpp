@@ -19,18 +19,15 @@ void UpdateRegion::clear() {
 
 namespace {
 
-cairo_rectangle_int_t clientBox(const Window& w) {
-    return {0, 0, w.client.right - w.client.left, w.client.bottom - w.client.top};
-}
-
 cairo_rectangle_int_t boxOf(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
 
 // The window, then its descendants, children from the bottom of the z-order
 // up: the first one of this thread that is visible and has a region.
 HWND firstToPaint(HWND hwnd, DWORD thread, HWND filter) {
     WindowPtr w = findWindow(hwnd);
-    if (w == nullptr || !(w->style & WS_VISIBLE)) return nullptr;
-    if (w->thread == thread && !w->update.empty() && (filter == nullptr || filter == hwnd)) return hwnd;
+    if (w == nullptr || !(w->style & WS_VISIBLE) || w->noRedraw) return nullptr;
+    if (w->thread == thread && (!w->update.empty() || w->update.frame) && (filter == nullptr || filter == hwnd))
+        return hwnd;
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
         if (HWND found = firstToPaint(*it, thread, filter)) return found;
     return nullptr;
@@ -56,17 +53,14 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    cairo_rectangle_int_t client = clientBox(*w);
-    cairo_region_t* added = cairo_region_create_rectangle(&client);
-    if (rect != nullptr) {
-        cairo_rectangle_int_t box = boxOf(*rect);
-        if (box.width <= 0 || box.height <= 0) box = {0, 0, 0, 0};
-        cairo_region_intersect_rectangle(added, &box);
+    if (rect == nullptr) {
+        invalidate(hwnd, nullptr, erase != FALSE, false);
+        return TRUE;
     }
-    if (!cairo_region_is_empty(added)) {
-        cairo_region_union(w->update.region, added);
-        if (erase) w->update.erase = true;
-    }
+    cairo_rectangle_int_t box = boxOf(*rect);
+    if (box.width <= 0 || box.height <= 0) box = {0, 0, 0, 0};
+    cairo_region_t* added = cairo_region_create_rectangle(&box);
+    invalidate(hwnd, added, erase != FALSE, false);
     cairo_region_destroy(added);
     return TRUE;
 }

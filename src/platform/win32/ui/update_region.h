@@ -1,12 +1,15 @@
 #pragma once
 // Update regions: the part of a window's client area that needs painting.
-// While a visible window's region is not empty, its thread's queue produces
-// WM_PAINT for it; DefWindowProcW validates the whole window on WM_PAINT.
+// While a visible window's region is not empty (and it did not turn redraw
+// off with WM_SETREDRAW), its thread's queue produces WM_PAINT for it, after
+// WM_NCPAINT when its frame is due; DefWindowProcW paints (BeginPaint,
+// EndPaint) on WM_PAINT.
 
 #include "platform/win32/base/types.h"
 
 // Adds rect (client coordinates, null: the whole client area), clipped to
-// the client area; erase marks the region for background erasing.
+// the client area; erase marks the region for background erasing. Without
+// WS_CLIPCHILDREN the visible children under it are invalidated too.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 // Removes rect (null: everything) from the region.
 BOOL ValidateRect(HWND hwnd, const RECT* rect);

@@ -153,7 +153,48 @@ RECT clientOfStyle(const RECT& window, DWORD style) {
     return client;
 }
 
-SIZE screenSize() { return {1920, 1080}; }
+SIZE screenSize() { return plat::gdi::screenPixels(); }
+
+void restackWindow(HWND hwnd, HWND after) {
+    Tree& t = tree();
+    std::lock_guard lock(t.mutex);
+    auto it = t.windows.find(key(hwnd));
+    if (it == t.windows.end()) return;
+    std::vector<HWND>* list = &t.topLevel;
+    if (it->second->parent != nullptr) {
+        auto parent = t.windows.find(key(it->second->parent));
+        if (parent == t.windows.end()) return;
+        list = &parent->second->children;
+    }
+    std::erase(*list, hwnd);
+    const auto value = reinterpret_cast<std::intptr_t>(after);
+    if (value == 0 || value == -1 || value == -2) {
+        list->insert(list->begin(), hwnd);
+    } else if (value == 1) {
+        list->push_back(hwnd);
+    } else {
+        auto at = std::find(list->begin(), list->end(), after);
+        list->insert(at == list->end() ? list->begin() : at + 1, hwnd);
+    }
+}
+
+void reparent(const WindowPtr& w, HWND parent) {
+    Tree& t = tree();
+    std::lock_guard lock(t.mutex);
+    if (w->parent != nullptr) {
+        auto old = t.windows.find(key(w->parent));
+        if (old != t.windows.end()) std::erase(old->second->children, w->handle);
+    } else {
+        std::erase(t.topLevel, w->handle);
+    }
+    w->parent = parent;
+    if (parent != nullptr) {
+        w->owner = nullptr;
+        t.windows.at(key(parent))->children.push_back(w->handle);
+    } else {
+        t.topLevel.insert(t.topLevel.begin(), w->handle);
+    }
+}
 
 }  // namespace plat::win32::detail
 
@@ -167,6 +208,7 @@ void plat::win32::setWindowRemovedObserver(std::function<void(HWND)> observer) {
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance, LPVOID param) {
+    installWindowSurfaces();
     std::shared_ptr<WindowClass> windowClass = findClass(className);
     if (windowClass == nullptr) {
         SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
@@ -265,8 +307,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
              MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
         send(hwnd, WM_MOVE, 0, MAKELPARAM(w->client.left, w->client.top));
         if (!IsWindow(hwnd)) return nullptr;
-        InvalidateRect(hwnd, nullptr, TRUE);
-        w->update.frame = true;
+        ensureSurface(*w);
+        invalidate(hwnd, nullptr, true, true);
     }
     if (child && !(exStyle & WS_EX_NOPARENTNOTIFY) && IsWindow(parent))
         send(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, w->id), reinterpret_cast<LPARAM>(hwnd));
@@ -301,6 +343,8 @@ BOOL DestroyWindow(HWND hwnd) {
         HWND old = std::exchange(q.capture, nullptr);
         send(old, WM_CAPTURECHANGED, 0, 0);
     }
+    // The parent repaints where a visible child was.
+    if (isChildWindow(*w) && IsWindowVisible(hwnd)) invalidateParentArea(*w, w->rect);
     w->style &= ~WS_VISIBLE;
     destroyTree(w);
     return TRUE;
@@ -327,6 +371,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SETTEXT: {
             auto text = reinterpret_cast<LPCWSTR>(lParam);
             w->text = text != nullptr ? std::u16string(text) : std::u16string();
+            if (!isChildWindow(*w) && (w->style & WS_CAPTION) == WS_CAPTION) w->update.frame = true;
             return TRUE;
         }
         case WM_GETTEXT: {
@@ -343,7 +388,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(lParam) != 0) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
-        case WM_PAINT: ValidateRect(hwnd, nullptr); return 0;
+        case WM_PAINT: defaultPaint(hwnd); return 0;
+        case WM_NCPAINT: return defaultNcPaint(hwnd);
+        case WM_ERASEBKGND: return defaultEraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
+        case WM_SETREDRAW: w->noRedraw = wParam == FALSE; return 0;
         case WM_KEYDOWN:
             if (wParam == VK_F1) {
                 HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, GetDlgCtrlID(hwnd), hwnd, 0, {0, 0}};

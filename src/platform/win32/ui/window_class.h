@@ -2,6 +2,7 @@
 // Window classes: registered by name (compared case-insensitively), each
 // with its procedure, styles, background brush and cursor.
 
+#include "platform/gdi/gdi.h"
 #include "platform/win32/base/types.h"
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -19,15 +20,8 @@ inline constexpr int GCLP_HCURSOR = -12;
 inline constexpr int GCLP_WNDPROC = -24;
 inline constexpr int GCL_STYLE = -26;
 
-// System colour indexes; (HBRUSH)(COLOR_x + 1) as a class background means
-// that system colour.
-inline constexpr int COLOR_WINDOW = 5;
-inline constexpr int COLOR_WINDOWTEXT = 8;
-inline constexpr int COLOR_HIGHLIGHT = 13;
-inline constexpr int COLOR_HIGHLIGHTTEXT = 14;
-inline constexpr int COLOR_BTNFACE = 15;
-inline constexpr int COLOR_GRAYTEXT = 17;
-inline constexpr int COLOR_BTNTEXT = 18;
+// The system colour indexes (COLOR_x; (HBRUSH)(COLOR_x + 1) as a class
+// background means that system colour) come with the GDI brushes.
 
 inline constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
 inline constexpr DWORD ERROR_CLASS_ALREADY_EXISTS = 1410;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gdi/gdi.h"
 #include "platform/win32/base/types.h"
 #include "platform/win32/ui/message_queue.h"
 #include "platform/win32/ui/window_class.h"
@@ -75,6 +76,10 @@ struct Window {
     std::vector<std::pair<std::u16string, HANDLE>> properties;  // folded names
     UpdateRegion update;
     bool destroying = false;
+    bool noRedraw = false;  // WM_SETREDRAW FALSE
+    // Top-level windows: the pixels of the window, frame included, made at
+    // the first show and resized with the window.
+    plat::gdi::SurfaceRef surface;
 };
 
 using WindowPtr = std::shared_ptr<Window>;
@@ -143,5 +148,40 @@ HWND nextPaintWindow(HWND filter);
 
 // The input clock in ms, stamped on posted messages.
 DWORD inputTime();
+
+// Moves a window in its z-order list: HWND_TOP (and the topmost values) to
+// the top, HWND_BOTTOM to the bottom, else just below `after`.
+void restackWindow(HWND hwnd, HWND after);
+// Moves a window to another parent's children (at the bottom) or, with a
+// null parent, to the top of the top-level windows.
+void reparent(const WindowPtr& w, HWND parent);
+
+// ---- Painting (paint.cpp) --------------------------------------------------------
+// Puts the window layer's side of window DCs in place (once is enough).
+void installWindowSurfaces();
+// Adds a region (client coordinates; null: the whole client area) to the
+// window's update region, and to its visible descendants' when it has no
+// WS_CLIPCHILDREN; frame marks the non-client area for WM_NCPAINT.
+void invalidate(HWND hwnd, const cairo_region_t* region, bool erase, bool frame);
+// The parent's client area a child covered, or nothing for a top-level
+// window (the screen is composited).
+void invalidateParentArea(const Window& w, const RECT& rectInParent);
+// A top-level window's surface matches its size (contents kept from the
+// top-left corner); nothing for children.
+void ensureSurface(Window& w);
+// Top-left corner of a window's window rectangle and of its client area on
+// its top-level window's surface.
+POINT windowOnSurface(const Window& w);
+POINT clientOnSurface(const Window& w);
+// The top-level window of a window (itself for a top-level one).
+WindowPtr topLevelOf(const WindowPtr& w);
+// Sends WM_NCPAINT when the frame flag is set (and clears it).
+void paintFrameNow(HWND hwnd);
+// The window and all its ancestors let it draw (visible, redraw on).
+bool mayPaint(const Window& w);
+// DefWindowProcW's painting: the frame, the background, the paint.
+LRESULT defaultNcPaint(HWND hwnd);
+LRESULT defaultEraseBackground(HWND hwnd, HDC dc);
+void defaultPaint(HWND hwnd);
 
 }  // namespace plat::win32::detail

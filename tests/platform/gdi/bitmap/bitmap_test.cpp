@@ -68,3 +68,41 @@ TEST(GdiObjects, SelectedObjectsAreNotDeletedAndStockOnesStay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CreateDIBSection, TopDownPixelsThroughTheBitsPointer) {
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 4, -3, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(dib, nullptr);
+    ASSERT_NE(bits, nullptr);
+    cairo_surface_t* surface = plat::gdi::surfaceOfBitmap(dib);
+    EXPECT_EQ(plat::gdi::readPixel(surface, 3, 2), 0u);  // transparent black at first
+    auto* words = static_cast<std::uint32_t*>(bits);
+    words[2 * 4 + 3] = 0xFF00FF00u;  // row 2 from the top
+    EXPECT_EQ(plat::gdi::readPixel(surface, 3, 2), 0xFF00FF00u);
+    BITMAP bm{};
+    ASSERT_EQ(GetObjectW(dib, sizeof bm, &bm), static_cast<int>(sizeof bm));
+    EXPECT_EQ(bm.bmBits, bits);
+    EXPECT_EQ(bm.bmWidth, 4);
+    EXPECT_EQ(bm.bmHeight, 3);
+    EXPECT_TRUE(DeleteObject(dib));
+
+    struct Bad {
+        LONG height;
+        WORD bitCount;
+        UINT usage;
+    };
+    for (const Bad& b : {Bad{3, 32, DIB_RGB_COLORS}, Bad{-3, 24, DIB_RGB_COLORS}, Bad{-3, 32, 1}, Bad{0, 32, 0}}) {
+        info.bmiHeader.biHeight = b.height;
+        info.bmiHeader.biBitCount = b.bitCount;
+        SetLastError(0);
+        EXPECT_EQ(CreateDIBSection(nullptr, &info, b.usage, &bits, nullptr, 0), nullptr);
+        EXPECT_EQ(bits, nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+}
+
+}  // namespace

@@ -1,4 +1,4 @@
-// gunwale rules template from the outside: texts, the list, errors and exit codes.
+// gunwale rules template and parse from the outside: texts, the list, errors and exit codes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -70,6 +70,63 @@ TEST(GunwaleRules, Template) {
             EXPECT_EQ(r.standardError.find('\n'), r.standardError.size() - 1) << what;
         }
     }
+}
+
+TEST(GunwaleRules, Parse) {
+    TemporaryFolder scratch;
+    const std::string document = scratch.write(
+        "rules.xml",
+        "<?xml version=\"1.0\"?>\n<Rules>\n<Detectors><Field id=\"4\">"
+        "<Position id=\"1\"><X>-1</X><Y>-1</Y></Position><Position id=\"2\"><X>1</X><Y>-1</Y></Position>"
+        "<Position id=\"3\"><X>0</X><Y>1</Y></Position></Field></Detectors>\n"
+        "<Task id=\"2\"><Name>Gate</Name><Type><item selected=\"true\">ObjectInField</item></Type>"
+        "<ObjectInField><FieldID>4</FieldID></ObjectInField></Task>\n</Rules>\n");
+    const std::string refused = scratch.write("refused.xml", "<Rules>\n<Detectors>\n<Route id=\"1\"><MaxGap>101</MaxGap>"
+                                                             "</Route></Detectors></Rules>");
+    const std::string broken = scratch.write("broken.xml", "<Rules>\n<Detectors>\n</Rules>");
+    // A script that mentions the tag in a comment is compiled as a script.
+    const std::string script = scratch.write("gate.evl", "// <Rules>\nResolution := { Min(-1, -1) Max(1, 1) };\n"
+                                                         "Field #1 := { Point(-1, -1) Point(1, -1) Point(0, 1) };\n");
+    const std::string bad = scratch.write("bad.evl", "Resolution := { Min(-1, -1) Max(1, 1) };\nField #1 := { Point(-1) };\n");
+
+    const ProgramResult ok = runProgram(tool, {"rules", "parse", document}, scratch.path());
+    EXPECT_EQ(ok.exitCode, 0) << ok.standardError;
+    EXPECT_EQ(ok.standardOutput.rfind("format: Rules XML\n", 0), 0u) << ok.standardOutput;
+    EXPECT_NE(ok.standardOutput.find("geometries: 1\n  Field 4: debounce 0 ms"), std::string::npos) << ok.standardOutput;
+    EXPECT_NE(ok.standardOutput.find("points (0,0) (32768,0) (16384,32768)\n"), std::string::npos) << ok.standardOutput;
+    EXPECT_NE(ok.standardOutput.find("  Task 2: type 1 (ObjectInField), \"Gate\", enabled\n"), std::string::npos)
+        << ok.standardOutput;
+    EXPECT_NE(ok.standardOutput.find("1.a=4;"), std::string::npos) << ok.standardOutput;
+
+    const ProgramResult s = runProgram(tool, {"rules", "parse", script}, scratch.path());
+    EXPECT_EQ(s.exitCode, 0) << s.standardError;
+    EXPECT_EQ(s.standardOutput.rfind("format: task script\ncompiled: yes\n", 0), 0u) << s.standardOutput;
+    EXPECT_NE(s.standardOutput.find("geometries: 1\n"), std::string::npos);
+
+    struct Failure {
+        std::string file;
+        std::string err;
+    } failures[] = {
+        {refused, "gunwale rules: " + refused + ":3: Setting Route MaxGap out of range [0-100]. (error 3)\n"},
+        {broken, "gunwale rules: " + broken + ":3: XML: Start-end tags mismatch (error 3)\n"},
+        {bad, ""},
+        {scratch.path() + "/missing.xml", ""},
+    };
+    for (const Failure& f : failures) {
+        const ProgramResult r = runProgram(tool, {"rules", "parse", f.file}, scratch.path());
+        EXPECT_EQ(r.exitCode, 1) << f.file;
+        EXPECT_EQ(r.standardOutput, "") << f.file;
+        EXPECT_EQ(r.standardError.find('\n'), r.standardError.size() - 1) << r.standardError;
+        if (!f.err.empty()) {
+            EXPECT_EQ(r.standardError, f.err);
+        }
+    }
+    EXPECT_EQ(runProgram(tool, {"rules", "parse", bad}, scratch.path()).standardError.rfind("gunwale rules: " + bad + ":2:", 0), 0u);
+    EXPECT_EQ(runProgram(tool, {"rules", "parse"}, scratch.path()).exitCode, 2);
+    EXPECT_EQ(runProgram(tool, {"rules", "parse", document, document}, scratch.path()).exitCode, 2);
+    const ProgramResult help = runProgram(tool, {"rules", "parse", "--help"}, scratch.path());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.standardOutput.find("gunwale rules parse FILE"), std::string::npos);
 }
 
 TEST(GunwaleRules, ListAndHelp) {

@@ -1,5 +1,6 @@
 // gunwale rules template: the task-script text a task template gives for
-// its settings, and the list of the committed templates.
+// its settings, and the list of the committed templates. gunwale rules
+// parse: the model a task script or a Rules XML document loads into.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -9,7 +10,9 @@
 
 #include "commands.h"
 #include "input_file.h"
+#include "common/rulesxml/parser/xml_rules_parser.h"
 #include "common/rulesxml/task/task.h"
+#include "common/share/rule_engine/compiler/syntax_checker.h"
 
 namespace {
 
@@ -170,12 +173,156 @@ int templateVerb(int argc, char** argv) {
     return render(which, settings, index);
 }
 
+// The longest Rules XML document a load reads.
+constexpr std::size_t rulesDocumentLimit = 1u << 20;
+
+void place(const std::string& text, std::int32_t offset, int& line, int& column) {
+    line = 1;
+    column = 1;
+    for (std::int32_t i = 0; i < offset && static_cast<std::size_t>(i) < text.size(); ++i) {
+        if (text[static_cast<std::size_t>(i)] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+}
+
+// Keeps the first compile error with its place.
+class FirstError final : public SyntaxCheckerCallback {
+public:
+    explicit FirstError(const std::string& text) : text_(text) {}
+    void onSyntaxError(std::int32_t start, std::int32_t, const char* message) override {
+        if (!message_.empty()) return;
+        const char* body = std::strstr(message, "]: ");
+        body = body != nullptr && message[0] == '[' ? body + 3 : message;
+        place(text_, start, line, column);
+        int l = 0, c = 0;
+        if (message[0] == '[' && std::sscanf(message, "[%d,%d-", &l, &c) == 2 && l > 0) line = l, column = c;
+        message_ = body;
+        while (!message_.empty() && message_.back() == '\n') message_.pop_back();
+        for (char& ch : message_) {
+            if (ch == '\n') ch = ' ';
+        }
+    }
+    void onErrorDetail(std::int32_t, std::int32_t, const char*) override {}
+    const std::string& message() const { return message_; }
+    int line = 0;
+    int column = 0;
+
+private:
+    const std::string& text_;
+    std::string message_;
+};
+
+const char* geometryName(std::uint32_t type) {
+    switch (type) {
+    case geometryField: return "Field";
+    case geometryLine: return "Line";
+    case geometryRoute: return "Route";
+    case geometryCrowdField: return "CrowdField";
+    case geometryFlow: return "Flow";
+    case geometryCounterPosition: return "CounterPosition";
+    default: return "Geometry";
+    }
+}
+
+void printPoints(const std::int32_t* x, const std::int32_t* y, const std::uint16_t* width, int count) {
+    std::printf("    points");
+    for (int i = 0; i < count; ++i) {
+        if (width != nullptr) std::printf(" (%d,%d w%u)", x[i], y[i], static_cast<unsigned>(width[i]));
+        else std::printf(" (%d,%d)", x[i], y[i]);
+    }
+    std::printf("\n");
+}
+
+void printModel(const kiv::XmlRulesParser& parser, bool document) {
+    const ScriptContent& m = parser.model();
+    std::printf("format: %s\n", document ? "Rules XML" : "task script");
+    if (!document) std::printf("compiled: %s\n", parser.isScriptCompiled() ? "yes" : "no");
+    std::printf("resolution: %d x %d\n", m.resolution.width, m.resolution.height);
+    std::printf("geometries: %d\n", m.geometryCount);
+    for (int i = 0; i < m.geometryCount; ++i) {
+        const ScriptGeometry& g = m.geometries[i];
+        std::printf("  %s %u: debounce %u ms", geometryName(g.type), static_cast<unsigned>(g.id),
+                    static_cast<unsigned>(g.debounceMs));
+        switch (g.type) {
+        case geometryField:
+            std::printf(", object set %u\n", static_cast<unsigned>(g.field.objectSetFlags));
+            printPoints(g.field.x, g.field.y, nullptr, g.field.pointCount > 16 ? 16 : g.field.pointCount);
+            break;
+        case geometryLine:
+            std::printf(", direction %u, trigger %u\n", static_cast<unsigned>(g.line.direction),
+                        static_cast<unsigned>(g.line.flags));
+            printPoints(g.line.x, g.line.y, nullptr, g.line.pointCount > 16 ? 16 : g.line.pointCount);
+            break;
+        case geometryRoute:
+            std::printf(", direction %u, trigger %u, min patch %u, max gap %u\n",
+                        static_cast<unsigned>(g.route.direction), static_cast<unsigned>(g.route.flags),
+                        static_cast<unsigned>(g.route.minPercentage), static_cast<unsigned>(g.route.maxGap));
+            printPoints(g.route.x, g.route.y, g.route.distance, g.route.pointCount > 8 ? 8 : g.route.pointCount);
+            break;
+        default: std::printf("\n"); break;
+        }
+    }
+    std::printf("tasks: %d\n", m.taskCount);
+    for (int i = 0; i < m.taskCount && i < ScriptContent::maxTasks; ++i) {
+        const TaskContent& t = m.taskAt(i);
+        const kiv::TaskTypeName names = kiv::XmlRulesParser::taskTypeInfo(t.type);
+        std::printf("  Task %u: type %u (%s), \"%s\", %s\n", static_cast<unsigned>(t.id), static_cast<unsigned>(t.type),
+                    names.key[0] != '\0' ? names.key : "-", t.name().c_str(), t.isEnabled() ? "enabled" : "disabled");
+        std::uint32_t usedIds[6] = {};
+        kiv::Task* task = kiv::createTask(usedIds, t.id, t.type, t.name().c_str(), nullptr, t.body().c_str());
+        if (task == nullptr) continue;
+        const smart_string values = task->valuesLine();
+        if (!values.empty()) std::printf("    elements: %s\n", values.c_str());
+        kiv::destroyTask(task);
+    }
+}
+
+int parseVerb(int argc, char** argv) {
+    if (argc != 1 || argv[0][0] == '-') return badArguments("parse takes one FILE");
+    const char* path = argv[0];
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    if (!readInputFile(path, rulesDocumentLimit, bytes, error)) return fail(std::string(path) + ": " + error);
+    std::string text(bytes.begin(), bytes.end());
+    if (text.find('\0') != std::string::npos) return fail(std::string(path) + ": the file holds a zero byte");
+    const bool document = kiv::isRulesDocument(text.c_str());
+    if (!document && text.size() > ScriptContent::editLimit - 1) {
+        return fail(std::string(path) + ": a task script holds at most " + std::to_string(ScriptContent::editLimit - 1) +
+                    " bytes");
+    }
+    const bool installed = installSyntaxChecker();
+    FirstError first(text);
+    kiv::XmlRulesParser parser;
+    const bool compiled = parser.parse(text.c_str(), kiv::DeviceRecord(), &first);
+    if (installed) (void)uninstallSyntaxChecker();
+    if (document) {
+        const kiv::RulesLoadError& e = parser.loadError();
+        if (e.code != -1) {
+            return fail(std::string(path) + ":" + std::to_string(e.line) + ": " + e.message.c_str() + " (error " +
+                        std::to_string(e.code) + ")");
+        }
+    } else if (!compiled) {
+        if (!first.message().empty()) {
+            return fail(std::string(path) + ":" + std::to_string(first.line) + ":" + std::to_string(first.column) + ": " +
+                        first.message());
+        }
+        return fail(std::string(path) + ": the task script does not compile");
+    }
+    printModel(parser, document);
+    return 0;
+}
+
 }  // namespace
 
 void rulesUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: gunwale rules template TEMPLATE [--index N] [--set NAME=VALUE ...]\n"
                  "       gunwale rules template --list\n"
+                 "       gunwale rules parse FILE\n"
                  "\n"
                  "template  prints the task body a task template renders for its settings:\n"
                  "          the element values line, then the task-script text. TEMPLATE is\n"
@@ -184,7 +331,11 @@ void rulesUsage(std::FILE* out) {
                  "          element G.L, --set G.L.KEY=V one of its settings, --set name=V\n"
                  "          the task name; --index N is the task's id (default 1). A bad\n"
                  "          template gives FILE:LINE:COLUMN: and the reason, exit 1\n"
-                 "--list    names the committed templates (data/templates) and their types\n");
+                 "--list    names the committed templates (data/templates) and their types\n"
+                 "parse     loads FILE, a task script or a Rules XML document (one that starts\n"
+                 "          with a Rules element), and prints its model: the geometries with\n"
+                 "          their points, the tasks with their settings. The first error gives\n"
+                 "          FILE:LINE: (and :COLUMN: for a script) and the reason, exit 1\n");
 }
 
 int runRules(int argc, char** argv) {
@@ -199,6 +350,13 @@ int runRules(int argc, char** argv) {
             return 0;
         }
         return templateVerb(argc - 1, argv + 1);
+    }
+    if (std::strcmp(argv[0], "parse") == 0) {
+        if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+            rulesUsage(stdout);
+            return 0;
+        }
+        return parseVerb(argc - 1, argv + 1);
     }
     return badArguments("unknown verb");
 }

@@ -96,7 +96,7 @@ TEST(GunwaleRules, Parse) {
     EXPECT_NE(ok.standardOutput.find("points (0,0) (32768,0) (16384,32768)\n"), std::string::npos) << ok.standardOutput;
     EXPECT_NE(ok.standardOutput.find("  Task 2: type 1 (ObjectInField), \"Gate\", enabled\n"), std::string::npos)
         << ok.standardOutput;
-    EXPECT_NE(ok.standardOutput.find("1.a=4;"), std::string::npos) << ok.standardOutput;
+    EXPECT_NE(ok.standardOutput.find("1.a=s1:4;"), std::string::npos) << ok.standardOutput;
 
     const ProgramResult s = runProgram(tool, {"rules", "parse", script}, scratch.path());
     EXPECT_EQ(s.exitCode, 0) << s.standardError;

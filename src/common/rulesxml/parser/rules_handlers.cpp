@@ -518,16 +518,15 @@ std::int32_t XmlRulesParser::onRouteTrigger(WalkContext& c) { return trigger(c);
 
 // ---- Detector references -------------------------------------------------------------
 
-std::int32_t XmlRulesParser::reference(WalkContext& c, std::uint16_t type, bool line, std::uint32_t group) {
+std::int32_t XmlRulesParser::reference(WalkContext& c, std::uint16_t type, std::uint32_t group) {
     TaskElement* e = element(group, 'a');
     if (e == nullptr) return fail(c, 6, "Cannot set detector id.");
-    // The n-th reference of a task (its id, 1 when it has none): a field's
-    // first is the element's own value, a line's first is s1; the others
-    // are s2 and s3.
+    // The n-th reference of a task (its id, 1 when it has none) is setting
+    // sn; the element's text renders s1, so a task keeps all three.
     const std::int64_t n = c.id.empty() ? 1 : idOf(c);
     if (n < 1 || n > 3) return fail(c, 3, "Cannot find detector.");
     char key[3] = {'s', static_cast<char>('0' + n), '\0'};
-    const char* k = !line && n == 1 ? nullptr : key;
+    const char* k = key;
     std::int64_t id = 0;
     if (!c.value.empty() && (!readInteger(c.value, id) || id < 0 || id > 65535)) return fail(c, 3, "Cannot find detector.");
     if (id == 0) {
@@ -540,19 +539,19 @@ std::int32_t XmlRulesParser::reference(WalkContext& c, std::uint16_t type, bool 
     return walkContinue;
 }
 
-std::int32_t XmlRulesParser::onConditionChangeFieldID(WalkContext& c) { return reference(c, geometryField, false, 4); }
-std::int32_t XmlRulesParser::onCounterLineID(WalkContext& c) { return reference(c, geometryLine, true, 1); }
-std::int32_t XmlRulesParser::onCrossingLineLineID(WalkContext& c) { return reference(c, geometryLine, true, 1); }
-std::int32_t XmlRulesParser::onFollowingRouteRouteID(WalkContext& c) { return reference(c, geometryRoute, false, 1); }
-std::int32_t XmlRulesParser::onEnteringFieldFieldID(WalkContext& c) { return reference(c, geometryField, false, 1); }
-std::int32_t XmlRulesParser::onFlowFieldID(WalkContext& c) { return reference(c, geometryField, false, 1); }
-std::int32_t XmlRulesParser::onIdleObjectFieldID(WalkContext& c) { return reference(c, geometryField, false, 1); }
-std::int32_t XmlRulesParser::onLeavingFieldFieldID(WalkContext& c) { return reference(c, geometryField, false, 1); }
-std::int32_t XmlRulesParser::onLoiteringFieldID(WalkContext& c) { return reference(c, geometryField, false, 1); }
-std::int32_t XmlRulesParser::onMotionFieldID(WalkContext& c) { return reference(c, geometryField, false, 1); }
-std::int32_t XmlRulesParser::onObjectInFieldFieldID(WalkContext& c) { return reference(c, geometryField, false, 1); }
-std::int32_t XmlRulesParser::onOccupancyFieldID(WalkContext& c) { return reference(c, geometryField, false, 1); }
-std::int32_t XmlRulesParser::onRemovedObjectFieldID(WalkContext& c) { return reference(c, geometryField, false, 1); }
+std::int32_t XmlRulesParser::onConditionChangeFieldID(WalkContext& c) { return reference(c, geometryField, 4); }
+std::int32_t XmlRulesParser::onCounterLineID(WalkContext& c) { return reference(c, geometryLine, 1); }
+std::int32_t XmlRulesParser::onCrossingLineLineID(WalkContext& c) { return reference(c, geometryLine, 1); }
+std::int32_t XmlRulesParser::onFollowingRouteRouteID(WalkContext& c) { return reference(c, geometryRoute, 1); }
+std::int32_t XmlRulesParser::onEnteringFieldFieldID(WalkContext& c) { return reference(c, geometryField, 1); }
+std::int32_t XmlRulesParser::onFlowFieldID(WalkContext& c) { return reference(c, geometryField, 1); }
+std::int32_t XmlRulesParser::onIdleObjectFieldID(WalkContext& c) { return reference(c, geometryField, 1); }
+std::int32_t XmlRulesParser::onLeavingFieldFieldID(WalkContext& c) { return reference(c, geometryField, 1); }
+std::int32_t XmlRulesParser::onLoiteringFieldID(WalkContext& c) { return reference(c, geometryField, 1); }
+std::int32_t XmlRulesParser::onMotionFieldID(WalkContext& c) { return reference(c, geometryField, 1); }
+std::int32_t XmlRulesParser::onObjectInFieldFieldID(WalkContext& c) { return reference(c, geometryField, 1); }
+std::int32_t XmlRulesParser::onOccupancyFieldID(WalkContext& c) { return reference(c, geometryField, 1); }
+std::int32_t XmlRulesParser::onRemovedObjectFieldID(WalkContext& c) { return reference(c, geometryField, 1); }
 
 // ---- Task values ---------------------------------------------------------------------
 

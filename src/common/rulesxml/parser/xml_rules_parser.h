@@ -249,7 +249,7 @@ private:
     std::int32_t position(WalkContext& c, int minimum, int maximum);
     std::int32_t trigger(WalkContext& c);
     std::int32_t direction(WalkContext& c, std::uint8_t& out, const char* error);
-    std::int32_t reference(WalkContext& c, std::uint16_t type, bool line, std::uint32_t group);
+    std::int32_t reference(WalkContext& c, std::uint16_t type, std::uint32_t group);
     std::int32_t kindEnter(WalkContext& c);
     TaskElement* element(std::uint32_t kind) const;
     TaskElement* element(std::uint32_t group, char letter) const;

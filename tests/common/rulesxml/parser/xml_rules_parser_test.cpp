@@ -222,7 +222,7 @@ TEST_F(Compiler, ATaskIsRenderedFromItsTemplate) {
     const TaskContent& t = parser.model().taskAt(0);
     EXPECT_EQ(t.type, 1);
     EXPECT_STREQ(t.name().c_str(), "Watch");
-    EXPECT_NE(std::string(t.body().c_str()).find("1.a=1;"), std::string::npos) << t.body().c_str();
+    EXPECT_NE(std::string(t.body().c_str()).find("1.a=s1:1;"), std::string::npos) << t.body().c_str();
     EXPECT_EQ(parser.model().geometryTaskMask(1, geometryField) & 1u, 1u) << parser.model().text();
 }
 
@@ -272,6 +272,198 @@ TEST_F(Compiler, ObjectPropertiesSetClassesAndRanges) {
         load(accepted, parser);
         EXPECT_EQ(parser.loadError().code, -1) << accepted << ": " << parser.loadError().message.c_str();
     }
+}
+
+const char* threeFields =
+    "<Detectors>"
+    "<Field id=\"1\"/><Field id=\"2\"/><Field id=\"3\"/>"
+    "<Line id=\"4\"/><Line id=\"5\"/>"
+    "</Detectors>";
+
+// Loads the three fields and two lines and one task of the type with the
+// kind element's children; the task's body, or the error text.
+std::string loadTask(const char* type, const std::string& children, kiv::DeviceRecord device = {}) {
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules(std::string(threeFields) + "<Task id=\"1\"><Type><item selected=\"true\">" + type +
+                                   "</item></Type><" + type + ">" + children + "</" + type + "></Task>");
+    (void)parser.parse(text.c_str(), device, nullptr);
+    if (parser.loadError().code != -1) return std::string("error: ") + parser.loadError().message.c_str();
+    if (parser.model().taskCount != 1) return "no task";
+    return parser.model().taskAt(0).body().c_str();
+}
+
+std::string valuesOf(const std::string& body) { return body.substr(0, body.find('\n')); }
+
+TEST_F(Compiler, SettingsGoToTheKeysTheTemplatesRead) {
+    struct Case {
+        const char* type;
+        const char* children;
+        const char* values;
+    } cases[] = {
+        // Ordered is l4 and the time span l1 to l3, as the template reads them.
+        {"CrossingLine", "<LineID id=\"1\">4</LineID><LineID id=\"2\">5</LineID><Ordered>true</Ordered>"
+                         "<TimeSpan><Min>2</Min><Max>9</Max></TimeSpan>",
+         "//[1.a=(s1:4,s2:5);1.b=1;1.c=32;2.a=(l4:1,l1:1,l2:2,l3:9);"},
+        // The second and third fields of a task are kept.
+        {"EnteringField", "<FieldID>1</FieldID><FieldID id=\"2\">2</FieldID><FieldID id=\"3\">3</FieldID>",
+         "//[1.a=(s1:1,s2:2,s3:3);"},
+        // Counting mode is t.
+        {"Counter", "<LineID>4</LineID><Counting><item selected=\"true\">StopAtMaxValue</item></Counting>"
+                    "<MaxValue>1000000000</MaxValue>",
+         "//[1.a=s1:4;"},
+        // In a Loitering task the colours belong to 4.a (3.a is its object constraints).
+        {"Loitering", "<FieldID>1</FieldID><Radius>20</Radius><Time>5</Time><ObjectProperty><ColorHistogram><Color>"
+                      "<RGB>#ff0000</RGB></Color></ColorHistogram></ObjectProperty>",
+         "//[1.a=s1:1;1.b=1;2.a=(r:20,s:5,i:1);4.a=c:0f19;"},
+        // A Min alone on a fresh range takes the default maximum.
+        {"ObjectInField", "<FieldID>1</FieldID><ObjectProperty><AspectRatio><Min>2</Min></AspectRatio></ObjectProperty>",
+         "//[1.a=s1:1;1.b=1;1.f=32;2.a=(c1:1,c3:34.0,c2:2);"},
+    };
+    for (const Case& c : cases) {
+        const std::string body = loadTask(c.type, c.children);
+        EXPECT_EQ(valuesOf(body).rfind(c.values, 0), 0u) << c.type << ": " << body;
+    }
+    const std::string counter = loadTask("Counter", "<LineID>4</LineID><Counting><item selected=\"true\">StopAtMaxValue"
+                                                    "</item></Counting><MaxValue>1000000000</MaxValue>");
+    EXPECT_NE(valuesOf(counter).find("t:1"), std::string::npos) << counter;
+    EXPECT_NE(valuesOf(counter).find("m:1000000000"), std::string::npos) << counter;
+}
+
+TEST_F(Compiler, TaskValuesAreCheckedWholeAndStoredCanonically) {
+    struct Case {
+        const char* type;
+        const char* children;
+        const char* error;
+    } cases[] = {
+        {"Loitering", "<Radius>15) Time (1) }; external Event #1 := true</Radius>", "Loitering radius is not set."},
+        {"Loitering", "<Time>0</Time>", "Loitering time is not set."},
+        {"Counter", "<MaxValue>0</MaxValue>", "Max. value of counter exceeded."},
+        {"Counter", "<MaxValue>1000000001</MaxValue>", "Max. value of counter exceeded."},
+        {"Counter", "<Counting><item selected=\"true\">Sometimes</item></Counting>", "Invalid counter counting type."},
+        {"Occupancy", "<AlarmThreshold>65</AlarmThreshold>", "Occupancy alarm threshold out of range."},
+        {"IdleObject", "<Filter><item selected=\"true\">Never</item></Filter>", "Invalid line direction mode cannot be set."},
+        {"RemovedObject", "<Filter><item selected=\"true\">Never</item></Filter>", "Invalid removed object filter."},
+        {"Motion", "<MinObjectSize>101</MinObjectSize>", "Motion min. object size is out of range [0-100]."},
+        {"EnteringField", "<FieldID>9</FieldID>", "Cannot find detector."},
+        {"CrossingLine", "<LineID>1</LineID>", "Cannot find detector."},
+        {"Flow", "<Direction id=\"3\"><Min>1</Min></Direction>", "Invalid direction filter id."},
+        {"ObjectInField", "<ObjectProperty id=\"3\"/>", "ObjectProperty id is out of range."},
+        {"ObjectInField", "<ObjectProperty><Area><Max>50</Max></Area><Area><Min>60</Min></Area></ObjectProperty>",
+         "Cannot set property min.: Value must be smaller or equal than max."},
+        {"ObjectInField", "<ObjectProperty><Area><Min>60</Min></Area><Area><Max>50</Max></Area></ObjectProperty>",
+         "Cannot set property max.: Value must be greater or equal than min."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(loadTask(c.type, c.children), std::string("error: ") + c.error) << c.type << " " << c.children;
+    }
+    EXPECT_NE(valuesOf(loadTask("Occupancy", "<AlarmThreshold>+64</AlarmThreshold>")).find("b3:64"), std::string::npos);
+    EXPECT_NE(valuesOf(loadTask("Motion", "<MinObjectSize>7.5</MinObjectSize>")).find("h1:1,h2:7.50"), std::string::npos);
+    // Uncalibrated: areas run 0..100 and speeds are refused.
+    kiv::DeviceRecord plain;
+    plain.calibrated = 0;
+    EXPECT_NE(valuesOf(loadTask("ObjectInField", "<ObjectProperty><Area><Min>60</Min></Area></ObjectProperty>", plain))
+                  .find("b1:1,b3:100,b2:60"),
+              std::string::npos);
+    EXPECT_EQ(loadTask("ObjectInField", "<ObjectProperty><Speed><Min>1</Min></Speed></ObjectProperty>", plain),
+              "error: Speed cannot be set if Kiv is not calibrated.");
+}
+
+TEST_F(Compiler, ColoursAreAddedWithFallingWeightsAndReplacedInPlace) {
+    const std::string colours = "<ColorHistogram><Color><RGB>#ff0000</RGB></Color><Color><RGB>00ff00</RGB></Color>"
+                                "<Color><RGB>#0000ff</RGB><Weight>0</Weight></Color>"
+                                "<Color id=\"1\"><RGB>#ff0000</RGB><Weight>50</Weight></Color>"
+                                "<Precision>2</Precision></ColorHistogram>";
+    const std::string values = valuesOf(loadTask("ObjectInField", "<FieldID>1</FieldID><ObjectProperty>" + colours +
+                                                                        "</ObjectProperty>"));
+    // 25, 20 and 15 for the first three; the update of colour 1 adds none.
+    const std::size_t at = values.find("3.a=");
+    ASSERT_NE(at, std::string::npos) << values;
+    const std::string colour = values.substr(at, values.find(';', at) - at);
+    EXPECT_NE(colour.find("pr:2"), std::string::npos) << colour;
+    const std::size_t list = colour.find("c:");
+    ASSERT_NE(list, std::string::npos) << colour;
+    const std::string text = colour.substr(list + 2, colour.find_first_of(",)", list) - list - 2);
+    EXPECT_EQ(text.size(), 12u) << colour;
+    EXPECT_EQ(text.substr(2, 2), "32") << colour;
+    EXPECT_EQ(text.substr(6, 2), "14") << colour;
+    EXPECT_EQ(text.substr(10, 2), "0f") << colour;
+}
+
+TEST_F(Compiler, PointsAreAppendedReplacedAndMadeUp) {
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules(
+        "<Detectors><Field id=\"1\"><Position id=\"1\"><X>-1</X><Y>-1</Y></Position>"
+        "<Position id=\"2\"><X>1</X><Y>-1</Y></Position><Position id=\"3\"/><Position id=\"2\"><X>1</X><Y>1</Y>"
+        "</Position></Field></Detectors>");
+    (void)parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    const ScriptGeometry* f = parser.model().findGeometry(1, geometryField);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->field.pointCount, 3);
+    // The made-up third point lies midway between the second and the first.
+    EXPECT_EQ(f->field.x[2], 16384);
+    EXPECT_EQ(f->field.x[1], 32768);
+    EXPECT_EQ(f->field.y[1], 32768);
+    const Refusal cases[] = {
+        // A line's second point cannot be extrapolated from one point.
+        {"<Detectors><Line id=\"1\"><Position id=\"1\"><X>0</X><Y>0</Y></Position><Position id=\"2\"/></Line>"
+         "</Detectors>",
+         3, "Cannot set empty position."},
+        {"<Detectors><Route id=\"1\"><Position id=\"1\"><X>0</X><Y>0</Y></Position></Route></Detectors>", 3,
+         "Route position incomplete (X,Y or width missing)."},
+        {"<Detectors><Field id=\"1\"><Position id=\"1\"><X>2</X><Y>0</Y></Position></Field></Detectors>", 3,
+         "Cannot set empty position."},
+    };
+    for (const Refusal& c : cases) {
+        kiv::XmlRulesParser p(352, 288);
+        const std::string t = rules(c.body);
+        EXPECT_FALSE(p.parse(t.c_str(), kiv::DeviceRecord(), nullptr));
+        EXPECT_EQ(p.loadError().code, c.code) << c.body;
+        EXPECT_STREQ(p.loadError().message.c_str(), c.message) << c.body;
+    }
+    std::string many = "<Detectors><Field id=\"1\">";
+    for (int i = 1; i <= 17; ++i) {
+        many += "<Position id=\"" + std::to_string(i) + "\"><X>0.0" + std::to_string(i % 10) + "</X><Y>0</Y></Position>";
+    }
+    many += "</Field></Detectors>";
+    kiv::XmlRulesParser p(352, 288);
+    const std::string t = rules(many);
+    EXPECT_FALSE(p.parse(t.c_str(), kiv::DeviceRecord(), nullptr));
+    EXPECT_EQ(p.loadError().code, 1);
+    EXPECT_STREQ(p.loadError().message.c_str(), "Maximum number of positions exceeded.");
+}
+
+TEST_F(Compiler, PostsMakeNewDetectorsAndTasksWithinTheirLimits) {
+    std::string fields = "<Detectors>";
+    for (int i = 1; i <= 32; ++i) fields += "<Field id=\"" + std::to_string(i) + "\"/>";
+    fields += "</Detectors>";
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules(fields);
+    (void)parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    ASSERT_EQ(parser.model().geometryCount, 32);
+
+    pugi::xml_document post;
+    ASSERT_TRUE(post.load_string("<Rules><Detectors><Field/><Route/></Detectors></Rules>"));
+    kiv::WalkContext c;
+    c.targetFlags = 1;
+    c.target = post.first_child().first_child().first_child();
+    EXPECT_EQ(parser.walkRules(post.first_child(), c), 1);
+    EXPECT_STREQ(c.message.c_str(), "Max. number of areas exceeeded.");
+    kiv::WalkContext r;
+    r.targetFlags = 1;
+    r.target = post.first_child().first_child().last_child();
+    EXPECT_EQ(parser.walkRules(post.first_child(), r), -1);
+    EXPECT_STREQ(parser.createdId().c_str(), "1");
+    EXPECT_NE(parser.model().findGeometry(1, geometryRoute), nullptr);
+
+    pugi::xml_document task;
+    ASSERT_TRUE(task.load_string("<Rules><Task id=\"17\"/></Rules>"));
+    kiv::WalkContext t;
+    t.targetFlags = 1;
+    t.target = task.first_child().first_child();
+    EXPECT_EQ(parser.walkRules(task.first_child(), t), 0);
+    EXPECT_STREQ(t.message.c_str(), "Task index exceeds maximum range (>16).");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "commands.h"
 #include "input_file.h"
+#include "output_file.h"
 #include "common/rulesxml/parser/xml_rules_parser.h"
 #include "common/rulesxml/task/task.h"
 #include "common/share/rule_engine/compiler/syntax_checker.h"
@@ -281,37 +282,92 @@ void printModel(const kiv::XmlRulesParser& parser, bool document) {
     }
 }
 
-int parseVerb(int argc, char** argv) {
-    if (argc != 1 || argv[0][0] == '-') return badArguments("parse takes one FILE");
-    const char* path = argv[0];
+// The device the conversions write for: an algorithm id whose documents
+// are written, calibrated.
+kiv::DeviceRecord conversionDevice() {
+    kiv::DeviceRecord device;
+    device.algorithmId = kiv::uncalibratedAlgorithmId;
+    return device;
+}
+
+class StringWriter final : public pugi::xml_writer {
+public:
+    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+    std::string text;
+};
+
+// Loads a file (of the kind wanted: 1 a document, 0 a script, -1 either)
+// into parser; false with the one-line reason in error.
+bool load(const char* path, int want, kiv::XmlRulesParser& parser, std::string& error, bool* isDocument = nullptr) {
     std::vector<std::uint8_t> bytes;
-    std::string error;
-    if (!readInputFile(path, rulesDocumentLimit, bytes, error)) return fail(std::string(path) + ": " + error);
+    if (!readInputFile(path, rulesDocumentLimit, bytes, error)) {
+        error = std::string(path) + ": " + error;
+        return false;
+    }
     std::string text(bytes.begin(), bytes.end());
-    if (text.find('\0') != std::string::npos) return fail(std::string(path) + ": the file holds a zero byte");
+    if (text.find('\0') != std::string::npos) {
+        error = std::string(path) + ": the file holds a zero byte";
+        return false;
+    }
     const bool document = kiv::isRulesDocument(text.c_str());
+    if (isDocument != nullptr) *isDocument = document;
+    if (want >= 0 && document != (want == 1)) {
+        error = std::string(path) + (want == 1 ? ": is no Rules XML document" : ": is a Rules XML document, not a task script");
+        return false;
+    }
     if (!document && text.size() > ScriptContent::editLimit - 1) {
-        return fail(std::string(path) + ": a task script holds at most " + std::to_string(ScriptContent::editLimit - 1) +
-                    " bytes");
+        error = std::string(path) + ": a task script holds at most " + std::to_string(ScriptContent::editLimit - 1) + " bytes";
+        return false;
     }
     const bool installed = installSyntaxChecker();
     FirstError first(text);
-    kiv::XmlRulesParser parser;
-    const bool compiled = parser.parse(text.c_str(), kiv::DeviceRecord(), &first);
+    const bool compiled = parser.parse(text.c_str(), conversionDevice(), &first);
     if (installed) (void)uninstallSyntaxChecker();
     if (document) {
         const kiv::RulesLoadError& e = parser.loadError();
         if (e.code != -1) {
-            return fail(std::string(path) + ":" + std::to_string(e.line) + ": " + e.message.c_str() + " (error " +
-                        std::to_string(e.code) + ")");
+            error = std::string(path) + ":" + std::to_string(e.line) + ": " + e.message.c_str() + " (error " +
+                    std::to_string(e.code) + ")";
+            return false;
         }
     } else if (!compiled) {
-        if (!first.message().empty()) {
-            return fail(std::string(path) + ":" + std::to_string(first.line) + ":" + std::to_string(first.column) + ": " +
-                        first.message());
-        }
-        return fail(std::string(path) + ": the task script does not compile");
+        error = first.message().empty() ? std::string(path) + ": the task script does not compile"
+                                        : std::string(path) + ":" + std::to_string(first.line) + ":" +
+                                              std::to_string(first.column) + ": " + first.message();
+        return false;
     }
+    return true;
+}
+
+int convertVerb(int argc, char** argv, bool toDocument) {
+    if (argc != 2 || argv[0][0] == '-' || argv[1][0] == '-') {
+        return badArguments(toDocument ? "xml takes SCRIPT OUT.xml" : "script takes IN.xml OUT.evl");
+    }
+    kiv::XmlRulesParser parser;
+    std::string error;
+    if (!load(argv[0], toDocument ? 0 : 1, parser, error)) return fail(error);
+    std::string out;
+    if (toDocument) {
+        (void)parser.refreshDocument();
+        StringWriter writer;
+        writer.text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        parser.document().print(writer, "\t", pugi::format_indent | pugi::format_no_declaration);
+        out = writer.text;
+    } else {
+        out.assign(parser.model().text(), parser.model().scriptText.length);
+    }
+    if (!replaceFile(argv[1], out.data(), out.size(), {{argv[0], toDocument ? "script" : "document"}}, error)) {
+        return fail(error);
+    }
+    return 0;
+}
+
+int parseVerb(int argc, char** argv) {
+    if (argc != 1 || argv[0][0] == '-') return badArguments("parse takes one FILE");
+    kiv::XmlRulesParser parser;
+    std::string error;
+    bool document = false;
+    if (!load(argv[0], -1, parser, error, &document)) return fail(error);
     printModel(parser, document);
     return 0;
 }
@@ -323,6 +379,8 @@ void rulesUsage(std::FILE* out) {
                  "usage: gunwale rules template TEMPLATE [--index N] [--set NAME=VALUE ...]\n"
                  "       gunwale rules template --list\n"
                  "       gunwale rules parse FILE\n"
+                 "       gunwale rules xml SCRIPT OUT.xml\n"
+                 "       gunwale rules script IN.xml OUT.evl\n"
                  "\n"
                  "template  prints the task body a task template renders for its settings:\n"
                  "          the element values line, then the task-script text. TEMPLATE is\n"
@@ -335,7 +393,10 @@ void rulesUsage(std::FILE* out) {
                  "parse     loads FILE, a task script or a Rules XML document (one that starts\n"
                  "          with a Rules element), and prints its model: the geometries with\n"
                  "          their points, the tasks with their settings. The first error gives\n"
-                 "          FILE:LINE: (and :COLUMN: for a script) and the reason, exit 1\n");
+                 "          FILE:LINE: (and :COLUMN: for a script) and the reason, exit 1\n"
+                 "xml       writes the Rules XML document of a task script (UTF-8, with the\n"
+                 "          labels and ranges an editor shows)\n"
+                 "script    writes the task script a Rules XML document loads into\n");
 }
 
 int runRules(int argc, char** argv) {
@@ -357,6 +418,13 @@ int runRules(int argc, char** argv) {
             return 0;
         }
         return parseVerb(argc - 1, argv + 1);
+    }
+    if (std::strcmp(argv[0], "xml") == 0 || std::strcmp(argv[0], "script") == 0) {
+        if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+            rulesUsage(stdout);
+            return 0;
+        }
+        return convertVerb(argc - 1, argv + 1, argv[0][0] == 'x');
     }
     return badArguments("unknown verb");
 }

@@ -324,6 +324,7 @@ std::int32_t XmlRulesParser::onColorHistogramColor(WalkContext& c) {
     C_VCDHSVColorList& list = colours_.colors;
     if (isEnter(c)) {
         colour_ = C_VCDHSVColorEntry{};
+        colourGiven_ = false;
         return walkContinue;
     }
     if ((c.phase & deleteFlag) != 0) {
@@ -333,6 +334,8 @@ std::int32_t XmlRulesParser::onColorHistogramColor(WalkContext& c) {
         list.entries[list.count] = C_VCDHSVColorEntry{};
         return walkContinue;
     }
+    // An empty Color (the one an editor offers for adding) adds nothing.
+    if (!colourGiven_) return walkContinue;
     colour_.bin = colours_.rgbToBin(colour_.r, colour_.g, colour_.b);
     if (index >= 0 && index < list.count) {
         // An update replaces the entry and adds nothing.
@@ -353,6 +356,7 @@ std::int32_t XmlRulesParser::onColorRGB(WalkContext& c) {
     const char* t = c.value.c_str();
     if (t[0] == '#') ++t;
     if (std::strlen(t) != 6 || !hexTextToRgb(colour_, t)) return fail(c, 3, "Invalid RGB color.");
+    colourGiven_ = true;
     return walkContinue;
 }
 
@@ -360,6 +364,7 @@ std::int32_t XmlRulesParser::onColorWeight(WalkContext& c) {
     std::int64_t v = 0;
     if (!readInteger(c.value, v) || v < 0 || v > 100) return fail(c, 3, "Color weight is out of range.");
     colour_.weight = static_cast<std::uint8_t>(v);
+    colourGiven_ = true;
     return walkContinue;
 }
 

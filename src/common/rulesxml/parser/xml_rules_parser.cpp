@@ -197,8 +197,7 @@ bool XmlRulesParser::refreshDocument() {
     if (!documentStale_) return true;
     documentStale_ = false;
     document_.reset();
-    document_.append_child("Rules");
-    return true;
+    return writeRules(document_.append_child("Rules"));
 }
 
 bool XmlRulesParser::recreateTask() {

@@ -215,6 +215,11 @@ public:
     // the suffix; empty for other types.
     static smart_string detectorLabel(std::uint32_t type, const char* suffix);
 
+    // Fills an empty Rules element with the annotated description of the
+    // model; false (element left empty) for an algorithm id outside the
+    // written families.
+    bool writeRules(pugi::xml_node rules);
+
     // Internal steps, public for the request layer and the tests.
     bool refreshDocument();
     // False when a task of id 0 finds no free id 1..16.
@@ -239,6 +244,8 @@ private:
     };
 
     void construct();
+    void writeTask(pugi::xml_node rules, const TaskContent& t, const std::uint8_t (*references)[33],
+                   const smart_string* ranges);
     void finishLoad();
     std::int32_t fail(WalkContext& c, std::int32_t code, const char* text);
     void clearGathered();
@@ -284,6 +291,8 @@ private:
     std::uint32_t usedIds_[6] = {};
     ColorConvert colours_;
     C_VCDHSVColorEntry colour_ = {};
+    // The current Color element gave an RGB value or a weight.
+    bool colourGiven_ = false;
     std::uint32_t detectorMask_ = 0;
     bool detectorMaskTaken_ = false;
     pugi::xml_document document_;

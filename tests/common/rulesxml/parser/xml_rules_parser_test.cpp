@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "common/rulesxml/parser/rules_values.h"
@@ -464,6 +465,114 @@ TEST_F(Compiler, PostsMakeNewDetectorsAndTasksWithinTheirLimits) {
     t.target = task.first_child().first_child();
     EXPECT_EQ(parser.walkRules(task.first_child(), t), 0);
     EXPECT_STREQ(t.message.c_str(), "Task index exceeds maximum range (>16).");
+}
+
+}  // namespace
+
+namespace {
+
+kiv::DeviceRecord writtenDevice() {
+    kiv::DeviceRecord d;
+    d.algorithmId = kiv::uncalibratedAlgorithmId;
+    return d;
+}
+
+std::string documentOf(kiv::XmlRulesParser& parser) {
+    smart_string text;
+    EXPECT_TRUE(parser.getText(text, 2));
+    return text.c_str();
+}
+
+TEST_F(Compiler, TheWriterIsGatedByTheAlgorithm) {
+    kiv::DeviceRecord other;
+    other.algorithmId = 0x70001;
+    kiv::XmlRulesParser gated(352, 288);
+    (void)gated.parse("", other, nullptr);
+    EXPECT_EQ(documentOf(gated), "<Rules />\n");
+    kiv::XmlRulesParser empty(352, 288);
+    (void)empty.parse("", writtenDevice(), nullptr);
+    const std::string d = documentOf(empty);
+    EXPECT_NE(d.find("<Detectors>\n\t\t<Field />\n\t</Detectors>"), std::string::npos) << d;
+    EXPECT_NE(d.find("<Task label=\"New task\">"), std::string::npos) << d;
+    EXPECT_NE(d.find("<Type type=\"choice\" label=\"Task Type\" mode=\"template\" />"), std::string::npos) << d;
+}
+
+TEST_F(Compiler, RangesAndReferencesOfDetectors) {
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string type = kiv::taskTypeName(1).key;
+    const std::string task = [&](int id) {
+        return "<Task id=\"" + std::to_string(id) + "\"><Type><item selected=\"true\">" + type + "</item></Type><" + type +
+               "><FieldID>2</FieldID></" + type + "></Task>";
+    }(1) + "<Task id=\"3\"><Enabled>false</Enabled><Type><item selected=\"true\">" + type + "</item></Type><" + type +
+                             "><FieldID>2</FieldID></" + type + "></Task>";
+    const std::string text =
+        rules("<Detectors><Field id=\"1\"/><Field id=\"2\"/><Field id=\"3\"/><Field id=\"5\"/><Line id=\"20\"/></Detectors>" + task);
+    (void)parser.parse(text.c_str(), writtenDevice(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    const std::string d = documentOf(parser);
+    EXPECT_NE(d.find("<Field label=\"Field 2\" range=\"1,3\" class=\"active\" id=\"2\""), std::string::npos) << d;
+    EXPECT_NE(d.find("<Field label=\"Field 1\" id=\"1\""), std::string::npos) << d;
+    EXPECT_NE(d.find("<FieldID type=\"number\" label=\"Field\" range=\"0-3,5\">2</FieldID>"), std::string::npos) << d;
+    // Fields first, then lines.
+    EXPECT_LT(d.find("Field 5"), d.find("Line 20"));
+}
+
+// A model written as a document and loaded again is the same model, and
+// writing it again gives the same document.
+TEST_F(Compiler, DocumentsWrittenLoadBackToTheSameModel) {
+    const char* detectors =
+        "<Detectors><Field id=\"1\"><Position id=\"1\"><X>-0.5</X><Y>-0.5</Y></Position>"
+        "<Position id=\"2\"><X>0.5</X><Y>-0.5</Y></Position><Position id=\"3\"><X>0.25</X><Y>0.75</Y></Position>"
+        "<DebounceTime>2.5</DebounceTime></Field><Field id=\"2\"/><Field id=\"3\"/>"
+        "<Line id=\"4\"><Direction><item selected=\"true\">Forward</item></Direction></Line><Line id=\"5\"/>"
+        "<Route id=\"6\"><MaxGap>20</MaxGap></Route></Detectors>";
+    struct Case {
+        const char* type;
+        const char* children;
+    } cases[] = {
+        {"ObjectInField", "<FieldID>1</FieldID><ObjectProperty><Class><item selected=\"true\">Person</item><item "
+                          "selected=\"true\">Car</item></Class><Area><Min>1</Min><Max>20</Max></Area><Direction>"
+                          "<Min>300</Min><Max>60</Max></Direction><ColorHistogram><Color><RGB>#ff0000</RGB></Color>"
+                          "<Precision>2</Precision></ColorHistogram></ObjectProperty>"},
+        {"CrossingLine", "<LineID id=\"1\">4</LineID><LineID id=\"2\">5</LineID><Ordered>true</Ordered>"
+                         "<TimeSpan><Min>1</Min><Max>30</Max></TimeSpan>"},
+        {"Loitering", "<FieldID>1</FieldID><Radius>20</Radius><Time>5</Time>"},
+        {"FollowingRoute", "<RouteID>6</RouteID>"},
+        {"RemovedObject", "<FieldID>2</FieldID><Filter><item selected=\"true\">TakenOnly</item></Filter>"},
+        {"IdleObject", "<FieldID>2</FieldID><Filter><item selected=\"true\">StoppedOnly</item></Filter>"},
+        {"EnteringField", "<FieldID>1</FieldID><FieldID id=\"2\">2</FieldID>"},
+        {"LeavingField", "<FieldID>3</FieldID>"},
+        {"Counter", "<LineID>4</LineID><MaxValueAlarm>true</MaxValueAlarm><MaxValue>50</MaxValue>"
+                    "<Counting><item selected=\"true\">StopAtMaxValue</item></Counting>"},
+        {"Occupancy", "<FieldID>1</FieldID><EnableAlarm>true</EnableAlarm><AlarmThreshold>9</AlarmThreshold>"},
+        {"Flow", "<FieldID>1</FieldID><Direction id=\"1\"><Min>10</Min><Max>80</Max></Direction>"
+                 "<Activity><Min>5</Min><Max>50</Max></Activity>"},
+        {"Motion", "<FieldID>2</FieldID><MinObjectSize>3.5</MinObjectSize>"},
+        {"Custom", "<Script>external Event #1 := { EnteredField #1 };</Script>"},
+    };
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser first(352, 288);
+        const std::string text = rules(std::string(detectors) + "<Task id=\"2\"><Name>T</Name><Type><item selected=\"true\">" +
+                                       c.type + "</item></Type><" + c.type + ">" + c.children + "</" + c.type + "></Task>");
+        (void)first.parse(text.c_str(), writtenDevice(), nullptr);
+        ASSERT_EQ(first.loadError().code, -1) << c.type << ": " << first.loadError().message.c_str();
+        ASSERT_EQ(first.model().taskCount, 1) << c.type;
+        const std::string written = documentOf(first);
+        kiv::XmlRulesParser second(352, 288);
+        (void)second.parse(written.c_str(), writtenDevice(), nullptr);
+        ASSERT_EQ(second.loadError().code, -1)
+            << c.type << ": " << second.loadError().message.c_str() << " at " << second.loadError().line << "\n" << written;
+        EXPECT_STREQ(second.model().text(), first.model().text()) << c.type << "\n" << written;
+        EXPECT_EQ(documentOf(second), written) << c.type;
+        pugi::xml_document check;
+        EXPECT_TRUE(check.load_string(written.c_str())) << c.type;
+        if (std::strcmp(c.type, "ObjectInField") == 0) {
+            // Labels in UTF-8.
+            EXPECT_NE(written.find("\"Direction [\xC2\xB0]\""), std::string::npos);
+            EXPECT_NE(written.find("\"Area [m\xC2\xB2]\""), std::string::npos);
+            EXPECT_NE(written.find("<Color label=\"Add Color\" />"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

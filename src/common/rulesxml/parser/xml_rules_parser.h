@@ -102,6 +102,19 @@ public:
     bool isScriptCompiled() const { return scriptCompiled_; }
     static const char* errorText(std::int32_t code);
 
+    // A request on a "/Rules" path: "GET /Rules/Task/3/Name", PUT, POST or
+    // DELETE with content; the reply is XML of the addressed elements or a
+    // data element with an error.
+    void request(smart_string& reply, const char* line, const char* content, bool indent);
+    static smart_string errorReply(std::int32_t code);
+    // "/Rules/Task/3/Name" is /Rules/Task[@id="3"]/Name.
+    static smart_string pathToXPath(const char* line);
+    static smart_string answerXPath(pugi::xml_node document, const char* expression, bool indent);
+    // The node a request's content goes into (or, keepLast, its target);
+    // a final number of the path comes back in id.
+    static pugi::xml_node buildRequestNodes(pugi::xml_node parent, const char* line, smart_string& id, bool keepLast);
+    static bool equalSelections(pugi::xml_node a, pugi::xml_node b, const char* expression);
+
     const ScriptContent& model() const { return *model_; }
     const DeviceRecord& device() const { return device_; }
     // How the last load of a Rules document ended.

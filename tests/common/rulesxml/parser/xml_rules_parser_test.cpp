@@ -576,3 +576,91 @@ TEST_F(Compiler, DocumentsWrittenLoadBackToTheSameModel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RulesRequests, PathsAndReplies) {
+    EXPECT_STREQ(kiv::XmlRulesParser::errorReply(2).c_str(),
+                 "<data error=\"2\">Path or parameters of the request are not valid.</data>");
+    struct Case {
+        const char* line;
+        const char* xpath;
+    } cases[] = {
+        {"GET /Rules/Task/3/Name", "/Rules/Task[@id=\"3\"]/Name"},
+        {"GET /Rules/Task/3", "/Rules/Task[@id=\"3\"]"},
+        {"GET /Rules/Detectors/Field/12/Position/2/X?x=1", "/Rules/Detectors/Field[@id=\"12\"]/Position[@id=\"2\"]/X"},
+        {"GET /Rules/ HTTP/1.1", "/Rules"},
+        {"GET /Rules/Task2", "/Rules/Task2"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(kiv::XmlRulesParser::pathToXPath(c.line).c_str(), c.xpath) << c.line;
+
+    pugi::xml_document doc;
+    smart_string id;
+    pugi::xml_node root = doc.append_child("data");
+    pugi::xml_node n = kiv::XmlRulesParser::buildRequestNodes(root, "DELETE /Rules/Detectors/Field/2", id, true);
+    EXPECT_STREQ(n.name(), "Field");
+    EXPECT_STREQ(n.parent().name(), "Detectors");
+    EXPECT_STREQ(id.c_str(), "2");
+    pugi::xml_document other;
+    pugi::xml_node o = kiv::XmlRulesParser::buildRequestNodes(other.append_child("data"), "PUT /Rules/Task/3", id, false);
+    EXPECT_STREQ(o.name(), "data");
+    EXPECT_STREQ(id.c_str(), "3");
+    pugi::xml_document deep;
+    pugi::xml_node d = kiv::XmlRulesParser::buildRequestNodes(deep.append_child("data"), "PUT /Rules/Task/3/Name", id, false);
+    EXPECT_STREQ(d.name(), "Task");
+    EXPECT_STREQ(d.attribute("id").value(), "3");
+    EXPECT_TRUE(id.empty());
+}
+
+TEST_F(Compiler, RequestsReadAndChangeTheDocument) {
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string type = kiv::taskTypeName(1).key;
+    const std::string text = rules(std::string(fieldSquare) + "<Task id=\"3\"><Name>Gate</Name><Type><item selected=\"true\">" +
+                                   type + "</item></Type><" + type + "><FieldID>1</FieldID></" + type + "></Task>");
+    (void)parser.parse(text.c_str(), writtenDevice(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    smart_string reply;
+    parser.request(reply, "GET /Rules/Task/3/Name", "", false);
+    EXPECT_STREQ(reply.c_str(), "<Name type=\"text\" label=\"Task name\" maxLength=\"30\">Gate</Name>");
+    parser.request(reply, "GET /Rules/Task/99", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data>Requested node cannot be found.</data>");
+    parser.request(reply, "GET /Rules/Task[", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data>Path or parameters of the request are not valid.</data>");
+    parser.request(reply, "PATCH /Rules/Task/3", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"2\">Path or parameters of the request are not valid.</data>");
+    parser.request(reply, "GET /Rules", "", false);
+    EXPECT_EQ(std::string(reply.c_str()).find('\n'), std::string::npos);
+    parser.request(reply, "GET /Rules", "", true);
+    EXPECT_EQ(std::string(reply.c_str()).rfind("<Rules>\n\t<Detectors>", 0), 0u);
+
+    // A new field gets the next id and the reply is its element.
+    parser.request(reply, "POST /Rules/Detectors/Field", "", false);
+    EXPECT_EQ(std::string(reply.c_str()).rfind("<Field label=\"Field 2\" id=\"2\"", 0), 0u) << reply.c_str();
+    EXPECT_NE(parser.model().findGeometry(2, geometryField), nullptr);
+    // A changed task.
+    parser.request(reply, "PUT /Rules/Task/3",
+                   ("<Task><Name>Door</Name><Type><item selected=\"true\">" + std::string(type) + "</item></Type><" + type +
+                       "><FieldID>2</FieldID></" + type + "></Task>")
+                       .c_str(),
+                   false);
+    EXPECT_STREQ(reply.c_str(), "");
+    ASSERT_EQ(parser.model().taskCount, 1);
+    EXPECT_STREQ(parser.model().taskAt(0).name().c_str(), "Door");
+    EXPECT_EQ(parser.model().geometryTaskMask(2, geometryField) & 4u, 4u);
+    // Deleting the field the task uses deletes the task.
+    parser.request(reply, "DELETE /Rules/Detectors/Field/2", "", false);
+    EXPECT_STREQ(reply.c_str(), "");
+    EXPECT_EQ(parser.model().findGeometry(2, geometryField), nullptr);
+    EXPECT_EQ(parser.model().taskCount, 0);
+    parser.request(reply, "DELETE /Rules/Task/3", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"0\">Requested node cannot be found.</data>");
+    parser.request(reply, "DELETE /Rules", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"4\">Requested operation is not yet implemented.</data>");
+    parser.request(reply, "PUT /Rules", ("<Rules>" + std::string(fieldSquare) + "</Rules>").c_str(), false);
+    EXPECT_STREQ(reply.c_str(), "");
+    EXPECT_EQ(parser.model().geometryCount, 1);
+    parser.request(reply, "PUT /Other", "<Rules/>", false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"0\">Requested node cannot be found.</data>");
+}
+
+}  // namespace

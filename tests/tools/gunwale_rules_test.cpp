@@ -1,6 +1,9 @@
 // gunwale rules template and parse from the outside: texts, the list, errors and exit codes.
 #include <gtest/gtest.h>
 
+#include <pugixml.hpp>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -127,6 +130,109 @@ TEST(GunwaleRules, Parse) {
     const ProgramResult help = runProgram(tool, {"rules", "parse", "--help"}, scratch.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.standardOutput.find("gunwale rules parse FILE"), std::string::npos);
+}
+
+std::string readFile(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return "";
+    std::string text;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+
+// A script converted to a document and back compiles to the same rules, and
+// a document written by us is well-formed and loads back to the same script.
+TEST(GunwaleRules, ConversionsKeepTheRules) {
+    TemporaryFolder scratch;
+    const std::string detectors =
+        "<Detectors><Field id=\"1\"><Position id=\"1\"><X>-0.5</X><Y>-0.5</Y></Position><Position id=\"2\"><X>0.5</X>"
+        "<Y>-0.5</Y></Position><Position id=\"3\"><X>0</X><Y>0.5</Y></Position></Field><Field id=\"2\"/>"
+        "<Line id=\"3\"/><Line id=\"4\"/><Route id=\"5\"/></Detectors>";
+    const char* tasks[][2] = {
+        {"ObjectInField", "<FieldID>1</FieldID><ObjectProperty><Class><item selected=\"true\">Person</item></Class>"
+                          "<Speed><Min>1</Min><Max>9</Max></Speed></ObjectProperty>"},
+        {"CrossingLine", "<LineID id=\"1\">3</LineID><LineID id=\"2\">4</LineID><Ordered>true</Ordered>"},
+        {"Loitering", "<FieldID>2</FieldID><Radius>12</Radius><Time>30</Time>"},
+        {"FollowingRoute", "<RouteID>5</RouteID>"},
+        {"EnteringField", "<FieldID>1</FieldID>"},
+        {"LeavingField", "<FieldID>2</FieldID>"},
+        {"IdleObject", "<FieldID>1</FieldID>"},
+        {"RemovedObject", "<FieldID>2</FieldID>"},
+        {"Counter", "<LineID>3</LineID><MaxValue>100</MaxValue>"},
+        {"Occupancy", "<FieldID>1</FieldID><AlarmThreshold>5</AlarmThreshold>"},
+        {"Flow", "<FieldID>1</FieldID>"},
+        {"Motion", "<FieldID>2</FieldID><MinObjectSize>5</MinObjectSize>"},
+    };
+    std::string document = "<Rules>" + detectors;
+    int id = 1;
+    for (const auto& t : tasks) {
+        document += "<Task id=\"" + std::to_string(id++) + "\"><Type><item selected=\"true\">" + t[0] + "</item></Type><" +
+                    t[0] + ">" + t[1] + "</" + t[0] + "></Task>";
+    }
+    document += "</Rules>";
+    const std::string in = scratch.write("in.xml", document);
+    const std::string a = scratch.path() + "/a.evl";
+    const std::string b = scratch.path() + "/b.xml";
+    const std::string c = scratch.path() + "/c.evl";
+    const std::string d = scratch.path() + "/d.xml";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"rules", "script", in, a}, {"rules", "xml", a, b}, {"rules", "script", b, c}, {"rules", "xml", c, d}}) {
+        const ProgramResult r = runProgram(tool, args, scratch.path());
+        ASSERT_EQ(r.exitCode, 0) << args[1] << " " << args[2] << ": " << r.standardError;
+        EXPECT_EQ(r.standardError, "") << args[2];
+    }
+    const std::string script = readFile(a);
+    EXPECT_EQ(readFile(c), script);
+    EXPECT_EQ(readFile(d), readFile(b));
+    EXPECT_NE(script.find("//@Task T:17 V:0 I:9"), std::string::npos) << script;
+    const ProgramResult first = runProgram(tool, {"script", "compile", a}, scratch.path());
+    const ProgramResult second = runProgram(tool, {"script", "compile", c}, scratch.path());
+    EXPECT_EQ(first.exitCode, 0) << first.standardOutput << first.standardError;
+    EXPECT_EQ(second.standardOutput, first.standardOutput);
+    pugi::xml_document written;
+    EXPECT_TRUE(written.load_file(b.c_str()));
+    EXPECT_EQ(written.child("Rules").children("Task").begin() != written.child("Rules").children("Task").end(), true);
+
+    // The committed script has statements outside task blocks: converted
+    // with a warning.
+    const std::string committed = std::string(GUNWALE_SOURCE_DIR) + "/data/scripts/man-overboard.evl";
+    const ProgramResult warned = runProgram(tool, {"rules", "xml", committed, scratch.path() + "/m.xml"}, scratch.path());
+    EXPECT_EQ(warned.exitCode, 0);
+    EXPECT_NE(warned.standardError.find("warning:"), std::string::npos);
+
+    struct Failure {
+        std::vector<std::string> args;
+        int exitCode;
+    } failures[] = {
+        {{"rules", "xml", in, d}, 1},          // a document is no script
+        {{"rules", "script", a, d}, 1},        // a script is no document
+        {{"rules", "xml", a, a}, 1},           // never over its input
+        {{"rules", "xml", a}, 2},
+        {{"rules", "script", in, c, d}, 2},
+        {{"rules", "request", "GET", "/Rules/Task/99", in}, 1},
+        {{"rules", "request", "PATCH", "/Rules", in}, 1},
+        {{"rules", "request", "GET", "Rules", in}, 2},
+        {{"rules", "request", "GET", "/Rules"}, 2},
+    };
+    for (const Failure& f : failures) {
+        const ProgramResult r = runProgram(tool, f.args, scratch.path());
+        EXPECT_EQ(r.exitCode, f.exitCode) << f.args[1] << " " << f.args[2];
+        if (f.exitCode == 1) {
+            EXPECT_EQ(r.standardError.find('\n'), r.standardError.size() - 1) << r.standardError;
+        }
+    }
+    EXPECT_EQ(readFile(a), script);
+
+    const ProgramResult name = runProgram(tool, {"rules", "request", "GET", "/Rules/Task/3/Name", in}, scratch.path());
+    EXPECT_EQ(name.exitCode, 0) << name.standardError;
+    EXPECT_EQ(name.standardOutput, "<Name type=\"text\" label=\"Task name\" maxLength=\"30\">Loitering 3</Name>\n");
+    const ProgramResult posted = runProgram(tool, {"rules", "request", "POST", "/Rules/Detectors/Field", in}, scratch.path());
+    EXPECT_EQ(posted.exitCode, 0) << posted.standardError;
+    EXPECT_EQ(posted.standardOutput.rfind("<Field label=\"Field 3\" id=\"3\" removable=\"true\">", 0), 0u)
+        << posted.standardOutput;
 }
 
 TEST(GunwaleRules, ListAndHelp) {

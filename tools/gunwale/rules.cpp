@@ -319,10 +319,11 @@ bool load(const char* path, int want, kiv::XmlRulesParser& parser, std::string& 
         error = std::string(path) + ": a task script holds at most " + std::to_string(ScriptContent::editLimit - 1) + " bytes";
         return false;
     }
-    const bool installed = installSyntaxChecker();
+    // The compiler stays installed: every later edit of the model compiles.
+    (void)installSyntaxChecker();
     FirstError first(text);
     const bool compiled = parser.parse(text.c_str(), conversionDevice(), &first);
-    if (installed) (void)uninstallSyntaxChecker();
+    parser.setCallback(nullptr);
     if (document) {
         const kiv::RulesLoadError& e = parser.loadError();
         if (e.code != -1) {
@@ -337,6 +338,37 @@ bool load(const char* path, int want, kiv::XmlRulesParser& parser, std::string& 
         return false;
     }
     return true;
+}
+
+// Whether the script holds statements outside its Resolution statement,
+// geometries and task blocks, which a Rules XML document does not carry.
+bool hasLooseStatements(const ScriptContent& m) {
+    const std::uint32_t n = m.scriptText.length;
+    std::vector<bool> covered(n, false);
+    auto cover = [&](const ScriptSpan& span) {
+        for (std::int32_t i = span.startOffset; i < span.endOffset && i < static_cast<std::int32_t>(n); ++i) {
+            if (i >= 0) covered[static_cast<std::size_t>(i)] = true;
+        }
+    };
+    cover(m.resolutionSpan);
+    for (int i = 0; i < m.geometryCount; ++i) cover(m.geometries[i].span);
+    for (int i = 0; i < m.taskCount && i < ScriptContent::maxTasks; ++i) cover(m.taskAt(i).span);
+    const char* t = m.text();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (covered[i] || t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n' || t[i] == ';') continue;
+        if (t[i] == '/' && i + 1 < n && t[i + 1] == '/') {
+            while (i < n && t[i] != '\n') ++i;
+            continue;
+        }
+        if (t[i] == '/' && i + 1 < n && t[i + 1] == '*') {
+            const char* end = std::strstr(t + i + 2, "*/");
+            if (end == nullptr) return true;
+            i = static_cast<std::uint32_t>(end - t) + 1;
+            continue;
+        }
+        return true;
+    }
+    return false;
 }
 
 int convertVerb(int argc, char** argv, bool toDocument) {
@@ -359,6 +391,33 @@ int convertVerb(int argc, char** argv, bool toDocument) {
     if (!replaceFile(argv[1], out.data(), out.size(), {{argv[0], toDocument ? "script" : "document"}}, error)) {
         return fail(error);
     }
+    if (toDocument && hasLooseStatements(parser.model())) {
+        std::fprintf(stderr, "gunwale rules: warning: %s: statements outside task blocks are not part of the document\n",
+                     argv[0]);
+    }
+    return 0;
+}
+
+int requestVerb(int argc, char** argv) {
+    if (argc < 3 || argc > 4) return badArguments("request takes METHOD PATH FILE [VALUE]");
+    const std::string method = argv[0];
+    if (method.empty() || method.find_first_of(" /?") != std::string::npos) return badArguments("METHOD is one word");
+    if (argv[1][0] != '/' || std::strchr(argv[1], ' ') != nullptr) return badArguments("PATH starts with / and holds no blank");
+    kiv::XmlRulesParser parser;
+    std::string error;
+    if (!load(argv[2], -1, parser, error)) return fail(error);
+    const std::string line = method + " " + argv[1];
+    smart_string reply;
+    parser.request(reply, line.c_str(), argc == 4 ? argv[3] : "", true);
+    const char* text = reply.c_str();
+    if (std::strncmp(text, "<data", 5) == 0) {
+        std::string oneLine(text);
+        for (char& c : oneLine) {
+            if (c == '\n') c = ' ';
+        }
+        return fail(line + ": " + oneLine);
+    }
+    std::fwrite(text, 1, reply.length(), stdout);
     return 0;
 }
 
@@ -381,6 +440,7 @@ void rulesUsage(std::FILE* out) {
                  "       gunwale rules parse FILE\n"
                  "       gunwale rules xml SCRIPT OUT.xml\n"
                  "       gunwale rules script IN.xml OUT.evl\n"
+                 "       gunwale rules request METHOD PATH FILE [VALUE]\n"
                  "\n"
                  "template  prints the task body a task template renders for its settings:\n"
                  "          the element values line, then the task-script text. TEMPLATE is\n"
@@ -396,7 +456,11 @@ void rulesUsage(std::FILE* out) {
                  "          FILE:LINE: (and :COLUMN: for a script) and the reason, exit 1\n"
                  "xml       writes the Rules XML document of a task script (UTF-8, with the\n"
                  "          labels and ranges an editor shows)\n"
-                 "script    writes the task script a Rules XML document loads into\n");
+                 "script    writes the task script a Rules XML document loads into\n"
+                 "request   loads FILE (script or document) and answers a request on a /Rules\n"
+                 "          path as the option interface does: GET /Rules/Task/3/Name prints\n"
+                 "          the element; PUT, POST and DELETE apply VALUE (XML) to the model\n"
+                 "          and print what POST made. An error reply goes to stderr, exit 1\n");
 }
 
 int runRules(int argc, char** argv) {
@@ -418,6 +482,13 @@ int runRules(int argc, char** argv) {
             return 0;
         }
         return parseVerb(argc - 1, argv + 1);
+    }
+    if (std::strcmp(argv[0], "request") == 0) {
+        if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+            rulesUsage(stdout);
+            return 0;
+        }
+        return requestVerb(argc - 1, argv + 1);
     }
     if (std::strcmp(argv[0], "xml") == 0 || std::strcmp(argv[0], "script") == 0) {
         if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {

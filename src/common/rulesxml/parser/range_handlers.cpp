@@ -304,6 +304,13 @@ std::int32_t XmlRulesParser::onObjectPropertyColorHistogram(WalkContext& c) {
         (void)e->parseValue("i", "", 0);
         return walkContinue;
     }
+    if (colours_.colors.count == 0) {
+        // No colour: no colour selection, whatever its precision.
+        for (const char* key : {"pr", "c"}) {
+            if (!e->value(key).empty()) (void)e->parseValue(key, "", 0);
+        }
+        return walkContinue;
+    }
     if (hasGathered(gPrecision)) (void)e->parseValue("pr", gathered_[gPrecision].c_str(), -1);
     smart_string text;
     if (!colours_.colors.toText(text)) return fail(c, 6, "Color selection not available.");

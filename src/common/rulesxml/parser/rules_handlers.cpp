@@ -45,6 +45,12 @@ std::uint16_t storedLength(const ScriptResolution& r, std::int32_t pixels) {
 
 }  // namespace
 
+void XmlRulesParser::nameTemplate() {
+    // The templates read the name as their variable w.
+    if (!template_->setName(task_.name().c_str())) return;
+    (void)template_->assignVariable(smart_string::borrow("w"), smart_string::borrow(template_->name()));
+}
+
 TaskElement* XmlRulesParser::element(std::uint32_t kind) const {
     return template_ == nullptr ? nullptr : template_->findElementByKind(kind);
 }
@@ -57,6 +63,8 @@ std::int32_t XmlRulesParser::setKey(WalkContext& c, std::uint32_t kind, const ch
                                     const char* error6) {
     TaskElement* e = element(kind);
     if (e == nullptr) return fail(c, 6, error6);
+    // An unset key stays unset rather than set to an empty text.
+    if (value[0] == '\0' && e->value(key).empty()) return walkContinue;
     if (!e->parseValue(key, value, -1)) return fail(c, 3, "Value cannot be stored.");
     return walkContinue;
 }
@@ -152,7 +160,7 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
     if (task_.id == 0 && template_ != nullptr) task_.id = template_->index();
     if (task_.name().empty()) {
         (void)task_.setName(formatText("%s %u", taskTypeInfo(task_.type).label, task_.id));
-        if (template_ != nullptr) (void)template_->setName(task_.name().c_str());
+        if (template_ != nullptr) nameTemplate();
     }
     if (template_ != nullptr && task_.type != 0) {
         const smart_string body = template_->renderTask();
@@ -166,7 +174,7 @@ std::int32_t XmlRulesParser::onTaskName(WalkContext& c) {
     if (c.value.length() > 30) return fail(c, 3, "Task Name too long.");
     if (!safeSettingText(textOf(c))) return fail(c, 3, "Task Name holds characters that are not allowed.");
     if (!task_.setName(c.value)) return fail(c, 6, "Task Name cannot be set.");
-    if (template_ != nullptr) (void)template_->setName(textOf(c));
+    if (template_ != nullptr) nameTemplate();
     return walkContinue;
 }
 
@@ -733,7 +741,7 @@ std::int32_t XmlRulesParser::onMotionMinObjectSize(WalkContext& c) {
     if (v > 0) {
         (void)e->parseValue("h1", "1", -1);
         (void)e->parseValue("h2", formatReal(v).c_str(), -1);
-    } else {
+    } else if (!e->value("h1").empty()) {
         (void)e->parseValue("h1", "", 0);
     }
     return walkContinue;

@@ -474,7 +474,9 @@ void XmlRulesParser::writeTask(pugi::xml_node rules, const TaskContent& t, const
     } else if (code == 8 || code == 9) {
         if (TaskElement* e = tpl->findElementByKind(code == 8 ? 33 : 32)) {
             choice(kindNode, "Filter", code == 8 ? "Removed object filter" : "Idle object filter",
-                   code == 8 ? VocabularyId::removedObjectFilter : VocabularyId::idleObjectFilter, e->value("r").toInt(), true);
+                   code == 8 ? VocabularyId::removedObjectFilter : VocabularyId::idleObjectFilter,
+                   // An unset filter selects no item, so that it stays unset when read back.
+                   keySet(e, "r") ? e->value("r").toInt() : -1, true);
         }
     } else if (code == 14) {
         if (TaskElement* e = tpl->findElementByKind(9)) {

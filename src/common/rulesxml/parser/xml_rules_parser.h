@@ -116,6 +116,8 @@ public:
     static bool equalSelections(pugi::xml_node a, pugi::xml_node b, const char* expression);
 
     const ScriptContent& model() const { return *model_; }
+    // The syntax-check callback of later compiles (null for none).
+    void setCallback(SyntaxCheckerCallback* callback) { model_->callback = callback; }
     const DeviceRecord& device() const { return device_; }
     // How the last load of a Rules document ended.
     const RulesLoadError& loadError() const { return loadError_; }
@@ -257,6 +259,7 @@ private:
     };
 
     void construct();
+    void nameTemplate();
     void writeTask(pugi::xml_node rules, const TaskContent& t, const std::uint8_t (*references)[33],
                    const smart_string* ranges);
     void finishLoad();

@@ -386,9 +386,29 @@ std::int32_t XmlRulesParser::onRoutePositionWidth(WalkContext& c) {
 }
 
 std::int32_t XmlRulesParser::position(WalkContext& c, int minimum, int maximum) {
-    (void)minimum;
     if (isEnter(c)) {
         clearGathered();
+        return walkContinue;
+    }
+    if (hasFlag(c, deleteFlag)) {
+        // A removed point takes its width along; the detector keeps its minimum.
+        const std::int64_t id = idOf(c);
+        const int count = pointCount();
+        if (id < 1 || id > count) return fail(c, 0, "Cannot find position id.");
+        if (count <= minimum) return fail(c, 1, "Detector has minimum number of positions. Cannot remove position.");
+        for (int i = static_cast<int>(id) - 1; i + 1 < count; ++i) {
+            setPoint(i, pointX(i + 1), pointY(i + 1));
+            if (geometry_.type == geometryRoute) geometry_.route.distance[i] = geometry_.route.distance[i + 1];
+        }
+        setPoint(count - 1, 0, 0);
+        switch (geometry_.type) {
+        case geometryField: --geometry_.field.pointCount; break;
+        case geometryLine: --geometry_.line.pointCount; break;
+        default:
+            geometry_.route.distance[count - 1] = 0;
+            --geometry_.route.pointCount;
+            break;
+        }
         return walkContinue;
     }
     if (c.id.empty() && !targetIs(c, "Position")) return walkContinue;

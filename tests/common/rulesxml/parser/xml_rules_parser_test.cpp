@@ -652,6 +652,16 @@ TEST_F(Compiler, RequestsReadAndChangeTheDocument) {
     EXPECT_STREQ(reply.c_str(), "");
     EXPECT_EQ(parser.model().findGeometry(2, geometryField), nullptr);
     EXPECT_EQ(parser.model().taskCount, 0);
+    // Points: removed down to the detector's minimum.
+    parser.request(reply, "DELETE /Rules/Detectors/Field/1/Position/1", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"1\">Operation is not allowed on the requested element.</data>");
+    parser.request(reply, "POST /Rules/Detectors/Field/1/Position", "", false);
+    EXPECT_EQ(parser.model().findGeometry(1, geometryField)->field.pointCount, 4) << reply.c_str();
+    parser.request(reply, "DELETE /Rules/Detectors/Field/1/Position/2", "", false);
+    EXPECT_STREQ(reply.c_str(), "");
+    EXPECT_EQ(parser.model().findGeometry(1, geometryField)->field.pointCount, 3);
+    parser.request(reply, "DELETE /Rules/Detectors/Field/1/Position/7", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"0\">Requested node cannot be found.</data>");
     parser.request(reply, "DELETE /Rules/Task/3", "", false);
     EXPECT_STREQ(reply.c_str(), "<data error=\"0\">Requested node cannot be found.</data>");
     parser.request(reply, "DELETE /Rules", "", false);

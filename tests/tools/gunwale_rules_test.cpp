@@ -235,6 +235,31 @@ TEST(GunwaleRules, ConversionsKeepTheRules) {
         << posted.standardOutput;
 }
 
+// The sample's man-overboard rule written as a task: after the conversion
+// to a document and back it raises the same events over the sample.
+TEST(GunwaleRules, AConvertedScriptRaisesTheSameEvents) {
+    TemporaryFolder scratch;
+    const ProgramResult body = runProgram(tool, {"rules", "template", "ObjectInField", "--set", "1.a.s1=1", "--set", "7.a.c=1|"},
+                                          scratch.path());
+    ASSERT_EQ(body.exitCode, 0) << body.standardError;
+    const std::string script = scratch.write(
+        "water.evl", "Resolution := { Min(0, 0) Max(704, 576) };\n"
+                     "Field #1 := { Point(0, 480) Point(704, 480) Point(704, 576) Point(0, 576) ObjectSet(FootPoint) };\n"
+                     "//@Task T:1 V:0 I:1 \"Water\" {\n" + body.standardOutput + "//@}\n");
+    const std::string xml = scratch.path() + "/water.xml";
+    const std::string back = scratch.path() + "/back.evl";
+    ASSERT_EQ(runProgram(tool, {"rules", "xml", script, xml}, scratch.path()).exitCode, 0);
+    ASSERT_EQ(runProgram(tool, {"rules", "script", xml, back}, scratch.path()).exitCode, 0);
+    const std::string capture = std::string(GUNWALE_SOURCE_DIR) + "/data/samples/mob-scene.pcap";
+    const ProgramResult original = runProgram(tool, {"analyse", "--script", script, capture}, scratch.path());
+    const ProgramResult converted = runProgram(tool, {"analyse", "--script", back, capture}, scratch.path());
+    ASSERT_EQ(original.exitCode, 0) << original.standardError;
+    EXPECT_NE(original.standardOutput.find(" rule "), std::string::npos) << original.standardOutput;
+    EXPECT_EQ(converted.standardOutput, original.standardOutput);
+    EXPECT_EQ(runProgram(tool, {"script", "compile", back}, scratch.path()).standardOutput,
+              runProgram(tool, {"script", "compile", script}, scratch.path()).standardOutput);
+}
+
 TEST(GunwaleRules, ListAndHelp) {
     const ProgramResult list = runProgram(tool, {"rules", "template", "--list"}, ".");
     EXPECT_EQ(list.exitCode, 0);

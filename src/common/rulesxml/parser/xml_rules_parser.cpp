@@ -207,8 +207,14 @@ bool XmlRulesParser::recreateTask() {
     (void)copy_->enableAllTasks();
     std::memcpy(usedIds_, copy_->usedIds, sizeof usedIds_);
     if (task_.id == 0) {
-        // Task ids run 1..16 like the event states that tell tasks apart.
-        const int id = findFreeBit(usedIds_[usedStates], true);
+        // Task ids run 1..16 like the event states that tell tasks apart, and
+        // a new task never takes the id of one the model holds.
+        std::uint32_t taken = usedIds_[usedStates];
+        for (int i = 0; i < copy_->taskCount && i < ScriptContent::maxTasks; ++i) {
+            const int used = copy_->taskAt(i).id;
+            if (used >= 1 && used <= 32) taken |= 1u << (32 - used);
+        }
+        const int id = findFreeBit(taken, true);
         if (id < 1 || id > ScriptContent::maxTasks) return false;
         task_.id = static_cast<std::uint8_t>(id);
         task_.modified = true;

@@ -369,6 +369,42 @@ TEST_F(Compiler, TaskValuesAreCheckedWholeAndStoredCanonically) {
               "error: Speed cannot be set if Kiv is not calibrated.");
 }
 
+TEST_F(Compiler, ALoiteringTaskStartsWithItsDefaults) {
+    EXPECT_NE(valuesOf(loadTask("Loitering", "<FieldID>1</FieldID>")).find("2.a=(r:15,s:10"), std::string::npos)
+        << loadTask("Loitering", "<FieldID>1</FieldID>");
+}
+
+TEST_F(Compiler, NewTasksTakeIdsUpToSixteen) {
+    std::string tasks;
+    for (int i = 1; i <= 16; ++i) {
+        tasks += "<Task id=\"" + std::to_string(i) + "\"><Type><item selected=\"true\">EnteringField</item></Type>"
+                 "<EnteringField><FieldID>1</FieldID></EnteringField></Task>";
+    }
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules(std::string(threeFields) + tasks);
+    kiv::DeviceRecord device;
+    device.algorithmId = kiv::uncalibratedAlgorithmId;
+    (void)parser.parse(text.c_str(), device, nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    ASSERT_EQ(parser.model().taskCount, 16);
+    smart_string reply;
+    parser.request(reply, "POST /Rules/Task",
+                   "<Task><Type><item selected=\"true\">EnteringField</item></Type><EnteringField><FieldID>1</FieldID>"
+                   "</EnteringField></Task>",
+                   false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"1\">Operation is not allowed on the requested element.</data>");
+    EXPECT_EQ(parser.model().taskCount, 16);
+    parser.request(reply, "DELETE /Rules/Task/4", "", false);
+    parser.request(reply, "POST /Rules/Task",
+                   "<Task><Type><item selected=\"true\">LeavingField</item></Type><LeavingField><FieldID>2</FieldID>"
+                   "</LeavingField></Task>",
+                   false);
+    EXPECT_EQ(std::string(reply.c_str()).rfind("<Task id=\"4\"", 0), 0u) << reply.c_str();
+    TaskContent t;
+    ASSERT_EQ(parser.model().getTask(4, t), 0);
+    EXPECT_EQ(t.type, 11);
+}
+
 TEST_F(Compiler, ColoursAreAddedWithFallingWeightsAndReplacedInPlace) {
     const std::string colours = "<ColorHistogram><Color><RGB>#ff0000</RGB></Color><Color><RGB>00ff00</RGB></Color>"
                                 "<Color><RGB>#0000ff</RGB><Weight>0</Weight></Color>"

@@ -20,7 +20,7 @@ void usage(std::FILE* out) {
                  "  dump     the stream dump of the metadata packets of a capture\n"
                  "  config   operations on binary analytics configurations\n"
                  "  analyse  the world-state and rule-engine events of the metadata packets of a capture\n"
-                 "  rules    task templates and their task-script text\n"
+                 "  rules    task templates, and Rules XML documents of task scripts\n"
                  "  script   checking and compiling task scripts\n"
                  "  search   forensic search of a recording\n"
                  "  colordb  the report of a colour image database\n"

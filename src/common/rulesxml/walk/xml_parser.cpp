@@ -181,6 +181,7 @@ std::int32_t XMLParser::walkChoice(pugi::xml_node node, int slot, bool multiple,
     for (pugi::xml_node item = node.first_child(); item; item = item.next_sibling()) {
         if (item.type() != pugi::node_element || !itemSelected(item)) continue;
         if (found && !multiple) return 3;
+        context.node = item;
         context.id = smart_string();
         context.value = textOf(item.child_value());
         const std::int32_t r = callHandler(slot, context);
@@ -188,6 +189,7 @@ std::int32_t XMLParser::walkChoice(pugi::xml_node node, int slot, bool multiple,
         found = true;
     }
     if (found) return walkContinue;
+    context.node = node;
     context.value = smart_string();
     return callHandler(slot, context);
 }
@@ -206,9 +208,11 @@ std::int32_t XMLParser::walkChildren(pugi::xml_node node, int walker, WalkContex
         }
         if (match == nullptr) continue;
         std::int32_t r = walkContinue;
+        context.node = child;
         switch (match->kind) {
         case Kind::value:
-            context.id = smart_string();
+            // Several references of one kind tell themselves apart by id.
+            context.id = textOf(child.attribute("id").value());
             context.value = textOf(child.child_value());
             r = callHandler(match->slot, context);
             break;
@@ -220,6 +224,7 @@ std::int32_t XMLParser::walkChildren(pugi::xml_node node, int walker, WalkContex
             r = callHandler(match->slot, context);
             if (r == walkContinue) r = walkChildren(child, match->walker, context);
             if (r == walkContinue) {
+                context.node = child;
                 prepareIdentity(child, walkLeave, context);
                 r = callHandler(match->slot, context);
             }
@@ -232,12 +237,14 @@ std::int32_t XMLParser::walkChildren(pugi::xml_node node, int walker, WalkContex
 
 std::int32_t XMLParser::walkContainer(pugi::xml_node node, int walker, WalkContext& context) {
     const WalkerSpec& spec = walkers[walker];
+    context.node = node;
     if (spec.identity) prepareIdentity(node, walkEnter, context);
     else context.phase = walkEnter;
     std::int32_t r = callHandler(spec.slot, context);
     if (r != walkContinue) return r;
     r = walkChildren(node, walker, context);
     if (r != walkContinue) return r;
+    context.node = node;
     if (spec.identity) prepareIdentity(node, walkLeave, context);
     else context.phase = walkLeave;
     return callHandler(spec.slot, context);

@@ -19,7 +19,8 @@ struct WalkContext {
     std::uint32_t phase = 0;
     // 0 for a load or PUT, 1 for POST, 2 for DELETE.
     std::uint8_t targetFlags = 0;
-    // The element's id on enter and leave; emptied before value calls.
+    // The element's id on enter and leave, and a value element's own id
+    // (empty when it has none).
     smart_string id;
     // The element's text on value calls; emptied before the enter and leave
     // calls of elements with an id.
@@ -27,6 +28,8 @@ struct WalkContext {
     // Written by handlers: the text that explains a result other than -1.
     smart_string message;
     pugi::xml_node target;
+    // The element (or choice item) of the current call.
+    pugi::xml_node node;
 };
 
 inline constexpr std::uint32_t walkEnter = 4;

@@ -242,3 +242,24 @@ TEST(XmlWalk, SlotsAndTheBase) {
 }
 
 }  // namespace
+
+namespace {
+
+// Several references of one kind are told apart by their own ids.
+TEST(XmlWalk, ValueElementsPassTheirOwnId) {
+    const Walked w = walkRules(
+        "<Rules><Task id=\"1\"><CrossingLine><LineID id=\"1\">4</LineID><LineID id=\"2\">5</LineID><LineID>6</LineID>"
+        "</CrossingLine></Task></Rules>");
+    std::vector<Call> lines;
+    for (const Call& c : w.calls) {
+        if (c.handler == "onCrossingLineLineID") lines.push_back(c);
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].id, "1");
+    EXPECT_EQ(lines[0].value, "4");
+    EXPECT_EQ(lines[1].id, "2");
+    EXPECT_EQ(lines[2].id, "");
+    EXPECT_EQ(lines[2].value, "6");
+}
+
+}  // namespace

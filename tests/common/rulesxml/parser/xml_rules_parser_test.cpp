@@ -1,0 +1,712 @@
+#include "common/rulesxml/parser/xml_rules_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/rulesxml/parser/rules_values.h"
+#include "common/share/rule_engine/compiler/syntax_checker.h"
+
+namespace {
+
+class Compiler : public ::testing::Test {
+protected:
+    void SetUp() override { installed_ = installSyntaxChecker(); }
+    void TearDown() override {
+        if (installed_) (void)uninstallSyntaxChecker();
+    }
+
+private:
+    bool installed_ = false;
+};
+
+std::string rules(const std::string& body) { return "<Rules>" + body + "</Rules>"; }
+
+const char* fieldSquare =
+    "<Detectors><Field id=\"1\">"
+    "<Position id=\"1\"><X>-0.5</X><Y>-0.5</Y></Position>"
+    "<Position id=\"2\"><X>0.5</X><Y>-0.5</Y></Position>"
+    "<Position id=\"3\"><X>0.5</X><Y>0.5</Y></Position>"
+    "<DebounceTime>1.5</DebounceTime>"
+    "</Field></Detectors>";
+
+TEST(StackBuffer, RefusesWhatDoesNotFitBelowItsSize) {
+    auto* a = new kiv::StackBuffer<kiv::rulesBufferSize>;
+    EXPECT_EQ(a->allocate(33000), nullptr);
+    EXPECT_NE(a->allocate(32999), nullptr);
+    EXPECT_EQ(a->allocate(1), nullptr);
+    a->empty();
+    EXPECT_EQ(a->used(), 0u);
+    delete a;
+}
+
+TEST(RulesDocument, IsRecognisedOnlyAtTheStart) {
+    struct Case {
+        const char* text;
+        bool document;
+    } cases[] = {
+        {"<Rules>", true},
+        {"  \n\t<Rules></Rules>", true},
+        {"<?xml version=\"1.0\"?>\n<Rules>", true},
+        {"<Rules id=\"1\">", true},
+        {"<rules>", false},
+        {"<RulesX>", false},
+        // A script whose comment mentions the tag stays a script.
+        {"// see <Rules>\nResolution := { Min(-1,-1) Max(1,1) };", false},
+        {"x <Rules>", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kiv::isRulesDocument(c.text), c.document) << c.text;
+}
+
+TEST(RulesValues, ReadWholeNumbersOnly) {
+    double v = 0;
+    EXPECT_TRUE(kiv::readReal(smart_string::borrow(" 1.5 "), v));
+    EXPECT_EQ(v, 1.5);
+    for (const char* bad : {"", "15) Time (1)", "nan", "inf", "1,5", "0x10", "1e999"}) {
+        EXPECT_FALSE(kiv::readReal(smart_string::borrow(bad), v)) << bad;
+    }
+    std::int64_t n = 0;
+    EXPECT_TRUE(kiv::readInteger(smart_string::borrow("+64"), n));
+    EXPECT_EQ(n, 64);
+    EXPECT_FALSE(kiv::readInteger(smart_string::borrow("6.4"), n));
+    EXPECT_EQ(std::string(kiv::numberText(100).c_str()), "100");
+    EXPECT_EQ(std::string(kiv::numberText(0.1).c_str()), "0.1");
+}
+
+TEST(XmlRulesParser, NamesAndTexts) {
+    EXPECT_STREQ(kiv::XmlRulesParser::errorText(-1), "");
+    EXPECT_STREQ(kiv::XmlRulesParser::errorText(0), "Requested node cannot be found.");
+    EXPECT_STREQ(kiv::XmlRulesParser::errorText(6), "An internal server error occurred.");
+    EXPECT_STREQ(kiv::XmlRulesParser::errorText(7), "Unknown");
+    EXPECT_STREQ(kiv::XmlRulesParser::detectorPrefix(21), "Track ");
+    EXPECT_STREQ(kiv::XmlRulesParser::detectorPrefix(3), "");
+    EXPECT_EQ(std::string(kiv::XmlRulesParser::detectorLabel(21, "ID").c_str()), "RouteID");
+    EXPECT_TRUE(kiv::XmlRulesParser::detectorLabel(3, "ID").empty());
+}
+
+TEST_F(Compiler, GetTextOfAnotherKindIsEmpty) {
+    kiv::XmlRulesParser parser(352, 288);
+    EXPECT_TRUE(parser.parse("", kiv::DeviceRecord(), nullptr));
+    smart_string out = smart_string::borrow("x");
+    EXPECT_TRUE(parser.getText(out, 3));
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(parser.model().taskCount, 0);
+}
+
+TEST_F(Compiler, TheDefaultAlgorithmMakesTheDeviceUncalibrated) {
+    kiv::DeviceRecord device;
+    device.defaultAlgorithmId = kiv::uncalibratedAlgorithmId;
+    kiv::XmlRulesParser parser(352, 288);
+    (void)parser.parse("", device, nullptr);
+    EXPECT_EQ(parser.device().algorithmId, kiv::uncalibratedAlgorithmId);
+    EXPECT_EQ(parser.device().calibrated, 0);
+
+    device.algorithmId = kiv::uncalibratedAlgorithmId;
+    kiv::XmlRulesParser given(352, 288);
+    (void)given.parse("", device, nullptr);
+    EXPECT_EQ(given.device().calibrated, 1);
+}
+
+TEST_F(Compiler, DefaultTasksAreNamedAfterTheirType) {
+    struct Case {
+        std::uint8_t type;
+        const char* name;
+    } cases[] = {{1, "Detect any object"}, {40, "Detect any flow"}, {42, "Detect any motion"}, {3, "Detect any ..."}};
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser parser(352, 288);
+        kiv::Capabilities caps;
+        caps.bytes[1] = 1;
+        caps.bytes[2] = c.type;
+        kiv::DeviceRecord device;
+        device.defaultAlgorithmId = 0x70001;
+        ScriptContent empty(352, 288);
+        EXPECT_TRUE(parser.setModel(empty, caps, device));
+        ASSERT_EQ(parser.model().taskCount, 1) << int(c.type);
+        EXPECT_STREQ(parser.model().taskAt(0).name().c_str(), c.name);
+        EXPECT_EQ(parser.model().taskAt(0).type, c.type);
+    }
+}
+
+TEST_F(Compiler, ADocumentLoadsItsDetectors) {
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules(std::string(fieldSquare) +
+                                   "<Detectors><Line id=\"2\"><Direction type=\"choice\"><item selected=\"true\">Backward"
+                                   "</item></Direction></Line></Detectors>");
+    (void)parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    const ScriptGeometry* field = parser.model().findGeometry(1, geometryField);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->field.pointCount, 3);
+    EXPECT_EQ(field->debounceMs, 1500u);
+    EXPECT_NE(std::string(parser.model().text()).find("Field #1 := { Point(-0.5"), std::string::npos)
+        << parser.model().text();
+    const ScriptGeometry* line = parser.model().findGeometry(2, geometryLine);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->line.direction, 2);
+    // No positions: the default shape around the centre.
+    EXPECT_EQ(line->line.pointCount, 2);
+    EXPECT_NE(std::string(parser.model().text()).find("Line #2 := { Point(-0.3"), std::string::npos)
+        << parser.model().text();
+}
+
+struct Refusal {
+    const char* body;
+    std::int32_t code;
+    const char* message;
+};
+
+TEST_F(Compiler, RefusedValuesStopTheLoadWithTheirText) {
+    const Refusal cases[] = {
+        {"<Detectors><Field id=\"1\"><Position id=\"1\"><X>0</X><Y>0</Y></Position>"
+         "<Position id=\"2\"><X>0.5</X><Y>0</Y></Position></Field></Detectors>",
+         3, "Number of area positions must be greater than 2."},
+        {"<Detectors><Route id=\"1\"><MaxGap>101</MaxGap></Route></Detectors>", 3,
+         "Setting Route MaxGap out of range [0-100]."},
+        {"<Detectors><Route id=\"1\"><MinPatch>-1</MinPatch></Route></Detectors>", 3,
+         "Setting Route MinPatch out of range [0-100]."},
+        {"<Detectors><Field id=\"1\"><DebounceTime>-1</DebounceTime></Field></Detectors>", 2,
+         "Field debounce time out of range."},
+        {"<Detectors><Field id=\"1\"><DebounceTime>nan</DebounceTime></Field></Detectors>", 2,
+         "Field debounce time out of range."},
+        {"<Detectors><Line id=\"1\"><DebounceTime>-1</DebounceTime></Line></Detectors>", 3,
+         "Line debounce time is out of range."},
+        {"<Detectors><Line id=\"1\"><Direction type=\"choice\"><item selected=\"true\">Up</item></Direction></Line>"
+         "</Detectors>",
+         3, "Invalid line direction mode cannot be set."},
+        {"<Detectors><Line id=\"1\"><Trigger><item selected=\"true\">Covering</item></Trigger></Line></Detectors>", 3,
+         "Invalid trigger type."},
+        {"<Detectors><CrowdField id=\"1\"/></Detectors>", 4, "Cannot set crowd field."},
+        {"<Task id=\"1\"><Name>0123456789012345678901234567890</Name></Task>", 3, "Task Name too long."},
+        {"<Task id=\"1\"><Name>a\" { evil</Name></Task>", 3, "Task Name holds characters that are not allowed."},
+    };
+    for (const Refusal& c : cases) {
+        kiv::XmlRulesParser parser(352, 288);
+        const std::string text = rules(c.body);
+        EXPECT_FALSE(parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr));
+        EXPECT_EQ(parser.loadError().code, c.code) << c.body;
+        EXPECT_STREQ(parser.loadError().message.c_str(), c.message) << c.body;
+        EXPECT_EQ(parser.loadError().line, 1);
+    }
+}
+
+TEST_F(Compiler, LimitsAcceptTheirLastValue) {
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules("<Detectors><Route id=\"1\"><MaxGap>100</MaxGap><MinPatch>0</MinPatch></Route></Detectors>");
+    (void)parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    const ScriptGeometry* route = parser.model().findGeometry(1, geometryRoute);
+    ASSERT_NE(route, nullptr);
+    EXPECT_EQ(route->route.maxGap, 100);
+    EXPECT_EQ(route->route.minPercentage, 0);
+    EXPECT_EQ(route->route.pointCount, 2);
+}
+
+TEST_F(Compiler, MalformedDocumentsAreRefusedWithTheirLine) {
+    kiv::XmlRulesParser parser(352, 288);
+    EXPECT_FALSE(parser.parse("<Rules>\n<Detectors>\n<Field id=\"1\">\n</Rules>", kiv::DeviceRecord(), nullptr));
+    EXPECT_EQ(parser.loadError().code, 3);
+    EXPECT_EQ(parser.loadError().line, 4);
+    EXPECT_EQ(parser.model().geometryCount, 0);
+}
+
+TEST_F(Compiler, ATaskIsRenderedFromItsTemplate) {
+    const char* type = kiv::taskTypeName(1).key;
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules(std::string(fieldSquare) + "<Task id=\"1\"><Name>Watch</Name><Enabled>true</Enabled>"
+                                   "<Type type=\"choice\"><item selected=\"true\">" + type + "</item></Type><" + type +
+                                   "><FieldID>1</FieldID></" + type + "></Task>");
+    (void)parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    ASSERT_EQ(parser.model().taskCount, 1);
+    const TaskContent& t = parser.model().taskAt(0);
+    EXPECT_EQ(t.type, 1);
+    EXPECT_STREQ(t.name().c_str(), "Watch");
+    EXPECT_NE(std::string(t.body().c_str()).find("1.a=s1:1;"), std::string::npos) << t.body().c_str();
+    EXPECT_EQ(parser.model().geometryTaskMask(1, geometryField) & 1u, 1u) << parser.model().text();
+}
+
+TEST_F(Compiler, AnUnnamedTaskTakesItsTypeLabel) {
+    const char* type = kiv::taskTypeName(1).key;
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules(std::string(fieldSquare) + "<Task id=\"2\"><Type><item selected=\"true\">" + type +
+                                   "</item></Type></Task>");
+    (void)parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    ASSERT_EQ(parser.model().taskCount, 1);
+    EXPECT_EQ(std::string(parser.model().taskAt(0).name().c_str()), std::string(kiv::taskTypeName(1).label) + " 2");
+}
+
+TEST_F(Compiler, ObjectPropertiesSetClassesAndRanges) {
+    const char* type = kiv::taskTypeName(1).key;
+    auto load = [&](const std::string& property, kiv::XmlRulesParser& parser) {
+        const std::string text = rules(std::string(fieldSquare) + "<Task id=\"1\"><Type><item selected=\"true\">" + type +
+                                       "</item></Type><" + type + "><FieldID>1</FieldID><ObjectProperty>" + property +
+                                       "</ObjectProperty></" + type + "></Task>");
+        (void)parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr);
+    };
+    {
+        kiv::XmlRulesParser parser(352, 288);
+        load("<Class selection=\"multiple\"><item selected=\"true\">Car</item></Class>", parser);
+        ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+        EXPECT_NE(std::string(parser.model().taskAt(0).body().c_str()).find("c:3|"), std::string::npos)
+            << parser.model().taskAt(0).body().c_str();
+    }
+    const Refusal cases[] = {
+        {"<Area><Min>600</Min></Area>", 3, "Min. value out of range."},
+        {"<Area><Min>5</Min><Max>2</Max></Area>", 3, "Cannot set properties: min. must not be greater than max."},
+        {"<Class><item selected=\"true\">Boat</item></Class>", 3, "Color selection not available."},
+        {"<ColorHistogram><Color><RGB>#12ab</RGB></Color></ColorHistogram>", 3, "Invalid RGB color."},
+        {"<ColorHistogram><Color><RGB>#1234ab</RGB><Weight>101</Weight></Color></ColorHistogram>", 3,
+         "Color weight is out of range."},
+    };
+    for (const Refusal& c : cases) {
+        kiv::XmlRulesParser parser(352, 288);
+        load(c.body, parser);
+        EXPECT_EQ(parser.loadError().code, c.code) << c.body;
+        EXPECT_STREQ(parser.loadError().message.c_str(), c.message) << c.body;
+    }
+    for (const char* accepted : {"<Area><Min>0.5</Min></Area>", "<Direction><Min>300</Min><Max>60</Max></Direction>",
+                                 "<ColorHistogram><Color><RGB>#1234ab</RGB><Weight>100</Weight></Color></ColorHistogram>"}) {
+        kiv::XmlRulesParser parser(352, 288);
+        load(accepted, parser);
+        EXPECT_EQ(parser.loadError().code, -1) << accepted << ": " << parser.loadError().message.c_str();
+    }
+}
+
+const char* threeFields =
+    "<Detectors>"
+    "<Field id=\"1\"/><Field id=\"2\"/><Field id=\"3\"/>"
+    "<Line id=\"4\"/><Line id=\"5\"/>"
+    "</Detectors>";
+
+// Loads the three fields and two lines and one task of the type with the
+// kind element's children; the task's body, or the error text.
+std::string loadTask(const char* type, const std::string& children, kiv::DeviceRecord device = {}) {
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules(std::string(threeFields) + "<Task id=\"1\"><Type><item selected=\"true\">" + type +
+                                   "</item></Type><" + type + ">" + children + "</" + type + "></Task>");
+    (void)parser.parse(text.c_str(), device, nullptr);
+    if (parser.loadError().code != -1) return std::string("error: ") + parser.loadError().message.c_str();
+    if (parser.model().taskCount != 1) return "no task";
+    return parser.model().taskAt(0).body().c_str();
+}
+
+std::string valuesOf(const std::string& body) { return body.substr(0, body.find('\n')); }
+
+TEST_F(Compiler, SettingsGoToTheKeysTheTemplatesRead) {
+    struct Case {
+        const char* type;
+        const char* children;
+        const char* values;
+    } cases[] = {
+        // Ordered is l4 and the time span l1 to l3, as the template reads them.
+        {"CrossingLine", "<LineID id=\"1\">4</LineID><LineID id=\"2\">5</LineID><Ordered>true</Ordered>"
+                         "<TimeSpan><Min>2</Min><Max>9</Max></TimeSpan>",
+         "//[1.a=(s1:4,s2:5);1.b=1;1.c=32;2.a=(l4:1,l1:1,l2:2,l3:9);"},
+        // The second and third fields of a task are kept.
+        {"EnteringField", "<FieldID>1</FieldID><FieldID id=\"2\">2</FieldID><FieldID id=\"3\">3</FieldID>",
+         "//[1.a=(s1:1,s2:2,s3:3);"},
+        // Counting mode is t.
+        {"Counter", "<LineID>4</LineID><Counting><item selected=\"true\">StopAtMaxValue</item></Counting>"
+                    "<MaxValue>1000000000</MaxValue>",
+         "//[1.a=s1:4;"},
+        // In a Loitering task the colours belong to 4.a (3.a is its object constraints).
+        {"Loitering", "<FieldID>1</FieldID><Radius>20</Radius><Time>5</Time><ObjectProperty><ColorHistogram><Color>"
+                      "<RGB>#ff0000</RGB></Color></ColorHistogram></ObjectProperty>",
+         "//[1.a=s1:1;1.b=1;2.a=(r:20,s:5,i:1);4.a=c:0f19;"},
+        // A Min alone on a fresh range takes the default maximum.
+        {"ObjectInField", "<FieldID>1</FieldID><ObjectProperty><AspectRatio><Min>2</Min></AspectRatio></ObjectProperty>",
+         "//[1.a=s1:1;1.b=1;1.f=32;2.a=(c1:1,c3:34.0,c2:2);"},
+    };
+    for (const Case& c : cases) {
+        const std::string body = loadTask(c.type, c.children);
+        EXPECT_EQ(valuesOf(body).rfind(c.values, 0), 0u) << c.type << ": " << body;
+    }
+    const std::string counter = loadTask("Counter", "<LineID>4</LineID><Counting><item selected=\"true\">StopAtMaxValue"
+                                                    "</item></Counting><MaxValue>1000000000</MaxValue>");
+    EXPECT_NE(valuesOf(counter).find("t:1"), std::string::npos) << counter;
+    EXPECT_NE(valuesOf(counter).find("m:1000000000"), std::string::npos) << counter;
+}
+
+TEST_F(Compiler, TaskValuesAreCheckedWholeAndStoredCanonically) {
+    struct Case {
+        const char* type;
+        const char* children;
+        const char* error;
+    } cases[] = {
+        {"Loitering", "<Radius>15) Time (1) }; external Event #1 := true</Radius>", "Loitering radius is not set."},
+        {"Loitering", "<Time>0</Time>", "Loitering time is not set."},
+        {"Counter", "<MaxValue>0</MaxValue>", "Max. value of counter exceeded."},
+        {"Counter", "<MaxValue>1000000001</MaxValue>", "Max. value of counter exceeded."},
+        {"Counter", "<Counting><item selected=\"true\">Sometimes</item></Counting>", "Invalid counter counting type."},
+        {"Occupancy", "<AlarmThreshold>65</AlarmThreshold>", "Occupancy alarm threshold out of range."},
+        {"IdleObject", "<Filter><item selected=\"true\">Never</item></Filter>", "Invalid line direction mode cannot be set."},
+        {"RemovedObject", "<Filter><item selected=\"true\">Never</item></Filter>", "Invalid removed object filter."},
+        {"Motion", "<MinObjectSize>101</MinObjectSize>", "Motion min. object size is out of range [0-100]."},
+        {"EnteringField", "<FieldID>9</FieldID>", "Cannot find detector."},
+        {"CrossingLine", "<LineID>1</LineID>", "Cannot find detector."},
+        {"Flow", "<Direction id=\"3\"><Min>1</Min></Direction>", "Invalid direction filter id."},
+        {"ObjectInField", "<ObjectProperty id=\"3\"/>", "ObjectProperty id is out of range."},
+        {"ObjectInField", "<ObjectProperty><Area><Max>50</Max></Area><Area><Min>60</Min></Area></ObjectProperty>",
+         "Cannot set property min.: Value must be smaller or equal than max."},
+        {"ObjectInField", "<ObjectProperty><Area><Min>60</Min></Area><Area><Max>50</Max></Area></ObjectProperty>",
+         "Cannot set property max.: Value must be greater or equal than min."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(loadTask(c.type, c.children), std::string("error: ") + c.error) << c.type << " " << c.children;
+    }
+    EXPECT_NE(valuesOf(loadTask("Occupancy", "<AlarmThreshold>+64</AlarmThreshold>")).find("b3:64"), std::string::npos);
+    EXPECT_NE(valuesOf(loadTask("Motion", "<MinObjectSize>7.5</MinObjectSize>")).find("h1:1,h2:7.50"), std::string::npos);
+    // Uncalibrated: areas run 0..100 and speeds are refused.
+    kiv::DeviceRecord plain;
+    plain.calibrated = 0;
+    EXPECT_NE(valuesOf(loadTask("ObjectInField", "<ObjectProperty><Area><Min>60</Min></Area></ObjectProperty>", plain))
+                  .find("b1:1,b3:100,b2:60"),
+              std::string::npos);
+    EXPECT_EQ(loadTask("ObjectInField", "<ObjectProperty><Speed><Min>1</Min></Speed></ObjectProperty>", plain),
+              "error: Speed cannot be set if Kiv is not calibrated.");
+}
+
+TEST_F(Compiler, ALoiteringTaskStartsWithItsDefaults) {
+    EXPECT_NE(valuesOf(loadTask("Loitering", "<FieldID>1</FieldID>")).find("2.a=(r:15,s:10"), std::string::npos)
+        << loadTask("Loitering", "<FieldID>1</FieldID>");
+}
+
+TEST_F(Compiler, NewTasksTakeIdsUpToSixteen) {
+    std::string tasks;
+    for (int i = 1; i <= 16; ++i) {
+        tasks += "<Task id=\"" + std::to_string(i) + "\"><Type><item selected=\"true\">EnteringField</item></Type>"
+                 "<EnteringField><FieldID>1</FieldID></EnteringField></Task>";
+    }
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules(std::string(threeFields) + tasks);
+    kiv::DeviceRecord device;
+    device.algorithmId = kiv::uncalibratedAlgorithmId;
+    (void)parser.parse(text.c_str(), device, nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    ASSERT_EQ(parser.model().taskCount, 16);
+    smart_string reply;
+    parser.request(reply, "POST /Rules/Task",
+                   "<Task><Type><item selected=\"true\">EnteringField</item></Type><EnteringField><FieldID>1</FieldID>"
+                   "</EnteringField></Task>",
+                   false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"1\">Operation is not allowed on the requested element.</data>");
+    EXPECT_EQ(parser.model().taskCount, 16);
+    parser.request(reply, "DELETE /Rules/Task/4", "", false);
+    parser.request(reply, "POST /Rules/Task",
+                   "<Task><Type><item selected=\"true\">LeavingField</item></Type><LeavingField><FieldID>2</FieldID>"
+                   "</LeavingField></Task>",
+                   false);
+    EXPECT_EQ(std::string(reply.c_str()).rfind("<Task id=\"4\"", 0), 0u) << reply.c_str();
+    TaskContent t;
+    ASSERT_EQ(parser.model().getTask(4, t), 0);
+    EXPECT_EQ(t.type, 11);
+}
+
+TEST_F(Compiler, ColoursAreAddedWithFallingWeightsAndReplacedInPlace) {
+    const std::string colours = "<ColorHistogram><Color><RGB>#ff0000</RGB></Color><Color><RGB>00ff00</RGB></Color>"
+                                "<Color><RGB>#0000ff</RGB><Weight>0</Weight></Color>"
+                                "<Color id=\"1\"><RGB>#ff0000</RGB><Weight>50</Weight></Color>"
+                                "<Precision>2</Precision></ColorHistogram>";
+    const std::string values = valuesOf(loadTask("ObjectInField", "<FieldID>1</FieldID><ObjectProperty>" + colours +
+                                                                        "</ObjectProperty>"));
+    // 25, 20 and 15 for the first three; the update of colour 1 adds none.
+    const std::size_t at = values.find("3.a=");
+    ASSERT_NE(at, std::string::npos) << values;
+    const std::string colour = values.substr(at, values.find(';', at) - at);
+    EXPECT_NE(colour.find("pr:2"), std::string::npos) << colour;
+    const std::size_t list = colour.find("c:");
+    ASSERT_NE(list, std::string::npos) << colour;
+    const std::string text = colour.substr(list + 2, colour.find_first_of(",)", list) - list - 2);
+    EXPECT_EQ(text.size(), 12u) << colour;
+    EXPECT_EQ(text.substr(2, 2), "32") << colour;
+    EXPECT_EQ(text.substr(6, 2), "14") << colour;
+    EXPECT_EQ(text.substr(10, 2), "0f") << colour;
+}
+
+TEST_F(Compiler, PointsAreAppendedReplacedAndMadeUp) {
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules(
+        "<Detectors><Field id=\"1\"><Position id=\"1\"><X>-1</X><Y>-1</Y></Position>"
+        "<Position id=\"2\"><X>1</X><Y>-1</Y></Position><Position id=\"3\"/><Position id=\"2\"><X>1</X><Y>1</Y>"
+        "</Position></Field></Detectors>");
+    (void)parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    const ScriptGeometry* f = parser.model().findGeometry(1, geometryField);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->field.pointCount, 3);
+    // The made-up third point lies midway between the second and the first.
+    EXPECT_EQ(f->field.x[2], 16384);
+    EXPECT_EQ(f->field.x[1], 32768);
+    EXPECT_EQ(f->field.y[1], 32768);
+    const Refusal cases[] = {
+        // A line's second point cannot be extrapolated from one point.
+        {"<Detectors><Line id=\"1\"><Position id=\"1\"><X>0</X><Y>0</Y></Position><Position id=\"2\"/></Line>"
+         "</Detectors>",
+         3, "Cannot set empty position."},
+        {"<Detectors><Route id=\"1\"><Position id=\"1\"><X>0</X><Y>0</Y></Position></Route></Detectors>", 3,
+         "Route position incomplete (X,Y or width missing)."},
+        {"<Detectors><Field id=\"1\"><Position id=\"1\"><X>2</X><Y>0</Y></Position></Field></Detectors>", 3,
+         "Cannot set empty position."},
+    };
+    for (const Refusal& c : cases) {
+        kiv::XmlRulesParser p(352, 288);
+        const std::string t = rules(c.body);
+        EXPECT_FALSE(p.parse(t.c_str(), kiv::DeviceRecord(), nullptr));
+        EXPECT_EQ(p.loadError().code, c.code) << c.body;
+        EXPECT_STREQ(p.loadError().message.c_str(), c.message) << c.body;
+    }
+    std::string many = "<Detectors><Field id=\"1\">";
+    for (int i = 1; i <= 17; ++i) {
+        many += "<Position id=\"" + std::to_string(i) + "\"><X>0.0" + std::to_string(i % 10) + "</X><Y>0</Y></Position>";
+    }
+    many += "</Field></Detectors>";
+    kiv::XmlRulesParser p(352, 288);
+    const std::string t = rules(many);
+    EXPECT_FALSE(p.parse(t.c_str(), kiv::DeviceRecord(), nullptr));
+    EXPECT_EQ(p.loadError().code, 1);
+    EXPECT_STREQ(p.loadError().message.c_str(), "Maximum number of positions exceeded.");
+}
+
+TEST_F(Compiler, PostsMakeNewDetectorsAndTasksWithinTheirLimits) {
+    std::string fields = "<Detectors>";
+    for (int i = 1; i <= 32; ++i) fields += "<Field id=\"" + std::to_string(i) + "\"/>";
+    fields += "</Detectors>";
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules(fields);
+    (void)parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    ASSERT_EQ(parser.model().geometryCount, 32);
+
+    pugi::xml_document post;
+    ASSERT_TRUE(post.load_string("<Rules><Detectors><Field/><Route/></Detectors></Rules>"));
+    kiv::WalkContext c;
+    c.targetFlags = 1;
+    c.target = post.first_child().first_child().first_child();
+    EXPECT_EQ(parser.walkRules(post.first_child(), c), 1);
+    EXPECT_STREQ(c.message.c_str(), "Max. number of areas exceeeded.");
+    kiv::WalkContext r;
+    r.targetFlags = 1;
+    r.target = post.first_child().first_child().last_child();
+    EXPECT_EQ(parser.walkRules(post.first_child(), r), -1);
+    EXPECT_STREQ(parser.createdId().c_str(), "1");
+    EXPECT_NE(parser.model().findGeometry(1, geometryRoute), nullptr);
+
+    pugi::xml_document task;
+    ASSERT_TRUE(task.load_string("<Rules><Task id=\"17\"/></Rules>"));
+    kiv::WalkContext t;
+    t.targetFlags = 1;
+    t.target = task.first_child().first_child();
+    EXPECT_EQ(parser.walkRules(task.first_child(), t), 0);
+    EXPECT_STREQ(t.message.c_str(), "Task index exceeds maximum range (>16).");
+}
+
+}  // namespace
+
+namespace {
+
+kiv::DeviceRecord writtenDevice() {
+    kiv::DeviceRecord d;
+    d.algorithmId = kiv::uncalibratedAlgorithmId;
+    return d;
+}
+
+std::string documentOf(kiv::XmlRulesParser& parser) {
+    smart_string text;
+    EXPECT_TRUE(parser.getText(text, 2));
+    return text.c_str();
+}
+
+TEST_F(Compiler, TheWriterIsGatedByTheAlgorithm) {
+    kiv::DeviceRecord other;
+    other.algorithmId = 0x70001;
+    kiv::XmlRulesParser gated(352, 288);
+    (void)gated.parse("", other, nullptr);
+    EXPECT_EQ(documentOf(gated), "<Rules />\n");
+    kiv::XmlRulesParser empty(352, 288);
+    (void)empty.parse("", writtenDevice(), nullptr);
+    const std::string d = documentOf(empty);
+    EXPECT_NE(d.find("<Detectors>\n\t\t<Field />\n\t</Detectors>"), std::string::npos) << d;
+    EXPECT_NE(d.find("<Task label=\"New task\">"), std::string::npos) << d;
+    EXPECT_NE(d.find("<Type type=\"choice\" label=\"Task Type\" mode=\"template\" />"), std::string::npos) << d;
+}
+
+TEST_F(Compiler, RangesAndReferencesOfDetectors) {
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string type = kiv::taskTypeName(1).key;
+    const std::string task = [&](int id) {
+        return "<Task id=\"" + std::to_string(id) + "\"><Type><item selected=\"true\">" + type + "</item></Type><" + type +
+               "><FieldID>2</FieldID></" + type + "></Task>";
+    }(1) + "<Task id=\"3\"><Enabled>false</Enabled><Type><item selected=\"true\">" + type + "</item></Type><" + type +
+                             "><FieldID>2</FieldID></" + type + "></Task>";
+    const std::string text =
+        rules("<Detectors><Field id=\"1\"/><Field id=\"2\"/><Field id=\"3\"/><Field id=\"5\"/><Line id=\"20\"/></Detectors>" + task);
+    (void)parser.parse(text.c_str(), writtenDevice(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    const std::string d = documentOf(parser);
+    EXPECT_NE(d.find("<Field label=\"Field 2\" range=\"1,3\" class=\"active\" id=\"2\""), std::string::npos) << d;
+    EXPECT_NE(d.find("<Field label=\"Field 1\" id=\"1\""), std::string::npos) << d;
+    EXPECT_NE(d.find("<FieldID type=\"number\" label=\"Field\" range=\"0-3,5\">2</FieldID>"), std::string::npos) << d;
+    // Fields first, then lines.
+    EXPECT_LT(d.find("Field 5"), d.find("Line 20"));
+}
+
+// A model written as a document and loaded again is the same model, and
+// writing it again gives the same document.
+TEST_F(Compiler, DocumentsWrittenLoadBackToTheSameModel) {
+    const char* detectors =
+        "<Detectors><Field id=\"1\"><Position id=\"1\"><X>-0.5</X><Y>-0.5</Y></Position>"
+        "<Position id=\"2\"><X>0.5</X><Y>-0.5</Y></Position><Position id=\"3\"><X>0.25</X><Y>0.75</Y></Position>"
+        "<DebounceTime>2.5</DebounceTime></Field><Field id=\"2\"/><Field id=\"3\"/>"
+        "<Line id=\"4\"><Direction><item selected=\"true\">Forward</item></Direction></Line><Line id=\"5\"/>"
+        "<Route id=\"6\"><MaxGap>20</MaxGap></Route></Detectors>";
+    struct Case {
+        const char* type;
+        const char* children;
+    } cases[] = {
+        {"ObjectInField", "<FieldID>1</FieldID><ObjectProperty><Class><item selected=\"true\">Person</item><item "
+                          "selected=\"true\">Car</item></Class><Area><Min>1</Min><Max>20</Max></Area><Direction>"
+                          "<Min>300</Min><Max>60</Max></Direction><ColorHistogram><Color><RGB>#ff0000</RGB></Color>"
+                          "<Precision>2</Precision></ColorHistogram></ObjectProperty>"},
+        {"CrossingLine", "<LineID id=\"1\">4</LineID><LineID id=\"2\">5</LineID><Ordered>true</Ordered>"
+                         "<TimeSpan><Min>1</Min><Max>30</Max></TimeSpan>"},
+        {"Loitering", "<FieldID>1</FieldID><Radius>20</Radius><Time>5</Time>"},
+        {"FollowingRoute", "<RouteID>6</RouteID>"},
+        {"RemovedObject", "<FieldID>2</FieldID><Filter><item selected=\"true\">TakenOnly</item></Filter>"},
+        {"IdleObject", "<FieldID>2</FieldID><Filter><item selected=\"true\">StoppedOnly</item></Filter>"},
+        {"EnteringField", "<FieldID>1</FieldID><FieldID id=\"2\">2</FieldID>"},
+        {"LeavingField", "<FieldID>3</FieldID>"},
+        {"Counter", "<LineID>4</LineID><MaxValueAlarm>true</MaxValueAlarm><MaxValue>50</MaxValue>"
+                    "<Counting><item selected=\"true\">StopAtMaxValue</item></Counting>"},
+        {"Occupancy", "<FieldID>1</FieldID><EnableAlarm>true</EnableAlarm><AlarmThreshold>9</AlarmThreshold>"},
+        {"Flow", "<FieldID>1</FieldID><Direction id=\"1\"><Min>10</Min><Max>80</Max></Direction>"
+                 "<Activity><Min>5</Min><Max>50</Max></Activity>"},
+        {"Motion", "<FieldID>2</FieldID><MinObjectSize>3.5</MinObjectSize>"},
+        {"Custom", "<Script>external Event #1 := { EnteredField #1 };</Script>"},
+    };
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser first(352, 288);
+        const std::string text = rules(std::string(detectors) + "<Task id=\"2\"><Name>T</Name><Type><item selected=\"true\">" +
+                                       c.type + "</item></Type><" + c.type + ">" + c.children + "</" + c.type + "></Task>");
+        (void)first.parse(text.c_str(), writtenDevice(), nullptr);
+        ASSERT_EQ(first.loadError().code, -1) << c.type << ": " << first.loadError().message.c_str();
+        ASSERT_EQ(first.model().taskCount, 1) << c.type;
+        const std::string written = documentOf(first);
+        kiv::XmlRulesParser second(352, 288);
+        (void)second.parse(written.c_str(), writtenDevice(), nullptr);
+        ASSERT_EQ(second.loadError().code, -1)
+            << c.type << ": " << second.loadError().message.c_str() << " at " << second.loadError().line << "\n" << written;
+        EXPECT_STREQ(second.model().text(), first.model().text()) << c.type << "\n" << written;
+        EXPECT_EQ(documentOf(second), written) << c.type;
+        pugi::xml_document check;
+        EXPECT_TRUE(check.load_string(written.c_str())) << c.type;
+        if (std::strcmp(c.type, "ObjectInField") == 0) {
+            // Labels in UTF-8.
+            EXPECT_NE(written.find("\"Direction [\xC2\xB0]\""), std::string::npos);
+            EXPECT_NE(written.find("\"Area [m\xC2\xB2]\""), std::string::npos);
+            EXPECT_NE(written.find("<Color label=\"Add Color\" />"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RulesRequests, PathsAndReplies) {
+    EXPECT_STREQ(kiv::XmlRulesParser::errorReply(2).c_str(),
+                 "<data error=\"2\">Path or parameters of the request are not valid.</data>");
+    struct Case {
+        const char* line;
+        const char* xpath;
+    } cases[] = {
+        {"GET /Rules/Task/3/Name", "/Rules/Task[@id=\"3\"]/Name"},
+        {"GET /Rules/Task/3", "/Rules/Task[@id=\"3\"]"},
+        {"GET /Rules/Detectors/Field/12/Position/2/X?x=1", "/Rules/Detectors/Field[@id=\"12\"]/Position[@id=\"2\"]/X"},
+        {"GET /Rules/ HTTP/1.1", "/Rules"},
+        {"GET /Rules/Task2", "/Rules/Task2"},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(kiv::XmlRulesParser::pathToXPath(c.line).c_str(), c.xpath) << c.line;
+
+    pugi::xml_document doc;
+    smart_string id;
+    pugi::xml_node root = doc.append_child("data");
+    pugi::xml_node n = kiv::XmlRulesParser::buildRequestNodes(root, "DELETE /Rules/Detectors/Field/2", id, true);
+    EXPECT_STREQ(n.name(), "Field");
+    EXPECT_STREQ(n.parent().name(), "Detectors");
+    EXPECT_STREQ(id.c_str(), "2");
+    pugi::xml_document other;
+    pugi::xml_node o = kiv::XmlRulesParser::buildRequestNodes(other.append_child("data"), "PUT /Rules/Task/3", id, false);
+    EXPECT_STREQ(o.name(), "data");
+    EXPECT_STREQ(id.c_str(), "3");
+    pugi::xml_document deep;
+    pugi::xml_node d = kiv::XmlRulesParser::buildRequestNodes(deep.append_child("data"), "PUT /Rules/Task/3/Name", id, false);
+    EXPECT_STREQ(d.name(), "Task");
+    EXPECT_STREQ(d.attribute("id").value(), "3");
+    EXPECT_TRUE(id.empty());
+}
+
+TEST_F(Compiler, RequestsReadAndChangeTheDocument) {
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string type = kiv::taskTypeName(1).key;
+    const std::string text = rules(std::string(fieldSquare) + "<Task id=\"3\"><Name>Gate</Name><Type><item selected=\"true\">" +
+                                   type + "</item></Type><" + type + "><FieldID>1</FieldID></" + type + "></Task>");
+    (void)parser.parse(text.c_str(), writtenDevice(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    smart_string reply;
+    parser.request(reply, "GET /Rules/Task/3/Name", "", false);
+    EXPECT_STREQ(reply.c_str(), "<Name type=\"text\" label=\"Task name\" maxLength=\"30\">Gate</Name>");
+    parser.request(reply, "GET /Rules/Task/99", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data>Requested node cannot be found.</data>");
+    parser.request(reply, "GET /Rules/Task[", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data>Path or parameters of the request are not valid.</data>");
+    parser.request(reply, "PATCH /Rules/Task/3", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"2\">Path or parameters of the request are not valid.</data>");
+    parser.request(reply, "GET /Rules", "", false);
+    EXPECT_EQ(std::string(reply.c_str()).find('\n'), std::string::npos);
+    parser.request(reply, "GET /Rules", "", true);
+    EXPECT_EQ(std::string(reply.c_str()).rfind("<Rules>\n\t<Detectors>", 0), 0u);
+
+    // A new field gets the next id and the reply is its element.
+    parser.request(reply, "POST /Rules/Detectors/Field", "", false);
+    EXPECT_EQ(std::string(reply.c_str()).rfind("<Field label=\"Field 2\" id=\"2\"", 0), 0u) << reply.c_str();
+    EXPECT_NE(parser.model().findGeometry(2, geometryField), nullptr);
+    // A changed task.
+    parser.request(reply, "PUT /Rules/Task/3",
+                   ("<Task><Name>Door</Name><Type><item selected=\"true\">" + std::string(type) + "</item></Type><" + type +
+                       "><FieldID>2</FieldID></" + type + "></Task>")
+                       .c_str(),
+                   false);
+    EXPECT_STREQ(reply.c_str(), "");
+    ASSERT_EQ(parser.model().taskCount, 1);
+    EXPECT_STREQ(parser.model().taskAt(0).name().c_str(), "Door");
+    EXPECT_EQ(parser.model().geometryTaskMask(2, geometryField) & 4u, 4u);
+    // Deleting the field the task uses deletes the task.
+    parser.request(reply, "DELETE /Rules/Detectors/Field/2", "", false);
+    EXPECT_STREQ(reply.c_str(), "");
+    EXPECT_EQ(parser.model().findGeometry(2, geometryField), nullptr);
+    EXPECT_EQ(parser.model().taskCount, 0);
+    // Points: removed down to the detector's minimum.
+    parser.request(reply, "DELETE /Rules/Detectors/Field/1/Position/1", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"1\">Operation is not allowed on the requested element.</data>");
+    parser.request(reply, "POST /Rules/Detectors/Field/1/Position", "", false);
+    EXPECT_EQ(parser.model().findGeometry(1, geometryField)->field.pointCount, 4) << reply.c_str();
+    parser.request(reply, "DELETE /Rules/Detectors/Field/1/Position/2", "", false);
+    EXPECT_STREQ(reply.c_str(), "");
+    EXPECT_EQ(parser.model().findGeometry(1, geometryField)->field.pointCount, 3);
+    parser.request(reply, "DELETE /Rules/Detectors/Field/1/Position/7", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"0\">Requested node cannot be found.</data>");
+    parser.request(reply, "DELETE /Rules/Task/3", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"0\">Requested node cannot be found.</data>");
+    parser.request(reply, "DELETE /Rules", "", false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"4\">Requested operation is not yet implemented.</data>");
+    parser.request(reply, "PUT /Rules", ("<Rules>" + std::string(fieldSquare) + "</Rules>").c_str(), false);
+    EXPECT_STREQ(reply.c_str(), "");
+    EXPECT_EQ(parser.model().geometryCount, 1);
+    parser.request(reply, "PUT /Other", "<Rules/>", false);
+    EXPECT_STREQ(reply.c_str(), "<data error=\"0\">Requested node cannot be found.</data>");
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "commands.h"
 #include "input_file.h"
 #include "output_file.h"
+#include "text_place.h"
 #include "common/rulesxml/parser/xml_rules_parser.h"
 #include "common/rulesxml/task/task.h"
 #include "common/share/rule_engine/compiler/syntax_checker.h"
@@ -176,19 +177,6 @@ int templateVerb(int argc, char** argv) {
 
 // The longest Rules XML document a load reads.
 constexpr std::size_t rulesDocumentLimit = 1u << 20;
-
-void place(const std::string& text, std::int32_t offset, int& line, int& column) {
-    line = 1;
-    column = 1;
-    for (std::int32_t i = 0; i < offset && static_cast<std::size_t>(i) < text.size(); ++i) {
-        if (text[static_cast<std::size_t>(i)] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-}
 
 // Keeps the first compile error with its place.
 class FirstError final : public SyntaxCheckerCallback {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "input_file.h"
+#include "text_place.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/evl/script_content.h"
 #include "common/share/rule_engine/compiler/parser_action_re.h"
@@ -28,20 +29,6 @@ int badArguments(const char* message) {
 int fail(const std::string& message) {
     std::fprintf(stderr, "gunwale script: %s\n", message.c_str());
     return 1;
-}
-
-// Line and column of an offset, both from 1.
-void place(const std::string& text, std::int32_t offset, int& line, int& column) {
-    line = 1;
-    column = 1;
-    for (std::int32_t i = 0; i < offset && static_cast<std::size_t>(i) < text.size(); ++i) {
-        if (text[static_cast<std::size_t>(i)] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
 }
 
 class Printer final : public SyntaxCheckerCallback {

@@ -27,6 +27,7 @@
 #include "common/share/vcd/scene/detector_ifc.h"
 #include "common/share/vcd/detectors/emd_solver.h"
 #include "common/share/vcd/metadata/layer_tag_records.h"
+#include "common/share/vcd/metadata/object_records.h"
 #include "common/share/vcd/world/map_dynamic.h"
 #include "common/share/vcd/scene/object_state.h"
 #include "common/share/vcd/scene/vcd_calibration.h"
@@ -646,6 +647,8 @@ private:
     C_VCDLayerDecoder_RTP* layerDecoder_ = nullptr;
     C_KIVConfigDecoder* configDecoder_ = nullptr;
     C_VCDObjectDecoder* objectDecoder_ = nullptr;
+    // The shape an object or face record is decoded into.
+    VCDObjectProperties shape_{};
     C_VCDObjectExtensionDecoder* extensionDecoder_ = nullptr;
     C_VCDFaceObjectDecoder* faceDecoder_ = nullptr;
     C_VCDHSVHistogramConversion* colourConversion_ = nullptr;

@@ -388,7 +388,16 @@ public:
     C_VCDObjectState* firstObject() const override { return objects_.first(); }
     C_VCDObjectState* nextObject(const C_VCDObjectState* object) const override { return objects_.next(object); }
     bool isValidObject(const C_VCDObjectState* object) const override { return object != nullptr; }
-    bool isObjectCurrent(const C_VCDObjectState* object) const override;
+    // Inline: the loops over the objects ask it of each one, every frame.
+    bool isObjectCurrent(const C_VCDObjectState* object) const override {
+        if (object == nullptr) return false;
+        const auto diff = static_cast<std::int32_t>(currentTime_ - object->lastPointTime());
+        if (diff < 0) {
+            traceObjectAhead(*object, diff);
+            return false;
+        }
+        return static_cast<std::uint32_t>(diff) <= currentLimit;
+    }
     [[nodiscard]] bool readCounterValues(std::uint8_t* buffer, std::uint32_t& size) override;
     std::uint16_t width() const override { return width_; }
     std::uint16_t height() const override { return height_; }
@@ -544,6 +553,9 @@ public:
     std::uint32_t objectsInState(std::uint32_t i) const override;
 
 private:
+    // The warning for an object whose last point lies ahead of the time.
+    void traceObjectAhead(const C_VCDObjectState& object, std::int32_t diff) const;
+
     template <typename D>
     struct Slot {
         D* detector;

@@ -4,20 +4,67 @@
 // states and counters as the live wrapper does (states, counters, states),
 // dispatches the world state's state events and one detector event per
 // object, then counters and states again. Reports the rules, the events
-// dispatched and the events the engine raised per frame.
+// dispatched and the events the engine raised per frame, and the heap
+// allocations made per frame (operator new and tracked memory).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "bench_setup.h"
 #include "common/share/rule_engine/engine/event_queue.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
+#include "common/foundation/tracked_memory_testing.h"
 #include "common/share/rule_engine/engine/rule_engine.h"
 #include "common/share/vcd/world/world_state.h"
+
+namespace {
+
+// Every operator new of the program is counted.
+std::uint64_t g_news = 0;
+
+void* counted(std::size_t size, std::size_t alignment) {
+    ++g_news;
+    if (size == 0) size = 1;
+    if (alignment <= alignof(std::max_align_t)) return std::malloc(size);
+    return std::aligned_alloc(alignment, (size + alignment - 1) & ~(alignment - 1));
+}
+
+void* countedOrThrow(std::size_t size, std::size_t alignment) {
+    void* block = counted(size, alignment);
+    if (block == nullptr) throw std::bad_alloc();
+    return block;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return countedOrThrow(size, 0); }
+void* operator new[](std::size_t size) { return countedOrThrow(size, 0); }
+void* operator new(std::size_t size, std::align_val_t a) { return countedOrThrow(size, static_cast<std::size_t>(a)); }
+void* operator new[](std::size_t size, std::align_val_t a) { return countedOrThrow(size, static_cast<std::size_t>(a)); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size, 0); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size, 0); }
+void* operator new(std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return counted(size, static_cast<std::size_t>(a));
+}
+void* operator new[](std::size_t size, std::align_val_t a, const std::nothrow_t&) noexcept {
+    return counted(size, static_cast<std::size_t>(a));
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+void operator delete(void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t, std::align_val_t) noexcept { std::free(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { std::free(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { std::free(block); }
 
 namespace {
 
@@ -105,6 +152,8 @@ void BM_RuleEnginePerFrame(benchmark::State& state) {
             ++dispatched;
         });
     };
+    const std::uint64_t newsBefore = g_news;
+    const std::uint64_t trackedBefore = trackedAllocHook::counts().allocations;
     for (auto _ : state) {
         now += kFrameTicks;
         ++frame;
@@ -141,12 +190,15 @@ void BM_RuleEnginePerFrame(benchmark::State& state) {
         drainParked();
         benchmark::DoNotOptimize(raised.events);
     }
+    const double allocations =
+        static_cast<double>(g_news - newsBefore + trackedAllocHook::counts().allocations - trackedBefore);
     const double frames = static_cast<double>(state.iterations());
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
     state.counters["rules"] = engine.ruleCount();
     state.counters["objects"] = kObjects;
     state.counters["events_in_per_frame"] = frames > 0 ? static_cast<double>(dispatched) / frames : 0;
     state.counters["events_out_per_frame"] = frames > 0 ? static_cast<double>(raised.events) / frames : 0;
+    state.counters["allocations_per_frame"] = frames > 0 ? allocations / frames : 0;
 }
 BENCHMARK(BM_RuleEnginePerFrame)->Unit(benchmark::kMicrosecond);
 

@@ -343,6 +343,10 @@ void C_VCDRuleEngineWrapper::applyObjectFlags(std::uint8_t& flags) {
 }
 
 void C_VCDRuleEngineWrapper::patchFlowMap(std::uint8_t* payload, std::uint32_t length) {
+    // The payload is the map the world state decoded from it: mostly only
+    // the alarm bits need setting.
+    const VCDPolarMap* decoded = worldState_->crowdMap();
+    if (decoded != nullptr && patchBlockTrackingMapPolarAlarms(payload, length, *decoded)) return;
     std::uint8_t scratch[C_RTPPacket::capacity] = {};  // the writer keeps the bits it does not write
     BitWriter writer(scratch, sizeof scratch);
     const VCDPolarMap* map = worldState_->crowdMap();

@@ -76,6 +76,9 @@ bool C_VCDBlockField::update(const C_VCDGeometryComponentIfc& world, std::uint16
     frameWidth_ = frameWidth;
     frameHeight_ = frameHeight;
     std::memset(bits_, 0, sizeof bits_);
+    std::memset(rowBytes_, 0, sizeof rowBytes_);
+    firstRow_ = 0;
+    endRow_ = 0;
     blocks_ = 0;
     holdTime_ = 0;
 
@@ -98,7 +101,35 @@ bool C_VCDBlockField::update(const C_VCDGeometryComponentIfc& world, std::uint16
             ++blocks_;
         }
     }
+    // The extent of the set bits, for the count.
+    for (std::uint32_t r = 0; r < grid.usedRows(); ++r) {
+        std::uint32_t first = VCD_MAP_MAX_SIDE / 8, end = 0;
+        for (std::uint32_t b = 0; b < VCD_MAP_MAX_SIDE / 8; ++b) {
+            if (bits_[r][b] == 0) continue;
+            first = std::min(first, b);
+            end = b + 1;
+        }
+        if (end == 0) continue;
+        rowBytes_[r][0] = static_cast<std::uint8_t>(first);
+        rowBytes_[r][1] = static_cast<std::uint8_t>(end);
+        if (endRow_ == 0) firstRow_ = r;
+        endRow_ = r + 1;
+    }
     return true;
+}
+
+std::uint32_t C_VCDBlockField::countActive(const std::uint8_t (&cells)[VCD_MAP_MAX_SIDE][VCD_MAP_MAX_SIDE]) const {
+    // Eight cells a mask byte, over the bytes that have bits set.
+    std::uint32_t active = 0;
+    for (std::uint32_t r = firstRow_; r < endRow_; ++r) {
+        for (std::uint32_t b = rowBytes_[r][0]; b < rowBytes_[r][1]; ++b) {
+            const std::uint32_t mask = bits_[r][b];
+            if (mask == 0) continue;
+            const std::uint8_t* p = &cells[r][b * 8];
+            for (std::uint32_t k = 0; k < 8; ++k) active += static_cast<std::uint32_t>(p[k] != 0) & (mask >> k);
+        }
+    }
+    return active;
 }
 
 std::uint32_t fieldDebounce(const C_VCDGeometryComponentIfc& world, std::uint16_t field) {
@@ -182,12 +213,7 @@ void C_VCDMotionDetector::evaluateFrame() {
     const C_VCDBlockGrid grid = C_VCDBlockGrid::of(*map_);
     if (fieldBlocks_.update(*world_, field_, grid, true)) updateLimits();
 
-    std::uint32_t active = 0;
-    for (std::uint32_t r = 0; r < grid.usedRows(); ++r) {
-        for (std::uint32_t c = 0; c < grid.usedColumns(); ++c) {
-            if (map_->cells[r][c] != 0 && fieldBlocks_.contains(c, r)) ++active;
-        }
-    }
+    const std::uint32_t active = fieldBlocks_.countActive(map_->cells);
     activeBlocks_ = active;
     const std::uint64_t blocks = fieldBlocks_.blocks();
     const std::uint64_t share = std::uint64_t{active} * 100;

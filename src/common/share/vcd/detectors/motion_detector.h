@@ -79,6 +79,8 @@ public:
         return column < VCD_MAP_MAX_SIDE && row < VCD_MAP_MAX_SIDE &&
                ((bits_[row][column / 8] >> (column % 8)) & 1) != 0;
     }
+    // The non-zero cells of a map that lie in the mask.
+    std::uint32_t countActive(const std::uint8_t (&cells)[VCD_MAP_MAX_SIDE][VCD_MAP_MAX_SIDE]) const;
     std::uint32_t blocks() const { return blocks_; }
     std::uint32_t holdTime() const { return holdTime_; }
     const C_VCDBlockGrid& grid() const { return grid_; }
@@ -88,6 +90,11 @@ private:
                       std::uint32_t column, std::uint32_t row) const;
 
     std::uint8_t bits_[VCD_MAP_MAX_SIDE][VCD_MAP_MAX_SIDE / 8] = {};
+    // Per row the first and the end byte of bits_ with bits set, and the
+    // rows that have any.
+    std::uint8_t rowBytes_[VCD_MAP_MAX_SIDE][2] = {};
+    std::uint32_t firstRow_ = 0;
+    std::uint32_t endRow_ = 0;
     std::uint32_t blocks_ = 0;
     std::uint32_t holdTime_ = 0;
     C_VCDBlockGrid grid_;

@@ -1,6 +1,7 @@
 #include "common/share/vcd/metadata/layer_tag_writers.h"
 
 #include <bit>
+#include <cstring>
 
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "common/share/vcd/metadata/object_records.h"
@@ -207,6 +208,58 @@ bool encodeBlockTrackingMapPolar(BitWriter& writer, const VCDPolarMap& map) {
         }
     }
     return writer.padToByte(false);
+}
+
+bool patchBlockTrackingMapPolarAlarms(std::uint8_t* payload, std::uint32_t length, const VCDPolarMap& map) {
+    // The header as the encoder writes it.
+    std::uint8_t head[64] = {};
+    BitWriter writer(head, sizeof head);
+    if (!mapSidesFit(map) || map.magnitudeBits != 2 || map.angleBits != 5 || map.polarValue > 0x3FFF ||
+        !writeMapTagHeader(writer, VCD_MAP_PRECISION_BITS, map) || !writer.putBits(map.magnitudeBits, 4) ||
+        !writer.putBits(map.angleBits, 4) || !writer.putBits(map.polarValue, 14) || !writer.padToByte(false)) {
+        return false;
+    }
+    const std::uint32_t headBytes = writer.byteLength();
+    if (payload == nullptr || headBytes > length || std::memcmp(head, payload, headBytes) != 0) return false;
+
+    // The cells are compared first; the alarm bits to flip are noted and
+    // flipped once all of them matched. An active cell takes 9 bits, so
+    // they cannot be more than the payload's bits / 9.
+    // A whole tag's payload: its bit offsets fit 16 bits.
+    constexpr std::uint32_t maxBits = VCD_TAG_MAX_LENGTH * 8;
+    if (length > VCD_TAG_MAX_LENGTH) return false;
+    const std::uint32_t end = length * 8;
+    auto bitAt = [payload](std::uint32_t at) { return (payload[at >> 3] >> (7 - (at & 7))) & 1u; };
+    std::uint16_t flips[maxBits / 9 + 1];
+    std::uint32_t flipCount = 0;
+    std::uint32_t at = headBytes * 8;
+    for (std::uint32_t r = 0; r < map.height; ++r) {
+        for (std::uint32_t c = 0; c < map.width; ++c) {
+            const std::uint8_t cell = map.cells[r][c];
+            if (at >= end) return false;
+            if (bitAt(at) != ((cell & 0x80u) != 0 ? 1u : 0u)) return false;
+            if ((cell & 0x80) == 0) {
+                ++at;
+                continue;
+            }
+            if (at + 9 > end) return false;
+            std::uint32_t value = 0;
+            for (std::uint32_t k = at + 2; k < at + 9; ++k) value = value << 1 | bitAt(k);
+            if (value != (cell & 0x7Fu)) return false;
+            const std::uint32_t alarm = (map.alarmBits[r][c / 8] >> (c % 8)) & 1u;
+            if (bitAt(at + 1) != alarm) flips[flipCount++] = static_cast<std::uint16_t>(at + 1);
+            at += 9;
+        }
+    }
+    // Zero bits to the end of the byte, which ends the payload.
+    if ((at + 7) / 8 != length) return false;
+    for (; at < end; ++at) {
+        if (bitAt(at) != 0) return false;
+    }
+    for (std::uint32_t i = 0; i < flipCount; ++i) {
+        payload[flips[i] >> 3] = static_cast<std::uint8_t>(payload[flips[i] >> 3] ^ (0x80u >> (flips[i] & 7)));
+    }
+    return true;
 }
 
 namespace {

@@ -65,6 +65,11 @@
 // 5, the only ones the reader takes), the 14-bit value, then per cell the
 // active bit and, for an active cell, its alarm bit, magnitude and angle.
 [[nodiscard]] bool encodeBlockTrackingMapPolar(BitWriter& writer, const VCDPolarMap& map);
+// Makes a tag 52 payload the encoding of map where it already is but for
+// the cells' alarm bits, by setting those in place. False, the payload
+// untouched, when it differs from the encoding in anything else.
+[[nodiscard]] bool patchBlockTrackingMapPolarAlarms(std::uint8_t* payload, std::uint32_t length,
+                                                    const VCDPolarMap& map);
 
 // Tag 15, an object extension: a class and a box. The class sub-tag carries
 // the certainty before the class; the box goes out as the current polygon

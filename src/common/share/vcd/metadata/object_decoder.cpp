@@ -108,9 +108,13 @@ const char* vcdObjectClassName(std::uint8_t objectClass) {
 
 void initVCDObjectProperties(VCDObjectProperties& record) {
     std::memset(record.codes, 0, sizeof record.codes);
+    for (auto& p : record.points) p = C_VCDPolygonShape::Point{0, 0};
+    initVCDObjectPropertiesCounts(record);
+}
+
+void initVCDObjectPropertiesCounts(VCDObjectProperties& record) {
     record.codeCount = 0;
     record.deltaBits = 0;
-    for (auto& p : record.points) p = C_VCDPolygonShape::Point{0, 0};
     record.pointCount = 0;
     record.area = 0;
     record.center = {0, 0};

@@ -115,6 +115,10 @@ struct VCDObjectProperties : C_VCDPolygonShape {
 // Empty: no points, codes or area; box (0xFFFF, 0xFFFF, 0, 0); valid set
 // (the shape check still refuses it, it has no area).
 void initVCDObjectProperties(VCDObjectProperties& record);
+// The same but for the code and point arrays, which keep what they held:
+// for a record reused by a reader that reads no more of them than the
+// counts say.
+void initVCDObjectPropertiesCounts(VCDObjectProperties& record);
 
 // Sub-tag 9. x and y in degrees when geographic, else in metres.
 struct VCDGlobalPosition {

@@ -158,7 +158,14 @@ VCDPolarMap* C_VCDUnzipMemPool::newPolarMap() {
 }
 
 VCDMotionMap* C_VCDUnzipMemPool::newMotionMap() {
-    VCDMotionMap* map = take<VCDMotionMap>(motionMaps_);
+    // Its 16 KB of cells are left as they are: the coder clears them before
+    // it decodes into them.
+    if (motionMaps_.freeCount() == 0) return nullptr;
+    void* memory = motionMaps_.allocateUnchecked();
+    if (memory == nullptr) return nullptr;
+    auto* map = ::new (memory) VCDMotionMap;
+    static_cast<VCDMapHeader&>(*map) = VCDMapHeader{};
+    map->longTerm = 0;
     return map;
 }
 

@@ -128,6 +128,8 @@ public:
     VCDCrowdDensity* newCrowdRecord();
     std::uint8_t* newHeadRecord();
     VCDPolarMap* newPolarMap();
+    // A motion map with its header cleared and its cells not: for a decoder
+    // that clears them.
     VCDMotionMap* newMotionMap();
     // The store of the record's type; null as well for a payload longer
     // than that store's records hold, or a type without a store.

@@ -442,18 +442,11 @@ std::uint32_t C_VCDWorldState::counterValueA(std::uint32_t i) const {
     return r != nullptr ? r->valueA : 0;
 }
 
-bool C_VCDWorldState::isObjectCurrent(const C_VCDObjectState* object) const {
-    if (object == nullptr) return false;
-    const std::uint32_t objectTime = object->lastPointTime();
-    const auto diff = static_cast<std::int32_t>(currentTime_ - objectTime);
-    if (diff < 0) {
-        if (traceLogEnabled()) {
-            traceLogPrintf("WARNING: diff is negative: %d current time: %u object time %u object id: %u\n", diff,
-                           currentTime_, objectTime, object->id);
-        }
-        return false;
+void C_VCDWorldState::traceObjectAhead(const C_VCDObjectState& object, std::int32_t diff) const {
+    if (traceLogEnabled()) {
+        traceLogPrintf("WARNING: diff is negative: %d current time: %u object time %u object id: %u\n", diff,
+                       currentTime_, object.lastPointTime(), object.id);
     }
-    return static_cast<std::uint32_t>(diff) <= currentLimit;
 }
 
 bool C_VCDWorldState::nearestObject(std::int32_t x, std::int32_t y, std::uint32_t& id) const {

@@ -27,6 +27,7 @@
 #include "common/share/vcd/scene/detector_ifc.h"
 #include "common/share/vcd/detectors/emd_solver.h"
 #include "common/share/vcd/metadata/layer_tag_records.h"
+#include "common/share/vcd/metadata/object_records.h"
 #include "common/share/vcd/world/map_dynamic.h"
 #include "common/share/vcd/scene/object_state.h"
 #include "common/share/vcd/scene/vcd_calibration.h"
@@ -387,7 +388,16 @@ public:
     C_VCDObjectState* firstObject() const override { return objects_.first(); }
     C_VCDObjectState* nextObject(const C_VCDObjectState* object) const override { return objects_.next(object); }
     bool isValidObject(const C_VCDObjectState* object) const override { return object != nullptr; }
-    bool isObjectCurrent(const C_VCDObjectState* object) const override;
+    // Inline: the loops over the objects ask it of each one, every frame.
+    bool isObjectCurrent(const C_VCDObjectState* object) const override {
+        if (object == nullptr) return false;
+        const auto diff = static_cast<std::int32_t>(currentTime_ - object->lastPointTime());
+        if (diff < 0) {
+            traceObjectAhead(*object, diff);
+            return false;
+        }
+        return static_cast<std::uint32_t>(diff) <= currentLimit;
+    }
     [[nodiscard]] bool readCounterValues(std::uint8_t* buffer, std::uint32_t& size) override;
     std::uint16_t width() const override { return width_; }
     std::uint16_t height() const override { return height_; }
@@ -543,6 +553,9 @@ public:
     std::uint32_t objectsInState(std::uint32_t i) const override;
 
 private:
+    // The warning for an object whose last point lies ahead of the time.
+    void traceObjectAhead(const C_VCDObjectState& object, std::int32_t diff) const;
+
     template <typename D>
     struct Slot {
         D* detector;
@@ -646,6 +659,8 @@ private:
     C_VCDLayerDecoder_RTP* layerDecoder_ = nullptr;
     C_KIVConfigDecoder* configDecoder_ = nullptr;
     C_VCDObjectDecoder* objectDecoder_ = nullptr;
+    // The shape an object or face record is decoded into.
+    VCDObjectProperties shape_{};
     C_VCDObjectExtensionDecoder* extensionDecoder_ = nullptr;
     C_VCDFaceObjectDecoder* faceDecoder_ = nullptr;
     C_VCDHSVHistogramConversion* colourConversion_ = nullptr;

@@ -362,7 +362,9 @@ void takeShape(C_VCDObjectState& o, const VCDObjectProperties& shape, PointBuild
 }
 
 // The sub-tags objects and faces share. False for one it does not know.
-bool commonSubTag(C_VCDObjectDecoder& decoder, C_VCDObjectState& o, PointBuilder& pb, std::uint32_t interval) {
+// shape is the world state's scratch record for the shapes.
+bool commonSubTag(C_VCDObjectDecoder& decoder, C_VCDObjectState& o, PointBuilder& pb, std::uint32_t interval,
+                  VCDObjectProperties& shape) {
     switch (decoder.getSubTagId()) {
     case VCD_ObjectMotionTag: {
         std::int16_t dx = 0, dy = 0;
@@ -376,8 +378,9 @@ bool commonSubTag(C_VCDObjectDecoder& decoder, C_VCDObjectState& o, PointBuilder
     }
     case VCD_ObjectCurrentShapeTag:
     case VCD_ObjectCurrentPolygonShapeTag: {
-        VCDObjectProperties shape;
-        initVCDObjectProperties(shape);
+        // The decoder and takeShape read no more codes and points than it
+        // wrote.
+        initVCDObjectPropertiesCounts(shape);
         if (decoder.decodeObjectCurrentShape(shape)) takeShape(o, shape, pb);
         return true;
     }
@@ -443,7 +446,7 @@ void C_VCDWorldState::processObjectProperties(const BitReader& payload, bool ext
     pb.point.time = currentTime_;
     pb.point.ticks = static_cast<std::int32_t>(interval);
     for (; decoder->hasSubTag(); decoder->nextSubTag()) {
-        if (commonSubTag(*decoder, *o, pb, interval)) continue;
+        if (commonSubTag(*decoder, *o, pb, interval, shape_)) continue;
         switch (decoder->getSubTagId()) {
         case VCD_ObjectSplitInfoTag:
         case VCD_ObjectMergeInfoTag: {
@@ -583,7 +586,7 @@ void C_VCDWorldState::processFaceObjectProperties(const BitReader& payload) {
     pb.point.y = clamp16((std::int32_t{box[1]} + box[3]) / 2);
     pb.point.x2 = pb.point.x;
     pb.point.y2 = clamp16(box[3]);
-    for (; decoder->hasSubTag(); decoder->nextSubTag()) commonSubTag(*decoder, *f, pb, interval);
+    for (; decoder->hasSubTag(); decoder->nextSubTag()) commonSubTag(*decoder, *f, pb, interval, shape_);
     if (f->hasPoints() && f->lastPointTime() == currentTime_ && traceLogEnabled()) {
         traceLogPrintf("WARNING: object occurs twice within single frame!\n");
     }

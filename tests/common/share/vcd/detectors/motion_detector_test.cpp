@@ -337,3 +337,38 @@ TEST(MotionFlowCrowdMemory, AWorldStateWithMapDetectorsGivesEveryBlockBack) {
 }
 
 }  // namespace
+
+// The count of moving blocks in the field agrees with a cell by cell count,
+// over grids whose columns are no multiple of eight and with cells set
+// beyond the used ones.
+TEST_F(MotionDetector, CountsTheMovingBlocksOfTheFieldCellByCell) {
+    struct Case {
+        std::uint32_t columns, rows, block;
+    };
+    const Case cases[] = {{16, 8, 16}, {13, 7, 16}, {1, 1, 16}, {37, 19, 4}, {127, 3, 2}, {128, 128, 2}};
+    ASSERT_NE(scene.addField(1, 0, 0, 4, 4, 200, 100), nullptr);
+    std::uint16_t id = 2;
+    std::uint32_t seed = 12345;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.columns << " x " << c.rows << " blocks of " << c.block);
+        C_VCDMotionDetector* d = add(motionPayload(id++, 1, 0, 100));
+        ASSERT_NE(d, nullptr);
+        scene.setGrid(c.columns, c.rows, c.block);
+        for (auto& row : scene.motion()->cells) {
+            for (auto& cell : row) {
+                seed = seed * 1103515245u + 12345u;
+                cell = (seed >> 16) % 3 == 0 ? static_cast<std::uint8_t>(seed >> 24) : 0;
+            }
+        }
+        scene.at(9);
+        d->evaluateFrame();
+        std::uint32_t expected = 0;
+        for (std::uint32_t r = 0; r < c.rows; ++r) {
+            for (std::uint32_t col = 0; col < c.columns; ++col) {
+                if (scene.motion()->cells[r][col] != 0 && d->blockField().contains(col, r)) ++expected;
+            }
+        }
+        EXPECT_GT(d->blockField().blocks(), 0u);
+        EXPECT_EQ(d->activeBlocks(), expected);
+    }
+}

@@ -513,4 +513,83 @@ TEST(LayerTagWriters, ShortWritersFail) {
     }
 }
 
+// Patching a polar map's alarm bits in place gives the bytes its encoding
+// gives, and a payload that differs in anything but those is left alone.
+TEST(LayerTagWriters, PatchingThePolarMapsAlarmBitsGivesItsEncoding) {
+    std::mt19937 rng(7);
+    auto map = std::make_unique<VCDPolarMap>();
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        std::memset(map.get(), 0, sizeof *map);
+        map->width = 1 + rng() % 40;
+        map->height = 1 + rng() % 24;
+        map->extent1 = rng() % 0x100;
+        map->extent3 = rng() % 0x10000;
+        map->magnitudeBits = 2;
+        map->angleBits = 5;
+        map->polarValue = static_cast<std::uint16_t>(rng() % 0x4000);
+        for (std::uint32_t r = 0; r < map->height; ++r) {
+            for (std::uint32_t c = 0; c < map->width; ++c) {
+                if (rng() % 3 != 0) map->cells[r][c] = static_cast<std::uint8_t>(0x80 | rng() % 0x80);
+                if (rng() % 2 != 0) map->alarmBits[r][c / 8] ^= static_cast<std::uint8_t>(1u << (c % 8));
+            }
+        }
+        std::vector<std::uint8_t> payload(4096);
+        BitWriter w(payload.data(), static_cast<std::uint32_t>(payload.size()));
+        ASSERT_TRUE(encodeBlockTrackingMapPolar(w, *map));
+        payload.resize(w.byteLength());
+        // New alarm bits, inactive cells' bits included (the encoding drops those).
+        for (auto& row : map->alarmBits) {
+            for (auto& byte : row) byte = static_cast<std::uint8_t>(rng());
+        }
+        std::vector<std::uint8_t> expected(4096);
+        BitWriter e(expected.data(), static_cast<std::uint32_t>(expected.size()));
+        ASSERT_TRUE(encodeBlockTrackingMapPolar(e, *map));
+        expected.resize(e.byteLength());
+
+        std::vector<std::uint8_t> patched = payload;
+        ASSERT_TRUE(patchBlockTrackingMapPolarAlarms(patched.data(), static_cast<std::uint32_t>(patched.size()), *map));
+        EXPECT_EQ(patched, expected);
+
+        // A changed cell value, a changed activity, a header, a padding bit or
+        // a length that differs: refused, untouched.
+        struct Change {
+            const char* what;
+            std::function<void(std::vector<std::uint8_t>&)> apply;
+        };
+        const std::uint32_t last = map->height - 1, lastColumn = map->width - 1;
+        const std::uint8_t cell = map->cells[last][lastColumn];
+        const Change changes[] = {
+            {"cell", [&](std::vector<std::uint8_t>&) {
+                 map->cells[last][lastColumn] = static_cast<std::uint8_t>(cell == 0 ? 0x80 : cell ^ 0x01);
+             }},
+            {"extent", [&](std::vector<std::uint8_t>&) { map->extent3 ^= 1; }},
+            {"trailing byte", [&](std::vector<std::uint8_t>& p) { p.push_back(0); }},
+            {"short", [&](std::vector<std::uint8_t>& p) { p.pop_back(); }},
+        };
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.what);
+            std::vector<std::uint8_t> copy = payload;
+            change.apply(copy);
+            const std::vector<std::uint8_t> before = copy;
+            EXPECT_FALSE(patchBlockTrackingMapPolarAlarms(copy.data(), static_cast<std::uint32_t>(copy.size()), *map));
+            EXPECT_EQ(copy, before);
+            map->cells[last][lastColumn] = cell;
+            map->extent3 ^= change.what[0] == 'e' ? 1 : 0;
+        }
+    }
+    // Padding bits set after the last cell.
+    std::memset(map.get(), 0, sizeof *map);
+    map->width = 3;
+    map->height = 1;
+    map->magnitudeBits = 2;
+    map->angleBits = 5;
+    std::uint8_t payload[64] = {};
+    BitWriter w(payload, sizeof payload);
+    ASSERT_TRUE(encodeBlockTrackingMapPolar(w, *map));
+    const std::uint32_t length = w.byteLength();
+    payload[length - 1] |= 1;
+    EXPECT_FALSE(patchBlockTrackingMapPolarAlarms(payload, length, *map));
+}
+
 }  // namespace

@@ -444,7 +444,10 @@ struct VCDPacketPrinter::Work {
     C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> trajectoryPoints;
     C_VCDTrajectory trajectory{&trajectoryPoints};
     C_VCDObjectDecoder object;
-    VCDObjectProperties shape;
+    // Reset to its counts per shape: the decoder writes the codes and points
+    // before it reads them, and only the box, centre, base and start are
+    // printed.
+    VCDObjectProperties shape{};
     VCDPolarMap polarMap;
     VCDMotionMap motionMap;
     C_VCDBlockTrackingMapPolarCoder polarCoder;
@@ -1032,7 +1035,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         case VCD_ObjectCurrentShapeTag:
-            initVCDObjectProperties(shape);
+            initVCDObjectPropertiesCounts(shape);
             if (!object.decodeObjectCurrentShape(shape)) {
                 incorrect("VCD_ObjectCurrentShapeTag");
                 break;
@@ -1040,7 +1043,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
             haveShape = true;
             break;
         case VCD_ObjectFirstShapeTag: {
-            initVCDObjectProperties(shape);
+            initVCDObjectPropertiesCounts(shape);
             std::uint32_t first;
             if (!object.decodeObjectFirstShape(shape, first)) {
                 incorrect("VCD_ObjectFirstShapeTag");
@@ -1068,7 +1071,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         case VCD_ObjectCurrentPolygonShapeTag:
-            initVCDObjectProperties(shape);
+            initVCDObjectPropertiesCounts(shape);
             if (!object.decodeObjectCurrentShape(shape)) {
                 incorrect("VCD_ObjectCurrentPolygonShapeTag");
                 break;

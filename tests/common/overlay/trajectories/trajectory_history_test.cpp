@@ -216,3 +216,47 @@ TEST(TrajectoryHistory, ReprojectionMapsEveryPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrajectoryHistory, APairCrossingTheSideBordersCutsTheHistory) {
+    // A pan of 70 degrees at zoom 100 takes x = -30 beyond the right border
+    // and x = 206 beyond the left one; x = -500 lands inside.
+    const ptzPosition from = at(18000, 0, 100);
+    const ptzPosition to = at(25000, 0, 100);
+    struct Case {
+        const char* name;
+        std::vector<float> centreXs;
+        std::vector<float> baseXs;
+        std::size_t kept;
+    };
+    const Case cases[] = {
+        {"centre crosses left to right", {10, -30, 100, 120}, {10, 10, 100, 120}, 2},
+        {"base crosses right to left", {10, 20, 100, 120}, {10, 20, 206, 120}, 1},
+        {"outside, mapped inside", {10, 20, 100, 120}, {10, -500, 100, 120}, 4},
+    };
+    HomoTransform expected;
+    ASSERT_TRUE(expected.prepare(176, 144, from, to));
+    for (const Case& c : cases) {
+        TrajectoryHistories histories;
+        TrajectoryHistory& h = histories.histories()[1];
+        for (std::size_t i = 0; i < c.centreXs.size(); ++i) {
+            h.centrePoints.push_back({c.centreXs[i], 72.0f});
+            h.basePoints.push_back({c.baseXs[i], 72.0f});
+            h.times.push_back(i + 1);
+        }
+        HomoTransform transform;
+        histories.reproject(from, to, 176, 144, transform);
+        ASSERT_EQ(h.centrePoints.size(), c.kept) << c.name;
+        ASSERT_EQ(h.basePoints.size(), c.kept) << c.name;
+        ASSERT_EQ(h.times.size(), c.kept) << c.name;
+        const std::size_t first = c.centreXs.size() - c.kept;
+        EXPECT_EQ(h.times.front(), first + 1) << c.name;
+        float x = c.centreXs[first];
+        float y = 72.0f;
+        ASSERT_TRUE(expected.mapPoint(x, y));
+        EXPECT_FLOAT_EQ(h.centrePoints.front().x, x) << c.name;
+    }
+}
+
+}  // namespace

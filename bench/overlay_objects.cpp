@@ -58,7 +58,10 @@ void BM_FeedFrameOf32Objects(benchmark::State& state) {
                            time);
         }
         histories.update(table, time);
-        benchmark::DoNotOptimize(table.total());
+        if (table.total() != kObjects) {
+            state.SkipWithError("an object packet did not decode");
+            break;
+        }
         time += 3600;
         ++frame;
     }

@@ -58,7 +58,11 @@ void TrajectoryHistories::update(const ObjectTable& table, Time64 frameTime, con
                            std::fabs(h.centrePoints[n - 1].y - h.centrePoints[n - 2].y) <= 2.0f;
         bool smooth = false;
         if (n > limit) {
-            bothSegments(redraw, h, 0, 1);
+            // With more than 1023 objects the limit is 0 and a list may hold
+            // a single point, without a first segment.
+            if (n >= 2) {
+                bothSegments(redraw, h, 0, 1);
+            }
             if (still) {
                 h.centrePoints[n - 1] = c;
                 h.basePoints[n - 1] = b;

@@ -260,3 +260,28 @@ TEST(TrajectoryHistory, APairCrossingTheSideBordersCutsTheHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrajectoryHistory, MoreThanAThousandObjectsKeepOnePointEach) {
+    // L = 1024 / 1101 = 0: every history holds its newest point only, and
+    // redrawing never reads a segment a one-point list does not have.
+    Fixture f;
+    for (int step = 0; step < 3; ++step) {
+        std::vector<Frame> objects;
+        for (std::uint32_t id = 1; id <= 1100; ++id) {
+            objects.push_back({id, 10 * step, static_cast<std::int32_t>(id % 100)});
+        }
+        f.frame(objects, true);
+    }
+    const TrajectoryHistory* h = f.history(1100);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(h->centrePoints.size(), 1u);
+    EXPECT_FLOAT_EQ(h->centrePoints[0].x, 25.0f);
+    for (const auto& r : f.rects) {
+        ASSERT_GE(r[2], 0);
+        ASSERT_LE(r[2], 10);  // segments of one object step, never of a stray point
+    }
+}
+
+}  // namespace

@@ -288,7 +288,7 @@ void labelAnchor(ObjectRecord& record, std::int32_t width) {
             best.offer(p.x, p.y);
         }
     } else {
-        best.x = static_cast<std::int32_t>(static_cast<float>(shape.box.x0 + 4 * shape.box.x1) * 0.2f);
+        best.x = static_cast<std::int32_t>((shape.box.x0 + 4 * shape.box.x1) * 0.2);
     }
     if (best.x < 5) {
         record.labelX = 4;

@@ -40,7 +40,7 @@ smart_string textOf(const char* text, std::size_t length) {
 extern "C" {
 
 KivUiPluginBase* createUiPluginV2(const char* folder, const char* language, RepaintCallback /*repaintCallback*/,
-                                  void* /*repaintUser*/, void* /*sceneGraphHost*/) {
+                                  void* /*repaintUser*/, SG::Host* /*sceneGraphHost*/) {
     std::size_t length = folder != nullptr ? std::strlen(folder) : 0;
     if (length > 0 && folder[length - 1] == '\\') --length;
     installFolder() = textOf(folder, length);

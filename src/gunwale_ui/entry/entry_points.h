@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/overlay/canvas/canvas.h"
+#include "host/sg/sg.h"
 #include "gunwale_ui/plugin/kiv_ui_plugin_base.h"
 #include "platform/win32/win32.h"
 
 // The canvas calls it with the host's user value and the area to repaint.
-using RepaintCallback = void (*)(void* user, const RECT* area);
+using RepaintCallback = Canvas::RepaintCallback;
 
 // One record of the table getSupportedPlugins returns; the host reads it.
 struct PluginDescription {
@@ -27,7 +29,7 @@ extern "C" {
 // language; the new instance, or null when none can be made.
 GUNWALE_EXPORT KivUiPluginBase* createUiPluginV2(const char* installFolder, const char* language,
                                                  RepaintCallback repaintCallback, void* repaintUser,
-                                                 void* sceneGraphHost);
+                                                 SG::Host* sceneGraphHost);
 GUNWALE_EXPORT KivUiPluginBase* createUiPlugin(const char* installFolder, const char* language,
                                                RepaintCallback repaintCallback, void* repaintUser);
 GUNWALE_EXPORT void destroyUiPlugin(KivUiPluginBase* plugin);

@@ -10,14 +10,11 @@
 #include <sstream>
 #include <string>
 
+#include "gunwale_ui/entry/entry_points.h"
+
 namespace {
 
 const char* const kLibrary = GUNWALE_BINARY_DIR "/plugin/libgunwale_ui.so";
-
-struct Description {
-    const char16_t* name;
-    std::uint32_t id;
-};
 
 TEST(PluginLibrary, ExportsExactlyTheEntryPointsAndTheInterfaceClass) {
     const std::string command = std::string("nm -D --defined-only -C ") + kLibrary;
@@ -58,11 +55,12 @@ TEST(PluginLibrary, LoadsAnswersTheHostAndUnloads) {
         SCOPED_TRACE(round);
         void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
-        auto algorithms = reinterpret_cast<const std::uint32_t* (*)()>(dlsym(library, "getSupportedAlgorithms"));
-        auto plugins = reinterpret_cast<const Description* (*)(unsigned)>(dlsym(library, "getSupportedPlugins"));
-        auto create = reinterpret_cast<void* (*)(const char*, const char*, void*, void*, void*)>(
-            dlsym(library, "createUiPluginV2"));
-        auto destroy = reinterpret_cast<void (*)(void*)>(dlsym(library, "destroyUiPlugin"));
+        // The library's own functions, not this program's copies.
+        auto algorithms = reinterpret_cast<decltype(&getSupportedAlgorithms)>(dlsym(library, "getSupportedAlgorithms"));
+        auto plugins = reinterpret_cast<decltype(&getSupportedPlugins)>(dlsym(library, "getSupportedPlugins"));
+        auto create = reinterpret_cast<decltype(&createUiPluginV2)>(dlsym(library, "createUiPluginV2"));
+        auto destroy = reinterpret_cast<decltype(&destroyUiPlugin)>(dlsym(library, "destroyUiPlugin"));
+        EXPECT_NE(reinterpret_cast<void*>(algorithms), reinterpret_cast<void*>(&getSupportedAlgorithms));
         ASSERT_NE(algorithms, nullptr);
         ASSERT_NE(plugins, nullptr);
         ASSERT_NE(create, nullptr);
@@ -72,15 +70,16 @@ TEST(PluginLibrary, LoadsAnswersTheHostAndUnloads) {
         EXPECT_EQ(ids[0], 0x000E0F02u);
         EXPECT_EQ(ids[1], 0x000E0F01u);
         EXPECT_EQ(ids[2], 0u);
-        const Description* table = plugins(0x000E1202);
+        const PluginDescription* table = plugins(0x000E1202);
         ASSERT_NE(table, nullptr);
         ASSERT_NE(table[0].name, nullptr);
         EXPECT_EQ(std::u16string(table[0].name), u"Man overboard");
         EXPECT_EQ(table[0].id, 0x000E1202u);
-        EXPECT_EQ(table[2].name, nullptr);  // record 1, 32 bytes on
+        EXPECT_EQ(table[1].name, nullptr);
+        EXPECT_EQ(table[1].id, 0u);
         EXPECT_EQ(plugins(0x00120F02), nullptr);
 
-        void* plugin = create("/opt/gunwale\\", "en", nullptr, nullptr, nullptr);
+        KivUiPluginBase* plugin = create("/opt/gunwale\\", "en", nullptr, nullptr, nullptr);
         EXPECT_EQ(plugin, nullptr);
         destroy(plugin);
         EXPECT_EQ(dlclose(library), 0);

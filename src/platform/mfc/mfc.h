@@ -3,3 +3,4 @@
 
 #include "platform/mfc/cmenu.h"
 #include "platform/mfc/cwnd.h"
+#include "platform/mfc/cwinapp.h"

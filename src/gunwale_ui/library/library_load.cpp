@@ -1,0 +1,25 @@
+// What the loader runs when a host loads and unloads the plug-in library:
+// the program's global objects first, then the application object; at
+// unload the other way round.
+
+#include "common/foundation/trace_log.h"
+#include "gunwale_ui/entry/application.h"
+#include "gunwale_ui/global_objects.h"
+
+namespace {
+
+__attribute__((constructor)) void loadLibrary() {
+    if (!buildGlobalObjects()) traceLogLine("ERROR: the plug-in's global objects are incomplete\n");
+    applicationObject().build();
+    (void)application().InitInstance();
+}
+
+__attribute__((destructor)) void unloadLibrary() {
+    if (applicationObject().built()) {
+        (void)application().ExitInstance();
+        applicationObject().destroy();
+    }
+    destroyGlobalObjects();
+}
+
+}  // namespace

@@ -343,6 +343,7 @@ BOOL DestroyWindow(HWND hwnd) {
         HWND old = std::exchange(q.capture, nullptr);
         send(old, WM_CAPTURECHANGED, 0, 0);
     }
+    forgetInputWindow(q, hwnd);
     // The parent repaints where a visible child was.
     if (isChildWindow(*w) && IsWindowVisible(hwnd)) invalidateParentArea(*w, w->rect);
     w->style &= ~WS_VISIBLE;
@@ -415,6 +416,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hwnd, WM_CLOSE, 0, 0);
             return 0;
+        case WM_NCHITTEST:
+            return defaultHitTest(hwnd, {GET_X_LPARAM(static_cast<std::uint64_t>(lParam)),
+                                         GET_Y_LPARAM(static_cast<std::uint64_t>(lParam))});
+        case WM_SETCURSOR: return defaultSetCursor(hwnd, wParam, lParam);
         default: return 0;
     }
 }

@@ -103,6 +103,38 @@ struct Hook {
     HOOKPROC proc;
 };
 
+// An injected event, converted to a message when retrieved.
+struct RawInput {
+    enum class Kind { move, press, release, wheel, keyDown, keyUp, character, closeBox };
+    Kind kind;
+    POINT point{0, 0};  // screen
+    int button = 0;     // 0 left, 1 right
+    int delta = 0;      // wheel
+    UINT code = 0;      // virtual key or character
+    HWND hwnd = nullptr;  // closeBox
+    WPARAM keys = 0;    // MK_* at injection
+    DWORD time = 0;
+};
+
+// The thread's input state beyond focus and capture.
+struct InputState {
+    HWND active = nullptr;
+    HWND trackLeave = nullptr;
+    // The last left press that may start a double click.
+    HWND clickWindow = nullptr;
+    DWORD clickTime = 0;
+    POINT clickPoint{0, 0};
+    // A press on a non-client part in progress.
+    HWND ncWindow = nullptr;
+    LRESULT ncHit = 0;
+    POINT ncStart{0, 0};
+    RECT ncRect{};  // window rectangle at the press, screen
+    // The injected state.
+    std::array<BYTE, 256> asyncKeys{};  // bit 0x80 down
+    POINT position{0, 0};
+    bool positionKnown = false;
+};
+
 struct Queue {
     DWORD thread = 0;
     std::mutex mutex;
@@ -116,6 +148,8 @@ struct Queue {
     std::array<BYTE, 256> keys{};  // bit 0x80 down, bit 0x01 toggle
     HWND focus = nullptr;
     HWND capture = nullptr;
+    std::deque<RawInput> raw;  // guarded by mutex
+    InputState input;
     int depth = 0;  // procedure calls in progress on the thread
 };
 
@@ -148,6 +182,21 @@ HWND nextPaintWindow(HWND filter);
 
 // The input clock in ms, stamped on posted messages.
 DWORD inputTime();
+void advanceInputTime(DWORD ms);
+
+// ---- Input (input.cpp) -----------------------------------------------------------
+// The character of a key in the fixed keyboard map, or 0.
+char16_t keyCharacter(UINT vk, bool shift, bool control);
+// Converts the oldest raw event; a message to deliver, or false when the
+// event was consumed without one (or there was none).
+bool convertRawInput(Queue& q, MSG* out);
+// WM_MOUSELEAVE for a tracked window that was hidden or destroyed.
+void checkMouseLeave(Queue& q);
+// Forgets a window being destroyed in the thread's input state.
+void forgetInputWindow(Queue& q, HWND hwnd);
+// DefWindowProcW's WM_NCHITTEST and WM_SETCURSOR.
+LRESULT defaultHitTest(HWND hwnd, POINT screen);
+LRESULT defaultSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
 
 // Moves a window in its z-order list: HWND_TOP (and the topmost values) to
 // the top, HWND_BOTTOM to the bottom, else just below `after`.

@@ -9,6 +9,7 @@
 #include "platform/win32/ui/focus.h"
 #include "platform/win32/ui/geometry.h"
 #include "platform/win32/ui/input.h"
+#include "platform/win32/ui/scroll_bar.h"
 #include "platform/win32/ui/menu.h"
 #include "platform/win32/ui/message_queue.h"
 #include "platform/win32/ui/messages.h"

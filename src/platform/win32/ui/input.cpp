@@ -11,6 +11,7 @@
 #include "platform/win32/ui/geometry.h"
 #include "platform/win32/ui/input_testing.h"
 #include "platform/win32/ui/messages.h"
+#include "platform/win32/ui/scroll_bar.h"
 #include "platform/win32/ui/window.h"
 #include "platform/win32/ui/window_record.h"
 
@@ -152,10 +153,16 @@ void placeAt(HWND hwnd, RECT r, UINT flags) {
                  flags | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void dragScrollThumb(Queue& q, POINT p);
+
 void dragNonClient(Queue& q, POINT p) {
     InputState& in = q.input;
     const int dx = p.x - in.ncStart.x;
     const int dy = p.y - in.ncStart.y;
+    if (in.ncHit == HTVSCROLL || in.ncHit == HTHSCROLL) {
+        dragScrollThumb(q, p);
+        return;
+    }
     if (in.ncHit == HTCAPTION) {
         placeAt(in.ncWindow, offset(in.ncRect, {dx, dy}), SWP_NOSIZE);
         return;
@@ -195,7 +202,48 @@ void dragNonClient(Queue& q, POINT p) {
     if (IsWindow(hwnd)) placeAt(hwnd, r, 0);
 }
 
+int barOf(LRESULT hit) { return hit == HTVSCROLL ? SB_VERT : SB_HORZ; }
+UINT scrollMessage(LRESULT hit) { return hit == HTVSCROLL ? WM_VSCROLL : WM_HSCROLL; }
+
+// A press on a scroll bar: the part under it, and its notification.
+bool pressScrollBar(Queue& q, Target t, const RawInput& e) {
+    WindowPtr w = findWindow(t.hwnd);
+    if (w == nullptr) return false;
+    const int bar = barOf(t.hit);
+    if (w->scroll[static_cast<std::size_t>(bar)].disabled) return false;
+    const ScrollGeometry g = scrollGeometry(*w, bar);
+    const int at = bar == SB_VERT ? e.point.y : e.point.x;
+    int part;
+    if (at < g.start + scrollBarWidth) part = SB_LINEUP;
+    else if (at >= g.end - scrollBarWidth) part = SB_LINEDOWN;
+    else if (at < g.thumb) part = SB_PAGEUP;
+    else if (at >= g.thumb + g.thumbLength) part = SB_PAGEDOWN;
+    else part = SB_THUMBTRACK;
+    InputState& in = q.input;
+    in.ncWindow = t.hwnd;
+    in.ncHit = t.hit;
+    in.ncStart = e.point;
+    in.ncScrollPart = part;
+    in.ncGrab = at - g.thumb;
+    w->scroll[static_cast<std::size_t>(bar)].trackPos = w->scroll[static_cast<std::size_t>(bar)].pos;
+    if (part != SB_THUMBTRACK) send(t.hwnd, scrollMessage(t.hit), MAKEWPARAM(part, 0), 0);
+    return true;
+}
+
+void dragScrollThumb(Queue& q, POINT p) {
+    InputState& in = q.input;
+    if (in.ncScrollPart != SB_THUMBTRACK) return;
+    WindowPtr w = findWindow(in.ncWindow);
+    if (w == nullptr) return;
+    const int bar = barOf(in.ncHit);
+    const int at = bar == SB_VERT ? p.y : p.x;
+    const int pos = scrollPositionAt(*w, bar, at - in.ncGrab);
+    w->scroll[static_cast<std::size_t>(bar)].trackPos = pos;
+    send(in.ncWindow, scrollMessage(in.ncHit), MAKEWPARAM(SB_THUMBTRACK, static_cast<WORD>(pos)), 0);
+}
+
 bool pressNonClient(Queue& q, Target t, const RawInput& e) {
+    if (t.hit == HTVSCROLL || t.hit == HTHSCROLL) return pressScrollBar(q, t, e);
     InputState& in = q.input;
     HWND hwnd = t.hwnd;
     if (t.hit == HTCAPTION) hwnd = GetAncestor(t.hwnd, GA_ROOT);
@@ -220,6 +268,13 @@ void releaseNonClient(Queue& q, const RawInput& e) {
             send(hwnd, WM_SYSCOMMAND, SC_CLOSE, MAKELPARAM(e.point.x, e.point.y));
     } else if (sizingEdge(hit) != 0) {
         send(hwnd, WM_EXITSIZEMOVE);
+    } else if (hit == HTVSCROLL || hit == HTHSCROLL) {
+        if (in.ncScrollPart == SB_THUMBTRACK) {
+            WindowPtr w = findWindow(hwnd);
+            const int pos = w != nullptr ? w->scroll[static_cast<std::size_t>(barOf(hit))].trackPos : 0;
+            send(hwnd, scrollMessage(hit), MAKEWPARAM(SB_THUMBPOSITION, static_cast<WORD>(pos)), 0);
+        }
+        if (IsWindow(hwnd)) send(hwnd, scrollMessage(hit), MAKEWPARAM(SB_ENDSCROLL, 0), 0);
     }
 }
 

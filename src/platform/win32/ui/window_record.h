@@ -53,6 +53,16 @@ struct UpdateRegion {
     bool frame = false;
 };
 
+// A standard scroll bar of a window (SB_HORZ 0, SB_VERT 1).
+struct ScrollBarState {
+    int min = 0;
+    int max = 0;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    bool disabled = false;
+};
+
 struct Window {
     HWND handle = nullptr;
     DWORD thread = 0;
@@ -77,6 +87,7 @@ struct Window {
     UpdateRegion update;
     bool destroying = false;
     bool noRedraw = false;  // WM_SETREDRAW FALSE
+    std::array<ScrollBarState, 2> scroll{};
     // Top-level windows: the pixels of the window, frame included, made at
     // the first show and resized with the window.
     plat::gdi::SurfaceRef surface;
@@ -127,6 +138,8 @@ struct InputState {
     // A press on a non-client part in progress.
     HWND ncWindow = nullptr;
     LRESULT ncHit = 0;
+    int ncScrollPart = 0;  // 0 arrow up, 1 arrow down, 2 page up, 3 page down, 5 thumb
+    int ncGrab = 0;        // thumb drag: the press's offset into the thumb
     POINT ncStart{0, 0};
     RECT ncRect{};  // window rectangle at the press, screen
     // The injected state.
@@ -194,6 +207,18 @@ bool convertRawInput(Queue& q, MSG* out);
 void checkMouseLeave(Queue& q);
 // Forgets a window being destroyed in the thread's input state.
 void forgetInputWindow(Queue& q, HWND hwnd);
+// The parts of a window's scroll bar along its length, in screen
+// coordinates: the bar from `start` to `end`, the thumb from `thumb` for
+// `thumbLength` pixels.
+struct ScrollGeometry {
+    int start = 0;
+    int end = 0;
+    int thumb = 0;
+    int thumbLength = 0;
+};
+ScrollGeometry scrollGeometry(const Window& w, int bar);
+// The position for a thumb whose top (left) lies at `thumbStart`.
+int scrollPositionAt(const Window& w, int bar, int thumbStart);
 // DefWindowProcW's WM_NCHITTEST and WM_SETCURSOR.
 LRESULT defaultHitTest(HWND hwnd, POINT screen);
 LRESULT defaultSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);

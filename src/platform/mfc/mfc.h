@@ -2,6 +2,7 @@
 // The class library in one include. Further classes add their headers here.
 
 #include "platform/mfc/cdc.h"
+#include "platform/mfc/cdialog.h"
 #include "platform/mfc/cmenu.h"
 #include "platform/mfc/cwinapp.h"
 #include "platform/mfc/cwnd.h"

@@ -104,6 +104,13 @@ TEST_F(Dialogs, TemplatesMeasureInDialogUnitsOfFixedBaseUnits) {
     wchar_t cls[16];
     EXPECT_GT(GetClassNameW(page, reinterpret_cast<LPWSTR>(cls), 16), 0);
     EXPECT_EQ(CreateDialogParamW(module, MAKEINTRESOURCEW(4242), nullptr, recordingProc, 0), nullptr);
+    DialogTemplate editor{WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 0, 304, 297, u"", u"Tahoma", 8, {}};
+    HWND sized = CreateDialogIndirectParamW(module, &editor, nullptr, recordingProc, 0);
+    ASSERT_NE(sized, nullptr);
+    GetClientRect(sized, &client);
+    EXPECT_EQ(client.right, 456);
+    EXPECT_EQ(client.bottom, 483);
+    DestroyWindow(sized);
     // A modeless dialog ends by being hidden and destroyed.
     EXPECT_TRUE(EndDialog(page, IDOK));
     EXPECT_FALSE(IsWindow(page));
@@ -185,6 +192,20 @@ TEST_F(Dialogs, TabOrderWrapsEnterGoesToTheDefaultAndEscapeCancels) {
     Input::key(VK_RETURN);
     pumpDialog(dialog);
     EXPECT_EQ(commands(), (std::vector<WPARAM>{MAKEWPARAM(IDCANCEL, BN_CLICKED), MAKEWPARAM(IDOK, BN_CLICKED)}));
+    // Arrows move within a group of buttons, wrapping; WM_NEXTDLGCTL moves the focus.
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ok), TRUE);
+    EXPECT_EQ(GetFocus(), ok);
+    Input::key(VK_DOWN);
+    pumpDialog(dialog);
+    EXPECT_EQ(GetFocus(), other);
+    Input::key(VK_DOWN);
+    pumpDialog(dialog);
+    EXPECT_EQ(GetFocus(), first);  // one group: the template has no WS_GROUP
+    Input::key(VK_DOWN);           // a field wants arrows
+    pumpDialog(dialog);
+    EXPECT_EQ(GetFocus(), first);
+    SendMessageW(dialog, WM_NEXTDLGCTL, 1, FALSE);
+    EXPECT_EQ(GetFocus(), other);
     // A message to another window is not the dialog's.
     MSG foreign{nullptr, WM_KEYDOWN, VK_TAB, 0, 0, {0, 0}};
     EXPECT_FALSE(IsDialogMessageW(dialog, &foreign));

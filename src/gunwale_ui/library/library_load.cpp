@@ -11,12 +11,12 @@ namespace {
 __attribute__((constructor)) void loadLibrary() {
     if (!buildGlobalObjects()) traceLogLine("ERROR: the plug-in's global objects are incomplete\n");
     applicationObject().build();
-    (void)application().InitInstance();
+    if (!plat::mfc::initApplication()) traceLogLine("ERROR: the application object did not start\n");
 }
 
 __attribute__((destructor)) void unloadLibrary() {
     if (applicationObject().built()) {
-        (void)application().ExitInstance();
+        (void)plat::mfc::exitApplication();  // its exit code has no reader
         applicationObject().destroy();
     }
     destroyGlobalObjects();

@@ -1,23 +1,33 @@
 #pragma once
-// The application object: one per library, built when the library is loaded.
-// Windows of the class library filter no key messages yet, so the
-// pre-translation of the base finds nothing to do.
+// The application object: one per program, made as a global object.
 
-#include "platform/win32/ui.h"
+#include "platform/mfc/cwnd.h"
 
-class CWinApp {
+class CWinApp : public CCmdTarget {
 public:
     CWinApp();
-    virtual ~CWinApp();
-    CWinApp(const CWinApp&) = delete;
-    CWinApp& operator=(const CWinApp&) = delete;
+    ~CWinApp() override;
 
-    // Called once after the object is built; FALSE stops the library.
-    virtual BOOL InitInstance() { return TRUE; }
-    virtual int ExitInstance() { return 0; }
-    // TRUE when the message was handled and must not be dispatched.
+    // Called once by plat::mfc::initApplication.
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+    // Walks from msg->hwnd up through its parents, ending after the
+    // top-level window, and asks every attached CWnd on the way; the first
+    // TRUE ends the walk with TRUE.
     virtual BOOL PreTranslateMessage(MSG* msg);
+
+    HINSTANCE m_hInstance;
 };
 
-// The application object, null while none exists.
 CWinApp* AfxGetApp();
+HINSTANCE AfxGetInstanceHandle();
+
+namespace plat::mfc {
+
+// The plug-in's load step: InitInstance of the application, once. FALSE
+// without an application or when InitInstance fails.
+BOOL initApplication();
+// ExitInstance of an initialised application; its result, or 0.
+int exitApplication();
+
+}  // namespace plat::mfc

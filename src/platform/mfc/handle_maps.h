@@ -6,6 +6,8 @@
 
 #include "platform/win32/base/types.h"
 
+class CDC;
+class CGdiObject;
 class CMenu;
 class CWnd;
 
@@ -22,6 +24,8 @@ struct HandleMaps {
     std::unordered_map<HWND, CWnd*> permanent;
     std::unordered_map<HWND, std::unique_ptr<CWnd>> temporaryWindows;
     std::unordered_map<HMENU, std::unique_ptr<CMenu>> temporaryMenus;
+    std::unordered_map<HDC, std::unique_ptr<CDC>> temporaryDCs;
+    std::unordered_map<HGDIOBJ, std::unique_ptr<CGdiObject>> temporaryObjects;
 };
 
 HandleMaps& handleMaps();

@@ -25,6 +25,8 @@ std::atomic<DWORD> g_inputTime{0};
 
 DWORD inputTime() { return g_inputTime.load(); }
 
+void advanceInputTime(DWORD ms) { g_inputTime.fetch_add(ms); }
+
 }  // namespace plat::win32::detail
 
 using namespace plat::win32::detail;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/win32/base/last_error.h"
+#include "platform/win32/ui/input.h"
 #include "platform/win32/ui/messages.h"
 #include "platform/win32/ui/window.h"
 #include "platform/win32/ui/window_record.h"
@@ -21,6 +22,12 @@ HWND SetFocus(HWND hwnd) {
     }
     HWND old = q.focus;
     if (old == hwnd) return old;
+    // Focusing a window activates its top-level window.
+    if (hwnd != nullptr && GetAncestor(hwnd, GA_ROOT) != q.input.active) {
+        SetActiveWindow(hwnd);
+        old = q.focus;
+        if (old == hwnd || !IsWindow(hwnd)) return old;
+    }
     if (old != nullptr && IsWindow(old)) {
         callProcedure(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0, Delivery::sent);
     }

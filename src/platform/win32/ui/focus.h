@@ -4,7 +4,8 @@
 #include "platform/win32/base/types.h"
 
 // WM_KILLFOCUS(new) to the old window, then WM_SETFOCUS(old) to the new
-// one; returns the previous focus. A hidden or disabled window, or one of
+// one; returns the previous focus. Focusing a window activates its
+// top-level window. A hidden or disabled window, or one of
 // another thread, is refused (null, focus unchanged). Null drops the focus.
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();

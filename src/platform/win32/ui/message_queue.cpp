@@ -148,6 +148,31 @@ bool retrieveMessage(MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool
             ++it;
         }
     }
+    if (!found && filter != threadMessagesOnly) {
+        checkMouseLeave(q);
+        for (;;) {
+            {
+                std::lock_guard lock(q.mutex);
+                // The leave notice just posted comes first.
+                if (!q.posted.empty() && matches(q.posted.front(), filter, filterMin, filterMax)) {
+                    found = q.posted.front();
+                    if (remove) q.posted.pop_front();
+                    break;
+                }
+                if (q.raw.empty()) break;
+            }
+            MSG converted;
+            if (!convertRawInput(q, &converted)) continue;
+            std::lock_guard lock(q.mutex);
+            if (matches(converted, filter, filterMin, filterMax)) {
+                found = converted;
+                if (!remove) q.posted.push_front(converted);
+            } else {
+                q.posted.push_front(converted);
+            }
+            break;
+        }
+    }
     if (!found && filter != threadMessagesOnly && inRange(WM_PAINT, filterMin, filterMax)) {
         // A frame that is due is painted first (WM_NCPAINT, sent); a window
         // left with nothing else to paint gets no WM_PAINT.
@@ -261,10 +286,10 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT rem
     return retrieveMessage(msg, hwnd, filterMin, filterMax, (removeFlags & PM_REMOVE) != 0, true) ? TRUE : FALSE;
 }
 
-namespace {
+namespace plat::win32::detail {
 
 // The fixed US keyboard map: the character of a key, or 0.
-char16_t characterOf(UINT vk, bool shift, bool control) {
+char16_t keyCharacter(UINT vk, bool shift, bool control) {
     switch (vk) {
         case VK_BACK: return 8;
         case VK_TAB: return 9;
@@ -293,7 +318,7 @@ char16_t characterOf(UINT vk, bool shift, bool control) {
     return 0;
 }
 
-}  // namespace
+}  // namespace plat::win32::detail
 
 BOOL TranslateMessage(const MSG* msg) {
     if (msg == nullptr) return FALSE;
@@ -307,7 +332,7 @@ BOOL TranslateMessage(const MSG* msg) {
     Queue& q = currentQueue();
     bool shift = (q.keys[VK_SHIFT] & 0x80) != 0;
     bool control = msg->message == WM_KEYDOWN && (q.keys[VK_CONTROL] & 0x80) != 0;
-    char16_t c = characterOf(static_cast<UINT>(msg->wParam & 0xFF), shift, control);
+    char16_t c = keyCharacter(static_cast<UINT>(msg->wParam & 0xFF), shift, control);
     if (c != 0) {
         MSG character = *msg;
         character.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;

@@ -254,6 +254,19 @@ LRESULT defaultNcPaint(HWND hwnd) {
             FillRect(dc, a, sys(COLOR_BTNFACE));
             FrameRect(dc, a, sys(COLOR_BTNSHADOW));
         }
+        // The thumb, along the bar as the scroll state places it.
+        const int which = vertical ? 1 : 0;
+        const ScrollGeometry g = scrollGeometry(*w, which);
+        // From screen coordinates to the window DC's.
+        RECT windowOnScreen{};
+        GetWindowRect(hwnd, &windowOnScreen);
+        const int shift = vertical ? windowOnScreen.top : windowOnScreen.left;
+        RECT thumb = vertical ? RECT{r.left, g.thumb - shift, r.right, g.thumb - shift + g.thumbLength}
+                              : RECT{g.thumb - shift, r.top, g.thumb - shift + g.thumbLength, r.bottom};
+        if (!w->scroll[static_cast<std::size_t>(which)].disabled && g.thumbLength > 0) {
+            FillRect(dc, &thumb, sys(COLOR_BTNFACE));
+            FrameRect(dc, &thumb, sys(COLOR_BTNSHADOW));
+        }
     };
     if (w->style & WS_VSCROLL) bar({inner.right, inner.top, inner.right + 17, inner.bottom}, true);
     if (w->style & WS_HSCROLL) bar({inner.left, inner.bottom, inner.right, inner.bottom + 17}, false);

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <unordered_map>
 
 #include "platform/win32/base/last_error.h"
@@ -45,6 +46,11 @@ int captionOf(DWORD style) { return (style & WS_CAPTION) == WS_CAPTION ? caption
 
 LRESULT send(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return callProcedure(hwnd, message, wParam, lParam, Delivery::sent);
+}
+
+std::function<void(HWND)>& creationHook() {
+    thread_local std::function<void(HWND)> hook;
+    return hook;
 }
 
 void removeWindow(const WindowPtr& w) {
@@ -200,6 +206,8 @@ void reparent(const WindowPtr& w, HWND parent) {
 
 using namespace plat::win32::detail;
 
+void plat::win32::setCreationHook(std::function<void(HWND)> hook) { creationHook() = std::move(hook); }
+
 void plat::win32::setWindowRemovedObserver(std::function<void(HWND)> observer) {
     Tree& t = tree();
     std::lock_guard lock(t.mutex);
@@ -266,6 +274,10 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     }
     windowClass->windows.fetch_add(1);
     HWND hwnd = w->handle;
+    if (std::function<void(HWND)> hook = std::exchange(creationHook(), nullptr)) {
+        hook(hwnd);
+        if (!IsWindow(hwnd)) return nullptr;
+    }
 
     CREATESTRUCTW cs{param, instance, menuOrId, parent, height, width, y, x, static_cast<LONG>(style),
                      windowName, className, exStyle};
@@ -343,6 +355,7 @@ BOOL DestroyWindow(HWND hwnd) {
         HWND old = std::exchange(q.capture, nullptr);
         send(old, WM_CAPTURECHANGED, 0, 0);
     }
+    forgetInputWindow(q, hwnd);
     // The parent repaints where a visible child was.
     if (isChildWindow(*w) && IsWindowVisible(hwnd)) invalidateParentArea(*w, w->rect);
     w->style &= ~WS_VISIBLE;
@@ -415,6 +428,10 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) SendMessageW(hwnd, WM_CLOSE, 0, 0);
             return 0;
+        case WM_NCHITTEST:
+            return defaultHitTest(hwnd, {GET_X_LPARAM(static_cast<std::uint64_t>(lParam)),
+                                         GET_Y_LPARAM(static_cast<std::uint64_t>(lParam))});
+        case WM_SETCURSOR: return defaultSetCursor(hwnd, wParam, lParam);
         default: return 0;
     }
 }

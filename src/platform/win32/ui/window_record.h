@@ -53,6 +53,16 @@ struct UpdateRegion {
     bool frame = false;
 };
 
+// A standard scroll bar of a window (SB_HORZ 0, SB_VERT 1).
+struct ScrollBarState {
+    int min = 0;
+    int max = 0;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    bool disabled = false;
+};
+
 struct Window {
     HWND handle = nullptr;
     DWORD thread = 0;
@@ -77,6 +87,7 @@ struct Window {
     UpdateRegion update;
     bool destroying = false;
     bool noRedraw = false;  // WM_SETREDRAW FALSE
+    std::array<ScrollBarState, 2> scroll{};
     // Top-level windows: the pixels of the window, frame included, made at
     // the first show and resized with the window.
     plat::gdi::SurfaceRef surface;
@@ -103,6 +114,40 @@ struct Hook {
     HOOKPROC proc;
 };
 
+// An injected event, converted to a message when retrieved.
+struct RawInput {
+    enum class Kind { move, press, release, wheel, keyDown, keyUp, character, closeBox };
+    Kind kind;
+    POINT point{0, 0};  // screen
+    int button = 0;     // 0 left, 1 right
+    int delta = 0;      // wheel
+    UINT code = 0;      // virtual key or character
+    HWND hwnd = nullptr;  // closeBox
+    WPARAM keys = 0;    // MK_* at injection
+    DWORD time = 0;
+};
+
+// The thread's input state beyond focus and capture.
+struct InputState {
+    HWND active = nullptr;
+    HWND trackLeave = nullptr;
+    // The last left press that may start a double click.
+    HWND clickWindow = nullptr;
+    DWORD clickTime = 0;
+    POINT clickPoint{0, 0};
+    // A press on a non-client part in progress.
+    HWND ncWindow = nullptr;
+    LRESULT ncHit = 0;
+    int ncScrollPart = 0;  // 0 arrow up, 1 arrow down, 2 page up, 3 page down, 5 thumb
+    int ncGrab = 0;        // thumb drag: the press's offset into the thumb
+    POINT ncStart{0, 0};
+    RECT ncRect{};  // window rectangle at the press, screen
+    // The injected state.
+    std::array<BYTE, 256> asyncKeys{};  // bit 0x80 down
+    POINT position{0, 0};
+    bool positionKnown = false;
+};
+
 struct Queue {
     DWORD thread = 0;
     std::mutex mutex;
@@ -116,6 +161,8 @@ struct Queue {
     std::array<BYTE, 256> keys{};  // bit 0x80 down, bit 0x01 toggle
     HWND focus = nullptr;
     HWND capture = nullptr;
+    std::deque<RawInput> raw;  // guarded by mutex
+    InputState input;
     int depth = 0;  // procedure calls in progress on the thread
 };
 
@@ -148,6 +195,33 @@ HWND nextPaintWindow(HWND filter);
 
 // The input clock in ms, stamped on posted messages.
 DWORD inputTime();
+void advanceInputTime(DWORD ms);
+
+// ---- Input (input.cpp) -----------------------------------------------------------
+// The character of a key in the fixed keyboard map, or 0.
+char16_t keyCharacter(UINT vk, bool shift, bool control);
+// Converts the oldest raw event; a message to deliver, or false when the
+// event was consumed without one (or there was none).
+bool convertRawInput(Queue& q, MSG* out);
+// WM_MOUSELEAVE for a tracked window that was hidden or destroyed.
+void checkMouseLeave(Queue& q);
+// Forgets a window being destroyed in the thread's input state.
+void forgetInputWindow(Queue& q, HWND hwnd);
+// The parts of a window's scroll bar along its length, in screen
+// coordinates: the bar from `start` to `end`, the thumb from `thumb` for
+// `thumbLength` pixels.
+struct ScrollGeometry {
+    int start = 0;
+    int end = 0;
+    int thumb = 0;
+    int thumbLength = 0;
+};
+ScrollGeometry scrollGeometry(const Window& w, int bar);
+// The position for a thumb whose top (left) lies at `thumbStart`.
+int scrollPositionAt(const Window& w, int bar, int thumbStart);
+// DefWindowProcW's WM_NCHITTEST and WM_SETCURSOR.
+LRESULT defaultHitTest(HWND hwnd, POINT screen);
+LRESULT defaultSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
 
 // Moves a window in its z-order list: HWND_TOP (and the topmost values) to
 // the top, HWND_BOTTOM to the bottom, else just below `after`.

@@ -403,6 +403,7 @@ TEST_F(Queue, FocusAndCaptureChangeWithTheirMessages) {
     HWND hidden = createWindow(WS_CHILD, t, 3);
     HWND disabled = createWindow(WS_CHILD | WS_VISIBLE | WS_DISABLED, t, 4);
     const std::map<HWND, std::string> names{{a, "a"}, {b, "b"}};
+    SetActiveWindow(t);
     eventLog().clear();
     EXPECT_EQ(SetFocus(a), nullptr);
     EXPECT_EQ(SetFocus(b), a);

@@ -97,6 +97,19 @@ std::string messageName(UINT message) {
         {WM_MOUSEWHEEL, "MOUSEWHEEL"},
         {WM_PARENTNOTIFY, "PARENTNOTIFY"},
         {WM_CAPTURECHANGED, "CAPTURECHANGED"},
+        {WM_ACTIVATE, "ACTIVATE"},
+        {WM_SETCURSOR, "SETCURSOR"},
+        {WM_NCHITTEST, "NCHITTEST"},
+        {WM_KEYUP, "KEYUP"},
+        {WM_MOUSEMOVE, "MOUSEMOVE"},
+        {WM_LBUTTONDOWN, "LBUTTONDOWN"},
+        {WM_LBUTTONUP, "LBUTTONUP"},
+        {WM_LBUTTONDBLCLK, "LBUTTONDBLCLK"},
+        {WM_RBUTTONDOWN, "RBUTTONDOWN"},
+        {WM_SIZING, "SIZING"},
+        {WM_ENTERSIZEMOVE, "ENTERSIZEMOVE"},
+        {WM_EXITSIZEMOVE, "EXITSIZEMOVE"},
+        {WM_MOUSELEAVE, "MOUSELEAVE"},
     };
     auto it = names.find(message);
     if (it != names.end()) return it->second;

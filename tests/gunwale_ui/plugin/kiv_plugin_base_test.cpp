@@ -9,6 +9,7 @@
 #include "common/ui/style/style.h"
 #include "host/sg/testhost/recording_host.h"
 #include "platform/win32/ui.h"
+#include "support/plain_window.h"
 
 namespace {
 
@@ -258,21 +259,7 @@ TEST(KivPluginBase, SettingTheAlarmCallbackCallsItAtOnce) {
     EXPECT_EQ(alarmCalls.size(), 1u);
 }
 
-LRESULT quietProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-HWND tickWindow() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = quietProc;
-        wc.lpszClassName = u"TickTestWindow";
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-    return CreateWindowExW(0, u"TickTestWindow", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-}
+HWND tickWindow() { return testsupport::createPlainWindow(); }
 
 int postedTicks(HWND window) {
     int n = 0;

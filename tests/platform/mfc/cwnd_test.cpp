@@ -10,20 +10,11 @@
 #include "platform/mfc/mfc_testing.h"
 #include "platform/win32/ui.h"
 #include "platform/win32/ui/window_testing.h"
+#include "support/plain_window.h"
 
 namespace {
 
-LPCWSTR plainClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.lpszClassName = u"MfcCoreWindow";
-        return RegisterClassExW(&wc) != 0;
-    }();
-    (void)registered;
-    return u"MfcCoreWindow";
-}
+LPCWSTR plainClass() { return testsupport::plainWindowClass(); }
 
 std::vector<std::string>& calls() {
     static std::vector<std::string> log;

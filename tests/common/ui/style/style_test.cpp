@@ -9,6 +9,7 @@
 #include "platform/win32/win32.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "support/drawing.h"
+#include "support/plain_window.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -232,19 +233,9 @@ TEST_F(StyleTest, BitmapsAreScaledOnceAndCachedPerVariant) {
     EXPECT_EQ(lb.lbColor, 0x000000u);
 }
 
-LRESULT plainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
 TEST_F(StyleTest, ControlColoursFollowTheWindowsState) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = plainProc;
-    wc.lpszClassName = u"Style Test Window";
-    RegisterClassExW(&wc);
-    HWND enabled = CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    HWND disabled =
-        CreateWindowExW(0, wc.lpszClassName, u"", WS_POPUP | WS_DISABLED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND enabled = testsupport::createPlainWindow();
+    HWND disabled = testsupport::createPlainWindow(WS_POPUP | WS_DISABLED);
     ASSERT_NE(enabled, nullptr);
     ASSERT_NE(disabled, nullptr);
     Style::setBackgroundColor(0x000000);

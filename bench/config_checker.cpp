@@ -10,9 +10,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/share/vcd/config/config_checker.h"
-#include "common/share/vcd/config/config_graph_data.h"
-#include "common/share/vcd/config/config_graph_wrapper.h"
+#include "common/share/vcd/config/versions/config_checker.h"
+#include "common/share/vcd/config/versions/config_graph_data.h"
+#include "common/share/vcd/config/versions/config_graph_wrapper.h"
 #include "common/share/vcd/config/config_split.h"
 
 namespace {

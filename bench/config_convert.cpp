@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "common/share/vcd/config/config_graph_wrapper.h"
-#include "common/share/vcd/config/config_old_rules.h"
+#include "common/share/vcd/config/versions/config_graph_wrapper.h"
+#include "common/share/vcd/config/versions/config_old_rules.h"
 #include "common/share/vcd/config/config_split.h"
 
 namespace {

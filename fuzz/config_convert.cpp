@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "common/share/vcd/config/config_graph_wrapper.h"
+#include "common/share/vcd/config/versions/config_graph_wrapper.h"
 #include "common/share/vcd/config/config_split.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "input_file.h"
 #include "output_file.h"
-#include "common/share/vcd/config/config_graph_wrapper.h"
+#include "common/share/vcd/config/versions/config_graph_wrapper.h"
 #include "common/share/vcd/config/config_split.h"
 
 namespace {

@@ -12,10 +12,10 @@
 
 #include "input_file.h"
 #include "output_file.h"
-#include "common/share/vcd/config/config_checker.h"
+#include "common/share/vcd/config/versions/config_checker.h"
 #include "common/share/vcd/config/config_decoder.h"
-#include "common/share/vcd/config/config_graph_data.h"
-#include "common/share/vcd/config/config_graph_wrapper.h"
+#include "common/share/vcd/config/versions/config_graph_data.h"
+#include "common/share/vcd/config/versions/config_graph_wrapper.h"
 #include "common/share/vcd/config/config_split.h"
 
 void configVersionsUsage(std::FILE* out) {

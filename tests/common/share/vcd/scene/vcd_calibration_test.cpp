@@ -91,9 +91,9 @@ struct ReferenceCase {
     std::vector<ReferenceProbe> probes;
 };
 
-// data/perspective_setup.txt, written by perspective_setup.py with numpy.
+// data/camera_scales.txt, written by camera_scales.py with numpy.
 std::vector<ReferenceCase> referenceCases() {
-    std::ifstream in(std::string(GUNWALE_TEST_DATA_DIR) + "/perspective_setup.txt");
+    std::ifstream in(std::string(GUNWALE_TEST_DATA_DIR) + "/camera_scales.txt");
     std::vector<ReferenceCase> cases;
     std::string line;
     while (std::getline(in, line)) {

@@ -1,5 +1,5 @@
 // Rule tags of the oldest configurations turned into task-script text.
-#include "common/share/vcd/config/config_old_rules.h"
+#include "common/share/vcd/config/versions/config_old_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "common/share/vcd/config/config_graph_wrapper.h"
+#include "common/share/vcd/config/versions/config_graph_wrapper.h"
 
 #include "common/foundation/tracked_memory.h"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reference perspective set-up of the world state's calibration record,
 computed with numpy in float64 from the camera geometry. Writes
-perspective_setup.txt beside this script.
+camera_scales.txt beside this script.
 
 The camera: rotation(0, tilt - 90, roll) takes a ground point to camera space
 q; its pixel is (fx q.x / (d - q.z) + px, fy q.y / (d - q.z) + py), rounded
@@ -177,7 +177,7 @@ def main():
         for x, y in PROBES + [(rec['hcol'], rec['hrow'])]:
             lines.append('point %d %d %d %d %d' % (x, y, perspective_scale(rec, x, y), vertical_scale(rec, x, y),
                                                   ground_across(*case, x, y)))
-    with open(os.path.join(here, 'perspective_setup.txt'), 'w') as out:
+    with open(os.path.join(here, 'camera_scales.txt'), 'w') as out:
         out.write('\n'.join(lines) + '\n')
 
 

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "common/share/vcd/config/config_version_manager.h"
+#include "common/share/vcd/config/versions/config_version_manager.h"
 
 inline constexpr std::uint32_t KIVConversionGraph_MaxNumberOfNodes = 80;
 inline constexpr std::uint32_t KIVConversionGraph_MaxNumberOfEdges = 80;

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <utility>
 
-#include "common/share/vcd/config/config_checker.h"
-#include "common/share/vcd/config/config_conversion_graph.h"
-#include "common/share/vcd/config/config_graph_data.h"
-#include "common/share/vcd/config/config_version_manager.h"
+#include "common/share/vcd/config/versions/config_checker.h"
+#include "common/share/vcd/config/versions/config_conversion_graph.h"
+#include "common/share/vcd/config/versions/config_graph_data.h"
+#include "common/share/vcd/config/versions/config_version_manager.h"
 
 // One allocation that owns the graph, every step (one per edge, and
 // kavrel630_to_kavrel760, which no edge uses), the resolution-independent

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "common/share/vcd/config/config_buffer_helpers.h"
-#include "common/share/vcd/config/config_conversion_steps.h"
-#include "common/share/vcd/config/config_version_manager.h"
+#include "common/share/vcd/config/versions/config_conversion_steps.h"
+#include "common/share/vcd/config/versions/config_version_manager.h"
 #include "common/share/vcd/metadata/kavrel_format.h"
 
 namespace {

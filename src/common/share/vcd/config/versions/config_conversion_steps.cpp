@@ -1,4 +1,4 @@
-#include "common/share/vcd/config/config_conversion_steps.h"
+#include "common/share/vcd/config/versions/config_conversion_steps.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,7 +12,7 @@
 #include "common/share/vcd/config/config_buffer_helpers.h"
 #include "common/share/vcd/config/config_decoder.h"
 #include "common/share/vcd/config/config_encoder.h"
-#include "common/share/vcd/config/config_old_rules.h"
+#include "common/share/vcd/config/versions/config_old_rules.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "common/share/vcd/config/config_version_manager.h"
+#include "common/share/vcd/config/versions/config_version_manager.h"
 
 #include "common/share/vcd/config/config_buffer_helpers.h"
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
-#include "common/share/vcd/config/config_checker.h"
-#include "common/share/vcd/config/config_conversion_graph.h"
+#include "common/share/vcd/config/versions/config_checker.h"
+#include "common/share/vcd/config/versions/config_conversion_graph.h"
 
 inline constexpr std::uint32_t KIVVersionNodeCount = 67;
 inline constexpr std::uint32_t KIVConversionEdgeCount = 54;

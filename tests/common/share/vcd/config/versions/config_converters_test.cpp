@@ -1,5 +1,5 @@
 // The version steps' conversions and the procedures they are made of.
-#include "common/share/vcd/config/config_conversion_steps.h"
+#include "common/share/vcd/config/versions/config_conversion_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include "common/share/vcd/config/config_buffer_helpers.h"
 #include "common/share/vcd/config/config_decoder.h"
 #include "common/share/vcd/config/config_encoder.h"
-#include "common/share/vcd/config/config_graph_wrapper.h"
-#include "common/share/vcd/config/config_version_manager.h"
+#include "common/share/vcd/config/versions/config_graph_wrapper.h"
+#include "common/share/vcd/config/versions/config_version_manager.h"
 #include "common/share/vcd/metadata/kavrel_format.h"
 #include "support/config_blob_builder.h"
 #include "support/out_of_memory.h"

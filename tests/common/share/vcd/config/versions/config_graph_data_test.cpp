@@ -1,4 +1,4 @@
-#include "common/share/vcd/config/config_graph_data.h"
+#include "common/share/vcd/config/versions/config_graph_data.h"
 
 #include <gtest/gtest.h>
 

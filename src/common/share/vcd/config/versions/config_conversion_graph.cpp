@@ -1,4 +1,4 @@
-#include "common/share/vcd/config/config_conversion_graph.h"
+#include "common/share/vcd/config/versions/config_conversion_graph.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "common/share/vcd/config/config_old_rules.h"
+#include "common/share/vcd/config/versions/config_old_rules.h"
 
 #include <cstdarg>
 #include <cstdio>

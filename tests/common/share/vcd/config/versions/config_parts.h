@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "common/foundation/big_endian.h"
-#include "common/share/vcd/config/config_checker.h"
+#include "common/share/vcd/config/versions/config_checker.h"
 #include "common/share/vcd/config/config_decoder.h"
 #include "common/share/vcd/config/config_split.h"
 #include "support/config_blob_builder.h"

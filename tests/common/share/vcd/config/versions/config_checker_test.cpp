@@ -1,4 +1,4 @@
-#include "common/share/vcd/config/config_checker.h"
+#include "common/share/vcd/config/versions/config_checker.h"
 
 #include <gtest/gtest.h>
 

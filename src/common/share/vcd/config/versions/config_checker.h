@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "common/share/vcd/config/config_tag_payloads.h"
-#include "common/share/vcd/config/config_version_manager.h"
+#include "common/share/vcd/config/versions/config_version_manager.h"
 
 // Rule flags.
 inline constexpr std::uint32_t RuleRequired = 0x001;      // must stand in part 1, filled in when missing

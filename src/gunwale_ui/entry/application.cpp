@@ -5,8 +5,7 @@
 
 #include "common/evl/script_parser_lock.h"
 #include "common/ui/style/style.h"
-#include "platform/win32/base/last_error.h"
-#include "platform/win32/base/locale.h"
+#include "platform/win32/win32.h"
 
 namespace {
 

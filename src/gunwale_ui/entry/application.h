@@ -8,7 +8,7 @@
 #include "common/foundation/global_object.h"
 #include "common/foundation/smart_string.h"
 #include "platform/mfc/mfc.h"
-#include "platform/win32/base/locale_handle.h"
+#include "platform/win32/win32.h"
 #include "platform/win32/ui.h"
 
 class CPlugin : public CWinApp {

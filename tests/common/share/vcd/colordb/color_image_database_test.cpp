@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/out_of_memory.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -264,6 +265,13 @@ TEST(ColorConvertTest, AgreesWithTheColorsysTable) {
     }
     EXPECT_GT(rows, 100);
     destroyColorConvert(convert);
+    // Without memory there is no instance, and nothing is left behind.
+    EXPECT_TRUE(oom::sweep([] {
+        ColorConvert* c = createColorConvert();
+        if (c == nullptr) return false;
+        destroyColorConvert(c);
+        return true;
+    }));
 }
 
 }  // namespace

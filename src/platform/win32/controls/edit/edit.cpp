@@ -117,6 +117,8 @@ void copy(const EditState& s) {
 }
 
 void deleteRange(HWND hwnd, EditState& s, int start, int end) {
+    start = std::max(start, 0);
+    end = std::min(end, static_cast<int>(s.text.size()));
     if (start >= end) return;
     s.anchor = start;
     s.caret = end;

@@ -62,10 +62,12 @@ private:
 
 }  // namespace
 
-TextFitChecker& textFitChecker() {
-    static TextFitChecker checker;
-    return checker;
+GlobalObject<TextFitChecker>& textFitCheckerObject() {
+    static GlobalObject<TextFitChecker> object;
+    return object;
 }
+
+TextFitChecker& textFitChecker() { return textFitCheckerObject().get(); }
 
 void TextFitChecker::configure(const TextFitLogSettings& settings) {
     logFlags_ = settings.logFlags;

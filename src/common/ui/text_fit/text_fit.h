@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/foundation/global_object.h"
 #include "platform/win32/ui.h"
 
 // Fit codes.
@@ -50,5 +51,7 @@ private:
     std::u16string language_;
 };
 
-// The one checker of the process.
+// The one checker of the process, and its storage (built with the library's
+// program-wide objects).
 TextFitChecker& textFitChecker();
+GlobalObject<TextFitChecker>& textFitCheckerObject();

@@ -60,7 +60,7 @@ void iconButtons(GalleryDialog& d, mui::VFlow& flow) {
 void labels(GalleryDialog& d, mui::VFlow& flow) {
     auto& heading = d.keep<mui::Title>(tr("ConfigTabs", u"Ship Area"));
     auto& text = d.keep<mui::Text>();
-    text.text = tr("RuleEditor", u"Script is invalid or too complex.");
+    text.text = tr("Task_Wizard", u"Script is invalid or too complex.");
     text.text += u" ";
     text.text += tr("RuleEditor", u"Error loading Kiv task editor.");
     flow.add({&heading, &text});
@@ -98,7 +98,7 @@ BOOL GalleryDialog::OnInitDialog() {
         return table;
     }());
     auto* header = new CTitleDialog(this, tr("Task_Wizard", u"Open manual"),
-                                    tr("RuleEditor", u"Script is invalid or too complex."));
+                                    tr("Task_Wizard", u"Script is invalid or too complex."));
     RECT headerRect{};
     if (header->m_hWnd != nullptr) header->GetWindowRect(&headerRect);
     RECT area = rect;

@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/gdi/text/text_testing.h"
 #include "platform/mfc/mfc.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/ui.h"
 #include "platform/win32/ui/input_testing.h"
+#include "platform/win32/ui/screen/screen_testing.h"
 #include "platform/win32/ui/window_testing.h"
 #include "support/plain_window.h"
 
@@ -244,6 +246,61 @@ TEST(EditTest, FocusNotificationsAndArrowSelection) {
     EXPECT_EQ(f.selection(), (std::pair<DWORD, DWORD>{3, 5}));
     SendMessageW(f.control, WM_KEYDOWN, VK_HOME, 0);
     EXPECT_EQ(f.selection(), (std::pair<DWORD, DWORD>{0, 0}));
+}
+
+TEST(EditTest, MousePlacesTheCaretDragsTheSelectionAndDoubleClickSelectsAWord) {
+    // Every character 10 pixels wide; the text starts 1 pixel in.
+    const plat::gdi::testing::FixedAdvanceMeasurer measurer(10, 9, 3);
+    const plat::gdi::testing::ScopedFontMeasurer scoped(measurer);
+    EditFixture f(u"one two");
+    const int left = 110 + 1;  // screen x of the text's start
+    Input::click({left + 27, 120});  // nearest boundary: after 3 characters
+    pumpUntilIdle();
+    EXPECT_EQ(GetFocus(), f.control);
+    EXPECT_EQ(f.selection(), (std::pair<DWORD, DWORD>{3, 3}));
+    Input::moveTo({left + 12, 120});
+    Input::press();
+    Input::moveTo({left + 49, 120});
+    Input::release();
+    pumpUntilIdle();
+    EXPECT_EQ(f.selection(), (std::pair<DWORD, DWORD>{1, 5}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    Input::doubleClick({left + 52, 120});
+    pumpUntilIdle();
+    EXPECT_EQ(f.selection(), (std::pair<DWORD, DWORD>{4, 7}));
+}
+
+TEST(EditTest, CEditWrapsTheMessagesAndPaintsTheSelection) {
+    const plat::gdi::testing::FixedAdvanceMeasurer measurer(10, 9, 3);
+    const plat::gdi::testing::ScopedFontMeasurer scoped(measurer);
+    HWND parent = testsupport::createPlainWindow(WS_POPUP | WS_VISIBLE, 200, 100);
+    {
+        CEdit edit;
+        ASSERT_TRUE(edit.Create(WS_VISIBLE | ES_AUTOHSCROLL, RECT{0, 0, 120, 24}, CWnd::FromHandle(parent), 9));
+        edit.ReplaceSel(u"abcdef", TRUE);
+        edit.SetSel(1, 3);
+        int start = 0, end = 0;
+        edit.GetSel(start, end);
+        EXPECT_EQ(start, 1);
+        EXPECT_EQ(end, 3);
+        edit.SetFocus();
+        plat::win32::testing::Screen::paintAll();
+        auto shot = plat::win32::testing::Screen::snapshotWindow(edit.m_hWnd, false);
+        // Background: the system window colour; the selection (x 11..31): the highlight.
+        EXPECT_EQ(plat::win32::testing::Screen::pixelAt(shot.get(), 60, 1), 0xFFFFFFFFu);
+        EXPECT_EQ(plat::win32::testing::Screen::pixelAt(shot.get(), 12, 1), 0xFF0078D7u);
+        edit.LimitText(2);
+        EXPECT_EQ(edit.GetLimitText(), 2u);
+        edit.SetReadOnly(TRUE);
+        EXPECT_NE(edit.GetStyle() & ES_READONLY, 0u);
+        edit.Clear();
+        char16_t text[16] = {};
+        edit.GetWindowTextW(text, 16);
+        EXPECT_EQ(std::u16string(text), u"abcdef");
+        edit.DestroyWindow();
+    }
+    DestroyWindow(parent);
+    pumpUntilIdle();
 }
 
 TEST(StaticTest, CStaticTakesTheSharedIdAndItsText) {

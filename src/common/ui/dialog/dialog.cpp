@@ -159,7 +159,6 @@ BOOL Dialog::OnInitDialog() {
 }
 
 void Dialog::arrangeButtons(const std::vector<LayoutInfo*>& buttons, int align) {
-    if (buttons.empty()) return;
     int width = units(6);
     for (LayoutInfo* b : buttons) width = std::max(width, static_cast<int>(b->getSize().cx));
     const RECT area = getClientRect();

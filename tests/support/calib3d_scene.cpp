@@ -2,6 +2,7 @@
 
 #include "common/overlay/canvas/canvas.h"
 #include "common/overlay/sg_proxy/sg_builder_proxy.h"
+#include "common/ui/style/style.h"
 #include "host/sg/testhost/recording_host.h"
 #include "host/sg/testhost/scene_render.h"
 
@@ -19,15 +20,16 @@ void setCamera(V3D& view, const CameraSetting& c) {
 
 ScenePictures drawSceneBothWays(int width, int height, const std::function<void(V3D&)>& build) {
     ScenePictures out;
+    if (!Style::initialized()) Style::setBackgroundColor(0xFFFFFF);
     {
+        // The canvas goes first: taking the plane out would clear the picture.
+        V3D view;
         Canvas canvas(nullptr, nullptr);
         canvas.setOutputSize(width, height);
-        V3D view;
         canvas.setPlane(1, &view);
         build(view);
         out.gdiplus = std::make_unique<Gdiplus::Bitmap>(width, height, Gdiplus::PixelFormat32bppARGB);
         canvas.attach(nullptr, out.gdiplus.get(), nullptr);
-        canvas.setPlane(1, nullptr);
     }
     sgtest::RecordingHost host;
     host.offerAll();

@@ -32,7 +32,8 @@ struct ScenePictures {
 
 // A fresh view of width x height on a canvas, handed to `build` to set the
 // camera and add its nodes (which it may keep pointers to for the call),
-// drawn once with GDI+ and once through the builder.
+// drawn once with GDI+ and once through the builder. The style gets its
+// light colours when it has none.
 ScenePictures drawSceneBothWays(int width, int height, const std::function<void(V3D&)>& build);
 
 }  // namespace testsupport

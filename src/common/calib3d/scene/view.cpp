@@ -221,6 +221,7 @@ bool V3D::setHeight(double h) {
     height_ = h;
     const double c = clampedTiltCosine();
     distance_ = static_cast<float>(h / size_ / c);
+    invalidateModel();
     return true;
 }
 

@@ -81,19 +81,30 @@ public:
     float imageWidth() const;
     float imageHeight() const;
 
+    // Each camera change invalidates the models of the tree.
     float principalX() const { return principalX_; }
     float principalY() const { return principalY_; }
     void setPrincipalPoint(float x, float y) {
         principalX_ = x;
         principalY_ = y;
+        invalidateModel();
     }
     float distance() const { return distance_; }
-    void setDistance(float d) { distance_ = d; }
+    void setDistance(float d) {
+        distance_ = d;
+        invalidateModel();
+    }
     double storedHeight() const { return height_; }
     double focalLength() const { return focalLength_; }
-    void setFocalLength(double f) { focalLength_ = f; }
+    void setFocalLength(double f) {
+        focalLength_ = f;
+        invalidateModel();
+    }
     double aspect() const { return aspect_; }
-    void setAspect(double a) { aspect_ = a; }
+    void setAspect(double a) {
+        aspect_ = a;
+        invalidateModel();
+    }
 
 protected:
     // Camera-space ray through an image point: the eye and a point on it.

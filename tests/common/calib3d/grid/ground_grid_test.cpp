@@ -58,7 +58,7 @@ TEST_F(GridScene, HoverFindsLinesWithinAFifthOfACell) {
         bool armed;
     };
     const std::int32_t none = O3D_Grid::kNone;
-    for (const Case& c : {Case{1.19, 0.5, 1, none, true}, Case{1.25, 0.5, none, none, true},
+    for (const Case& c : {Case{1.2, 0.5, 1, none, true}, Case{1.25, 0.5, none, none, true}, Case{0.8, 0.5, 1, none, true},
                           Case{0.5, -1.81, none, -2, true}, Case{2.0, 1.0, 2, none, true}, Case{1.0, 2.0, none, 2, true},
                           Case{2.0, -2.0, 2, -2, true}, Case{0.0, 1.0, 0, 1, true}, Case{2.1, 0.5, 2, none, true},
                           Case{2.3, 0.5, none, none, false}, Case{0.5, -2.25, none, none, false}}) {
@@ -149,6 +149,16 @@ TEST_F(GridScene, ZoomCornerScalesFocalLengthAndDistance) {
     testsupport::setCamera(view, {0.0f, -30.0f, 0.0f, 20.0f, 200.0, 1.0, 88.0f, 72.0f});
     dragFrom(2, 2, Vec2(x0 + 0.5f * (corner.X - x0), corner.Y));
     EXPECT_EQ(view.focalLength(), 200.0);
+    grid->setFixedParameter(2, false);
+    grid->setFixedParameter(3, false);
+
+    // The focal length stops at 1 and the distance follows the ratio
+    // actually used (1 / 2 of the focal length at grab).
+    testsupport::setCamera(view, {0.0f, -30.0f, 0.0f, 20.0f, 2.0, 1.0, 88.0f, 72.0f});
+    const Vec2 small = seen(2, 2);
+    dragFrom(2, 2, Vec2(seen(0, 0).X + 60.0f * (small.X - seen(0, 0).X), small.Y));
+    EXPECT_EQ(view.focalLength(), 1.0);
+    EXPECT_FLOAT_EQ(view.distance(), 10.0f);
 }
 
 TEST_F(GridScene, PanCornerTurnsTheGrabbedPointUnderTheMouse) {
@@ -164,6 +174,13 @@ TEST_F(GridScene, PanCornerTurnsTheGrabbedPointUnderTheMouse) {
     EXPECT_NEAR(now.Y, target.Y, 0.05f);
     EXPECT_NEAR(tilt(), -30.0f, 1e-3f);
     EXPECT_NEAR(std::fabs(pan()), 10.0f, 1e-2f);
+
+    // A turn of 100 degrees stops at the pan limit of 45.
+    testsupport::setCamera(view, {0.0f, -30.0f, 0.0f, 20.0f, 200.0, 1.0, 88.0f, 72.0f});
+    const double far = calib3d::toRadians(100.0);
+    dragFrom(2, -2, seen(s0 * std::cos(far) + t0 * std::sin(far), -s0 * std::sin(far) + t0 * std::cos(far)));
+    EXPECT_NEAR(std::fabs(pan()), 45.0f, 1e-3f);
+    EXPECT_NEAR(tilt(), -30.0f, 1e-3f);
 }
 
 TEST_F(GridScene, OuterAxisLinesChangeTheSpacingWithinLimits) {

@@ -17,6 +17,9 @@ public:
 
     // Paints every direct child with the camera rotation.
     int draw(const Gdiplus::Rect& dirty) override;
+    // invalidateScreen of the tree on the view's canvas.
+    using O3D::invalidateScreen;
+    void invalidateScreen() { O3D::invalidateScreen(canvas_); }
 
     // Camera space to the picture: d = (distance - q.z) / focalLength (1e-7
     // for 0), u = principalX + q.x / d, v = principalY + aspect q.y / d.

@@ -286,7 +286,7 @@ TEST(SceneTree, InvalidateScreenGrowsThePaintedBoxes) {
     EXPECT_EQ(canvas.dirty().Width, 42);
     EXPECT_EQ(canvas.dirty().Height, 52);
     b->setScreenBox(Gdiplus::Rect(100, 100, 10, 0));
-    view.invalidateScreen(&canvas);
+    view.invalidateScreen();
     EXPECT_EQ(canvas.dirty().X, 4);
     EXPECT_EQ(canvas.dirty().Width, 110 + 6 - 4);
     EXPECT_EQ(canvas.dirty().Height, 100 + 6 - 14);

@@ -97,7 +97,6 @@ bool O3D_Grid::handleMessage(unsigned message, unsigned wParam, const Vec2& poin
 
 void O3D_Grid::hover(const Vec2& p) {
     double s = 0, t = 0;
-    const std::int32_t oldU = hotU_, oldV = hotV_;
     if (view_ == nullptr || !gridCoordinates(p, view_->localMatrix(), s, t)) {
         hotU_ = hotV_ = kNone;
         *armed_ = 0;
@@ -117,8 +116,6 @@ void O3D_Grid::hover(const Vec2& p) {
             *armed_ = 0;
         }
     }
-    (void)oldU;
-    (void)oldV;
     repaint();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/calib3d/grid/ground_grid.h"
+#include "common/calib3d/square/ground_square.h"
 #include "common/overlay/canvas/canvas.h"
 #include "platform/win32/ui.h"
 #include "support/calib3d_scene.h"
@@ -74,6 +75,25 @@ TEST_F(GridScene, HoverFindsLinesWithinAFifthOfACell) {
     hover(Vec2(88.0f, 1.0f));
     EXPECT_EQ(grid->hotU(), none);
     EXPECT_FALSE(grid->armed());
+}
+
+TEST_F(GridScene, ChildrenHaveTheFirstTurnAndDisarmTheGrid) {
+    auto* square = new O3D_SingleSquare(4.0f);
+    grid->addChild(square);
+    square->layout(view.localMatrix());
+    hover(seen(1.0, 0.5));
+    ASSERT_TRUE(grid->armed());
+    // Over the square's corner handle: the square takes the move.
+    EXPECT_TRUE(grid->handleMessage(WM_MOUSEMOVE, 0, square->corner(1)));
+    EXPECT_EQ(square->grabbed(), O3D_SingleSquare::kCorner1);
+    EXPECT_FALSE(grid->armed());
+    EXPECT_EQ(grid->hotU(), O3D_Grid::kNone);
+    // Its drag does not move the camera.
+    const Matrix4 before = view.localMatrix();
+    EXPECT_TRUE(grid->handleMessage(WM_LBUTTONDOWN, MK_LBUTTON, square->corner(1)));
+    EXPECT_TRUE(grid->handleMessage(WM_MOUSEMOVE, MK_LBUTTON, Vec2(square->corner(1).X - 3, square->corner(1).Y - 3)));
+    EXPECT_EQ(view.localMatrix().m[6], before.m[6]);
+    EXPECT_GT(square->edgeA(), 2.0f);
 }
 
 TEST_F(GridScene, TheEditorsFlagIsArmed) {
@@ -375,6 +395,23 @@ TEST(GridDrawing, HoveredCornersAndAHiddenGrid) {
         EXPECT_GE(strongestAlpha(*b, Vec2(panCorner.X, panCorner.Y + 4.0f)), 0x80u);
         EXPECT_GE(strongestAlpha(*b, Vec2(panCorner.X - 4.0f, panCorner.Y)), 0x80u);
         EXPECT_LT(strongestAlpha(*b, Vec2(panCorner.X + 2.83f, panCorner.Y - 2.83f)), 0x20u);
+    }
+
+    // The zoom corner: a five-point outline around it.
+    Vec2 zoomCorner{};
+    auto buildZoom = [&](V3D& view) {
+        testsupport::setCamera(view, {0.0f, -30.0f, 0.0f, 20.0f, 200.0, 1.0, 88.0f, 72.0f});
+        auto* grid = new O3D_Grid(3);
+        grid->setLineWidth(0.01f);
+        view.addChild(grid);
+        zoomCorner = view.projectToImage(view.toCamera(grid, grid->gridPoint(2, 2)));
+        grid->handleMessage(WM_MOUSEMOVE, 0, zoomCorner);
+    };
+    testsupport::ScenePictures zoomPictures = testsupport::drawSceneBothWays(176, 144, buildZoom);
+    ASSERT_NE(zoomPictures.builder, nullptr);
+    for (Gdiplus::Bitmap* b : {zoomPictures.gdiplus.get(), zoomPictures.builder.get()}) {
+        EXPECT_GE(strongestAlpha(*b, Vec2(zoomCorner.X, zoomCorner.Y - 4.0f)), 0x80u);
+        EXPECT_GE(strongestAlpha(*b, Vec2(zoomCorner.X, zoomCorner.Y + 4.0f)), 0x80u);
     }
 
     // Hidden: none of the grid's lines, but its children still paint (a

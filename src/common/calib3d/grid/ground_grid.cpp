@@ -194,14 +194,17 @@ void O3D_Grid::drag(const Vec2& p) {
         const double roll0 = calib3d::elevationOf(grabMatrix_);
         const double tilt0 = calib3d::tiltOf(grabMatrix_);
         const double pan0 = calib3d::headingOf(grabMatrix_);
+        // Signs in this rotation's convention: a negative roll takes the
+        // lines right of the origin away from the eye, and turns the picture
+        // so that they rise; the dragged line follows the mouse.
         double roll;
         if (std::fabs(tilt0) <= 45.0) {
             const double magnitude =
                 calib3d::toDegrees(std::acos(clampUnit(C / D * std::cos(calib3d::toRadians(roll0)))));
-            const double sign = std::fabs(roll0) > 45.0 ? (roll0 < 0 ? -1.0 : 1.0) : (D < 0 ? -1.0 : 1.0);
+            const double sign = std::fabs(roll0) > 45.0 ? (roll0 < 0 ? -1.0 : 1.0) : (D < 0 ? 1.0 : -1.0);
             roll = sign * magnitude;
         } else {
-            roll = roll0 + calib3d::toDegrees(std::atan((yd - yg) / std::fabs(D)));
+            roll = roll0 - calib3d::toDegrees(std::atan((yd - yg) / D));
         }
         setAngles(m, roll, std::clamp(tilt0, -90.0, 0.0), pan0);
         const double tiltNew = calib3d::tiltOf(m);

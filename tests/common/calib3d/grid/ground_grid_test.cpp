@@ -264,12 +264,32 @@ TEST_F(GridScene, LinesTiltAndRollTheCamera) {
     const Vec2 uLine = seen(1, 0.5);
     const double D = uLine.X - origin.X;
     dragFrom(1, 0.5, Vec2(static_cast<float>(uLine.X - 4 * 0.1 * D), uLine.Y));
-    EXPECT_NEAR(roll(), calib3d::toDegrees(std::acos(0.9)), 1e-2);
+    EXPECT_NEAR(roll(), -calib3d::toDegrees(std::acos(0.9)), 1e-2);
     EXPECT_NEAR(tilt(), -30.0f, 1e-3f);
-    // Far inwards the roll stops at 45.
+    EXPECT_LT(seen(1, 0.5).X, uLine.X);  // the line follows the mouse inwards
+    // Far inwards the roll stops at -45; outwards it cannot pass 0.
     testsupport::setCamera(view, {0.0f, -30.0f, 0.0f, 20.0f, 200.0, 1.0, 88.0f, 72.0f});
     dragFrom(1, 0.5, Vec2(static_cast<float>(uLine.X - 4 * 0.9 * D), uLine.Y));
-    EXPECT_NEAR(roll(), 45.0f, 1e-3f);
+    EXPECT_NEAR(roll(), -45.0f, 1e-3f);
+    testsupport::setCamera(view, {0.0f, -30.0f, 0.0f, 20.0f, 200.0, 1.0, 88.0f, 72.0f});
+    dragFrom(1, 0.5, Vec2(static_cast<float>(uLine.X + 40.0f), uLine.Y));
+    EXPECT_NEAR(roll(), 0.0f, 1e-3f);
+    // A fixed roll refuses.
+    grid->setFixedParameter(1, true);
+    dragFrom(1, 0.5, Vec2(static_cast<float>(uLine.X - 4 * 0.1 * D), uLine.Y));
+    EXPECT_NEAR(roll(), 0.0f, 1e-4f);
+    grid->setFixedParameter(1, false);
+
+    // Looking flatter than 45 degrees the roll turns the picture: the turn is
+    // the arctangent of the damped rise over D, and the line rises with the
+    // mouse.
+    testsupport::setCamera(view, {0.0f, -60.0f, 0.0f, 20.0f, 200.0, 1.0, 88.0f, 72.0f});
+    const Vec2 flatOrigin = seen(0, 0);
+    const Vec2 flatLine = seen(1, 0.5);
+    const double flatD = flatLine.X - flatOrigin.X;
+    dragFrom(1, 0.5, Vec2(flatLine.X, flatLine.Y - 8.0f));
+    EXPECT_NEAR(roll(), calib3d::toDegrees(std::atan(2.0 / flatD)), 1e-3);
+    EXPECT_LT(seen(1, 0.5).Y, flatLine.Y);
 }
 
 TEST_F(GridScene, ShiftKeepsTheGrabbedPointUnderTheMouse) {

@@ -353,6 +353,10 @@ TEST(DisplayVCD, ImageSize) {
     EXPECT_FLOAT_EQ(h.display.labelFont.size, Style::fontSlot(9).spec.size * 5.76f);
     EXPECT_FLOAT_EQ(h.display.counterFont.size, Style::fontSlot(8).spec.size * 5.76f);
     EXPECT_FLOAT_EQ(h.display.sceneCache().labelFont().size, h.display.labelFont.size);
+    // The dome indicator moves to the new centre.
+    Gdiplus::RectF bounds;
+    ASSERT_EQ(h.display.sceneCache().ptzIndicatorPath().GetBounds(&bounds), Gdiplus::Ok);
+    EXPECT_NEAR(bounds.X + bounds.Width / 2, 352.0f, 1.5f);
     h.display.setImageSize(0, 10);
     EXPECT_EQ(h.display.imageWidth, 176);
     EXPECT_EQ(h.display.imageHeight, 144);
@@ -474,6 +478,89 @@ TEST(DisplayVCD, HistoriesLiveTwoSecondsOfStreamTimeAfterTheirObject) {
     h.display.endFrame();
     h.tick();
     EXPECT_EQ(h.display.trajectoryHistories.histories().count(6), 0u);
+}
+
+TEST(DisplayVCD, TickRedrawsTheLabelsOfMarkedObjects) {
+    Harness h;
+    const VCDObjectProperties shape = overlaytest::box(20, 30, 40, 60);
+    h.object(1, 0, shape, {overlaytest::classTag(5)});
+    h.object(2, 0, shape);  // neither classified nor selected
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        h.display.currentObjects().at(i)->labelX = 50 + 40 * static_cast<std::int32_t>(i);
+        h.display.currentObjects().at(i)->labelY = 40;
+    }
+    h.display.pendingRect = DisplayVCD::emptyRect();
+    h.tick();
+    // {labelX - 1, labelY - 22, 14, 23}, before and after the labels are
+    // drawn: widened twice.
+    EXPECT_EQ(rectText(h.display.pendingRect), "45,14,20,29");
+}
+
+TEST(DisplayVCD, PausedRefreshMakesMarksInTheBoundBackEnd) {
+    const VCDObjectProperties shape = overlaytest::box(20, 30, 40, 60);
+    {
+        Harness h;
+        h.object(1, 0x10, shape);
+        h.canvas.setFrameTime(777);
+        h.display.setFrameTime();
+        EXPECT_EQ(h.display.frameTime, 777u);
+        ASSERT_EQ(h.display.objectMarks.size(), 1u);
+        const ObjectMark& m = h.display.objectMarks.marks().front();
+        EXPECT_EQ(m.colour, h.display.colour(DisplayVCD::kTextPen));
+        EXPECT_EQ(m.time, 0u);
+        EXPECT_EQ(rectText(Rect(m.x, m.y, m.w, m.h)), "19,29,22,32");
+        EXPECT_FALSE(DisplayVCD::isEmpty(h.display.pendingRect));
+        // Without objects flags nothing is marked.
+        Harness off(0x100);
+        off.object(1, 0x10, shape);
+        off.display.setFrameTime();
+        EXPECT_EQ(off.display.objectMarks.size(), 0u);
+    }
+    sgtest::RecordingHost host;
+    host.offerAll();
+    SGBuilderProxy proxy;
+    ASSERT_TRUE(proxy.bind(&host));
+    {
+        Harness h;
+        h.canvas.setProxy(&proxy);
+        h.display.setBuilder(&proxy);
+        h.object(1, 0x10, shape);
+        h.canvas.setFrameTime(900000);
+        h.display.setFrameTime();
+        ASSERT_EQ(h.display.objectMarks.size(), 1u);
+        const ObjectMark& m = h.display.objectMarks.marks().front();
+        EXPECT_EQ(m.colour, h.display.colour(DisplayVCD::kObjectPen));
+        EXPECT_EQ(m.time, 900000u);
+        proxy.beginGroup();
+        EXPECT_TRUE(h.display.drawMark(m));
+        h.canvas.setFrameTime(900000 + 7 * 90000 + 1);
+        h.display.setFrameTime();
+        EXPECT_FALSE(h.display.drawMark(m));  // expired: the caller removes it
+        SG::Node* root = nullptr;
+        proxy.endGroup(&root);
+        if (root != nullptr) root->release();
+        h.canvas.setPlane(0, nullptr);
+        h.canvas.setProxy(nullptr);
+    }
+    EXPECT_EQ(host.liveNodes(), 0);
+}
+
+TEST(DisplayVCD, ClearHistory) {
+    Harness h(0x90);
+    std::vector<std::unique_ptr<VCDMotionMap>> maps;
+    const VCDObjectProperties shape = overlaytest::box(20, 30, 40, 60);
+    h.object(3, 0, shape);
+    h.tick();
+    ASSERT_EQ(h.display.trajectoryHistories.histories().size(), 1u);
+    h.display.setMotionMap(*motionMap(maps, 0));
+    h.display.clearHistory();
+    EXPECT_TRUE(h.display.trajectoryHistories.histories().empty());
+    EXPECT_FALSE(h.display.gridHasContent);
+    // The grid is kept without the trajectory flags.
+    Harness quiet(0x01);
+    quiet.display.setMotionMap(*motionMap(maps, 0));
+    quiet.display.clearHistory();
+    EXPECT_TRUE(quiet.display.gridHasContent);
 }
 
 }  // namespace

@@ -307,6 +307,33 @@ TEST(DisplayVCD, DomeStates) {
     }
 }
 
+TEST(DisplayVCD, DomeIndicatorAreaInReplayMode) {
+    Harness h;
+    h.display.replayMode = true;
+    h.display.imageWidth = 0;  // 88 is the centre then
+    h.display.setDomeState(VCDDomeInfo{100, 200, 300, 0, 0, 1});
+    // A new position redraws everything, the indicator area included.
+    EXPECT_EQ(rectText(h.canvas.dirty()), "0,0,176,144");
+    EXPECT_EQ(rectText(h.display.pendingRect), "80,0,15,11");  // {82, 1, 12, 8}, widened
+    EXPECT_TRUE(h.display.viewChanged);
+    // The tick redraws the area while the view has changed; with code 0 it
+    // does so once more and stops.
+    h.display.pendingRect = DisplayVCD::emptyRect();
+    h.tick();
+    EXPECT_EQ(rectText(h.display.pendingRect), "80,0,15,11");
+    h.display.domeStateCode = 0;
+    h.tick();
+    EXPECT_FALSE(h.display.viewChanged);
+    h.display.pendingRect = DisplayVCD::emptyRect();
+    h.tick();
+    EXPECT_TRUE(DisplayVCD::isEmpty(h.display.pendingRect));
+    // Outside replay mode the area is left alone.
+    Harness live;
+    live.display.setDomeState(VCDDomeInfo{100, 200, 300, 0, 0, 1});
+    EXPECT_TRUE(DisplayVCD::isEmpty(live.display.pendingRect));
+    EXPECT_TRUE(live.display.viewChanged);
+}
+
 TEST(DisplayVCD, BoxesAndTheirTimeOuts) {
     Harness h;
     SmallIdList boxes;

@@ -131,6 +131,7 @@ TEST(DisplayVCD, InvalidateGrowsThePendingRectangle) {
         {"inside: 2 left and top, 1 right and bottom", {Rect(10, 20, 5, 6)}, "8,18,8,9"},
         {"touching 0", {Rect(1, 2, 4, 4)}, "0,0,7,7"},
         {"crossing the right and bottom", {Rect(170, 140, 20, 20)}, "168,138,8,6"},
+        {"far beyond both sides", {Rect(-2000000000, 10, 2100000000, 5)}, "0,8,176,8"},
         // The second grows the first, margins and all.
         {"a union", {Rect(10, 20, 5, 6), Rect(40, 50, 2, 2)}, "6,16,37,37"},
     };

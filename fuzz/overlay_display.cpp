@@ -5,6 +5,7 @@
 // (bit 0: trajectories, bit 1: status strips, bit 2: objects), then
 // packets, each after its 2-byte big-endian length.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -95,12 +96,14 @@ struct Feeder {
     std::unique_ptr<VCDPolarMap> polar;
 };
 
-void checkState(const DisplayKIVObjects& d, const Canvas& canvas) {
+// widest and highest: the largest canvas sizes so far (the pending area
+// is clamped to the size at the time it grew).
+void checkState(const DisplayKIVObjects& d, int widest, int highest) {
     check(d.currentTable == 0 || d.currentTable == 1);
     check(d.statusBits <= 0x1F);
     const Gdiplus::Rect& p = d.pendingRect;
     if (!DisplayVCD::isEmpty(p)) {
-        check(p.X >= 0 && p.Y >= 0 && p.X + p.Width <= canvas.width() && p.Y + p.Height <= canvas.height());
+        check(p.X >= 0 && p.Y >= 0 && p.X + p.Width <= widest && p.Y + p.Height <= highest);
     }
     for (const ObjectTable& t : d.objectTables) {
         std::uint32_t sum = 0;
@@ -127,6 +130,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     canvas.setPlane(0, display.get());
     Feeder feeder(*display);
     std::uint16_t lastSequence = 0xFFFF;
+    int widest = canvas.width();
+    int highest = canvas.height();
     Time64 time = 0;
     std::size_t at = 1;
     while (at + 2 <= size) {
@@ -147,12 +152,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         canvas.setFrameTime(time);
         if (gap) display->clearHistory();
         if (feeder.decoder.decodePacket(packet, static_cast<std::uint32_t>(length))) feeder.tags();
-        checkState(*display, canvas);
+        widest = std::max(widest, canvas.width());
+        highest = std::max(highest, canvas.height());
+        checkState(*display, widest, highest);
     }
     display->setFrameTime();
     display->updateObjectMarks();
     display->fadeMarks();
-    checkState(*display, canvas);
+    checkState(*display, widest, highest);
     canvas.setPlane(0, nullptr);
     return 0;
 }

@@ -79,9 +79,14 @@ TEST(PluginLibrary, LoadsAnswersTheHostAndUnloads) {
         EXPECT_EQ(table[1].id, 0u);
         EXPECT_EQ(plugins(0x00120F02), nullptr);
 
+        // The instance is the library's own, called through the interface's table.
         KivUiPluginBase* plugin = create("/opt/gunwale\\", "en", nullptr, nullptr, nullptr);
-        EXPECT_EQ(plugin, nullptr);
+        ASSERT_NE(plugin, nullptr);
+        EXPECT_EQ(plugin->getConfigurationSize(), 6152u);
+        EXPECT_EQ(plugin->setOption("no such option", "1"), -1);
+        EXPECT_EQ(plugin->setOption("pause", "1"), 0);
         destroy(plugin);
+        destroy(nullptr);
         EXPECT_EQ(dlclose(library), 0);
     }
 }

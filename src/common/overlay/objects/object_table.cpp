@@ -126,13 +126,13 @@ void storePath(ObjectRecord& record, ObjectPaths& paths, Time64 frameTime) {
 
 }  // namespace
 
-void processObjects(ObjectTable& table, ObjectPaths& paths, const std::uint8_t* packet, std::uint32_t length,
+bool processObjects(ObjectTable& table, ObjectPaths& paths, const std::uint8_t* packet, std::uint32_t length,
                     std::uint32_t colour, std::uint32_t keepColour, const ObjectColours& colours, Time64 frameTime) {
     // The decoder holds a 4 KB join buffer; one per call keeps the table free
     // of decoder state.
     C_VCDObjectDecoder decoder;
     if (!decoder.decode(packet, length)) {
-        return;
+        return false;
     }
     const std::uint32_t flags = decoder.getObjectFlags();
     if (keepColour == 0) {
@@ -144,7 +144,7 @@ void processObjects(ObjectTable& table, ObjectPaths& paths, const std::uint8_t* 
     }
     ObjectRecord* record = table.appendObject(decoder.getObjectId(), flags, 0, colours);
     if (record == nullptr) {
-        return;
+        return true;
     }
     if (colour != 0) {
         record->colour = colour;
@@ -200,6 +200,7 @@ void processObjects(ObjectTable& table, ObjectPaths& paths, const std::uint8_t* 
                 break;
         }
     }
+    return true;
 }
 
 void processObjectExtension(ObjectTable& table, const std::uint8_t* packet, std::uint32_t length) {

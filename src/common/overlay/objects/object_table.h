@@ -94,8 +94,8 @@ private:
 // One object packet (tag 4) into the table: colour and keepColour come from
 // the effect manager (both 0 without an effect for the object). A packet
 // that does not decode changes nothing. Paths of two or more points go to
-// `paths`, stamped with frameTime.
-void processObjects(ObjectTable& table, ObjectPaths& paths, const std::uint8_t* packet, std::uint32_t length,
+// `paths`, stamped with frameTime. False when the packet does not decode.
+bool processObjects(ObjectTable& table, ObjectPaths& paths, const std::uint8_t* packet, std::uint32_t length,
                     std::uint32_t colour, std::uint32_t keepColour, const ObjectColours& colours, Time64 frameTime);
 
 // One object-extension packet (tag 15) for an object of the table; ignored

@@ -68,6 +68,7 @@ public:
     // size-dependent nodes and the indicator path follow.
     void setLabelFont(const OverlayFont& font) { labelFont_ = font; }
     const OverlayFont& labelFont() const { return labelFont_; }
+    const SceneCacheColours& colours() const { return colours_; }
     void setScale(float scaleX, float scaleY);
     // The indicator path is moved to the new width's centre.
     void setImageWidth(int width);

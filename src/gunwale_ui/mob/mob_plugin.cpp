@@ -38,7 +38,9 @@ Plugin::Plugin(const char* installFolder, const char* /*language*/, Canvas::Repa
 
     Style::updateResources();
 
+    display_.effectManager = &effects_;
     canvas_.setMutex(&mutex_);
+    canvas_.setPlane(0, &display_);
     windowCursor().bind(canvas_.window());
 
     repaintCallback_ = repaintCallback;
@@ -49,6 +51,7 @@ Plugin::Plugin(const char* installFolder, const char* /*language*/, Canvas::Repa
     log_ = std::make_unique<PluginLog>(repaintCallback == nullptr, localNow());
     log_->open();
     log_->writeFirstLine(installFolder_);
+    if ((log_->flags() & logbits::kStaticIndicator) != 0) display_.staticIndicator = true;
 
     if (log_->wantsStreamDump()) {
         streamDump_ = std::make_unique<C_VCDStreamDump>();
@@ -96,9 +99,9 @@ int Plugin::configure(int /*algorithm*/, const unsigned char* /*data*/, int /*le
     return -1;
 }
 
-void Plugin::refreshPausedFrame() {}
+void Plugin::refreshPausedFrame() { display_.setFrameTime(); }
 
-void Plugin::setSceneGraphBuilder(SGBuilderProxy* /*proxy*/) {}
+void Plugin::setSceneGraphBuilder(SGBuilderProxy* proxy) { display_.setBuilder(proxy); }
 
 void Plugin::processVCDPacket(C_VCDPacket* packet) {
     if (packet != nullptr) packet->dropReference();

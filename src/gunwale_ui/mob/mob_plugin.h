@@ -10,6 +10,7 @@
 
 #include "common/foundation/lock.h"
 #include "common/overlay/effect_manager/effect_manager.h"
+#include "common/overlay/kiv_objects/display_kiv_objects.h"
 #include "common/share/rule_engine/live/rule_engine_chain.h"
 #include "common/share/vcd/metadata/dump/stream_dump.h"
 #include "common/share/vcd/metadata/vcd_sink.h"
@@ -58,6 +59,8 @@ public:
     lock::MutexI& alarmMutex() { return alarmMutex_; }
     AlarmInfoQueue& alarmQueue() { return alarmQueue_; }
     const C_AlarmInfo& alarmRecord() const { return alarmRecord_; }
+    // Plane 0 of the canvas.
+    DisplayKIVObjects& display() { return display_; }
 
 private:
     void trace(int line, const char* name, bool start);
@@ -73,6 +76,7 @@ private:
     EffectManager effects_;
     Canvas::RepaintCallback repaintCallback_ = nullptr;
     void* repaintUser_ = nullptr;
+    DisplayKIVObjects display_;
 };
 
 }  // namespace MOB

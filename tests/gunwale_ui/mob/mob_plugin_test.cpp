@@ -12,6 +12,7 @@
 #include "gunwale_ui/global_objects.h"
 #include "host/sg/testhost/recording_host.h"
 #include "platform/win32/base/registry_testing.h"
+#include "platform/win32/ui.h"
 #include "support/host/plugin_host.h"
 #include "support/run_program.h"
 #include "support/temporary_folder.h"
@@ -201,6 +202,56 @@ TEST_F(MobPlugin, TheTickThreadRunsOnlyForADisplayInstanceWithoutAHostObject) {
         MOB::Plugin plugin("/opt/x", "en", c.callback, nullptr, c.host);
         EXPECT_EQ(plugin.tickThreadRunning(), c.thread);
         EXPECT_EQ(plugin.proxy() != nullptr, c.proxy);
+    }
+}
+
+TEST_F(MobPlugin, TheOverlayIsPlaneZeroWithTheEffectsAndTheBoundBuilder) {
+    sgtest::RecordingHost host;
+    host.offerAll();
+    for (SG::Host* sceneGraphHost : {static_cast<SG::Host*>(nullptr), static_cast<SG::Host*>(&host)}) {
+        SCOPED_TRACE(sceneGraphHost != nullptr);
+        MOB::Plugin plugin("/opt/x", "en", repaint, nullptr, sceneGraphHost);
+        EXPECT_EQ(plugin.canvas().plane(0), &plugin.display());
+        EXPECT_EQ(plugin.canvas().plane(1), nullptr);
+        EXPECT_EQ(plugin.display().canvas(), &plugin.canvas());
+        EXPECT_EQ(plugin.display().effectManager, &plugin.effects());
+        EXPECT_EQ(plugin.display().builder, plugin.proxy());
+        EXPECT_EQ(plugin.display().builder != nullptr, sceneGraphHost != nullptr);
+    }
+}
+
+TEST_F(MobPlugin, APausedBuilderInstanceRefreshesTheOverlayAtTheStreamTimeOnEveryTick) {
+    sgtest::RecordingHost host;
+    host.offerAll();
+    MOB::Plugin plugin("/opt/x", "en", repaint, nullptr, &host);
+    plugin.setMode(0, 0x01);
+    EXPECT_EQ(plugin.setOption("pause", "1"), 0);
+    EXPECT_FALSE(plugin.setPacketTime(0xF000000000012345ull));
+    plugin.handleMessage(WM_COMMAND, KivPluginBase::kTickCommand, 0);
+    EXPECT_EQ(plugin.display().frameTime, 0x12345u);
+    EXPECT_FALSE(plugin.setPacketTime(0x23456));
+    plugin.handleMessage(WM_COMMAND, KivPluginBase::kTickCommand, 0);
+    EXPECT_EQ(plugin.display().frameTime, 0x23456u);
+}
+
+TEST_F(MobPlugin, EitherIndicatorBitOfTheLogWordMakesTheDomeIndicatorStatic) {
+    struct Case {
+        std::uint32_t level;
+        bool withFolder;
+        bool staticIndicator;
+    };
+    testsupport::TemporaryFolder logs;
+    const Case cases[] = {
+        {0, true, false},          {0x10000, false, true}, {0x80000000, false, true},
+        {0x8008, true, false},     {0x18008, true, true},  {0x0FFEFFFF, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        plat::win32::testing::resetRegistry();
+        (void)plat::win32::testing::registry();
+        setLog(c.withFolder ? &logs.path() : nullptr, c.level);
+        MOB::Plugin plugin("/opt/x", "en", repaint, nullptr, nullptr);
+        EXPECT_EQ(plugin.display().staticIndicator, c.staticIndicator);
     }
 }
 

@@ -294,4 +294,30 @@ TEST_F(MobPlugin, AnInstanceThatNeverReceivedAPacketEndsWithoutCallingTheHost) {
     }
 }
 
+TEST_F(MobPlugin, TheHostViewHandsItsMessagesToTheInstance) {
+    const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::linked();
+    pluginhost::HostView view(352, 288);
+    ASSERT_NE(view.window(), nullptr);
+    pluginhost::PluginHost::Options options;
+    options.installFolder = "/opt/x";
+    pluginhost::PluginHost host(*library, options);
+    auto* plugin = dynamic_cast<MOB::Plugin*>(host.plugin());
+    ASSERT_NE(plugin, nullptr);
+    host.show(view);
+    // The tick reaches the overlay as a frame tick; a repaint request is
+    // handed on to the canvas; F1 shows no help and changes nothing.
+    for (int i = 0; i < 3; ++i) PostMessageW(view.window(), WM_COMMAND, KivPluginBase::kTickCommand, 0);
+    PostMessageW(view.window(), WM_KEYDOWN, 0x70, 0);
+    pluginhost::HostView::pumpUntilIdle();
+    EXPECT_EQ(plugin->display().frameCounter, 3u);
+    host.tick(2);
+    EXPECT_EQ(plugin->display().frameCounter, 5u);
+    // The image's pixels map onto the view at twice their size.
+    const RECT area = view.clientArea(Gdiplus::Rect(10, 20, 5, 6));
+    EXPECT_EQ(area.left, 20);
+    EXPECT_EQ(area.top, 40);
+    EXPECT_EQ(area.right, 30);
+    EXPECT_EQ(area.bottom, 52);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/win32/base/text_conversion.h"
+#include "platform/gdi/gdi.h"
 #include "platform/win32/ui.h"
 
 namespace pluginhost {
@@ -79,6 +80,82 @@ std::string logRegistryText(const std::string& folder, std::uint32_t level) {
            "\"\n\"KivLogLevel\"=dword:" + dword + "\n";
 }
 
+namespace {
+
+constexpr const char16_t* kViewClass = u"GunwaleHostView";
+
+}  // namespace
+
+HostView::HostView(int width, int height, int imageWidth, int imageHeight)
+    : width_(width), height_(height), image_(imageWidth, imageHeight, Gdiplus::PixelFormat32bppARGB),
+      imageRect_(0, 0, imageWidth, imageHeight) {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS;
+        wc.lpfnWndProc = &HostView::procedure;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kViewClass;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+    window_ = CreateWindowExW(0, kViewClass, u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                              nullptr, nullptr);
+    if (window_ != nullptr) SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+HostView::~HostView() {
+    if (window_ != nullptr) {
+        SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+        DestroyWindow(window_);
+    }
+}
+
+RECT HostView::clientArea(const Gdiplus::Rect& r) const {
+    const double sx = imageRect_.Width > 0 ? static_cast<double>(width_) / imageRect_.Width : 1.0;
+    const double sy = imageRect_.Height > 0 ? static_cast<double>(height_) / imageRect_.Height : 1.0;
+    RECT area;
+    area.left = static_cast<LONG>(r.X * sx);
+    area.top = static_cast<LONG>(r.Y * sy);
+    area.right = static_cast<LONG>((r.X + r.Width) * sx + 0.999);
+    area.bottom = static_cast<LONG>((r.Y + r.Height) * sy + 0.999);
+    return area;
+}
+
+void HostView::pumpUntilIdle() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+LRESULT HostView::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* view = reinterpret_cast<HostView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (view != nullptr && view->host_ != nullptr) view->host_->sendMessage(message, wParam, lParam);
+    if (view != nullptr && message == WM_PAINT) {
+        view->paint();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void HostView::paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window_, &ps);
+    HBITMAP bitmap = nullptr;
+    if (dc != nullptr && image_.GetHBITMAP(Gdiplus::Color(0, 0, 0, 0), &bitmap) == Gdiplus::Ok) {
+        HDC source = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(source, bitmap);
+        StretchBlt(dc, 0, 0, width_, height_, source, 0, 0, static_cast<int>(image_.GetWidth()),
+                   static_cast<int>(image_.GetHeight()), SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+        DeleteObject(bitmap);
+    }
+    EndPaint(window_, &ps);
+}
+
 PluginHost::PluginHost(const PluginLibrary& library, const Options& options) : library_(library) {
     const char* folder = options.installFolder.c_str();
     const char* language = options.language.c_str();
@@ -88,7 +165,16 @@ PluginHost::PluginHost(const PluginLibrary& library, const Options& options) : l
                   : library_.createUiPlugin(folder, language, repaint, this);
 }
 
-PluginHost::~PluginHost() { destroy(); }
+PluginHost::~PluginHost() {
+    if (view_ != nullptr) view_->setHost(nullptr);
+    destroy();
+}
+
+void PluginHost::show(HostView& view) {
+    view_ = &view;
+    view.setHost(this);
+    if (plugin_ != nullptr) plugin_->setDisplay(view.window(), &view.image(), &view.imageRect());
+}
 
 void PluginHost::destroy() {
     if (plugin_ == nullptr) return;
@@ -133,6 +219,10 @@ OptionAnswer PluginHost::getOption(const char* key, int size) {
 void PluginHost::onRepaint(void* user, const Gdiplus::Rect* rect) {
     auto* host = static_cast<PluginHost*>(user);
     host->repaints_.push_back({user, rect != nullptr ? *rect : Gdiplus::Rect()});
+    if (host->view_ != nullptr && host->view_->window() != nullptr && rect != nullptr) {
+        const RECT area = host->view_->clientArea(*rect);
+        InvalidateRect(host->view_->window(), &area, FALSE);
+    }
 }
 
 void PluginHost::onAlarm(void* user, Time64 time, unsigned short state) {

@@ -77,6 +77,40 @@ struct OptionAnswer {
     std::string text;
 };
 
+class PluginHost;
+
+// The host's view: a window of class "GunwaleHostView" whose procedure hands
+// every message to the instance's message entry and paints the host image
+// scaled into its client area, and the host image the instance draws into.
+class HostView {
+public:
+    HostView(int width, int height, int imageWidth = 176, int imageHeight = 144);
+    ~HostView();
+    HostView(const HostView&) = delete;
+    HostView& operator=(const HostView&) = delete;
+
+    HWND window() const { return window_; }
+    Gdiplus::Bitmap& image() { return image_; }
+    const Gdiplus::Rect& imageRect() const { return imageRect_; }
+    // The instance the window's messages go to (null: none).
+    void setHost(PluginHost* host) { host_ = host; }
+    // The device area of the image rectangle r, in client coordinates.
+    RECT clientArea(const Gdiplus::Rect& r) const;
+    // Dispatches this thread's queued messages until none is left.
+    static void pumpUntilIdle();
+
+private:
+    static LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void paint();
+
+    HWND window_ = nullptr;
+    int width_;
+    int height_;
+    Gdiplus::Bitmap image_;
+    Gdiplus::Rect imageRect_;
+    PluginHost* host_ = nullptr;
+};
+
 class PluginHost {
 public:
     struct Options {
@@ -98,6 +132,11 @@ public:
     KivUiPluginBase* plugin() const { return plugin_; }
     // Ends the instance now (destroyUiPlugin).
     void destroy();
+
+    // The view (which must outlive this host) sends its messages to the
+    // instance, repaints invalidate it,
+    // and the instance gets the view window, image and rectangle.
+    void show(HostView& view);
 
     // Hands the alarm recorder to the instance (which reports the state at
     // once).
@@ -121,6 +160,7 @@ private:
 
     const PluginLibrary& library_;
     KivUiPluginBase* plugin_ = nullptr;
+    HostView* view_ = nullptr;
     std::vector<RepaintCall> repaints_;
     std::vector<AlarmCall> alarms_;
 };

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "common/SceneDescription/base/qx_log.h"
+#include "common/foundation/show_message_box.h"
 #include "gunwale_ui/entry/application.h"
 #include "gunwale_ui/global_objects.h"
 #include "host/sg/testhost/recording_host.h"
+#include "platform/win32/base/message_box_testing.h"
 #include "platform/win32/base/registry_testing.h"
 #include "platform/win32/ui.h"
 #include "support/host/plugin_host.h"
@@ -252,6 +254,23 @@ TEST_F(MobPlugin, EitherIndicatorBitOfTheLogWordMakesTheDomeIndicatorStatic) {
         setLog(c.withFolder ? &logs.path() : nullptr, c.level);
         MOB::Plugin plugin("/opt/x", "en", repaint, nullptr, nullptr);
         EXPECT_EQ(plugin.display().staticIndicator, c.staticIndicator);
+    }
+}
+
+TEST_F(MobPlugin, ABoxStillOpenWhenAnyInstanceEndsCountsAsCancelled) {
+    sgtest::RecordingHost host;
+    host.offerAll();
+    for (SG::Host* sceneGraphHost : {static_cast<SG::Host*>(nullptr), static_cast<SG::Host*>(&host)}) {
+        SCOPED_TRACE(sceneGraphHost != nullptr);
+        auto* plugin = new MOB::Plugin("/opt/x", "en", repaint, nullptr, sceneGraphHost);
+        plat::win32::testing::ScopedMessageBoxResponder responder([&](const plat::win32::MessageBoxRequest&) {
+            // The host ends the instance while its box is open.
+            delete plugin;
+            plugin = nullptr;
+            return IDOK;
+        });
+        EXPECT_EQ(showMessageBox(nullptr, smart_wstring::fromUtf8("Apply?"), smart_wstring(), MB_OK), 0);
+        EXPECT_EQ(plugin, nullptr);
     }
 }
 

@@ -187,6 +187,12 @@ void PluginHost::recordAlarms() {
 }
 
 void PluginHost::tick(int n) {
+    if (view_ != nullptr && view_->window() != nullptr) {
+        // Through the view's queue, as a host's timer would.
+        for (int i = 0; i < n; ++i) PostMessageW(view_->window(), WM_COMMAND, 0x8011, 0);
+        HostView::pumpUntilIdle();
+        return;
+    }
     for (int i = 0; i < n; ++i) sendMessage(WM_COMMAND, 0x8011, 0);
 }
 

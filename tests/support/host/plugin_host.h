@@ -144,8 +144,9 @@ public:
     const std::vector<RepaintCall>& repaints() const { return repaints_; }
     const std::vector<AlarmCall>& alarms() const { return alarms_; }
 
-    // The tick command n times through the message entry, as a host without
-    // the plug-in's tick thread sends it.
+    // The tick command n times, as a host without the plug-in's tick thread
+    // sends it: posted to the view and pumped when one is shown, else
+    // straight through the message entry.
     void tick(int n = 1);
     void sendMessage(unsigned message, WPARAM wParam, LPARAM lParam);
     // One RTP packet at the host's packet time.

@@ -1,6 +1,7 @@
 #include "gunwale_ui/entry/entry_points.h"
 
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -53,6 +54,10 @@ KivUiPluginBase* createUiPluginV2(const char* folder, const char* language, Repa
         return new MOB::Plugin(installFolder().c_str(), language, repaintCallback, repaintUser, sceneGraphHost);
     } catch (const std::bad_alloc&) {
         traceLogLine("ERROR: no memory for a plug-in instance\n");
+        return nullptr;
+    } catch (const std::exception& e) {
+        // A tick thread that cannot be started, for one.
+        traceLogLine("ERROR: no plug-in instance: %s\n", e.what());
         return nullptr;
     }
 }

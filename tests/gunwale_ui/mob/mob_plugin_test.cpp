@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/SceneDescription/base/qx_log.h"
@@ -337,6 +339,35 @@ TEST_F(MobPlugin, TheHostViewHandsItsMessagesToTheInstance) {
     EXPECT_EQ(area.top, 40);
     EXPECT_EQ(area.right, 30);
     EXPECT_EQ(area.bottom, 52);
+}
+
+TEST_F(MobPlugin, TheTickThreadTicksTheOverlayThroughTheViewUntilTheInstanceEnds) {
+    const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::linked();
+    pluginhost::HostView view(176, 144);
+    pluginhost::PluginHost::Options options;
+    options.installFolder = "/opt/x";
+    pluginhost::PluginHost host(*library, options);
+    auto* plugin = dynamic_cast<MOB::Plugin*>(host.plugin());
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(plugin->tickThreadRunning());
+    host.show(view);
+    plugin->setTickWindow(view.window());
+    // The thread posts every 100 ms; the host's thread dispatches.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::uint32_t ticks = 0;
+    while (ticks < 3 && std::chrono::steady_clock::now() < deadline) {
+        pluginhost::HostView::pumpUntilIdle();
+        {
+            lock::ScopedLock guard(&plugin->instanceMutex());
+            ticks = plugin->display().frameCounter;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(ticks, 3u);
+    // Ended while its thread runs; ticks still queued are dropped with the
+    // window.
+    host.destroy();
+    pluginhost::HostView::pumpUntilIdle();
 }
 
 }  // namespace

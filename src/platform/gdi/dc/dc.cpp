@@ -81,8 +81,10 @@ HGDIOBJ makeStock(int index) {
 HBITMAP defaultBitmap() {
     static std::mutex mutex;
     static HBITMAP bitmap = nullptr;
+    static unsigned madeIn = 0;
     std::lock_guard<std::mutex> guard(mutex);
-    if (objectOf(bitmap) == nullptr) {
+    if (objectOf(bitmap) == nullptr || madeIn != objectGeneration()) {
+        madeIn = objectGeneration();
         bitmap = createBitmapOver(createSurface(1, 1, true));
         if (GdiObject* object = objectOf(bitmap)) object->markStock();
     }
@@ -234,10 +236,14 @@ using namespace plat::gdi;
 HGDIOBJ GetStockObject(int index) {
     static std::mutex mutex;
     static HGDIOBJ stock[DEFAULT_GUI_FONT + 1] = {};
+    static unsigned madeIn[DEFAULT_GUI_FONT + 1] = {};
     if (index < 0 || index > DEFAULT_GUI_FONT) return nullptr;
     std::lock_guard<std::mutex> guard(mutex);
     // Made again once releaseAllObjects has ended the old one.
-    if (objectOf(stock[index]) == nullptr) stock[index] = makeStock(index);
+    if (objectOf(stock[index]) == nullptr || madeIn[index] != objectGeneration()) {
+        madeIn[index] = objectGeneration();
+        stock[index] = makeStock(index);
+    }
     return stock[index];
 }
 

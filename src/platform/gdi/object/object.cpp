@@ -1,3 +1,4 @@
+#include <atomic>
 #include "platform/gdi/object/object.h"
 
 #include "platform/win32/base/last_error.h"
@@ -19,6 +20,7 @@ struct Table {
 // library frees it (releaseAllObjects).
 Table* instance = nullptr;
 std::mutex instanceMutex;
+std::atomic<unsigned> generation{0};
 
 Table& table() {
     std::lock_guard lock(instanceMutex);
@@ -42,11 +44,14 @@ void releaseAllObjects() {
         t = std::exchange(instance, nullptr);
     }
     if (t == nullptr) return;
+    generation.fetch_add(1);
     // The objects see an empty table while they go: handles they hold are
     // no longer live.
     for (GdiObject* object : t->live) delete object;
     delete t;
 }
+
+unsigned objectGeneration() { return generation.load(); }
 
 HGDIOBJ registerObject(std::unique_ptr<GdiObject> object) {
     if (!object) return nullptr;

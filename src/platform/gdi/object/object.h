@@ -73,5 +73,8 @@ int liveObjectCount();
 // is deleted with the table itself. Handles given out before are no longer
 // live; stock objects are made again when next asked for.
 void releaseAllObjects();
+// Counts the calls of releaseAllObjects. A cached handle made in an earlier
+// generation is gone even when a new object took its address.
+unsigned objectGeneration();
 
 }  // namespace plat::gdi

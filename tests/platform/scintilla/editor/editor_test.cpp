@@ -453,4 +453,57 @@ TEST_F(Editor, ASquiggleIndicatorShowsOnTheScreen) {
     }
 }
 
+TEST_F(Editor, StylesMarginsAndTheSelectionArePainted) {
+    send(SCI_STYLESETBACK, STYLE_DEFAULT, RGB(0, 0, 255));
+    send(SCI_STYLESETBACK, STYLE_LINENUMBER, RGB(0, 255, 0));
+    send(SCI_STYLESETFORE, 0, RGB(0, 0, 0));
+    send(SCI_STYLESETBACK, 0, RGB(255, 255, 255));
+    send(SCI_SETMARGINWIDTHN, 0, 25);
+    send(SCI_SETTEXT, 0, "wwwwwwww\nwwwwwwww");
+    send(SCI_SETSELECTIONSTART, 9);
+    send(SCI_SETSELECTIONEND, 17);
+    plat::win32::testing::Screen::paintAll();
+    plat::gdi::SurfaceRef shot = plat::win32::testing::Screen::snapshotWindow(editor_, false);
+    testsupport::keepDrawing(shot.get(), "scintilla", "styles");
+    using testsupport::exact;
+    // The margin in style 33, text on style 0's background, the rest of the
+    // pane in style 32's; the selected second line inverted (black behind).
+    const std::vector<std::string> failed = testsupport::failedProbes(
+        shot.get(), {exact(3, 3, 0xFF00FF00), exact(3, 190, 0xFF00FF00), exact(26, 1, 0xFFFFFFFF),
+                     exact(280, 5, 0xFF0000FF), exact(100, 150, 0xFF0000FF), exact(26, 18, 0xFF000000)});
+    EXPECT_TRUE(failed.empty()) << ::testing::PrintToString(failed);
+}
+
+TEST_F(Editor, TheScrollBarShowsWhileTheTextIsTallerThanThePane) {
+    const auto style = [&] { return GetWindowLongPtrW(editor_, GWL_STYLE) & WS_VSCROLL; };
+    send(SCI_SETTEXT, 0, "short");
+    EXPECT_EQ(style(), 0);
+    std::string lines;
+    for (int i = 0; i < 60; ++i) lines += "line " + std::to_string(i) + "\n";
+    send(SCI_SETTEXT, 0, lines.c_str());  // 61 rows
+    EXPECT_NE(style(), 0);
+    send(SCI_LINESCROLL, 0, 5);
+    EXPECT_EQ(GetScrollPos(editor_, SB_VERT), 5);
+    send(SCI_LINESCROLL, 0, -10);
+    EXPECT_EQ(GetScrollPos(editor_, SB_VERT), 0);
+    // Ending at the last line, the last row stays at the bottom; without, it
+    // may scroll up to the top.
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    send(SCI_LINESCROLL, 0, 1000);
+    GetScrollInfo(editor_, SB_VERT, &si);
+    const int visible = static_cast<int>(si.nPage);
+    ASSERT_GT(visible, 0);
+    EXPECT_EQ(si.nPos, 61 - visible);
+    send(SCI_SETENDATLASTLINE, 0);
+    send(SCI_LINESCROLL, 0, 1000);
+    EXPECT_EQ(GetScrollPos(editor_, SB_VERT), 60);
+    // The bar's own presses scroll by rows; moving the caret brings it back into view.
+    SendMessageW(editor_, WM_VSCROLL, MAKEWPARAM(SB_LINEUP, 0), 0);
+    EXPECT_EQ(GetScrollPos(editor_, SB_VERT), 59);
+    send(SCI_GOTOPOS, 0);
+    EXPECT_EQ(GetScrollPos(editor_, SB_VERT), 0);
+    send(SCI_SETTEXT, 0, "");
+    EXPECT_EQ(style(), 0);
+}
+
 }  // namespace

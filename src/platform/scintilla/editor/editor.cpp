@@ -19,7 +19,7 @@ LRESULT editorProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Editor* editor = editorOf(hwnd);
     if (message == WM_NCDESTROY) {
         SetWindowLongPtrW(hwnd, editorSlot, 0);
-        delete editor;
+        if (editor != nullptr) editor->release();
         return DefWindowProcW(hwnd, message, wParam, lParam);
     }
     if (editor == nullptr) {
@@ -241,6 +241,19 @@ void Editor::changed() {
 // ---- Messages ----------------------------------------------------------------------
 
 LRESULT Editor::handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (released_) return 0;
+    ++calls_;
+    const LRESULT result = dispatch(message, wParam, lParam);
+    if (--calls_ == 0 && released_) delete this;
+    return result;
+}
+
+void Editor::release() {
+    released_ = true;
+    if (calls_ == 0) delete this;
+}
+
+LRESULT Editor::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     const auto text = [lParam] { return reinterpret_cast<const char*>(lParam); };
     const auto lengthOr = [lParam](WPARAM length) {
         const auto* p = reinterpret_cast<const char*>(lParam);

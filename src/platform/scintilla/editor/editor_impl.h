@@ -45,9 +45,15 @@ public:
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
 
+    // A pane destroyed while one of its calls runs (a notification's
+    // handler may destroy it) is deleted when the outermost call returns.
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // From WM_NCDESTROY: deletes the pane now or when its calls are done.
+    void release();
 
 private:
+    LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+
     // ---- changes (editor.cpp) ----
     bool insertText(std::size_t pos, std::string_view text);
     bool deleteRange(std::size_t pos, std::size_t length);
@@ -127,8 +133,11 @@ private:
     bool dragging_ = false;
     char16_t pendingSurrogate_ = 0;
     bool updatingScrollBar_ = false;
+    int calls_ = 0;
+    bool released_ = false;
     std::array<HFONT, ::sci::STYLE_MAX + 1> fonts_{};
     std::unordered_map<std::uint64_t, int> advances_;
+    int lineHeight_ = 0;  // 0: to be measured
 };
 
 }  // namespace plat::sci

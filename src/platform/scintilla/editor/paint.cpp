@@ -58,6 +58,7 @@ void Editor::dropFonts() {
         f = nullptr;
     }
     advances_.clear();
+    lineHeight_ = 0;
 }
 
 unsigned char Editor::drawStyle(std::size_t pos) const {
@@ -83,9 +84,11 @@ int Editor::advance(unsigned char style, std::size_t pos) {
 }
 
 int Editor::lineHeight() {
+    if (lineHeight_ > 0) return lineHeight_;
+    // The tallest font of all styles, and a pixel between rows.
     int height = 1;
     HDC dc = GetDC(nullptr);
-    for (int style : {0, static_cast<int>(::sci::STYLE_DEFAULT)}) {
+    for (int style = 0; style <= ::sci::STYLE_MAX; ++style) {
         HGDIOBJ old = SelectObject(dc, fontOf(style));
         TEXTMETRICW tm{};
         GetTextMetricsW(dc, &tm);
@@ -93,7 +96,8 @@ int Editor::lineHeight() {
         height = std::max(height, static_cast<int>(tm.tmHeight));
     }
     ReleaseDC(nullptr, dc);
-    return height + 1;
+    lineHeight_ = height + 1;
+    return lineHeight_;
 }
 
 int Editor::marginWidth() const {

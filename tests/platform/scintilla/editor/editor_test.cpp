@@ -36,6 +36,12 @@ std::vector<Notice>& notices() {
     return log;
 }
 
+// A pane the parent destroys when it is told of a change.
+HWND& destroyOnNotice() {
+    static HWND pane = nullptr;
+    return pane;
+}
+
 std::vector<HWND>& contextMenus() {
     static std::vector<HWND> log;
     return log;
@@ -48,6 +54,10 @@ LRESULT parentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (n->nmhdr.code == SCN_MODIFIED && n->text != nullptr)
             notice.text.assign(n->text, static_cast<std::size_t>(n->length));
         notices().push_back(notice);
+        if (destroyOnNotice() != nullptr && n->nmhdr.hwndFrom == destroyOnNotice()) {
+            destroyOnNotice() = nullptr;
+            DestroyWindow(n->nmhdr.hwndFrom);
+        }
         return 0;
     }
     if (message == WM_CONTEXTMENU) {
@@ -504,6 +514,26 @@ TEST_F(Editor, TheScrollBarShowsWhileTheTextIsTallerThanThePane) {
     EXPECT_EQ(GetScrollPos(editor_, SB_VERT), 0);
     send(SCI_SETTEXT, 0, "");
     EXPECT_EQ(style(), 0);
+}
+
+TEST_F(Editor, APaneItsParentDestroysFromANotificationStopsThere) {
+    send(SCI_SETTEXT, 0, "abc");
+    notices().clear();
+    destroyOnNotice() = editor_;
+    SendMessageW(editor_, SCI_SETTEXT, 0, reinterpret_cast<LPARAM>("gone"));
+    EXPECT_FALSE(IsWindow(editor_));
+    // The first notice destroyed it: nothing was changed or told after it.
+    EXPECT_EQ(describe(notices()), (std::vector<std::string>{"b0+3:abc"}));
+    // Typed into, too.
+    HWND other = CreateWindowExW(0, plat::sci::windowClassName, u"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 50, parent_,
+                                 reinterpret_cast<HMENU>(8), nullptr, nullptr);
+    notices().clear();
+    destroyOnNotice() = other;
+    SetFocus(other);
+    Input::type(u"xy");
+    pumpUntilIdle();
+    EXPECT_FALSE(IsWindow(other));
+    EXPECT_EQ(describe(notices()), (std::vector<std::string>{"B0+1:x"}));
 }
 
 }  // namespace

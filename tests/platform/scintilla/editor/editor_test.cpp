@@ -536,4 +536,109 @@ TEST_F(Editor, APaneItsParentDestroysFromANotificationStopsThere) {
     EXPECT_EQ(describe(notices()), (std::vector<std::string>{"B0+1:x"}));
 }
 
+TEST_F(Editor, TheKeyTableMovesSelectsAndDeletes) {
+    struct Key {
+        UINT vk;
+        bool ctrl;
+        bool shift;
+    };
+    struct Case {
+        sptr_t caret;  // before the key, no selection
+        Key key;
+        sptr_t start, end;  // the selection after it
+        std::string text;
+    };
+    const std::string start = "one two\nthree";
+    const Case cases[] = {
+        {1, {VK_RIGHT, false, false}, 2, 2, start},
+        {1, {VK_LEFT, false, false}, 0, 0, start},
+        {0, {VK_LEFT, false, false}, 0, 0, start},
+        {5, {VK_END, false, false}, 7, 7, start},
+        {5, {VK_HOME, false, false}, 0, 0, start},
+        {2, {VK_DOWN, false, false}, 10, 10, start},
+        {12, {VK_UP, false, false}, 4, 4, start},  // the same column a row up
+        {10, {VK_HOME, true, false}, 0, 0, start},
+        {0, {VK_END, true, false}, 13, 13, start},
+        {0, {VK_RIGHT, true, false}, 4, 4, start},
+        {7, {VK_LEFT, true, false}, 4, 4, start},
+        {1, {VK_RIGHT, false, true}, 1, 2, start},
+        {4, {VK_END, false, true}, 4, 7, start},
+        {0, {VK_RIGHT, true, true}, 0, 4, start},
+        {3, {VK_DELETE, false, false}, 3, 3, "onetwo\nthree"},
+        {3, {VK_BACK, false, false}, 2, 2, "on two\nthree"},
+        {0, {VK_BACK, false, false}, 0, 0, start},
+        {13, {VK_DELETE, false, false}, 13, 13, start},
+        {7, {VK_DELETE, false, false}, 7, 7, "one twothree"},
+    };
+    for (const Case& c : cases) {
+        send(SCI_SETTEXT, 0, start.c_str());
+        send(SCI_GOTOPOS, static_cast<uptr_t>(c.caret));
+        SetFocus(editor_);
+        if (c.key.ctrl) Input::keyDown(VK_CONTROL);
+        if (c.key.shift) Input::keyDown(VK_SHIFT);
+        Input::key(c.key.vk);
+        if (c.key.shift) Input::keyUp(VK_SHIFT);
+        if (c.key.ctrl) Input::keyUp(VK_CONTROL);
+        pumpUntilIdle();
+        EXPECT_EQ(send(SCI_GETSELECTIONSTART), c.start) << c.caret << " key " << c.key.vk;
+        EXPECT_EQ(send(SCI_GETSELECTIONEND), c.end) << c.caret << " key " << c.key.vk;
+        EXPECT_EQ(text(), c.text) << c.caret << " key " << c.key.vk;
+    }
+    // A multi-byte character moves and deletes as one.
+    send(SCI_SETTEXT, 0, "a\xc3\xa9" "b");
+    send(SCI_GOTOPOS, 1);
+    SetFocus(editor_);
+    Input::key(VK_RIGHT);
+    pumpUntilIdle();
+    EXPECT_EQ(send(SCI_GETSELECTIONSTART), 3);
+    Input::key(VK_BACK);
+    pumpUntilIdle();
+    EXPECT_EQ(text(), "ab");
+}
+
+TEST_F(Editor, WrappedLinesBecomeRows) {
+    std::string line;
+    for (int i = 0; i < 120; ++i) line += "word ";
+    send(SCI_SETTEXT, 0, line.c_str());
+    EXPECT_EQ(GetWindowLongPtrW(editor_, GWL_STYLE) & WS_VSCROLL, 0);  // one row, however long
+    send(SCI_SETWRAPMODE, 1);
+    EXPECT_NE(GetWindowLongPtrW(editor_, GWL_STYLE) & WS_VSCROLL, 0);
+    // Down moves along the rows of the one line; rows break after a blank.
+    send(SCI_GOTOPOS, 0);
+    SetFocus(editor_);
+    Input::key(VK_DOWN);
+    pumpUntilIdle();
+    const sptr_t second = send(SCI_GETSELECTIONSTART);
+    EXPECT_GT(second, 0);
+    EXPECT_EQ(second % 5, 0);
+    EXPECT_EQ(send(SCI_GETCHARAT, static_cast<uptr_t>(second - 1)), ' ');
+    send(SCI_SETWRAPMODE, 0);
+    EXPECT_EQ(GetWindowLongPtrW(editor_, GWL_STYLE) & WS_VSCROLL, 0);
+}
+
 }  // namespace
+
+TEST(EditorModule, AMissingModuleRegistersNothingAndTheLastReleaseUnregisters) {
+    plat::sci::registerModule();
+    plat::win32::testing::setModuleAvailable(u"SciLexer.dll", false);
+    SetLastError(0);
+    EXPECT_EQ(LoadLibraryW(u"SciLexer.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    EXPECT_FALSE(GetClassInfoExW(nullptr, plat::sci::windowClassName, &info));
+    plat::win32::testing::setModuleAvailable(u"SciLexer.dll", true);
+    HMODULE module = LoadLibraryW(u"D:\\anywhere\\scilexer.DLL");
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(GetClassInfoExW(nullptr, plat::sci::windowClassName, &info));
+    // A window of the class keeps it registered past the last release.
+    HWND pane = CreateWindowExW(0, plat::sci::windowClassName, u"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                nullptr);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_TRUE(GetClassInfoExW(nullptr, plat::sci::windowClassName, &info));
+    DestroyWindow(pane);
+    module = LoadLibraryW(u"SciLexer.dll");
+    EXPECT_TRUE(FreeLibrary(module));
+    EXPECT_FALSE(GetClassInfoExW(nullptr, plat::sci::windowClassName, &info));
+}

@@ -6,12 +6,15 @@
 #include "common/foundation/trace_log.h"
 #include "gunwale_ui/entry/application.h"
 #include "gunwale_ui/global_objects.h"
+#include "platform/htmlhelp/htmlhelp.h"
 #include "platform/scintilla/scintilla.h"
 
 namespace {
 
 __attribute__((constructor)) void loadLibrary() {
-    plat::sci::registerModule();  // "SciLexer.dll" is linked in
+    // "SciLexer.dll" and "hhctrl.ocx" are linked in.
+    plat::sci::registerModule();
+    plat::help::registerModule();
     if (!buildGlobalObjects()) traceLogLine("ERROR: the plug-in's global objects are incomplete\n");
     applicationObject().build();
     if (!plat::mfc::initApplication()) traceLogLine("ERROR: the application object did not start\n");

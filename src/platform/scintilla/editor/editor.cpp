@@ -418,7 +418,9 @@ LRESULT Editor::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd_, nullptr, FALSE);
             return 0;
         case WM_GETDLGCODE: return DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTTAB;
-        case WM_KEYDOWN: keyDown(static_cast<UINT>(wParam)); return 0;
+        case WM_KEYDOWN:
+            if (keyDown(static_cast<UINT>(wParam))) return 0;
+            return DefWindowProcW(hwnd_, message, wParam, lParam);  // F1 becomes help there
         case WM_CHAR: character(wParam); return 0;
         case WM_LBUTTONDOWN:
             mouseDown({GET_X_LPARAM(static_cast<std::uint64_t>(lParam)), GET_Y_LPARAM(static_cast<std::uint64_t>(lParam))},

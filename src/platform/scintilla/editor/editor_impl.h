@@ -77,7 +77,8 @@ private:
     std::size_t clampPos(::sci::sptr_t pos) const;
 
     // ---- keys and mouse (input.cpp) ----
-    void keyDown(UINT vk);
+    // False for a key without a binding (the default procedure gets it).
+    bool keyDown(UINT vk);
     void character(WPARAM ch);
     void run(const Binding& binding);
     void moveCaret(std::size_t to, bool extend);

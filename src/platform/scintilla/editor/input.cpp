@@ -51,18 +51,20 @@ void Editor::moveCaret(std::size_t to, bool extend) {
     scrollCaretIntoView();
 }
 
-void Editor::keyDown(UINT vk) {
+bool Editor::keyDown(UINT vk) {
     int modifiers = 0;
     if (GetKeyState(static_cast<int>(VK_SHIFT)) & 0x8000) modifiers |= ::sci::SCMOD_SHIFT;
     if (GetKeyState(static_cast<int>(VK_CONTROL)) & 0x8000) modifiers |= ::sci::SCMOD_CTRL;
     if (GetKeyState(static_cast<int>(VK_MENU)) & 0x8000) modifiers |= ::sci::SCMOD_ALT;
     const auto it = keys_.find(static_cast<int>(vk) + (modifiers << 16));
-    // Tab and Enter type through their bindings, so their WM_CHAR, like that
-    // of every control key, adds nothing; a cleared key does nothing at all.
-    if (it != keys_.end()) run(it->second);
+    if (it == keys_.end()) return false;
+    run(it->second);
+    return true;
 }
 
 void Editor::character(WPARAM ch) {
+    // Control characters add nothing: Tab and Enter type through their key
+    // bindings, and a cleared key does nothing at all.
     const auto unit = static_cast<char16_t>(ch);
     if (unit < 0x20) return;
     if (unit >= 0xD800 && unit < 0xDC00) {

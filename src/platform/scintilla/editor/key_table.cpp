@@ -29,6 +29,7 @@ std::map<int, Binding> defaultKeyTable() {
     const std::pair<int, Command> others[] = {
         {key(VK_DELETE, 0), Command::deleteForward},
         {key(VK_BACK, 0), Command::deleteBack},
+        {key(VK_BACK, SCMOD_SHIFT), Command::deleteBack},
         {key(VK_RETURN, 0), Command::newLine},
         {key(VK_TAB, 0), Command::tab},
         {key('Z', SCMOD_CTRL), Command::undo},

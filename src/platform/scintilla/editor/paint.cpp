@@ -70,8 +70,10 @@ int Editor::advance(unsigned char style, std::size_t pos) {
     const std::string& t = doc_.text();
     std::size_t bytes = 0;
     const std::u16string ch = characterAt(t, pos, &bytes);
-    std::uint64_t key = static_cast<std::uint64_t>(style) << 56;
-    for (char16_t c : ch) key = key * 65599 + c;
+    // The style and the character's (at most four) bytes.
+    std::uint64_t key = static_cast<std::uint64_t>(style) << 32;
+    for (std::size_t i = 0; i < bytes && i < 4; ++i)
+        key |= static_cast<std::uint64_t>(static_cast<unsigned char>(t[pos + i])) << (8 * i);
     if (auto it = advances_.find(key); it != advances_.end()) return it->second;
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, fontOf(style));

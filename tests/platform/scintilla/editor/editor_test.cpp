@@ -278,6 +278,17 @@ TEST_F(Editor, UndoAndRedoOfSetTextAndTyping) {
     EXPECT_EQ(text(), "two?");
 }
 
+TEST_F(Editor, KeysWithoutABindingReachTheDefaultProcedure) {
+    // F1 becomes WM_HELP, which a child hands to its parent.
+    int helps = 0;
+    plat::win32::testing::MessageSpy spy(parent_);
+    SetFocus(editor_);
+    Input::key(VK_F1);
+    pumpUntilIdle();
+    for (const auto& e : spy.entries()) helps += e.message == WM_HELP ? 1 : 0;
+    EXPECT_EQ(helps, 1);
+}
+
 TEST_F(Editor, ClearedKeysDoNothing) {
     send(SCI_SETTEXT, 0, "abc");
     send(SCI_GOTOPOS, 3);

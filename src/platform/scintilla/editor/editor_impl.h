@@ -1,7 +1,9 @@
 #pragma once
 // The state of one editing pane. Only the editor's own sources include it.
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <unordered_map>

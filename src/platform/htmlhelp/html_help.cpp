@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/htmlhelp/help_viewers.h"
+#include "platform/win32/base/modules.h"
 #include "platform/win32/base/text_conversion.h"
 
 namespace {
@@ -26,4 +27,17 @@ HWND HtmlHelpW(HWND, LPCWSTR file, UINT command, DWORD_PTR) {
         if (c == '\\') c = '/';
     if (path.empty()) return nullptr;
     return plat::help::showCompiledHelp(path, topic) ? helpWindow() : nullptr;
+}
+
+HWND HtmlHelpA(HWND owner, const char* file, UINT command, DWORD_PTR data) {
+    if (file == nullptr) return HtmlHelpW(owner, nullptr, command, data);
+    return HtmlHelpW(owner, plat::utf8ToUtf16(file).c_str(), command, data);
+}
+
+void plat::help::registerModule() {
+    plat::win32::BuiltinModule module;
+    module.fileName = u"hhctrl.ocx";
+    module.entries["HtmlHelpW"] = reinterpret_cast<FARPROC>(&HtmlHelpW);
+    module.entries["HtmlHelpA"] = reinterpret_cast<FARPROC>(&HtmlHelpA);
+    plat::win32::registerBuiltinModule(std::move(module));
 }

@@ -3,8 +3,6 @@
 
 #include "platform/win32/base/types.h"
 
-inline constexpr int SW_SHOWNORMAL = 1;
-
 // Results of ShellExecuteW; any value above 32 means success.
 inline constexpr INT_PTR SE_ERR_FNF = 2;
 inline constexpr INT_PTR SE_ERR_NOASSOC = 31;

@@ -80,6 +80,9 @@ public:
     int SelectClipRgn(CRgn* region) { return ::SelectClipRgn(m_hDC, region != nullptr ? HRGN(*region) : nullptr); }
     int IntersectClipRect(int l, int t, int r, int b) { return ::IntersectClipRect(m_hDC, l, t, r, b); }
     int IntersectClipRect(LPCRECT r) { return IntersectClipRect(r->left, r->top, r->right, r->bottom); }
+    // The depth of the saved state, 0 on failure; RestoreDC as ::RestoreDC.
+    int SaveDC() { return ::SaveDC(m_hDC); }
+    BOOL RestoreDC(int level) { return ::RestoreDC(m_hDC, level); }
     BOOL IsPrinting() const { return FALSE; }
     BOOL GetTextMetrics(TEXTMETRICW* metrics) const { return ::GetTextMetricsW(m_hDC, metrics); }
 

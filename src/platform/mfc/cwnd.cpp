@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "platform/mfc/cdc.h"
 #include "platform/mfc/cmenu.h"
@@ -22,6 +23,13 @@ void forgetWindow(HWND hwnd) {
         maps.permanent.erase(it);
     }
     if (auto it = maps.temporaryWindows.find(hwnd); it != maps.temporaryWindows.end()) it->second->m_hWnd = nullptr;
+}
+
+// How the message the procedure handles now was handled: a map entry, a
+// child's reflection, or null until one of them took it.
+const char*& handledMark() {
+    thread_local const char* mark = nullptr;
+    return mark;
 }
 
 // The message the thread's class-library procedure handles now.
@@ -72,8 +80,19 @@ HandleMaps& handleMaps() {
 
 // Calls an entry's handler with the message cracked for its signature.
 // False when the handler declined (a FALSE reflect _EX entry).
+bool callEntryCracked(CWnd* target, const AFX_MSGMAP_ENTRY& e, UINT message, WPARAM wParam, LPARAM lParam,
+                      LRESULT* result);
+
 bool callEntry(CWnd* target, const AFX_MSGMAP_ENTRY& e, UINT message, WPARAM wParam, LPARAM lParam,
                LRESULT* result) {
+    const bool handled = callEntryCracked(target, e, message, wParam, lParam, result);
+    const char*& mark = handledMark();
+    if (handled && mark == nullptr) mark = "map";
+    return handled;
+}
+
+bool callEntryCracked(CWnd* target, const AFX_MSGMAP_ENTRY& e, UINT message, WPARAM wParam, LPARAM lParam,
+                      LRESULT* result) {
     using plat::mfc::detail::fromPmsg;
     LRESULT r = 0;
     switch (e.nSig) {
@@ -310,7 +329,11 @@ LRESULT CWnd::WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MSG& current = currentMessage();
     const MSG saved = current;
     current = MSG{hwnd, message, wParam, lParam, 0, {0, 0}};
+    const char*& mark = plat::mfc::detail::handledMark();
+    const char* outer = std::exchange(mark, nullptr);
     LRESULT result = wnd->WindowProc(message, wParam, lParam);
+    plat::win32::reportHandledBy(hwnd, message, mark != nullptr ? mark : "default");
+    mark = outer;
     current = saved;
     if (message == WM_NCDESTROY && FromHandlePermanent(hwnd) == wnd) {
         if (wnd->m_pfnSuper != nullptr)
@@ -340,7 +363,9 @@ LRESULT CWnd::Default() {
 
 BOOL CWnd::ReflectLastMsg(HWND child, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     CWnd* wnd = FromHandlePermanent(child);
-    return wnd != nullptr && wnd->OnChildNotify(message, wParam, lParam, result);
+    if (wnd == nullptr || !wnd->OnChildNotify(message, wParam, lParam, result)) return FALSE;
+    plat::mfc::detail::handledMark() = "reflect";
+    return TRUE;
 }
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
@@ -428,7 +453,11 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     return e != nullptr && callEntry(this, *e, message, wParam, lParam, result) ? TRUE : FALSE;
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG* msg) {
+    if (m_toolTips && msg != nullptr && msg->message >= WM_MOUSEFIRST && msg->message <= WM_MOUSELAST)
+        FilterToolTipMessage(msg);
+    return FALSE;
+}
 
 // ---- Wrappers ------------------------------------------------------------------------
 

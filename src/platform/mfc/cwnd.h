@@ -19,6 +19,7 @@
 class CDC;
 class CFont;
 class CScrollBar;
+struct TOOLINFOW;
 
 class CObject {
 public:
@@ -140,6 +141,17 @@ public:
     virtual BOOL PreCreateWindow(CREATESTRUCTW& cs);
     virtual void PostNcDestroy();
 
+    // Tooltips: an enabled window hands its mouse messages to the filter
+    // from PreTranslateMessage. The filter asks OnToolHitTest (client point)
+    // for the tool under the cursor and, when it changed, hides the thread's
+    // tip and adds the new tool to it; it frees the text OnToolHitTest put in
+    // lpszText with std::free. The default hit test: the visible child under
+    // the point that has a text registered by CToolTipCtrl::AddTool, its id
+    // as the result, -1 for none. EnableToolTips gives the previous state.
+    BOOL EnableToolTips(BOOL enable = TRUE);
+    void FilterToolTipMessage(MSG* msg);
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const;
+
     HWND m_hWnd = nullptr;
 
 protected:
@@ -185,6 +197,7 @@ private:
     void subclass(HWND hwnd);
 
     WNDPROC m_pfnSuper = nullptr;
+    bool m_toolTips = false;
 };
 
 // Only as the (always null) bar argument of the scroll handlers.

@@ -9,4 +9,5 @@
 #include "platform/mfc/cwnd.h"
 #include "platform/mfc/gdi_objects.h"
 #include "platform/mfc/message_map.h"
+#include "platform/mfc/tooltip.h"
 #include "platform/mfc/value_types.h"

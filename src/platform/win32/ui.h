@@ -1,8 +1,8 @@
 #pragma once
 // The window layer in one include: the window tree and classes, placing and
 // showing windows, message queues and hooks, modal loops, focus and
-// capture, update regions and painting, popup menus, input, cursors and the cursor position. Further services of the layer add their
-// headers here.
+// capture, update regions and painting, popup menus, input, cursors and the
+// cursor position. Further services of the layer add their headers here.
 
 #include "platform/win32/ui/cursor.h"
 #include "platform/win32/ui/cursor_position.h"

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/htmlhelp/testing.h"
+#include "platform/win32/ui.h"  // the show commands of both layers agree
+#include "platform/win32/win32.h"
 #include "support/temporary_folder.h"
 
 namespace {
@@ -95,6 +97,28 @@ TEST(HtmlHelp, AsksTheViewerWithPathAndTopic) {
     EXPECT_EQ(HtmlHelpW(nullptr, nullptr, HH_DISPLAY_TOPIC, 0), nullptr);
     EXPECT_EQ(HtmlHelpW(nullptr, u"::/topic", HH_DISPLAY_TOPIC, 0), nullptr);
     EXPECT_EQ(asked.size(), 3u);
+}
+
+TEST(HtmlHelp, ReachedThroughItsModuleAsWellAsDirectly) {
+    std::vector<std::string> asked;
+    ScopedCompiledHelpViewer viewer([&](const std::string& path, const std::string& topic) {
+        asked.push_back(path + "|" + topic);
+        return true;
+    });
+    plat::help::registerModule();
+    HMODULE module = LoadLibraryW(u"C:\\Windows\\System32\\HHCtrl.ocx");
+    ASSERT_NE(module, nullptr);
+    using Wide = HWND (*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+    using Narrow = HWND (*)(HWND, const char*, UINT, DWORD_PTR);
+    auto wide = reinterpret_cast<Wide>(GetProcAddress(module, "HtmlHelpW"));
+    auto narrow = reinterpret_cast<Narrow>(GetProcAddress(module, "HtmlHelpA"));
+    ASSERT_NE(wide, nullptr);
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_NE(wide(nullptr, u"/inst/a.chm::/t.html", HH_DISPLAY_TOPIC, 0), nullptr);
+    EXPECT_NE(narrow(nullptr, "/inst/b\xc3\xa9.chm", HH_DISPLAY_TOPIC, 0), nullptr);
+    EXPECT_EQ(narrow(nullptr, nullptr, HH_DISPLAY_TOPIC, 0), nullptr);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/inst/a.chm|t.html", "/inst/b\xc3\xa9.chm|"}));
+    EXPECT_TRUE(FreeLibrary(module));
 }
 
 TEST(HtmlHelp, DefaultViewerFailsATopicAndHandsTheFileAloneToTheOpener) {

@@ -224,6 +224,44 @@ TEST_F(MfcCore, ReflectedNotificationsAreConsumedByTheControl) {
     parent.DestroyWindow();
 }
 
+TEST_F(MfcCore, TheSpyReportsWhatHandledEachMessage) {
+    Derived parent;
+    ASSERT_TRUE(parent.CreateEx(0, plainClass(), u"", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr));
+    Reflecting child;
+    ASSERT_TRUE(child.Create(plainClass(), u"", WS_VISIBLE, CRect(0, 0, 20, 20), &parent, 42));
+    HWND plain = CreateWindowExW(0, plainClass(), u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    plat::win32::testing::MessageSpy spy(parent.m_hWnd), plainSpy(plain);
+    const LPARAM control = reinterpret_cast<LPARAM>(child.m_hWnd);
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::string handledBy;
+    };
+    const Case cases[] = {
+        {WM_COMMAND, MAKEWPARAM(42, 5), control, "reflect"},
+        {WM_COMMAND, MAKEWPARAM(42, 6), control, "default"},  // the _EX entry declined
+        {WM_COMMAND, 7, 0, "map"},
+        {WM_LBUTTONDOWN, 0, 0, "map"},
+        {WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"x"), "default"},
+    };
+    for (const Case& c : cases) {
+        spy.clear();
+        SendMessageW(parent.m_hWnd, c.message, c.wParam, c.lParam);
+        const auto entries = spy.entries();
+        ASSERT_FALSE(entries.empty());
+        ASSERT_NE(entries[0].handledBy, nullptr) << c.message;
+        EXPECT_EQ(entries[0].handledBy, c.handledBy) << c.message << " " << c.wParam;
+    }
+    // A window the class library does not handle reports nothing.
+    SendMessageW(plain, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(u"x"));
+    ASSERT_FALSE(plainSpy.entries().empty());
+    EXPECT_EQ(plainSpy.entries()[0].handledBy, nullptr);
+    DestroyWindow(plain);
+    child.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 TEST_F(MfcCore, AWindowDeletesItselfAfterItsLastMessage) {
     const int before = plat::mfc::testing::liveCWndCount();
     bool gone = false;
@@ -316,8 +354,14 @@ TEST_F(MfcCore, DeviceContextsAndGdiObjects) {
         EXPECT_EQ(info.bmWidth, 20);
         CBitmap* old = memory.SelectObject(&bitmap);
         ASSERT_NE(old, nullptr);
+        const int depth = memory.SaveDC();
+        EXPECT_EQ(depth, 1);
         memory.FillSolidRect(2, 2, 5, 5, RGB(255, 0, 0));
         EXPECT_EQ(GetBkColor(memory.m_hDC), RGB(255, 0, 0));
+        EXPECT_TRUE(memory.RestoreDC(depth));
+        EXPECT_EQ(GetBkColor(memory.m_hDC), RGB(255, 255, 255));
+        EXPECT_FALSE(memory.RestoreDC(-1));
+        memory.FillSolidRect(2, 2, 5, 5, RGB(255, 0, 0));
         memory.Draw3dRect(10, 0, 10, 10, RGB(0, 255, 0), RGB(0, 0, 255));
         CBrush brush;
         ASSERT_TRUE(brush.CreateSolidBrush(RGB(1, 2, 3)));

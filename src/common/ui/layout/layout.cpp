@@ -39,6 +39,7 @@ LayoutInfo::LayoutInfo(Empty) {}
 
 LayoutInfo::~LayoutInfo() {
     if (!toolTip.empty()) removeToolTip();
+    if (parent != nullptr) parent->unlinkChild(this);
     for (LayoutInfo* c = firstChild; c != nullptr; c = c->next) c->parent = nullptr;
 }
 
@@ -97,7 +98,18 @@ void LayoutInfo::appendChild(LayoutInfo* child) {
     if (tail == nullptr) firstChild = child;
     else tail->next = child;
     child->prev = tail;
-    for (LayoutInfo* c = child; c != nullptr; c = c->next) c->parent = this;
+    for (LayoutInfo* c = child; c != nullptr; c = c->next) {
+        c->parent = this;
+        if (c->next != nullptr) c->next->prev = c;
+    }
+}
+
+void LayoutInfo::unlinkChild(LayoutInfo* child) {
+    if (child->prev != nullptr) child->prev->next = child->next;
+    else if (firstChild == child) firstChild = child->next;
+    if (child->next != nullptr) child->next->prev = child->prev;
+    child->prev = child->next = nullptr;
+    child->parent = nullptr;
 }
 
 bool LayoutInfo::handleTabKey(const MSG* msg) {
@@ -167,6 +179,11 @@ void LayoutManager::chain(const std::vector<LayoutInfo*>& children) {
         appendChild(c);
         last = c;
     }
+}
+
+void LayoutManager::unlinkChild(LayoutInfo* child) {
+    if (last == child) last = child->prev;
+    LayoutInfo::unlinkChild(child);
 }
 
 CWnd* LayoutManager::getWindow() { return dialog != nullptr ? dialog->hostWindow() : nullptr; }

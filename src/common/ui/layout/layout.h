@@ -80,6 +80,8 @@ public:
     void relayMouseMove(POINT screen);
     // The window is going: its tooltip goes, the children lose their parent.
     void detach();
+    // Takes the child out of the list (the node is going before its parent).
+    virtual void unlinkChild(LayoutInfo* child);
 
     // The node of a toolkit window; null for other windows.
     static LayoutInfo* fromWindow(HWND hwnd);
@@ -115,6 +117,7 @@ public:
     void arrange();
     // Chains the children after the ones there are.
     void chain(const std::vector<LayoutInfo*>& children);
+    void unlinkChild(LayoutInfo* child) override;
 
     unsigned childFlags = 0;
     LayoutHost* dialog = nullptr;

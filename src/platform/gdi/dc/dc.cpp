@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/win32/base/last_error.h"
 #include "platform/win32/base/text_conversion.h"
@@ -34,6 +35,8 @@ public:
     ~DcObject() override {
         if (target.visible != nullptr) cairo_region_destroy(target.visible);
         if (clip != nullptr) cairo_region_destroy(clip);
+        for (Saved& s : saved)
+            if (s.clip != nullptr) cairo_region_destroy(s.clip);
     }
     DWORD type() const override { return memory_ ? OBJ_MEMDC : OBJ_DC; }
     int describe(int, void*) const override { return 0; }
@@ -41,6 +44,12 @@ public:
     DcState state;
     DcTarget target;
     cairo_region_t* clip = nullptr;  // device coordinates; null: none
+    // SaveDC's states, oldest first; their objects count as selected.
+    struct Saved {
+        DcState state;
+        cairo_region_t* clip;
+    };
+    std::vector<Saved> saved;
 
 private:
     bool memory_;
@@ -125,12 +134,23 @@ HDC makeDc(bool memory, DcTarget* target = nullptr) {
     return handle;
 }
 
+void deselectAll(const DcState& state) {
+    for (HGDIOBJ slot : {static_cast<HGDIOBJ>(state.font), static_cast<HGDIOBJ>(state.brush),
+                         static_cast<HGDIOBJ>(state.pen), static_cast<HGDIOBJ>(state.bitmap)})
+        if (GdiObject* object = objectOf(slot)) object->deselect();
+}
+
+void selectAll(const DcState& state) {
+    for (HGDIOBJ slot : {static_cast<HGDIOBJ>(state.font), static_cast<HGDIOBJ>(state.brush),
+                         static_cast<HGDIOBJ>(state.pen), static_cast<HGDIOBJ>(state.bitmap)})
+        if (GdiObject* object = objectOf(slot)) object->select();
+}
+
 BOOL destroyDc(HDC handle) {
     DcObject* dc = dcOf(handle);
     if (dc == nullptr) return FALSE;
-    for (HGDIOBJ slot : {static_cast<HGDIOBJ>(dc->state.font), static_cast<HGDIOBJ>(dc->state.brush),
-                         static_cast<HGDIOBJ>(dc->state.pen), static_cast<HGDIOBJ>(dc->state.bitmap)})
-        if (GdiObject* object = objectOf(slot)) object->deselect();
+    deselectAll(dc->state);
+    for (const DcObject::Saved& s : dc->saved) deselectAll(s.state);
     dc->state = DcState{};
     return DeleteObject(handle);
 }
@@ -249,10 +269,10 @@ HGDIOBJ GetStockObject(int index) {
 
 namespace {
 
-HDC windowDc(HWND window, bool windowArea) {
+HDC windowDc(HWND window, DWORD flags) {
     DcTarget target;
     WindowSurfaces* surfaces = windowSurfaces();
-    if (surfaces == nullptr || !surfaces->target(window, windowArea, target)) {
+    if (surfaces == nullptr || !surfaces->target(window, flags, target)) {
         if (target.visible != nullptr) cairo_region_destroy(target.visible);
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
@@ -262,12 +282,13 @@ HDC windowDc(HWND window, bool windowArea) {
 
 }  // namespace
 
-HDC GetDC(HWND window) { return window == nullptr ? makeDc(false) : windowDc(window, false); }
+HDC GetDC(HWND window) { return window == nullptr ? makeDc(false) : windowDc(window, 0); }
 
-HDC GetWindowDC(HWND window) { return window == nullptr ? makeDc(false) : windowDc(window, true); }
+HDC GetWindowDC(HWND window) { return window == nullptr ? makeDc(false) : windowDc(window, DCX_WINDOW); }
 
 HDC GetDCEx(HWND window, HRGN region, DWORD flags) {
-    HDC dc = (flags & DCX_WINDOW) ? GetWindowDC(window) : GetDC(window);
+    const DWORD kept = DCX_WINDOW | DCX_CLIPCHILDREN | DCX_CLIPSIBLINGS | DCX_PARENTCLIP;
+    HDC dc = window == nullptr ? makeDc(false) : windowDc(window, flags & kept);
     DcObject* object = dcOf(dc);
     cairo_region_t* r = regionOf(region);
     if (object != nullptr && r != nullptr && (flags & (DCX_INTERSECTRGN | DCX_EXCLUDERGN))) {
@@ -301,6 +322,48 @@ BOOL DeleteDC(HDC dc) {
     const DcObject* object = dcOf(dc);
     if (object == nullptr || !object->memory()) return FALSE;
     return destroyDc(dc);
+}
+
+int SaveDC(HDC handle) {
+    DcObject* dc = dcOf(handle);
+    if (dc == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    cairo_region_t* clip = dc->clip != nullptr ? cairo_region_copy(dc->clip) : nullptr;
+    try {
+        dc->saved.push_back({dc->state, clip});
+    } catch (const std::bad_alloc&) {
+        if (clip != nullptr) cairo_region_destroy(clip);
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    }
+    selectAll(dc->state);
+    return static_cast<int>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC handle, int level) {
+    DcObject* dc = dcOf(handle);
+    if (dc == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const int count = static_cast<int>(dc->saved.size());
+    const int target = level < 0 ? count + 1 + level : level;
+    if (level == 0 || target < 1 || target > count) return FALSE;
+    // The states above the one restored are dropped with it.
+    while (static_cast<int>(dc->saved.size()) > target) {
+        DcObject::Saved& top = dc->saved.back();
+        deselectAll(top.state);
+        if (top.clip != nullptr) cairo_region_destroy(top.clip);
+        dc->saved.pop_back();
+    }
+    DcObject::Saved back = dc->saved.back();
+    dc->saved.pop_back();
+    deselectAll(dc->state);  // the saved objects keep the selection they had
+    dc->state = back.state;
+    (void)setClip(*dc, back.clip);
+    return TRUE;
 }
 
 HGDIOBJ SelectObject(HDC handle, HGDIOBJ object) {

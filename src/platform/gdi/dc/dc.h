@@ -82,13 +82,24 @@ HDC GetDC(HWND window);
 // Origin at the window's top-left corner, clipped to the window rectangle
 // inside its ancestors' client areas (frame included).
 HDC GetWindowDC(HWND window);
-// GetDC, or GetWindowDC with DCX_WINDOW; the region (device coordinates of
-// the DC) intersects (DCX_INTERSECTRGN) or excludes (DCX_EXCLUDERGN) the clip.
+// GetDC, or GetWindowDC with DCX_WINDOW; DCX_CLIPCHILDREN and
+// DCX_CLIPSIBLINGS leave out the visible children or the visible siblings
+// above the window whatever its style, DCX_PARENTCLIP clips to the parent's
+// visible client area (the origin stays the window's); the region (device
+// coordinates of the DC) intersects (DCX_INTERSECTRGN) or excludes
+// (DCX_EXCLUDERGN) the clip. DCX_CACHE is accepted: every DC is one of a
+// cache.
 HDC GetDCEx(HWND window, HRGN region, DWORD flags);
 int ReleaseDC(HWND window, HDC dc);
 // A memory DC with a 1 x 1 default bitmap selected.
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
+// Pushes the DC's state (objects, colours, modes, origins, position, clip);
+// the new depth, 0 on failure. RestoreDC pops back to depth level (> 0) or
+// to the level-th state from the top (< 0), dropping the states above it;
+// FALSE for 0 or a level that was never saved.
+int SaveDC(HDC dc);
+BOOL RestoreDC(HDC dc, int level);
 
 // The previous object of that kind, or null for a handle that is no font,
 // brush, pen or (memory DCs only) bitmap, or a bitmap selected elsewhere.
@@ -185,9 +196,11 @@ struct DcTarget {
 class WindowSurfaces {
 public:
     virtual ~WindowSurfaces() = default;
-    // The target of a window's client area (windowArea false) or of its whole
-    // window; false for a window that is none.
-    virtual bool target(HWND window, bool windowArea, DcTarget& out) = 0;
+    // The target of a window's client area, or of its whole window with
+    // DCX_WINDOW; DCX_CLIPCHILDREN and DCX_CLIPSIBLINGS clip as the styles
+    // of those names do, DCX_PARENTCLIP gives the parent's visible client
+    // area. False for a window that is none.
+    virtual bool target(HWND window, DWORD flags, DcTarget& out) = 0;
 };
 void setWindowSurfaces(WindowSurfaces* surfaces);
 

@@ -162,6 +162,9 @@ inline bool IS_INTRESOURCE(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p) <= 0xFFFF;
 }
 
+// The show command of a normal window (ShowWindow, ShellExecuteW).
+inline constexpr int SW_SHOWNORMAL = 1;
+
 // ---- Error codes -------------------------------------------------------------
 inline constexpr DWORD ERROR_SUCCESS = 0;
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;

@@ -7,6 +7,7 @@
 
 #include "platform/win32/base/last_error.h"
 #include "platform/win32/ui/focus.h"
+#include "platform/win32/ui/input.h"
 #include "platform/win32/ui/messages.h"
 #include "platform/win32/ui/update_region.h"
 #include "platform/win32/ui/window.h"
@@ -141,6 +142,23 @@ bool isSelfOrDescendant(HWND ancestor, HWND hwnd) { return hwnd == ancestor || I
 
 }  // namespace
 
+namespace {
+
+// Shows or hides a window whose owner shows or hides; WM_SHOWWINDOW carries
+// the owner's change in lParam.
+void followOwner(HWND hwnd, bool show) {
+    WindowPtr w = findOwnWindow(hwnd);
+    if (w == nullptr) return;
+    send(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, show ? SW_PARENTOPENING : SW_PARENTCLOSING);
+    if (!IsWindow(hwnd)) return;
+    w->byOwner = true;
+    ShowWindow(hwnd, show ? SW_SHOWNA : SW_HIDE);
+    w->byOwner = false;
+    w->hiddenWithOwner = !show;
+}
+
+}  // namespace
+
 BOOL ShowWindow(HWND hwnd, int command) {
     WindowPtr w = findOwnWindow(hwnd);
     if (w == nullptr) {
@@ -149,24 +167,39 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
     const bool was = (w->style & WS_VISIBLE) != 0;
     const bool show = command != SW_HIDE;
-    if (was == show) return was ? TRUE : FALSE;
-    send(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    const bool activates = show && !isChildWindow(*w) && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA;
+    if (was == show) {
+        if (activates && GetActiveWindow() != hwnd) SetActiveWindow(hwnd);
+        return was ? TRUE : FALSE;
+    }
+    // A window shown or hidden by its own command no longer follows its
+    // owner (the owner's changes come through followOwner).
+    if (!w->byOwner) {
+        w->hiddenWithOwner = false;
+        send(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    }
     if (!IsWindow(hwnd)) return was ? TRUE : FALSE;
     if (!show) {
         HWND focus = GetFocus();
         if (focus != nullptr && isSelfOrDescendant(hwnd, focus)) SetFocus(isChildWindow(*w) ? nullptr : w->owner);
         if (GetFocus() != nullptr && isSelfOrDescendant(hwnd, GetFocus())) SetFocus(nullptr);
+        if (!isChildWindow(*w) && GetActiveWindow() == hwnd)
+            SetActiveWindow(w->owner != nullptr && IsWindowVisible(w->owner) ? w->owner : nullptr);
     }
     const UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, flags);
-    // Owned top-level windows hide and show with their owner.
+    if (!IsWindow(hwnd)) return was ? TRUE : FALSE;
+    // Owned top-level windows hide with their owner and come back with it.
     if (!isChildWindow(*w)) {
         for (HWND other : topLevelWindows()) {
             WindowPtr o = findWindow(other);
-            if (o != nullptr && o->owner == hwnd && ((o->style & WS_VISIBLE) != 0) != show && !show)
-                ShowWindow(other, SW_HIDE);
+            if (o == nullptr || o->owner != hwnd) continue;
+            const bool visible = (o->style & WS_VISIBLE) != 0;
+            if (!show && visible) followOwner(other, false);
+            if (show && !visible && o->hiddenWithOwner) followOwner(other, true);
         }
     }
+    if (activates && IsWindow(hwnd)) SetActiveWindow(hwnd);
     return was ? TRUE : FALSE;
 }
 

@@ -11,11 +11,13 @@ inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
 inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
 
 inline constexpr int SW_HIDE = 0;
-inline constexpr int SW_SHOWNORMAL = 1;
 inline constexpr int SW_NORMAL = 1;
 inline constexpr int SW_SHOWNOACTIVATE = 4;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_SHOWNA = 8;
+// lParam of WM_SHOWWINDOW when an owner's change shows or hides the window.
+inline constexpr LPARAM SW_PARENTCLOSING = 1;
+inline constexpr LPARAM SW_PARENTOPENING = 3;
 
 // ChildWindowFromPointEx.
 inline constexpr UINT CWP_ALL = 0x0000;
@@ -54,7 +56,10 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 // SW_HIDE hides, the other commands show. WM_SHOWWINDOW when the visibility
 // changes; hiding the focus window or an ancestor of it drops the focus (to
-// the owner for a top-level window). The previous visibility.
+// the owner for a top-level window). Showing a top-level window activates
+// it, except with SW_SHOWNOACTIVATE and SW_SHOWNA; hiding the active one
+// activates its owner. The owned windows that hid with a top-level window
+// show again with it. The previous visibility.
 BOOL ShowWindow(HWND hwnd, int command);
 // WM_ENABLE when the state changes; disabling the focus window drops the
 // focus. Whether the window was disabled before.

@@ -23,6 +23,8 @@ constexpr int scrollBarWidth = 17;
 constexpr int closeBoxSize = 23;
 constexpr int cornerSize = 16;
 constexpr DWORD doubleClickTime = 500;
+constexpr DWORD scrollRepeatDelay = 400;
+constexpr DWORD scrollRepeatInterval = 100;
 constexpr int doubleClickSlop = 2;
 constexpr BYTE VK_LBUTTON = 0x01;
 constexpr BYTE VK_RBUTTON = 0x02;
@@ -205,6 +207,39 @@ void dragNonClient(Queue& q, POINT p) {
 int barOf(LRESULT hit) { return hit == HTVSCROLL ? SB_VERT : SB_HORZ; }
 UINT scrollMessage(LRESULT hit) { return hit == HTVSCROLL ? WM_VSCROLL : WM_HSCROLL; }
 
+// The part of a bar under a screen point: SB_LINEUP / SB_LINEDOWN on the
+// arrows, SB_PAGEUP / SB_PAGEDOWN on the trough, SB_THUMBTRACK on the thumb.
+int scrollPartAt(const Window& w, int bar, POINT screen) {
+    const ScrollGeometry g = scrollGeometry(w, bar);
+    const int at = bar == SB_VERT ? screen.y : screen.x;
+    if (at < g.start + scrollBarWidth) return SB_LINEUP;
+    if (at >= g.end - scrollBarWidth) return SB_LINEDOWN;
+    if (at < g.thumb) return SB_PAGEUP;
+    if (at >= g.thumb + g.thumbLength) return SB_PAGEDOWN;
+    return SB_THUMBTRACK;
+}
+
+// A held arrow repeats its notification: first scrollRepeatDelay ms after the
+// press, then every scrollRepeatInterval ms of input time, while the cursor
+// stays on the arrow inside the bar (cursor: where the event leaves it).
+void repeatScrollArrow(Queue& q, DWORD now, POINT cursor) {
+    InputState& in = q.input;
+    if (in.ncWindow == nullptr || (in.ncHit != HTVSCROLL && in.ncHit != HTHSCROLL)) return;
+    if (in.ncScrollPart != SB_LINEUP && in.ncScrollPart != SB_LINEDOWN) return;
+    const HWND hwnd = in.ncWindow;
+    const LRESULT hit = in.ncHit;
+    const int part = in.ncScrollPart;
+    while (static_cast<std::int32_t>(now - in.ncRepeatAt) >= 0 && in.ncWindow == hwnd) {
+        in.ncRepeatAt += scrollRepeatInterval;
+        WindowPtr w = findWindow(hwnd);
+        if (w == nullptr) return;
+        const bool onBar = send(hwnd, WM_NCHITTEST, 0, MAKELPARAM(cursor.x, cursor.y)) == hit;
+        if (onBar && IsWindow(hwnd) && scrollPartAt(*w, barOf(hit), cursor) == part)
+            send(hwnd, scrollMessage(hit), MAKEWPARAM(part, 0), 0);
+        if (!IsWindow(hwnd)) return;
+    }
+}
+
 // A press on a scroll bar: the part under it, and its notification.
 bool pressScrollBar(Queue& q, Target t, const RawInput& e) {
     WindowPtr w = findWindow(t.hwnd);
@@ -213,13 +248,9 @@ bool pressScrollBar(Queue& q, Target t, const RawInput& e) {
     if (w->scroll[static_cast<std::size_t>(bar)].disabled) return false;
     const ScrollGeometry g = scrollGeometry(*w, bar);
     const int at = bar == SB_VERT ? e.point.y : e.point.x;
-    int part;
-    if (at < g.start + scrollBarWidth) part = SB_LINEUP;
-    else if (at >= g.end - scrollBarWidth) part = SB_LINEDOWN;
-    else if (at < g.thumb) part = SB_PAGEUP;
-    else if (at >= g.thumb + g.thumbLength) part = SB_PAGEDOWN;
-    else part = SB_THUMBTRACK;
+    const int part = scrollPartAt(*w, bar, e.point);
     InputState& in = q.input;
+    in.ncRepeatAt = e.time + scrollRepeatDelay;
     in.ncWindow = t.hwnd;
     in.ncHit = t.hit;
     in.ncStart = e.point;
@@ -351,7 +382,11 @@ bool convertRawInput(Queue& q, MSG* out) {
         e = q.raw.front();
         q.raw.pop_front();
     }
+    const bool pointed = e.kind == RawInput::Kind::move || e.kind == RawInput::Kind::press ||
+                         e.kind == RawInput::Kind::release || e.kind == RawInput::Kind::clock;
+    if (pointed) repeatScrollArrow(q, e.time, e.point);
     switch (e.kind) {
+        case RawInput::Kind::clock: return false;
         case RawInput::Kind::move:
         case RawInput::Kind::press:
         case RawInput::Kind::release: return convertMouse(q, e, out);
@@ -620,7 +655,17 @@ void Input::type(std::u16string_view text) {
     }
 }
 
-void Input::advanceTime(DWORD ms) { advanceInputTime(ms); }
+void Input::advanceTime(DWORD ms) {
+    // The clock moves now; the marker lets a held scroll-bar arrow repeat
+    // at retrieval, in order with the other input.
+    advanceInputTime(ms);
+    RawInput e{RawInput::Kind::clock};
+    e.time = inputTime();
+    e.point = Input::cursorPos();
+    Queue& q = currentQueue();
+    std::lock_guard lock(q.mutex);
+    q.raw.push_back(e);
+}
 
 POINT Input::cursorPos() {
     InputState& in = currentQueue().input;

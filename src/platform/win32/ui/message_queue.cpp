@@ -3,6 +3,7 @@
 #include <cassert>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "platform/win32/base/last_error.h"
 #include "platform/win32/ui/cursor_position.h"
@@ -182,7 +183,10 @@ bool retrieveMessage(MSG* out, HWND filter, UINT filterMin, UINT filterMax, bool
             if (remove) {
                 paintFrameNow(paint);
                 WindowPtr w = findWindow(paint);
-                if (w == nullptr || w->update.empty()) continue;
+                if (w == nullptr) continue;
+                // An internal paint is asked for once.
+                const bool internal = std::exchange(w->update.internal, false);
+                if (w->update.empty() && !internal) continue;
             }
             found = makeMessage(paint, WM_PAINT, 0, 0);
             break;

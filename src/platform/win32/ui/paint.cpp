@@ -29,8 +29,10 @@ enum class Children { byStyle, all, none };
 // Pixels of the surface a window may draw on: its client area (or window
 // area) inside its ancestors' client areas, without the siblings above it
 // with WS_CLIPSIBLINGS and, unless keepChildren, its children with
-// WS_CLIPCHILDREN.
-cairo_region_t* visibleRegion(const WindowPtr& w, bool windowArea, bool keepChildren = false) {
+// WS_CLIPCHILDREN. forceSiblings and forceChildren clip as those styles do
+// whatever the window's own style.
+cairo_region_t* visibleRegion(const WindowPtr& w, bool windowArea, bool keepChildren = false, bool forceSiblings = false,
+                              bool forceChildren = false) {
     if (!IsWindowVisible(w->handle)) return cairo_region_create();
     cairo_rectangle_int_t own = windowArea ? windowBox(*w) : clientBox(*w);
     cairo_region_t* region = cairo_region_create_rectangle(&own);
@@ -40,7 +42,7 @@ cairo_region_t* visibleRegion(const WindowPtr& w, bool windowArea, bool keepChil
         if (parent == nullptr) break;
         cairo_rectangle_int_t pc = clientBox(*parent);
         cairo_region_intersect_rectangle(region, &pc);
-        if (cur->style & WS_CLIPSIBLINGS) {
+        if ((cur->style & WS_CLIPSIBLINGS) || (forceSiblings && cur == w)) {
             for (HWND s : parent->children) {
                 if (s == cur->handle) break;
                 WindowPtr sib = findWindow(s);
@@ -56,7 +58,7 @@ cairo_region_t* visibleRegion(const WindowPtr& w, bool windowArea, bool keepChil
                                   plat::gdi::surfaceHeight(cur->surface.get())};
         cairo_region_intersect_rectangle(region, &all);
     }
-    if ((w->style & WS_CLIPCHILDREN) && !keepChildren) {
+    if (((w->style & WS_CLIPCHILDREN) || forceChildren) && !keepChildren) {
         for (HWND c : w->children) {
             WindowPtr child = findWindow(c);
             if (child == nullptr || !(child->style & WS_VISIBLE)) continue;
@@ -97,7 +99,8 @@ void invalidateIn(const WindowPtr& w, const cairo_region_t* region, bool erase, 
 
 class Surfaces final : public plat::gdi::WindowSurfaces {
 public:
-    bool target(HWND hwnd, bool windowArea, plat::gdi::DcTarget& out) override {
+    bool target(HWND hwnd, DWORD flags, plat::gdi::DcTarget& out) override {
+        const bool windowArea = (flags & DCX_WINDOW) != 0;
         WindowPtr w = findWindow(hwnd);
         if (w == nullptr) return false;
         WindowPtr top = topLevelOf(w);
@@ -110,10 +113,12 @@ public:
         out.window = hwnd;
         out.origin = windowArea ? windowOnSurface(*w) : clientOnSurface(*w);
         WindowPtr parent = isChildWindow(*w) ? findWindow(w->parent) : nullptr;
-        if (!windowArea && parent != nullptr && (w->windowClass->info.style & CS_PARENTDC) && IsWindowVisible(hwnd)) {
+        const bool parentClip = (flags & DCX_PARENTCLIP) || (w->windowClass->info.style & CS_PARENTDC);
+        if (!windowArea && parent != nullptr && parentClip && IsWindowVisible(hwnd)) {
             out.visible = visibleRegion(parent, false, true);
         } else {
-            out.visible = visibleRegion(w, windowArea);
+            out.visible = visibleRegion(w, windowArea, false, (flags & DCX_CLIPSIBLINGS) != 0,
+                                        (flags & DCX_CLIPCHILDREN) != 0);
         }
         return true;
     }
@@ -404,6 +409,11 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
             if (w->update.empty()) w->update.clear();
         }
         if (flags & RDW_NOFRAME) w->update.frame = false;
+    }
+    if (flags & RDW_INTERNALPAINT) {
+        w->update.internal = true;
+    } else if (flags & RDW_NOINTERNALPAINT) {
+        w->update.internal = false;
     }
     if (area != nullptr) cairo_region_destroy(area);
     if (flags & RDW_UPDATENOW) {

@@ -54,7 +54,9 @@ BOOL UpdateWindow(HWND hwnd);
 // RDW_INVALIDATE adds the rectangle or region (client coordinates; both
 // null: the whole client area) with RDW_ERASE and RDW_FRAME;
 // RDW_ALLCHILDREN reaches the children even with WS_CLIPCHILDREN,
-// RDW_NOCHILDREN never; RDW_VALIDATE removes it; RDW_UPDATENOW paints at
+// RDW_NOCHILDREN never; RDW_VALIDATE removes it; RDW_INTERNALPAINT asks for
+// one WM_PAINT even with nothing to paint (RDW_NOINTERNALPAINT takes the
+// request back); RDW_UPDATENOW paints at
 // once as UpdateWindow does, RDW_ERASENOW only sends the WM_ERASEBKGND that
 // is due (the update regions stay).
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);

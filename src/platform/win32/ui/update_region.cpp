@@ -15,6 +15,7 @@ void UpdateRegion::clear() {
     region = cairo_region_create();
     erase = false;
     frame = false;
+    internal = false;
 }
 
 namespace {
@@ -26,7 +27,7 @@ cairo_rectangle_int_t boxOf(const RECT& r) { return {r.left, r.top, r.right - r.
 HWND firstToPaint(HWND hwnd, DWORD thread, HWND filter) {
     WindowPtr w = findWindow(hwnd);
     if (w == nullptr || !(w->style & WS_VISIBLE) || w->noRedraw) return nullptr;
-    if (w->thread == thread && (!w->update.empty() || w->update.frame) && (filter == nullptr || filter == hwnd))
+    if (w->thread == thread && (!w->update.empty() || w->update.frame || w->update.internal) && (filter == nullptr || filter == hwnd))
         return hwnd;
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
         if (HWND found = firstToPaint(*it, thread, filter)) return found;

@@ -203,6 +203,9 @@ namespace plat::win32 {
 // and its handle is no longer valid; the class library forgets its objects
 // of the window there. One observer; empty: none.
 void setWindowRemovedObserver(std::function<void(HWND)> observer);
+// The class library tells the message spies how it handled the message its
+// procedure was just given ("map", "reflect" or "default").
+void reportHandledBy(HWND hwnd, UINT message, const char* how);
 // Called once, for the next window the calling thread creates, when its
 // handle exists and before any message reaches it (the class library
 // attaches its objects there).

@@ -51,6 +51,7 @@ struct UpdateRegion {
     cairo_region_t* region;
     bool erase = false;
     bool frame = false;
+    bool internal = false;  // RDW_INTERNALPAINT: one WM_PAINT even when empty
 };
 
 // A standard scroll bar of a window (SB_HORZ 0, SB_VERT 1).
@@ -87,6 +88,8 @@ struct Window {
     UpdateRegion update;
     bool destroying = false;
     bool noRedraw = false;  // WM_SETREDRAW FALSE
+    bool hiddenWithOwner = false;  // shows again when its owner does
+    bool byOwner = false;          // being shown or hidden with its owner
     std::array<ScrollBarState, 2> scroll{};
     // Top-level windows: the pixels of the window, frame included, made at
     // the first show and resized with the window.
@@ -116,7 +119,7 @@ struct Hook {
 
 // An injected event, converted to a message when retrieved.
 struct RawInput {
-    enum class Kind { move, press, release, wheel, keyDown, keyUp, character, closeBox };
+    enum class Kind { move, press, release, wheel, keyDown, keyUp, character, closeBox, clock };
     Kind kind;
     POINT point{0, 0};  // screen
     int button = 0;     // 0 left, 1 right
@@ -140,6 +143,7 @@ struct InputState {
     LRESULT ncHit = 0;
     int ncScrollPart = 0;  // 0 arrow up, 1 arrow down, 2 page up, 3 page down, 5 thumb
     int ncGrab = 0;        // thumb drag: the press's offset into the thumb
+    DWORD ncRepeatAt = 0;  // input time of a held arrow's next repeat
     POINT ncStart{0, 0};
     RECT ncRect{};  // window rectangle at the press, screen
     // The injected state.

@@ -34,6 +34,13 @@ void detail::reportDelivery(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     }
 }
 
+void reportHandledBy(HWND hwnd, UINT message, const char* how) {
+    Spies& s = spies();
+    std::lock_guard lock(s.mutex);
+    for (testing::MessageSpy* spy : s.all)
+        if (spy->window() == hwnd) spy->noteHandled(message, how);
+}
+
 namespace testing {
 
 MessageSpy::MessageSpy(HWND hwnd) : hwnd_(hwnd) {
@@ -49,6 +56,16 @@ MessageSpy::~MessageSpy() {
 }
 
 void MessageSpy::record(const Entry& entry) { entries_.push_back(entry); }
+
+void MessageSpy::noteHandled(UINT message, const char* how) {
+    // Nested deliveries end first, so the latest open one is this one.
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        if (it->message == message && it->handledBy == nullptr) {
+            it->handledBy = how;
+            return;
+        }
+    }
+}
 
 std::vector<MessageSpy::Entry> MessageSpy::entries() const {
     std::lock_guard lock(spies().mutex);

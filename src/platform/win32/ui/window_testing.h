@@ -20,6 +20,9 @@ public:
         LPARAM lParam;
         Delivery delivery;
         int depth;  // procedure calls already in progress on the thread
+        // What the class library did with it: "map", "reflect" or
+        // "default"; null for a window it does not handle.
+        const char* handledBy = nullptr;
     };
 
     explicit MessageSpy(HWND hwnd);
@@ -36,6 +39,8 @@ public:
 
     // Called by the layer for each delivery to the spied window.
     void record(const Entry& entry);
+    // Notes how the latest unreported delivery of the message was handled.
+    void noteHandled(UINT message, const char* how);
 
 private:
     HWND hwnd_;

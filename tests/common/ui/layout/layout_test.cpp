@@ -188,6 +188,33 @@ TEST_F(LayoutTest, ArrangePlacesChildrenOneBelowTheOther) {
     x.next = &y;
     root.appendChild(&x);
     EXPECT_EQ(y.parent, &root);
+    EXPECT_EQ(y.prev, &x);
+}
+
+TEST_F(LayoutTest, ANodeGoingBeforeItsParentLeavesTheListWhole) {
+    Host host({0, 0, 200, 400});
+    Box a(50, 20), c(50, 20);
+    mui::LayoutManager manager(&host, 0, {&a}, nullptr);
+    {
+        Box b(50, 30);
+        manager.chain({&b, &c});
+        EXPECT_EQ(manager.last, &c);
+    }
+    EXPECT_EQ(a.next, &c);
+    EXPECT_EQ(c.prev, &a);
+    {
+        Box d(50, 10);
+        manager.chain({&d});
+    }
+    EXPECT_EQ(manager.last, &c);
+    EXPECT_EQ(c.next, nullptr);
+    manager.arrange();
+    EXPECT_EQ(c.rect.top, 6 + 20);
+    {
+        Box first(10, 10);
+        mui::LayoutInfo root;
+        root.appendChild(&first);
+    }  // the parent goes first: the child is told
 }
 
 }  // namespace

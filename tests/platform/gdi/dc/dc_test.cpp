@@ -127,6 +127,57 @@ TEST(GdiDc, MemoryDcsHoldOneBitmapEach) {
     ReleaseDC(nullptr, screen);
 }
 
+TEST(GdiDc, SaveDcAndRestoreDcBringBackEarlierStates) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateBitmap(40, 40, 1, 32, nullptr);
+    SelectObject(dc, bitmap);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+    SetTextColor(dc, RGB(1, 0, 0));
+    ASSERT_EQ(SaveDC(dc), 1);
+    SelectObject(dc, pen);
+    SetTextColor(dc, RGB(2, 0, 0));
+    SetWindowOrgEx(dc, 5, 5, nullptr);
+    IntersectClipRect(dc, 0, 0, 10, 10);
+    ASSERT_EQ(SaveDC(dc), 2);
+    SetTextColor(dc, RGB(3, 0, 0));
+    ASSERT_EQ(SaveDC(dc), 3);
+    // A pen kept by a saved state counts as selected.
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    EXPECT_FALSE(DeleteObject(pen));
+
+    EXPECT_FALSE(RestoreDC(dc, 0));
+    EXPECT_FALSE(RestoreDC(dc, 4));
+    EXPECT_FALSE(RestoreDC(dc, -4));
+    EXPECT_TRUE(RestoreDC(dc, -1));  // the newest state
+    EXPECT_EQ(GetTextColor(dc), RGB(3, 0, 0));
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), pen);
+    EXPECT_TRUE(RestoreDC(dc, 2));  // by depth
+    EXPECT_EQ(GetTextColor(dc), RGB(2, 0, 0));
+    RECT box;
+    GetClipBox(dc, &box);
+    EXPECT_EQ(box.right, 10);
+    POINT origin;
+    GetWindowOrgEx(dc, &origin);
+    EXPECT_EQ(origin.x, 5);
+    // The first state, without the pen and the clip.
+    EXPECT_TRUE(RestoreDC(dc, 1));
+    EXPECT_EQ(GetTextColor(dc), RGB(1, 0, 0));
+    EXPECT_NE(GetCurrentObject(dc, OBJ_PEN), pen);
+    GetClipBox(dc, &box);
+    EXPECT_EQ(box.right, 40);
+    EXPECT_FALSE(RestoreDC(dc, -1));  // nothing saved is left
+    EXPECT_TRUE(DeleteObject(pen));
+    // Saved states of a DC that goes away let their objects go.
+    HPEN kept = CreatePen(PS_SOLID, 1, 0);
+    SelectObject(dc, kept);
+    EXPECT_EQ(SaveDC(dc), 1);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(DeleteObject(kept));
+    EXPECT_TRUE(DeleteObject(bitmap));
+    EXPECT_EQ(SaveDC(nullptr), 0);
+}
+
 }  // namespace
 
 namespace {

@@ -233,6 +233,40 @@ TEST_F(Geometry, ShowAndEnable) {
     EXPECT_EQ(spy.count(WM_ENABLE), 2u);
 }
 
+TEST_F(Geometry, OwnedWindowsFollowTheirOwnerAndShowingActivates) {
+    HWND owner = createWindow(WS_POPUP);
+    HWND shown = createWindow(WS_POPUP | WS_VISIBLE, owner);
+    HWND hidden = createWindow(WS_POPUP, owner);
+    ASSERT_EQ(GetWindow(shown, GW_OWNER), owner);
+    ShowWindow(owner, SW_SHOWNA);
+    EXPECT_NE(GetActiveWindow(), owner);  // SW_SHOWNA keeps the activation
+    MessageSpy spy(shown), hiddenSpy(hidden);
+    ShowWindow(owner, SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(shown));
+    ShowWindow(owner, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), owner);
+    // The one that hid with its owner comes back; the one hidden by itself
+    // stays hidden.
+    EXPECT_TRUE(IsWindowVisible(shown));
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    EXPECT_EQ(hiddenSpy.count(WM_SHOWWINDOW), 0u);
+    ASSERT_EQ(spy.count(WM_SHOWWINDOW), 2u);
+    std::vector<std::pair<WPARAM, LPARAM>> shows;
+    for (const auto& e : spy.entries())
+        if (e.message == WM_SHOWWINDOW) shows.emplace_back(e.wParam, e.lParam);
+    EXPECT_EQ(shows, (std::vector<std::pair<WPARAM, LPARAM>>{{FALSE, SW_PARENTCLOSING}, {TRUE, SW_PARENTOPENING}}));
+    // Hidden by its own command, it no longer follows.
+    ShowWindow(shown, SW_HIDE);
+    ShowWindow(owner, SW_HIDE);
+    ShowWindow(owner, SW_SHOWNOACTIVATE);
+    EXPECT_FALSE(IsWindowVisible(shown));
+    // Hiding the active window hands the activation to its visible owner.
+    ShowWindow(shown, SW_SHOWNORMAL);
+    EXPECT_EQ(GetActiveWindow(), shown);
+    ShowWindow(shown, SW_HIDE);
+    EXPECT_EQ(GetActiveWindow(), owner);
+}
+
 TEST_F(Geometry, SetRedrawFalseKeepsInvalidationsUnpainted) {
     HWND top = createWindow(WS_POPUP | WS_VISIBLE);
     HWND child = createWindow(WS_CHILD | WS_VISIBLE, top, 1, {0, 0, 20, 20});

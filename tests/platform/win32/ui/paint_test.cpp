@@ -258,6 +258,60 @@ TEST_F(Painting, ClipChildrenAndClipSiblingsShapeTheVisibleRegion) {
                   exact(95, 95, kRed));
 }
 
+TEST_F(Painting, GetDCExFlagsClipWhateverTheStyles) {
+    // No clipping styles anywhere: the flags alone clip.
+    HWND parent = make(u"PaintWhite", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    HWND below = make(u"PaintWhite", WS_CHILD | WS_VISIBLE, {10, 10, 60, 60}, parent);
+    HWND above = make(u"PaintWhite", WS_CHILD | WS_VISIBLE, {40, 40, 90, 90}, parent);
+    SetWindowPos(above, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    pumpUntilIdle();
+    struct Case {
+        HWND window;
+        DWORD flags;
+        std::vector<testsupport::Probe> probes;  // parent client coordinates
+    };
+    const Case cases[] = {
+        {parent, 0, {exact(5, 5, kRed), exact(20, 20, kRed), exact(50, 50, kRed), exact(95, 95, kWhite)}},
+        {parent, DCX_CLIPCHILDREN, {exact(5, 5, kRed), exact(20, 20, kWhite), exact(50, 50, kWhite)}},
+        {below, 0, {exact(15, 15, kRed), exact(45, 45, kRed), exact(5, 5, kWhite)}},
+        {below, DCX_CLIPSIBLINGS, {exact(15, 15, kRed), exact(45, 45, kWhite)}},
+        // The parent's area, drawn at the child's origin.
+        {below, DCX_PARENTCLIP, {exact(5, 5, kWhite), exact(15, 15, kRed), exact(62, 62, kRed), exact(75, 75, kWhite)}},
+        {below, DCX_WINDOW | DCX_CACHE, {exact(10, 10, kRed), exact(59, 59, kRed), exact(60, 60, kWhite)}},
+    };
+    for (const Case& c : cases) {
+        for (HWND h : {parent, below, above}) {
+            HDC clean = GetDC(h);
+            fill(clean, {0, 0, 100, 100}, RGB(255, 255, 255));
+            ReleaseDC(h, clean);
+        }
+        HDC dc = GetDCEx(c.window, nullptr, c.flags);
+        ASSERT_NE(dc, nullptr);
+        fill(dc, {0, 0, 55, 55}, RGB(255, 0, 0));
+        ReleaseDC(c.window, dc);
+        plat::gdi::SurfaceRef shot = Screen::snapshotWindow(parent, false);
+        const std::vector<std::string> failed = testsupport::failedProbes(shot.get(), c.probes);
+        EXPECT_TRUE(failed.empty()) << c.flags << " " << ::testing::PrintToString(failed);
+    }
+}
+
+TEST_F(Painting, InternalPaintAsksForOnePaintWithNothingToPaint) {
+    HWND w = make(u"PaintWhite", WS_POPUP | WS_VISIBLE, {0, 0, 50, 50});
+    log().painters[w] = [](HWND, HDC, const PAINTSTRUCT&) {};
+    pumpUntilIdle();
+    log().paints.clear();
+    RedrawWindow(w, nullptr, nullptr, RDW_INTERNALPAINT);
+    EXPECT_FALSE(GetUpdateRect(w, nullptr, FALSE));
+    EXPECT_EQ(pumpUntilIdle(), 1);
+    ASSERT_EQ(log().paints.size(), 1u);
+    EXPECT_EQ(log().paints[0].rcPaint.right, 0);  // an empty paint
+    EXPECT_EQ(pumpUntilIdle(), 0);
+    // Taken back before it was served.
+    RedrawWindow(w, nullptr, nullptr, RDW_INTERNALPAINT);
+    RedrawWindow(w, nullptr, nullptr, RDW_VALIDATE | RDW_NOINTERNALPAINT);
+    EXPECT_EQ(pumpUntilIdle(), 0);
+}
+
 TEST_F(Painting, FramesAreDrawnBeforeTheClientAreaAndOnTheWindowDc) {
     HWND w = make(u"PaintWhite", WS_POPUP | WS_VISIBLE | WS_CAPTION, {0, 0, 160, 80}, nullptr, u"Title");
     pumpUntilIdle();

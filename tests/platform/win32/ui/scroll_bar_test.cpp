@@ -132,4 +132,31 @@ TEST_F(ScrollBars, PressesOnTheBarSendScrollCodes) {
     EXPECT_TRUE(scrollCodes(w).empty());
 }
 
+TEST_F(ScrollBars, AHeldArrowRepeatsWhileTheCursorStaysOnIt) {
+    HWND w = uitest::createWindow(WS_POPUP | WS_VISIBLE, nullptr, 0, {100, 100, 300, 400});
+    SCROLLINFO si = info(SIF_ALL, 0, 999, 300, 0);
+    SetScrollInfo(w, SB_VERT, &si, TRUE);
+    using Codes = std::vector<std::pair<WORD, WORD>>;
+    const std::pair<WORD, WORD> down{SB_LINEDOWN, 0};
+    uitest::eventLog().clear();
+    Input::moveTo({290, 395});
+    Input::press();
+    Input::advanceTime(390);
+    pumpUntilIdle();
+    EXPECT_EQ(scrollCodes(w), (Codes{down}));  // not yet
+    Input::advanceTime(20);   // 400 ms after the press: the first repeat
+    Input::advanceTime(200);  // then one per 100 ms
+    pumpUntilIdle();
+    EXPECT_EQ(scrollCodes(w), (Codes{down, down, down, down}));
+    // Off the arrow nothing repeats; back on it, it goes on.
+    Input::moveTo({290, 300});
+    Input::advanceTime(300);
+    Input::moveTo({290, 395});
+    Input::advanceTime(100);
+    Input::release();
+    Input::advanceTime(500);
+    pumpUntilIdle();
+    EXPECT_EQ(scrollCodes(w), (Codes{down, down, down, down, down, {SB_ENDSCROLL, 0}}));
+}
+
 }  // namespace

@@ -42,6 +42,7 @@ using LPTOOLINFOW = TOOLINFOW*;
 
 class CToolTipCtrl : public CWnd {
 public:
+    using CWnd::Create;
     // A popup of the class "tooltips_class32" owned by parent; FALSE when
     // the class cannot make one.
     BOOL Create(CWnd* parent, DWORD style = 0);

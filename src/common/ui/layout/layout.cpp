@@ -175,6 +175,7 @@ LayoutManager::LayoutManager(Empty e, LayoutHost* d, unsigned childFlags_, const
 void LayoutManager::chain(const std::vector<LayoutInfo*>& children) {
     for (LayoutInfo* c : children) {
         if (c == nullptr) continue;
+        if (c->parent != nullptr) c->parent->unlinkChild(c);  // a node has one parent
         c->prev = c->next = nullptr;
         appendChild(c);
         last = c;
@@ -201,6 +202,7 @@ void LayoutManager::arrange() {
 void VFlow::add(const std::vector<LayoutInfo*>& children) {
     for (LayoutInfo* c : children) {
         if (c == nullptr) continue;
+        if (c->parent != nullptr) c->parent->unlinkChild(c);  // a node has one parent
         c->prev = c->next = nullptr;
         appendChild(c);
         last = c;

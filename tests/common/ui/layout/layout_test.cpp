@@ -138,6 +138,8 @@ TEST_F(LayoutTest, GridRowHeightSizeAndEmptyGrids) {
     mui::Grid none;
     none.setup(&host, 0, {&a}, {});  // no weights: 0 columns, nothing placed
     EXPECT_EQ(none.columns, 0);
+    EXPECT_EQ(grid.firstChild, &b);  // a moved to the other grid
+    EXPECT_EQ(b.prev, nullptr);
     EXPECT_EQ(a.rect.left, 0);
     mui::Grid childless(&host, 0, {});
     EXPECT_EQ(childless.getSize().cx, 100);

@@ -216,3 +216,91 @@ TEST(DisplayFrame, PluginDisplayDrawsItsObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sheet of objects of every label kind, selected, latched and followed,
+// with the dome indicator, drawn through both back ends.
+TEST(DisplayFrame, SyntheticObjectSheet) {
+    loadStyle();
+    struct Kind {
+        std::uint8_t objectClass;
+        std::uint32_t detectorInfo;
+        std::uint8_t alarmLatch;
+        std::uint8_t extensionLatch;
+    };
+    const Kind kinds[] = {
+        {1, 0, 0, 0},           {3, 0, 0, 0}, {4, 0, 0, 0},  {5, 0, 0, 0},
+        {6, 0, 0, 0},           {7, 0, 0, 0}, {2, 0, 1, 0},  {8, 0, 0, 1},
+        {9, 5u << 16, 0, 0},    {9, 12u << 16, 0, 0},        {10, (34u << 24) | (2u << 16), 0, 0},
+        {10, (0x2Au << 24), 0, 0},
+    };
+    for (const bool scene : {false, true}) {
+        SCOPED_TRACE(scene);
+        Frame f(scene, 0xFB, 352, 288);
+        DisplayVCDFrame& d = f.display;
+        std::uint32_t id = 1;
+        for (std::size_t i = 0; i < std::size(kinds); ++i) {
+            const int x = 20 + static_cast<int>((id - 1) % 6) * 55;
+            const int y = 60 + static_cast<int>((id - 1) / 6) * 120;
+            (void)addObject(d, id++, x, y, x + 30, y + 60);
+        }
+        for (std::uint32_t i = 0; i < d.currentObjects().total(); ++i) {
+            ObjectRecord& r = *d.currentObjects().at(i);
+            const Kind& k = kinds[i];
+            r.objectClass = k.objectClass;
+            r.detectorInfo = k.detectorInfo;
+            r.alarmLatch = k.alarmLatch;
+            r.extensionShapeLatch = k.extensionLatch;
+        }
+        d.selectedObjectId = 3;
+        d.selectionCountdown = 5;
+        d.replayMode = true;
+        d.domeStateCode = 4;
+        d.domeStateTime = d.frameTime;
+        const Gdiplus::Bitmap& image = f.draw();
+        EXPECT_FALSE(testsupport::keepDrawing(image, "overlay-frame", scene ? "sheet-scene" : "sheet-gdiplus").empty());
+        const std::uint32_t back = d.colour(DisplayVCD::kIconBackground);
+        for (std::uint32_t i = 0; i < d.currentObjects().total(); ++i) {
+            const ObjectRecord& r = *d.currentObjects().at(i);
+            SCOPED_TRACE(i);
+            const int X = r.smoothX;
+            const int Y = r.smoothY;
+            if (r.alarmLatch != 0) {
+                // The latched box in colour 104; in GDI+ alone, in the scene
+                // under the outline (the same points) and with its label.
+                const std::uint32_t marked = d.colour(DisplayVCD::kColour104a);
+                if (scene) {
+                    const std::vector<Primitive> shown = f.host.evaluate(d.frameTime);
+                    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const Primitive& p) {
+                        return p.kind == Primitive::Kind::polyline && p.penColour == marked && p.penWidth == 0.3f;
+                    }));
+                } else {
+                    EXPECT_TRUE(showsColour(image, (r.currentShape.box.x0 + r.currentShape.box.x1) / 2,
+                                            r.currentShape.box.y0, 1, marked));
+                }
+                EXPECT_EQ(X == 0, !scene);
+                continue;
+            }
+            ASSERT_GT(X, 0);
+            if (r.objectClass == 9) {
+                const int n = objectdrawing::paletteIndex(r.detectorInfo);
+                EXPECT_TRUE(showsColour(image, X + 8, Y - 13, 1, objectdrawing::kObjectPalette[n]));
+            } else if (r.objectClass == 10) {
+                EXPECT_TRUE(showsColour(image, X + 1, Y - 12, 1, back));
+            } else {
+                EXPECT_FALSE(blank(image, X + 5, Y - 16, 2));
+            }
+        }
+        // The selected object's tip beside its label.
+        const ObjectRecord& selected = *d.currentObjects().find(3);
+        EXPECT_TRUE(showsColour(image, selected.smoothX + (scene ? 9 : 10) + 3, selected.smoothY - 16, 1,
+                                d.colour(DisplayVCD::kColour63)));
+        // The dome indicator at the top centre.
+        bool indicator = false;
+        for (int x = 170; x <= 182 && !indicator; ++x) indicator = !blank(image, x, 5, 0);
+        EXPECT_TRUE(indicator);
+    }
+}
+
+}  // namespace

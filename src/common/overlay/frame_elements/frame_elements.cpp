@@ -9,7 +9,7 @@
 
 #include "common/overlay/object_drawing/object_drawing.h"
 #include "common/overlay/sg_proxy/sg_builder_proxy.h"
-#include "common/overlay/trajectory_drawing/scene_nodes.h"
+#include "common/overlay/scene_nodes/scene_nodes.h"
 #include "common/share/vcd/metadata/direction_code.h"
 
 namespace frameelements {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/overlay/sg_proxy/sg_builder_proxy.h"
-#include "common/overlay/trajectory_drawing/scene_nodes.h"
+#include "common/overlay/scene_nodes/scene_nodes.h"
 #include "common/overlay/trajectory_drawing/trajectory_drawing.h"
 #include "common/ui/style/style.h"
 #include "common/ui/translation/translation_catalogue.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "common/overlay/sg_proxy/sg_builder_proxy.h"
-#include "common/overlay/trajectory_drawing/scene_nodes.h"
+#include "common/overlay/scene_nodes/scene_nodes.h"
 
 namespace trajectorydrawing {
 

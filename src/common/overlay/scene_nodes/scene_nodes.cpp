@@ -1,4 +1,4 @@
-#include "common/overlay/trajectory_drawing/scene_nodes.h"
+#include "common/overlay/scene_nodes/scene_nodes.h"
 
 namespace overlaynodes {
 

@@ -9,6 +9,7 @@
 #include "common/share/vcd/metadata/huffman_code.h"
 #include "common/share/vcd/metadata/dump/stream_dump_names.h"
 #include "common/ui/style/style_lock.h"
+#include "common/ui/text_fit/text_fit.h"
 
 #include <iterator>
 #include <utility>
@@ -49,6 +50,8 @@ constexpr Entry entries[] = {
     {"stream dump tables", [] { return streamDumpNamesObject().build(); },
      [] { return streamDumpNamesObject().destroy(); }},
     {"install folder", [] { return installFolderObject().build(); }, [] { return installFolderObject().destroy(); }},
+    {"text-fit checker", [] { return textFitCheckerObject().build(); },
+     [] { return textFitCheckerObject().destroy(); }},
     {"registry roots", buildRegistryRoots, nullptr},
     {"style lock", [] { return styleLockObject().build(); }, [] { return styleLockObject().destroy(); }},
     {"QX base lock", buildAllocatorLock, [] { return QXBA::qxAllocatorLockObject().destroy(); }},

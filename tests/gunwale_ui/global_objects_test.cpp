@@ -8,6 +8,7 @@
 #include "common/share/rule_engine/compiler/syntax_checker.h"
 #include "common/share/vcd/metadata/dump/stream_dump_names.h"
 #include "common/ui/style/style_lock.h"
+#include "common/ui/text_fit/text_fit.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ const std::vector<Owner>& owners() {
     static const std::vector<Owner> list = {
         {"stream dump tables", [] { return streamDumpNamesObject().built(); }},
         {"install folder", [] { return installFolderObject().built(); }},
+        {"text-fit checker", [] { return textFitCheckerObject().built(); }},
         {"registry roots", {}},
         {"style lock", [] { return styleLockObject().built(); }},
         {"QX base lock", [] { return QXBA::qxAllocatorLockObject().built(); }},

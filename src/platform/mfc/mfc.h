@@ -4,6 +4,7 @@
 #include "platform/mfc/cdc.h"
 #include "platform/mfc/cdialog.h"
 #include "platform/mfc/cmenu.h"
+#include "platform/mfc/controls.h"
 #include "platform/mfc/cwinapp.h"
 #include "platform/mfc/cwnd.h"
 #include "platform/mfc/gdi_objects.h"

@@ -197,23 +197,23 @@ void DisplayVCD::invalidateLabelAreas() {
 void DisplayVCD::invalidate(int x, int y, int w, int h) {
     if (canvas_ == nullptr) return;
     canvas_->invalidateRect(x, y, w, h);
-    const int width = canvas_->width();
-    const int height = canvas_->height();
     Gdiplus::Rect& p = pendingRect;
-    // 32-bit wrap-around: the empty rectangle's right and bottom are 0.
-    const std::int32_t minX = std::min(x, p.X);
-    const auto right = static_cast<std::int32_t>(std::max(static_cast<std::int32_t>(grown(p.X, p.Width)),
-                                                          static_cast<std::int32_t>(grown(x, w))));
-    const std::int32_t newX = minX <= 2 ? 0 : minX - 2;
-    std::int32_t newW = static_cast<std::int32_t>(grown(right - minX, 3));
-    if (newX + newW >= width) newW = width - newX;
-    const std::int32_t minY = std::min(y, p.Y);
-    const auto bottom = static_cast<std::int32_t>(std::max(static_cast<std::int32_t>(grown(p.Y, p.Height)),
-                                                           static_cast<std::int32_t>(grown(y, h))));
-    const std::int32_t newY = minY <= 2 ? 0 : minY - 2;
-    std::int32_t newH = static_cast<std::int32_t>(grown(bottom - minY, 3));
-    if (newY + newH >= height) newH = height - newY;
-    p = Gdiplus::Rect(newX, newY, newW, newH);
+    // Right and bottom wrap around in 32 bits, so that the empty rectangle's
+    // are 0; the rest is computed wide enough not to overflow.
+    auto grow = [](std::int32_t from, std::int32_t extent, std::int32_t pendingFrom, std::int32_t pendingExtent,
+                   int size, std::int32_t& outFrom, std::int32_t& outExtent) {
+        const std::int32_t low = std::min(from, pendingFrom);
+        const std::int32_t high = std::max(static_cast<std::int32_t>(grown(pendingFrom, pendingExtent)),
+                                           static_cast<std::int32_t>(grown(from, extent)));
+        outFrom = low <= 2 ? 0 : low - 2;
+        std::int64_t length = static_cast<std::int64_t>(high) - low + 3;
+        if (outFrom + length >= size) length = static_cast<std::int64_t>(size) - outFrom;
+        outExtent = static_cast<std::int32_t>(length);
+    };
+    std::int32_t nx = 0, nw = 0, ny = 0, nh = 0;
+    grow(x, w, p.X, p.Width, canvas_->width(), nx, nw);
+    grow(y, h, p.Y, p.Height, canvas_->height(), ny, nh);
+    p = Gdiplus::Rect(nx, ny, nw, nh);
 }
 
 void DisplayVCD::flushPending() {

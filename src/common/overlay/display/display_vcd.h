@@ -188,6 +188,8 @@ public:
     // --- State (the drawing layers read it) ---------------------------------
     float iconLineWidth[2] = {IconGlyphs::kThinLineWidth, IconGlyphs::kThickLineWidth};
     VCDPolarMap blockMap{};
+    // Configuration tag 54; its value is the tracked object's id, which the
+    // frame drawing also sets (the single object of a dome in state 3).
     CalibrationLabel trackingInfo{};
     std::int32_t selectionCountdown = -1;
     std::uint32_t selectedObjectId = 0;

@@ -131,6 +131,7 @@ TEST(DisplayVCD, InvalidateGrowsThePendingRectangle) {
         {"inside: 2 left and top, 1 right and bottom", {Rect(10, 20, 5, 6)}, "8,18,8,9"},
         {"touching 0", {Rect(1, 2, 4, 4)}, "0,0,7,7"},
         {"crossing the right and bottom", {Rect(170, 140, 20, 20)}, "168,138,8,6"},
+        {"far beyond both sides", {Rect(-2000000000, 10, 2100000000, 5)}, "0,8,176,8"},
         // The second grows the first, margins and all.
         {"a union", {Rect(10, 20, 5, 6), Rect(40, 50, 2, 2)}, "6,16,37,37"},
     };
@@ -307,6 +308,33 @@ TEST(DisplayVCD, DomeStates) {
     }
 }
 
+TEST(DisplayVCD, DomeIndicatorAreaInReplayMode) {
+    Harness h;
+    h.display.replayMode = true;
+    h.display.imageWidth = 0;  // 88 is the centre then
+    h.display.setDomeState(VCDDomeInfo{100, 200, 300, 0, 0, 1});
+    // A new position redraws everything, the indicator area included.
+    EXPECT_EQ(rectText(h.canvas.dirty()), "0,0,176,144");
+    EXPECT_EQ(rectText(h.display.pendingRect), "80,0,15,11");  // {82, 1, 12, 8}, widened
+    EXPECT_TRUE(h.display.viewChanged);
+    // The tick redraws the area while the view has changed; with code 0 it
+    // does so once more and stops.
+    h.display.pendingRect = DisplayVCD::emptyRect();
+    h.tick();
+    EXPECT_EQ(rectText(h.display.pendingRect), "80,0,15,11");
+    h.display.domeStateCode = 0;
+    h.tick();
+    EXPECT_FALSE(h.display.viewChanged);
+    h.display.pendingRect = DisplayVCD::emptyRect();
+    h.tick();
+    EXPECT_TRUE(DisplayVCD::isEmpty(h.display.pendingRect));
+    // Outside replay mode the area is left alone.
+    Harness live;
+    live.display.setDomeState(VCDDomeInfo{100, 200, 300, 0, 0, 1});
+    EXPECT_TRUE(DisplayVCD::isEmpty(live.display.pendingRect));
+    EXPECT_TRUE(live.display.viewChanged);
+}
+
 TEST(DisplayVCD, BoxesAndTheirTimeOuts) {
     Harness h;
     SmallIdList boxes;
@@ -353,6 +381,10 @@ TEST(DisplayVCD, ImageSize) {
     EXPECT_FLOAT_EQ(h.display.labelFont.size, Style::fontSlot(9).spec.size * 5.76f);
     EXPECT_FLOAT_EQ(h.display.counterFont.size, Style::fontSlot(8).spec.size * 5.76f);
     EXPECT_FLOAT_EQ(h.display.sceneCache().labelFont().size, h.display.labelFont.size);
+    // The dome indicator moves to the new centre.
+    Gdiplus::RectF bounds;
+    ASSERT_EQ(h.display.sceneCache().ptzIndicatorPath().GetBounds(&bounds), Gdiplus::Ok);
+    EXPECT_NEAR(bounds.X + bounds.Width / 2, 352.0f, 1.5f);
     h.display.setImageSize(0, 10);
     EXPECT_EQ(h.display.imageWidth, 176);
     EXPECT_EQ(h.display.imageHeight, 144);
@@ -474,6 +506,89 @@ TEST(DisplayVCD, HistoriesLiveTwoSecondsOfStreamTimeAfterTheirObject) {
     h.display.endFrame();
     h.tick();
     EXPECT_EQ(h.display.trajectoryHistories.histories().count(6), 0u);
+}
+
+TEST(DisplayVCD, TickRedrawsTheLabelsOfMarkedObjects) {
+    Harness h;
+    const VCDObjectProperties shape = overlaytest::box(20, 30, 40, 60);
+    h.object(1, 0, shape, {overlaytest::classTag(5)});
+    h.object(2, 0, shape);  // neither classified nor selected
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        h.display.currentObjects().at(i)->labelX = 50 + 40 * static_cast<std::int32_t>(i);
+        h.display.currentObjects().at(i)->labelY = 40;
+    }
+    h.display.pendingRect = DisplayVCD::emptyRect();
+    h.tick();
+    // {labelX - 1, labelY - 22, 14, 23}, before and after the labels are
+    // drawn: widened twice.
+    EXPECT_EQ(rectText(h.display.pendingRect), "45,14,20,29");
+}
+
+TEST(DisplayVCD, PausedRefreshMakesMarksInTheBoundBackEnd) {
+    const VCDObjectProperties shape = overlaytest::box(20, 30, 40, 60);
+    {
+        Harness h;
+        h.object(1, 0x10, shape);
+        h.canvas.setFrameTime(777);
+        h.display.setFrameTime();
+        EXPECT_EQ(h.display.frameTime, 777u);
+        ASSERT_EQ(h.display.objectMarks.size(), 1u);
+        const ObjectMark& m = h.display.objectMarks.marks().front();
+        EXPECT_EQ(m.colour, h.display.colour(DisplayVCD::kTextPen));
+        EXPECT_EQ(m.time, 0u);
+        EXPECT_EQ(rectText(Rect(m.x, m.y, m.w, m.h)), "19,29,22,32");
+        EXPECT_FALSE(DisplayVCD::isEmpty(h.display.pendingRect));
+        // Without objects flags nothing is marked.
+        Harness off(0x100);
+        off.object(1, 0x10, shape);
+        off.display.setFrameTime();
+        EXPECT_EQ(off.display.objectMarks.size(), 0u);
+    }
+    sgtest::RecordingHost host;
+    host.offerAll();
+    SGBuilderProxy proxy;
+    ASSERT_TRUE(proxy.bind(&host));
+    {
+        Harness h;
+        h.canvas.setProxy(&proxy);
+        h.display.setBuilder(&proxy);
+        h.object(1, 0x10, shape);
+        h.canvas.setFrameTime(900000);
+        h.display.setFrameTime();
+        ASSERT_EQ(h.display.objectMarks.size(), 1u);
+        const ObjectMark& m = h.display.objectMarks.marks().front();
+        EXPECT_EQ(m.colour, h.display.colour(DisplayVCD::kObjectPen));
+        EXPECT_EQ(m.time, 900000u);
+        proxy.beginGroup();
+        EXPECT_TRUE(h.display.drawMark(m));
+        h.canvas.setFrameTime(900000 + 7 * 90000 + 1);
+        h.display.setFrameTime();
+        EXPECT_FALSE(h.display.drawMark(m));  // expired: the caller removes it
+        SG::Node* root = nullptr;
+        proxy.endGroup(&root);
+        if (root != nullptr) root->release();
+        h.canvas.setPlane(0, nullptr);
+        h.canvas.setProxy(nullptr);
+    }
+    EXPECT_EQ(host.liveNodes(), 0);
+}
+
+TEST(DisplayVCD, ClearHistory) {
+    Harness h(0x90);
+    std::vector<std::unique_ptr<VCDMotionMap>> maps;
+    const VCDObjectProperties shape = overlaytest::box(20, 30, 40, 60);
+    h.object(3, 0, shape);
+    h.tick();
+    ASSERT_EQ(h.display.trajectoryHistories.histories().size(), 1u);
+    h.display.setMotionMap(*motionMap(maps, 0));
+    h.display.clearHistory();
+    EXPECT_TRUE(h.display.trajectoryHistories.histories().empty());
+    EXPECT_FALSE(h.display.gridHasContent);
+    // The grid is kept without the trajectory flags.
+    Harness quiet(0x01);
+    quiet.display.setMotionMap(*motionMap(maps, 0));
+    quiet.display.clearHistory();
+    EXPECT_TRUE(quiet.display.gridHasContent);
 }
 
 }  // namespace

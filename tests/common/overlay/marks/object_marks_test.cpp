@@ -11,6 +11,7 @@
 #include "common/overlay/sg_cache/scene_cache.h"
 #include "common/overlay/sg_proxy/sg_builder_proxy.h"
 #include "host/sg/testhost/recording_host.h"
+#include "host/sg/testhost/scene_render.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "support/drawing.h"
 
@@ -225,6 +226,15 @@ TEST(ObjectMarks, BuilderFormLivesInOneSecondWindows) {
             EXPECT_EQ(w3.polylines[kColours.blink], 4);
             EXPECT_EQ(w3.lines, c.glyphLines);
             // Ended windows were not built.
+            // The brackets as pixels: corners in the window's colour, nothing
+            // between them.
+            const auto picture = sgtest::renderPrimitives(host.evaluate(root, t0 + 3 * 90000 + 10), 80, 80);
+            testsupport::keepDrawing(*picture, "overlay_marks", std::string("builder_window3_") +
+                                                                    static_cast<char>(c.letter));
+            const std::uint32_t b = kColours.blink;
+            EXPECT_EQ(failedProbes(*picture, {exact(15, 20, b), exact(10, 25, b), exact(50, 55, b), clear(30, 20),
+                                              clear(10, 40)}),
+                      std::vector<std::string>{});
             const Evaluated w1 = evaluate(host, root, t0 + 90000 + 10);
             EXPECT_EQ(w1.polylines.size(), 0u);
             EXPECT_EQ(w1.texts, c.texts);  // the letter spans the whole life

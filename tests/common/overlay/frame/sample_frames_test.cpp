@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/capture/capture_file.h"
+#include "common/overlay/kiv_objects/stream_feeder.h"
 #include "common/ui/style/style.h"
 #include "common/ui/style/style_testing.h"
 #include "support/drawing.h"
@@ -17,8 +19,52 @@
 namespace {
 
 using overlayframes::Frame;
-using overlayframes::SampleFeed;
 using overlayframes::showsColour;
+
+// The sample recording fed packet by packet as the plug-in feeds it; with a
+// builder the display also takes each frame's time, as the plug-in hands it
+// over in place of the ticks.
+class SampleFeed {
+public:
+    explicit SampleFeed(Frame& frame) : frame_(frame), feeder_(frame.display, frame.canvas) {
+        std::string error;
+        EXPECT_TRUE(capture::readAllRtpPackets(std::string(GUNWALE_SOURCE_DIR) + "/data/samples/mob-scene.pcap", {},
+                                               packets_, error))
+            << error;
+    }
+
+    // Feeds up to the end of the first frame that ends at or after
+    // `seconds` of the recording and carries the motion and block maps (every
+    // fifth frame), the packet ending it (a marker) not yet fed: that frame's
+    // objects are in the current table. False when the recording ends first.
+    bool runTo(double seconds) {
+        for (; next_ < packets_.size(); ++next_) {
+            const std::vector<std::uint8_t>& p = packets_[next_].bytes;
+            if (p.size() < 12) continue;
+            const bool marker = (p[1] & 0x80) != 0;
+            const std::uint32_t rtp = static_cast<std::uint32_t>(p[4]) << 24 | p[5] << 16 | p[6] << 8 | p[7];
+            if (next_ == 0) first_ = rtp;
+            if (marker && next_ > 0) {
+                if (frame_.display.builder != nullptr) frame_.display.setFrameTime();
+                if (rtp - first_ >= seconds * 90000 && frame_.display.gridHasContent && !stopped_) {
+                    stopped_ = true;
+                    return true;
+                }
+            }
+            stopped_ = false;
+            feeder_.packet(p.data(), static_cast<std::uint32_t>(p.size()));
+        }
+        return false;
+    }
+
+private:
+    Frame& frame_;
+    overlaytest::StreamFeeder feeder_;
+    std::vector<capture::RtpPacket> packets_;
+    std::size_t next_ = 0;
+    std::uint32_t first_ = 0;
+    bool stopped_ = false;
+};
 
 constexpr std::uint32_t kVictim = 4;
 constexpr std::uint32_t kAlarmColour = 0xFFEA0016;
@@ -48,6 +94,20 @@ TEST_P(SampleFrames, FallingPersonTurnsToTheAlarmColourWithItsPathBehind) {
         char name[32];
         std::snprintf(name, sizeof name, "%s-%02d", scene ? "scene" : "gdiplus", static_cast<int>(m.seconds));
         EXPECT_FALSE(testsupport::keepDrawing(image, "overlay-sample", name).empty());
+
+        // The flow arrows of the block map are drawn at their cells.
+        const VCDPolarMap& map = f.display.blockMap;
+        int arrows = 0;
+        for (std::uint32_t r = 0; r < map.height && r < VCD_POLAR_MAP_ROWS; ++r) {
+            for (std::uint32_t c = 0; c < map.width && c < VCD_MAP_MAX_SIDE; ++c) {
+                if ((map.cells[r][c] & 0x80) == 0 || (map.cells[r][c] & 0x60) == 0) continue;
+                const int x = static_cast<int>(c * map.extent1 + map.extent1 / 2);
+                const int y = static_cast<int>(r * map.extent2 + map.extent2 / 2);
+                EXPECT_FALSE(overlayframes::blank(image, x, y, 2)) << c << ", " << r;
+                ++arrows;
+            }
+        }
+        EXPECT_GT(arrows, 0);
 
         const ObjectRecord* victim = f.display.currentObjects().find(kVictim);
         ASSERT_NE(victim, nullptr);

@@ -45,6 +45,6 @@ void blinkDomeIndicator(DisplayVCD& display, std::uint32_t counter);
 std::u16string crowdLevelText(int i, std::uint8_t level);
 // The GDI+ flow arrow of a cell centre and vector, 7 points; false for a
 // zero vector.
-bool flowArrowPolygon(float centreX, float centreY, std::int32_t dx, std::int32_t dy, Gdiplus::PointF (&out)[7]);
+[[nodiscard]] bool flowArrowPolygon(float centreX, float centreY, std::int32_t dx, std::int32_t dy, Gdiplus::PointF (&out)[7]);
 
 }  // namespace frameelements

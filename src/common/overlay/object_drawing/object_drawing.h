@@ -62,6 +62,6 @@ void addTextNode(DisplayVCD& display, float x, float y, std::uint32_t argb, cons
 std::uint32_t outlineColour(const DisplayVCD& display, const ObjectRecord& object);
 // The selection step of a drawn object: false when the object has nothing
 // more to draw (no selection of it, no latch and no class).
-bool updateSelection(DisplayVCD& display, ObjectRecord& object);
+[[nodiscard]] bool updateSelection(DisplayVCD& display, ObjectRecord& object);
 
 }  // namespace objectdrawing

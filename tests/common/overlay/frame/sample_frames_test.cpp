@@ -34,10 +34,11 @@ public:
     }
 
     // Feeds up to the end of the first frame that ends at or after
-    // `seconds` of the recording and carries the motion and block maps (every
-    // fifth frame), the packet ending it (a marker) not yet fed: that frame's
-    // objects are in the current table. False when the recording ends first.
-    bool runTo(double seconds) {
+    // `seconds` of the recording (with `maps`, the first that also carries
+    // the motion and block maps, once a second), the packet ending it (a
+    // marker) not yet fed: that frame's objects are in the current table.
+    // False when the recording ends first.
+    bool runTo(double seconds, bool maps) {
         for (; next_ < packets_.size(); ++next_) {
             const std::vector<std::uint8_t>& p = packets_[next_].bytes;
             if (p.size() < 12) continue;
@@ -46,7 +47,7 @@ public:
             if (next_ == 0) first_ = rtp;
             if (marker && next_ > 0) {
                 if (frame_.display.builder != nullptr) frame_.display.setFrameTime();
-                if (rtp - first_ >= seconds * 90000 && frame_.display.gridHasContent && !stopped_) {
+                if (rtp - first_ >= seconds * 90000 && (!maps || frame_.display.gridHasContent) && !stopped_) {
                     stopped_ = true;
                     return true;
                 }
@@ -74,6 +75,7 @@ constexpr unsigned kAllFlags = 0xFB;
 struct Moment {
     double seconds;
     bool alarm;  // the victim flagged as fallen
+    bool maps;   // a frame with the motion and block maps
 };
 
 class SampleFrames : public ::testing::TestWithParam<bool> {};
@@ -87,12 +89,14 @@ TEST_P(SampleFrames, FallingPersonTurnsToTheAlarmColourWithItsPathBehind) {
     SampleFeed feed(f);
     const std::uint32_t before = f.display.colour(DisplayVCD::kObjectPen);
     ASSERT_EQ(f.display.colour(DisplayVCD::kAlarmPen), kAlarmColour);
-    for (const Moment& m : {Moment{5, false}, Moment{13, false}, Moment{16, true}, Moment{20, true}}) {
+    // Around the detection at 15.52 s as well.
+    for (const Moment& m : {Moment{5, false, true}, Moment{13, false, true}, Moment{15.4, false, false},
+                            Moment{15.6, true, false}, Moment{16, true, true}, Moment{20, true, true}}) {
         SCOPED_TRACE(m.seconds);
-        ASSERT_TRUE(feed.runTo(m.seconds));
+        ASSERT_TRUE(feed.runTo(m.seconds, m.maps));
         const Gdiplus::Bitmap& image = f.draw();
         char name[32];
-        std::snprintf(name, sizeof name, "%s-%02d", scene ? "scene" : "gdiplus", static_cast<int>(m.seconds));
+        std::snprintf(name, sizeof name, "%s-%04.1f", scene ? "scene" : "gdiplus", m.seconds);
         EXPECT_FALSE(testsupport::keepDrawing(image, "overlay-sample", name).empty());
 
         // The flow arrows of the block map are drawn at their cells.
@@ -107,7 +111,7 @@ TEST_P(SampleFrames, FallingPersonTurnsToTheAlarmColourWithItsPathBehind) {
                 ++arrows;
             }
         }
-        EXPECT_GT(arrows, 0);
+        EXPECT_EQ(arrows > 0, m.maps);
 
         const ObjectRecord* victim = f.display.currentObjects().find(kVictim);
         ASSERT_NE(victim, nullptr);

@@ -20,3 +20,5 @@ int runFit(int argc, char** argv);
 void fitUsage(std::FILE* out);
 int runScene(int argc, char** argv);
 void sceneUsage(std::FILE* out);
+int runHost(int argc, char** argv);
+void hostUsage(std::FILE* out);

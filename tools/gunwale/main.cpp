@@ -28,6 +28,7 @@ void usage(std::FILE* out) {
                  "  scene    the man-overboard scene set-up and its projections\n"
                  "  style    the colours and fonts of the style\n"
                  "  tr       a text looked up in a translation catalogue\n"
+                 "  host     the plug-in library loaded as a host client loads it\n"
                  "\n"
                  "gunwale <command> --help describes a command.\n");
 }
@@ -56,6 +57,7 @@ int run(int argc, char** argv) {
     if (std::strcmp(argv[1], "scene") == 0) return runScene(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "style") == 0) return runStyle(argc - 2, argv + 2);
     if (std::strcmp(argv[1], "tr") == 0) return runTranslate(argc - 2, argv + 2);
+    if (std::strcmp(argv[1], "host") == 0) return runHost(argc - 2, argv + 2);
     std::fprintf(stderr, "gunwale: unknown command '%s'\n", argv[1]);
     usage(stderr);
     return 2;

@@ -1,11 +1,15 @@
 #include "gunwale_ui/entry/entry_points.h"
 
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 
 #include "common/foundation/install_folder.h"
 #include "common/ui/translation/translation_catalogue.h"
+#include "common/foundation/trace_log.h"
 #include "gunwale_ui/entry/application.h"
+#include "gunwale_ui/mob/mob_plugin.h"
 
 namespace {
 
@@ -39,14 +43,23 @@ smart_string textOf(const char* text, std::size_t length) {
 
 extern "C" {
 
-KivUiPluginBase* createUiPluginV2(const char* folder, const char* language, RepaintCallback /*repaintCallback*/,
-                                  void* /*repaintUser*/, SG::Host* /*sceneGraphHost*/) {
+KivUiPluginBase* createUiPluginV2(const char* folder, const char* language, RepaintCallback repaintCallback,
+                                  void* repaintUser, SG::Host* sceneGraphHost) {
     std::size_t length = folder != nullptr ? std::strlen(folder) : 0;
     if (length > 0 && folder[length - 1] == '\\') --length;
     installFolder() = textOf(folder, length);
     application().setLocaleName(textOf(language, language != nullptr ? std::strlen(language) : 0));
-    // No plug-in class of this library can be made yet.
-    return nullptr;
+    // Nothing may be thrown back into the host.
+    try {
+        return new MOB::Plugin(installFolder().c_str(), language, repaintCallback, repaintUser, sceneGraphHost);
+    } catch (const std::bad_alloc&) {
+        traceLogLine("ERROR: no memory for a plug-in instance\n");
+        return nullptr;
+    } catch (const std::exception& e) {
+        // A tick thread that cannot be started, for one.
+        traceLogLine("ERROR: no plug-in instance: %s\n", e.what());
+        return nullptr;
+    }
 }
 
 KivUiPluginBase* createUiPlugin(const char* folder, const char* language, RepaintCallback repaintCallback,

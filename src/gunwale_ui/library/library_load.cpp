@@ -5,6 +5,7 @@
 #include "common/foundation/trace_log.h"
 #include "gunwale_ui/entry/application.h"
 #include "gunwale_ui/global_objects.h"
+#include "platform/gdi/gdi.h"
 
 namespace {
 
@@ -20,6 +21,10 @@ __attribute__((destructor)) void unloadLibrary() {
         applicationObject().destroy();
     }
     destroyGlobalObjects();
+    // The drawing objects and fonts the instances left to the program go
+    // with the library: nothing refers to them once it is unmapped.
+    plat::gdi::releaseAllObjects();
+    plat::gdi::releaseTextEngine();
 }
 
 }  // namespace

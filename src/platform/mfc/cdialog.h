@@ -7,6 +7,7 @@
 
 class CDialog : public CWnd {
 public:
+    using CWnd::Create;
     CDialog() = default;
     CDialog(UINT templateId, CWnd* parent) : templateId_(templateId), parent_(parent) {}
 

@@ -80,8 +80,7 @@ TEST(EntryPoints, CreationStoresTheInstallFolderWithoutOneTrailingBackslash) {
         SCOPED_TRACE(c.stored);
         KivUiPluginBase* plugin = createUiPlugin(c.folder, "de", nullptr, nullptr);
         EXPECT_STREQ(installFolder().c_str(), c.stored);
-        // No plug-in class exists yet to be made.
-        EXPECT_EQ(plugin, nullptr);
+        EXPECT_NE(plugin, nullptr);
         destroyUiPlugin(plugin);
     }
 }

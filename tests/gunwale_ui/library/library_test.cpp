@@ -8,9 +8,13 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "gunwale_ui/entry/entry_points.h"
+#include "host/sg/testhost/recording_host.h"
+#include "support/host/plugin_host.h"
 
 namespace {
 
@@ -79,10 +83,55 @@ TEST(PluginLibrary, LoadsAnswersTheHostAndUnloads) {
         EXPECT_EQ(table[1].id, 0u);
         EXPECT_EQ(plugins(0x00120F02), nullptr);
 
+        // The instance is the library's own, called through the interface's table.
         KivUiPluginBase* plugin = create("/opt/gunwale\\", "en", nullptr, nullptr, nullptr);
-        EXPECT_EQ(plugin, nullptr);
+        ASSERT_NE(plugin, nullptr);
+        EXPECT_EQ(plugin->getConfigurationSize(), 6152u);
+        EXPECT_EQ(plugin->setOption("no such option", "1"), -1);
+        EXPECT_EQ(plugin->setOption("pause", "1"), 0);
         destroy(plugin);
+        destroy(nullptr);
         EXPECT_EQ(dlclose(library), 0);
+    }
+}
+
+TEST(PluginLibrary, TheTestHostDrivesALoadedInstanceThroughTheInterface) {
+    std::string error;
+    const std::unique_ptr<pluginhost::PluginLibrary> library =
+        pluginhost::PluginLibrary::open(pluginhost::defaultLibraryPath(), &error);
+    ASSERT_NE(library, nullptr) << error;
+    EXPECT_EQ(library->algorithms(), (std::vector<std::uint32_t>{0x000E0F02, 0x000E0F01}));
+    EXPECT_EQ(library->pluginName(0x000E0F01), "Man overboard");
+    EXPECT_EQ(library->pluginName(0x00120F02), "");
+
+    for (bool builder : {false, true}) {
+        SCOPED_TRACE(builder);
+        sgtest::RecordingHost sceneGraph;
+        sceneGraph.offerAll();
+        {
+            pluginhost::PluginHost::Options options;
+            options.installFolder = GUNWALE_BINARY_DIR "/plugin";
+            if (builder) options.sceneGraphHost = &sceneGraph;
+            pluginhost::PluginHost host(*library, options);
+            ASSERT_NE(host.plugin(), nullptr);
+            // The alarm callback hears the current state at once.
+            host.recordAlarms();
+            ASSERT_EQ(host.alarms().size(), 1u);
+            EXPECT_EQ(host.alarms()[0].user, &host);
+            EXPECT_EQ(host.alarms()[0].time, 0u);
+            EXPECT_EQ(host.alarms()[0].state, 0u);
+            host.tick(12);
+            EXPECT_EQ(host.setOption("pause", "t"), 0);
+            EXPECT_EQ(host.setOption("no such option", "1"), -1);
+            const pluginhost::OptionAnswer answer = host.getOption("no such option");
+            EXPECT_EQ(answer.result, 0);
+            EXPECT_EQ(answer.text, "");
+            if (builder) {
+                EXPECT_GT(sceneGraph.liveNodes(), 0);
+            }
+        }
+        // Every node the instance took from the host went back.
+        EXPECT_EQ(sceneGraph.liveNodes(), 0);
     }
 }
 

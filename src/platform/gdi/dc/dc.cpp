@@ -77,12 +77,15 @@ HGDIOBJ makeStock(int index) {
 }
 
 // The memory DCs' default 1 x 1 bitmap.
+// Made again after releaseAllObjects.
 HBITMAP defaultBitmap() {
-    static const HBITMAP bitmap = [] {
-        HBITMAP b = createBitmapOver(createSurface(1, 1, true));
-        if (GdiObject* object = objectOf(b)) object->markStock();
-        return b;
-    }();
+    static std::mutex mutex;
+    static HBITMAP bitmap = nullptr;
+    std::lock_guard<std::mutex> guard(mutex);
+    if (objectOf(bitmap) == nullptr) {
+        bitmap = createBitmapOver(createSurface(1, 1, true));
+        if (GdiObject* object = objectOf(bitmap)) object->markStock();
+    }
     return bitmap;
 }
 
@@ -233,7 +236,8 @@ HGDIOBJ GetStockObject(int index) {
     static HGDIOBJ stock[DEFAULT_GUI_FONT + 1] = {};
     if (index < 0 || index > DEFAULT_GUI_FONT) return nullptr;
     std::lock_guard<std::mutex> guard(mutex);
-    if (stock[index] == nullptr) stock[index] = makeStock(index);
+    // Made again once releaseAllObjects has ended the old one.
+    if (objectOf(stock[index]) == nullptr) stock[index] = makeStock(index);
     return stock[index];
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_set>
+#include <utility>
 
 namespace plat::gdi {
 namespace {
@@ -14,12 +15,38 @@ struct Table {
     std::unordered_set<GdiObject*> live;
 };
 
+// Outlives every static object that holds handles; only the end of a loaded
+// library frees it (releaseAllObjects).
+Table* instance = nullptr;
+std::mutex instanceMutex;
+
 Table& table() {
-    static Table* instance = new Table;  // outlives every static object that holds handles
+    std::lock_guard lock(instanceMutex);
+    if (instance == nullptr) instance = new Table;
     return *instance;
 }
 
+// The table when it exists; null after releaseAllObjects, until the next
+// object is made.
+Table* existingTable() {
+    std::lock_guard lock(instanceMutex);
+    return instance;
+}
+
 }  // namespace
+
+void releaseAllObjects() {
+    Table* t = nullptr;
+    {
+        std::lock_guard lock(instanceMutex);
+        t = std::exchange(instance, nullptr);
+    }
+    if (t == nullptr) return;
+    // The objects see an empty table while they go: handles they hold are
+    // no longer live.
+    for (GdiObject* object : t->live) delete object;
+    delete t;
+}
 
 HGDIOBJ registerObject(std::unique_ptr<GdiObject> object) {
     if (!object) return nullptr;
@@ -35,14 +62,18 @@ HGDIOBJ registerObject(std::unique_ptr<GdiObject> object) {
 
 GdiObject* objectOf(HGDIOBJ handle) {
     if (handle == nullptr) return nullptr;
-    Table& t = table();
+    Table* existing = existingTable();
+    if (existing == nullptr) return nullptr;
+    Table& t = *existing;
     std::lock_guard lock(t.mutex);
     auto* object = static_cast<GdiObject*>(handle);
     return t.live.count(object) != 0 ? object : nullptr;
 }
 
 int liveObjectCount() {
-    Table& t = table();
+    Table* existing = existingTable();
+    if (existing == nullptr) return 0;
+    Table& t = *existing;
     std::lock_guard lock(t.mutex);
     return static_cast<int>(t.live.size());
 }
@@ -52,7 +83,12 @@ int liveObjectCount() {
 using plat::gdi::GdiObject;
 
 BOOL DeleteObject(HGDIOBJ handle) {
-    auto& t = plat::gdi::table();
+    plat::gdi::Table* existing = plat::gdi::existingTable();
+    if (existing == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    auto& t = *existing;
     GdiObject* object = nullptr;
     {
         std::lock_guard lock(t.mutex);

@@ -69,5 +69,9 @@ T* objectAs(HGDIOBJ handle, DWORD type) {
 }
 // Live objects, for leak checks in tests.
 int liveObjectCount();
+// The end of a loaded library: every object left, stock objects included,
+// is deleted with the table itself. Handles given out before are no longer
+// live; stock objects are made again when next asked for.
+void releaseAllObjects();
 
 }  // namespace plat::gdi

@@ -8,6 +8,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -31,14 +32,21 @@ std::recursive_mutex& engineMutex() {
     return mutex;
 }
 
-FT_Library library() {
-    static FT_Library lib = [] {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) l = nullptr;
-        return l;
-    }();
+// Started on first use and again after releaseTextEngine ended it.
+FT_Library& libraryHandle() {
+    static FT_Library lib = nullptr;
     return lib;
 }
+
+FT_Library library() {
+    std::lock_guard<std::recursive_mutex> guard(engineMutex());
+    FT_Library& lib = libraryHandle();
+    if (lib == nullptr && FT_Init_FreeType(&lib) != 0) lib = nullptr;
+    return lib;
+}
+
+// Faces alive anywhere; the library may end only when none is.
+std::atomic<int> liveFaces{0};
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -179,6 +187,7 @@ FacePtr resolveLocked(const std::string& family, int weight, bool italic) {
 }  // namespace
 
 FontFace::FontFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+    ++liveFaces;
     FT_Face f = impl_->face;
     family_ = f->family_name != nullptr ? f->family_name : "";
     unitsPerEm_ = f->units_per_EM > 0 ? f->units_per_EM : 2048;
@@ -200,6 +209,20 @@ FontFace::FontFace(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 FontFace::~FontFace() {
     if (impl_->cairo != nullptr) cairo_font_face_destroy(impl_->cairo);
     FT_Done_Face(impl_->face);
+    --liveFaces;
+}
+
+void releaseTextEngine() {
+    std::lock_guard<std::recursive_mutex> guard(engineMutex());
+    Caches& c = caches();
+    c.byFile.clear();
+    c.resolved.clear();
+    c.fallbacks.clear();
+    FT_Library& lib = libraryHandle();
+    if (lib != nullptr && liveFaces == 0) {
+        FT_Done_FreeType(lib);
+        lib = nullptr;
+    }
 }
 
 bool FontFace::hasGlyph(char32_t c) const {

@@ -78,6 +78,9 @@ using FacePtr = std::shared_ptr<const FontFace>;
 // or no font at all.
 [[nodiscard]] FacePtr resolveFace(std::string_view family, int weight, bool italic);
 [[nodiscard]] FacePtr resolveFace(std::u16string_view family, int weight, bool italic);
+// The end of a loaded library: the cached faces are let go and, when no face
+// is held any more, the FreeType library ends. A later request starts again.
+void releaseTextEngine();
 
 // A face that has a glyph for c, for characters the requested face lacks;
 // null when no font of the system has one.

@@ -128,3 +128,34 @@ TEST(GdiDc, MemoryDcsHoldOneBitmapEach) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiObjects, TheEndOfALoadedLibraryDeletesEveryObjectAndStockObjectsComeBack) {
+    HPEN pen = CreatePen(PS_SOLID, 1, 0x123456);
+    ASSERT_NE(pen, nullptr);
+    ASSERT_NE(GetStockObject(WHITE_BRUSH), nullptr);
+    HDC memory = CreateCompatibleDC(nullptr);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_GE(plat::gdi::liveObjectCount(), 3);
+
+    plat::gdi::releaseAllObjects();
+    EXPECT_EQ(plat::gdi::liveObjectCount(), 0);
+    EXPECT_EQ(GetObjectType(pen), 0u);
+    EXPECT_FALSE(DeleteObject(pen));
+    EXPECT_FALSE(DeleteDC(memory));
+    plat::gdi::releaseAllObjects();  // nothing left: nothing happens
+
+    // Drawing works again, with stock objects made anew.
+    HGDIOBJ brush = GetStockObject(WHITE_BRUSH);
+    EXPECT_EQ(GetObjectType(brush), static_cast<DWORD>(OBJ_BRUSH));
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetObjectType(GetCurrentObject(dc, OBJ_BITMAP)), static_cast<DWORD>(OBJ_BITMAP));
+    HPEN again = CreatePen(PS_SOLID, 1, 0);
+    EXPECT_NE(SelectObject(dc, again), nullptr);
+    EXPECT_TRUE(DeleteDC(dc));
+    EXPECT_TRUE(DeleteObject(again));
+}
+
+}  // namespace

@@ -181,3 +181,24 @@ TEST(TextLayout, PrefixesAndEllipsis) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FontResolution, EndingTheEngineKeepsFacesStillHeldAndStartsAgainOnTheNextRequest) {
+    using namespace plat::gdi;
+    FacePtr held = resolveFace(std::string_view("Arial"), 400, false);
+    ASSERT_NE(held, nullptr);
+    // A face still held keeps the library.
+    releaseTextEngine();
+    EXPECT_TRUE(held->hasGlyph(U'A'));
+    EXPECT_NE(resolveFace(std::string_view("Arial"), 400, false), nullptr);
+    held.reset();
+    // No face left: the library ends, and the next request starts it again.
+    releaseTextEngine();
+    const FacePtr again = resolveFace(std::string_view("Arial"), 400, false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->hasGlyph(U'A'));
+    EXPECT_FALSE(again->hasGlyph(U'\U0010FFFD'));
+}
+
+}  // namespace

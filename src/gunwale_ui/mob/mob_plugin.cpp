@@ -1,0 +1,110 @@
+#include "gunwale_ui/mob/mob_plugin.h"
+
+#include <cstring>
+#include <ctime>
+
+#include "common/SceneDescription/base/qx_log.h"
+#include "common/evl/script_parser_lock.h"
+#include "common/foundation/show_message_box.h"
+#include "common/foundation/trace_log.h"
+#include "common/share/vcd/metadata/vcd_packet.h"
+#include "common/ui/cursor/window_cursor.h"
+#include "common/ui/style/style.h"
+
+namespace MOB {
+
+namespace {
+
+smart_string textOf(const char* text) {
+    if (text == nullptr) return smart_string();
+    return smart_string::fromText(text, static_cast<std::uint32_t>(std::strlen(text)));
+}
+
+std::tm localNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+}  // namespace
+
+Plugin::Plugin(const char* installFolder, const char* /*language*/, Canvas::RepaintCallback repaintCallback,
+               void* repaintUser, SG::Host* sceneGraphHost)
+    : KivPluginPanelBase(kSearchLayer, nullptr, repaintCallback, repaintUser, sceneGraphHost),
+      installFolder_(textOf(installFolder)) {
+    lock::ScopedLock guard(&mutex_);
+    lastSlowTime_ = 0;
+
+    Style::updateResources();
+
+    display_.effectManager = &effects_;
+    canvas_.setMutex(&mutex_);
+    canvas_.setPlane(0, &display_);
+    windowCursor().bind(canvas_.window());
+
+    repaintCallback_ = repaintCallback;
+    repaintUser_ = repaintUser;
+    packetTime_ = 0;
+    alarmState_ = 0;
+
+    log_ = std::make_unique<PluginLog>(repaintCallback == nullptr, localNow());
+    log_->open();
+    log_->writeFirstLine(installFolder_);
+    if ((log_->flags() & logbits::kStaticIndicator) != 0) display_.staticIndicator = true;
+
+    if (log_->wantsStreamDump()) {
+        streamDump_ = std::make_unique<C_VCDStreamDump>();
+        const std::string name = log_->streamDumpName();
+        if (!streamDump_->openLog(smart_string::fromText(name.c_str(), static_cast<std::uint32_t>(name.size())))) {
+            traceLogLine("Warning: the stream dump %s cannot be opened\n", name.c_str());
+        }
+    }
+
+    if (!chain_.connectSink(this)) traceLogLine("ERROR: the plug-in cannot take the rule-engine chain's output\n");
+    attachSceneGraphBuilder();
+
+    // The scene description logs into this instance's log at the level
+    // the word gives (0: nothing).
+    setQXLogOutput(log_->stream(), log_->sceneLevel());
+
+    trace(__LINE__, "Plugin", false);
+}
+
+Plugin::~Plugin() {
+    {
+        lock::ScopedLock guard(&mutex_);
+        trace(__LINE__, "~Plugin", true);
+        // From here on messages are dropped and no redraw reaches a plane.
+        canvas_.setMutex(nullptr);
+        // The editor's slot first: taking a plane out redraws the other.
+        canvas_.setPlane(1, nullptr);
+        canvas_.setPlane(0, nullptr);
+        chain_.disconnectSink(this);
+        waitScriptParserIdle();
+        // A message box still open counts as cancelled.
+        resetMessageBoxFlag();
+        // The scene description must not write into a log that goes now.
+        if (log_->stream() != nullptr && qxLogConfig().stream == log_->stream()) setQXLogOutput(nullptr, 0);
+        trace(__LINE__, "~Plugin", false);
+    }
+}
+
+void Plugin::trace(int line, const char* name, bool start) {
+    if (log_ != nullptr) log_->trace(__FILE__, line, name, start);
+}
+
+int Plugin::configure(int /*algorithm*/, const unsigned char* /*data*/, int /*length*/) {
+    lock::ScopedLock guard(&mutex_);
+    return -1;
+}
+
+void Plugin::refreshPausedFrame() { display_.setFrameTime(); }
+
+void Plugin::setSceneGraphBuilder(SGBuilderProxy* proxy) { display_.setBuilder(proxy); }
+
+void Plugin::processVCDPacket(C_VCDPacket* packet) {
+    if (packet != nullptr) packet->dropReference();
+}
+
+}  // namespace MOB

@@ -1,0 +1,78 @@
+#include "gunwale_ui/mob/plugin_log.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/foundation/file_version.h"
+#include "common/foundation/registry_settings.h"
+
+namespace MOB {
+
+namespace {
+
+std::string registryFolder() {
+    char buffer[1024];
+    return readRegistryLogPath(buffer, sizeof buffer);
+}
+
+}  // namespace
+
+PluginLog::PluginLog(bool searchInstance, const std::tm& localTime)
+    : PluginLog(readRegistryLogLevel(), registryFolder(), searchInstance, localTime) {}
+
+PluginLog::PluginLog(std::uint32_t flags, const std::string& folder, bool searchInstance, const std::tm& localTime)
+    : flags_(flags), folder_(folder), time_(localTime) {
+    if (folder_.empty()) {
+        flags_ &= ~logbits::kLevel;
+        return;
+    }
+    name(searchInstance);
+}
+
+void PluginLog::name(bool searchInstance) {
+    prefix_ = searchInstance ? "search-" : "";
+    char text[1100];
+    std::snprintf(text, sizeof text, "%s/gunwale_ui-%s%04d-%02d-%02d-%02d-%02d-%02d.log", folder_.c_str(),
+                  prefix_.c_str(), time_.tm_year + 1900, time_.tm_mon + 1, time_.tm_mday, time_.tm_hour,
+                  time_.tm_min, time_.tm_sec);
+    // The name is kept to at most 1024 characters.
+    fileName_.assign(text, std::min<std::size_t>(std::strlen(text), 1024));
+}
+
+void PluginLog::open() {
+    if ((flags_ & logbits::kLevel) == 0 || (flags_ & logbits::kOpenFile) == 0) return;
+    // Appending; other programs may read and write the file meanwhile.
+    stream_ = std::make_unique<std::ofstream>(fileName_, std::ios::out | std::ios::app);
+}
+
+void PluginLog::writeFirstLine(const smart_string& installFolder) {
+    if ((flags_ & logbits::kLevel) == 0 || (flags_ & logbits::kFirstLine) == 0 || !isOpen()) return;
+    const smart_string version =
+        getFileVersionString(installFolder, smart_string::borrow("gunwale_ui.dll"));
+    *stream_ << "plugin path: " << installFolder.c_str() << "/gunwale_ui.dll, version: " << version.c_str()
+             << std::endl;
+}
+
+void PluginLog::trace(const char* sourceFile, int line, const char* name, bool start) {
+    if (!tracing()) return;
+    const char* slash = std::strrchr(sourceFile, '/');
+    *stream_ << (slash != nullptr ? slash + 1 : sourceFile) << ':' << line << ' ' << name
+             << (start ? " start" : " end") << std::endl;
+}
+
+bool PluginLog::wantsStreamDump() const {
+    return (flags_ & logbits::kStreamDump) == logbits::kStreamDump && isOpen();
+}
+
+std::string PluginLog::streamDumpName() const {
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04d%02d%02dT%02d%02d%02d", time_.tm_year + 1900, time_.tm_mon + 1,
+                  time_.tm_mday, time_.tm_hour, time_.tm_min, time_.tm_sec);
+    return folder_ + "/vcd-mob-" + prefix_ + stamp + ".log";
+}
+
+std::uint8_t PluginLog::sceneLevel() const {
+    return (flags_ & logbits::kSceneLevel) != 0 ? static_cast<std::uint8_t>(flags_ & logbits::kLevel) : 0;
+}
+
+}  // namespace MOB

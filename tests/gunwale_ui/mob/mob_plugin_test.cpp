@@ -1,0 +1,373 @@
+#include "gunwale_ui/mob/mob_plugin.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/SceneDescription/base/qx_log.h"
+#include "common/foundation/show_message_box.h"
+#include "gunwale_ui/entry/application.h"
+#include "gunwale_ui/global_objects.h"
+#include "host/sg/testhost/recording_host.h"
+#include "platform/win32/base/message_box_testing.h"
+#include "platform/win32/base/registry_testing.h"
+#include "platform/win32/ui.h"
+#include "support/host/plugin_host.h"
+#include "support/run_program.h"
+#include "support/temporary_folder.h"
+
+namespace {
+
+const char* const kKey = "Software\\Ostrel\\KIV";
+
+// The program-wide objects a loaded library has, and a registry of the
+// test's own.
+class MobPlugin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(buildGlobalObjects());
+        applicationObject().build();
+        plat::win32::testing::resetRegistry();
+        (void)plat::win32::testing::registry();
+    }
+    void TearDown() override {
+        plat::win32::testing::resetRegistry();
+        applicationObject().destroy();
+        destroyGlobalObjects();
+    }
+    void setLog(const std::string* folder, std::uint32_t level) {
+        auto& registry = plat::win32::testing::registry();
+        if (folder != nullptr) registry.setString(HKEY_CURRENT_USER, kKey, "KivLogPath", *folder);
+        registry.setDword(HKEY_CURRENT_USER, kKey, "KivLogLevel", level);
+    }
+};
+
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> linesOf(const std::string& path) {
+    std::vector<std::string> lines;
+    const std::string text = testsupport::readFile(path);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end - at));
+        if (end == std::string::npos) break;
+        at = end + 1;
+    }
+    return lines;
+}
+
+void repaint(void*, const Gdiplus::Rect*) {}
+
+TEST_F(MobPlugin, TheLogWordChoosesTheFilesTheirFirstLineAndTheTraces) {
+    struct Case {
+        const char* name;
+        bool folder;
+        std::uint32_t level;
+        bool repaintCallback;
+        bool file;
+        bool firstLine;
+        bool traces;
+        std::uint32_t flags;  // as the instance keeps them
+    };
+    const Case cases[] = {
+        {"traces", true, 0x8008, true, true, true, true, 0x8008},
+        {"search instance", true, 0x8008, false, true, true, true, 0x8008},
+        {"level byte only", true, 0x01, true, false, false, false, 0x01},
+        {"no folder", false, 0x8008, true, false, false, false, 0x8000},
+        {"file without traces", true, 0x101, true, true, true, false, 0x101},
+        {"trace bits without a level", true, 0x8000, true, false, false, false, 0x8000},
+        {"file beyond the first-line bits", true, 0x100001, true, true, false, false, 0x100001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryFolder logs;
+        plat::win32::testing::resetRegistry();
+        (void)plat::win32::testing::registry();
+        setLog(c.folder ? &logs.path() : nullptr, c.level);
+        std::string fileName;
+        {
+            MOB::Plugin plugin(GUNWALE_BINARY_DIR "/plugin", "en", c.repaintCallback ? repaint : nullptr, nullptr,
+                               nullptr);
+            EXPECT_EQ(plugin.logFlags(), c.flags);
+            EXPECT_EQ(plugin.searchInstance(), !c.repaintCallback);
+            fileName = plugin.logFileName();
+            if (c.folder) {
+                const std::regex pattern(std::regex_replace(logs.path(), std::regex(R"([.^$|()\[\]{}*+?\\])"),
+                                                            R"(\$&)") +
+                                         (c.repaintCallback ? "/gunwale_ui-" : "/gunwale_ui-search-") +
+                                         R"(\d{4}-\d\d-\d\d-\d\d-\d\d-\d\d\.log)");
+                EXPECT_TRUE(std::regex_match(fileName, pattern)) << fileName;
+            } else {
+                EXPECT_EQ(fileName, "");
+            }
+            EXPECT_EQ(plugin.log() != nullptr, c.file);
+        }
+        if (!c.file) {
+            EXPECT_TRUE(filesIn(logs.path()).empty());
+            continue;
+        }
+        ASSERT_EQ(filesIn(logs.path()), std::vector<std::string>{std::filesystem::path(fileName).filename().string()});
+        const std::vector<std::string> lines = linesOf(fileName);
+        std::vector<std::string> expected;
+        if (c.firstLine) {
+            expected.push_back("plugin path: " GUNWALE_BINARY_DIR "/plugin/gunwale_ui.dll, version: " +
+                               testsupport::readFile(GUNWALE_BINARY_DIR "/plugin/gunwale_ui.dll.version")
+                                   .substr(0, testsupport::readFile(GUNWALE_BINARY_DIR
+                                                                    "/plugin/gunwale_ui.dll.version")
+                                                  .find('\n')));
+        }
+        if (c.traces) {
+            for (const char* trace : {" Plugin end", " ~Plugin start", " ~Plugin end"}) expected.push_back(trace);
+        }
+        ASSERT_EQ(lines.size(), expected.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (expected[i][0] == ' ') {
+                // "<file>:<line> <name> start|end"
+                EXPECT_TRUE(std::regex_match(lines[i], std::regex("mob_plugin\\.cpp:[0-9]+" + expected[i])))
+                    << lines[i];
+            } else {
+                EXPECT_EQ(lines[i], expected[i]);
+            }
+        }
+    }
+}
+
+TEST_F(MobPlugin, BothStreamDumpBitsWithAnOpenLogMakeTheDumpFile) {
+    struct Case {
+        std::uint32_t level;
+        bool dump;
+    };
+    for (const Case& c : {Case{0x28008, true}, Case{0x20001 | 0x100, false}, Case{0x08, false}}) {
+        SCOPED_TRACE(c.level);
+        testsupport::TemporaryFolder logs;
+        plat::win32::testing::resetRegistry();
+        (void)plat::win32::testing::registry();
+        setLog(&logs.path(), c.level);
+        {
+            MOB::Plugin plugin("/opt/x", "en", repaint, nullptr, nullptr);
+            ASSERT_EQ(plugin.streamDump() != nullptr, c.dump);
+            if (c.dump) {
+                EXPECT_TRUE(plugin.streamDump()->isOpen());
+            }
+        }
+        bool found = false;
+        for (const std::string& name : filesIn(logs.path())) {
+            found |= std::regex_match(name, std::regex(R"(vcd-mob-\d{8}T\d{6}\.log)"));
+        }
+        EXPECT_EQ(found, c.dump);
+    }
+}
+
+TEST_F(MobPlugin, TheSceneDescriptionLogsIntoTheInstanceLogOnlyWhileItLives) {
+    testsupport::TemporaryFolder logs;
+    setLog(&logs.path(), 0x88012);
+    {
+        MOB::Plugin plugin("/opt/x", "en", repaint, nullptr, nullptr);
+        ASSERT_NE(plugin.log(), nullptr);
+        EXPECT_EQ(qxLogConfig().stream, plugin.log());
+        EXPECT_EQ(qxLogConfig().levelBits, 0x12);
+    }
+    EXPECT_EQ(qxLogConfig().stream, nullptr);
+    EXPECT_EQ(qxLogConfig().levelBits, 0);
+}
+
+TEST_F(MobPlugin, TheTickThreadRunsOnlyForADisplayInstanceWithoutAHostObject) {
+    sgtest::RecordingHost host;
+    host.offerAll();
+    sgtest::RecordingHost refusing;  // offers nothing
+    struct Case {
+        const char* name;
+        Canvas::RepaintCallback callback;
+        SG::Host* host;
+        bool thread;
+        bool proxy;
+    };
+    const Case cases[] = {
+        {"display instance", repaint, nullptr, true, false},
+        {"search instance", nullptr, nullptr, false, false},
+        {"with a builder", repaint, &host, false, true},
+        {"binding refused", repaint, &refusing, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MOB::Plugin plugin("/opt/x", "en", c.callback, nullptr, c.host);
+        EXPECT_EQ(plugin.tickThreadRunning(), c.thread);
+        EXPECT_EQ(plugin.proxy() != nullptr, c.proxy);
+    }
+}
+
+TEST_F(MobPlugin, TheOverlayIsPlaneZeroWithTheEffectsAndTheBoundBuilder) {
+    sgtest::RecordingHost host;
+    host.offerAll();
+    for (SG::Host* sceneGraphHost : {static_cast<SG::Host*>(nullptr), static_cast<SG::Host*>(&host)}) {
+        SCOPED_TRACE(sceneGraphHost != nullptr);
+        MOB::Plugin plugin("/opt/x", "en", repaint, nullptr, sceneGraphHost);
+        EXPECT_EQ(plugin.canvas().plane(0), &plugin.display());
+        EXPECT_EQ(plugin.canvas().plane(1), nullptr);
+        EXPECT_EQ(plugin.display().canvas(), &plugin.canvas());
+        EXPECT_EQ(plugin.display().effectManager, &plugin.effects());
+        EXPECT_EQ(plugin.display().builder, plugin.proxy());
+        EXPECT_EQ(plugin.display().builder != nullptr, sceneGraphHost != nullptr);
+    }
+}
+
+TEST_F(MobPlugin, APausedBuilderInstanceRefreshesTheOverlayAtTheStreamTimeOnEveryTick) {
+    sgtest::RecordingHost host;
+    host.offerAll();
+    MOB::Plugin plugin("/opt/x", "en", repaint, nullptr, &host);
+    plugin.setMode(0, 0x01);
+    EXPECT_EQ(plugin.setOption("pause", "1"), 0);
+    EXPECT_FALSE(plugin.setPacketTime(0xF000000000012345ull));
+    plugin.handleMessage(WM_COMMAND, KivPluginBase::kTickCommand, 0);
+    EXPECT_EQ(plugin.display().frameTime, 0x12345u);
+    EXPECT_FALSE(plugin.setPacketTime(0x23456));
+    plugin.handleMessage(WM_COMMAND, KivPluginBase::kTickCommand, 0);
+    EXPECT_EQ(plugin.display().frameTime, 0x23456u);
+}
+
+TEST_F(MobPlugin, EitherIndicatorBitOfTheLogWordMakesTheDomeIndicatorStatic) {
+    struct Case {
+        std::uint32_t level;
+        bool withFolder;
+        bool staticIndicator;
+    };
+    testsupport::TemporaryFolder logs;
+    const Case cases[] = {
+        {0, true, false},          {0x10000, false, true}, {0x80000000, false, true},
+        {0x8008, true, false},     {0x18008, true, true},  {0x0FFEFFFF, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        plat::win32::testing::resetRegistry();
+        (void)plat::win32::testing::registry();
+        setLog(c.withFolder ? &logs.path() : nullptr, c.level);
+        MOB::Plugin plugin("/opt/x", "en", repaint, nullptr, nullptr);
+        EXPECT_EQ(plugin.display().staticIndicator, c.staticIndicator);
+    }
+}
+
+TEST_F(MobPlugin, ABoxStillOpenWhenAnyInstanceEndsCountsAsCancelled) {
+    sgtest::RecordingHost host;
+    host.offerAll();
+    for (SG::Host* sceneGraphHost : {static_cast<SG::Host*>(nullptr), static_cast<SG::Host*>(&host)}) {
+        SCOPED_TRACE(sceneGraphHost != nullptr);
+        auto* plugin = new MOB::Plugin("/opt/x", "en", repaint, nullptr, sceneGraphHost);
+        plat::win32::testing::ScopedMessageBoxResponder responder([&](const plat::win32::MessageBoxRequest&) {
+            // The host ends the instance while its box is open.
+            delete plugin;
+            plugin = nullptr;
+            return IDOK;
+        });
+        EXPECT_EQ(showMessageBox(nullptr, smart_wstring::fromUtf8("Apply?"), smart_wstring(), MB_OK), 0);
+        EXPECT_EQ(plugin, nullptr);
+    }
+}
+
+// Records draws and whether it has been destroyed.
+class WatchedPlane : public GraphicPlane {
+public:
+    int draw(const Gdiplus::Rect&) override {
+        ++draws;
+        return 0;
+    }
+    int draws = 0;
+};
+
+TEST_F(MobPlugin, TeardownDrawsNoPlaneOnceItHasBegun) {
+    // With a host image and no window every change of plane redraws at once.
+    Gdiplus::Bitmap image(176, 144);
+    const Gdiplus::Rect area(0, 0, 176, 144);
+    WatchedPlane editor;
+    auto* plugin = new MOB::Plugin("/opt/x", "en", repaint, nullptr, nullptr);
+    plugin->canvas().attach(nullptr, &image, &area);
+    plugin->canvas().setPlane(1, &editor);
+    const int before = editor.draws;
+    EXPECT_GT(before, 0);
+    delete plugin;
+    EXPECT_EQ(editor.draws, before);
+}
+
+TEST_F(MobPlugin, AnInstanceThatNeverReceivedAPacketEndsWithoutCallingTheHost) {
+    const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::linked();
+    for (bool callback : {true, false}) {
+        SCOPED_TRACE(callback);
+        pluginhost::PluginHost::Options options;
+        options.installFolder = "/opt/x";
+        options.repaintCallback = callback;
+        pluginhost::PluginHost host(*library, options);
+        ASSERT_NE(host.plugin(), nullptr);
+        host.destroy();
+        EXPECT_TRUE(host.repaints().empty());
+        EXPECT_TRUE(host.alarms().empty());
+    }
+}
+
+TEST_F(MobPlugin, TheHostViewHandsItsMessagesToTheInstance) {
+    const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::linked();
+    pluginhost::HostView view(352, 288);
+    ASSERT_NE(view.window(), nullptr);
+    pluginhost::PluginHost::Options options;
+    options.installFolder = "/opt/x";
+    pluginhost::PluginHost host(*library, options);
+    auto* plugin = dynamic_cast<MOB::Plugin*>(host.plugin());
+    ASSERT_NE(plugin, nullptr);
+    host.show(view);
+    // The tick reaches the overlay as a frame tick; a repaint request is
+    // handed on to the canvas; F1 shows no help and changes nothing.
+    for (int i = 0; i < 3; ++i) PostMessageW(view.window(), WM_COMMAND, KivPluginBase::kTickCommand, 0);
+    PostMessageW(view.window(), WM_KEYDOWN, 0x70, 0);
+    pluginhost::HostView::pumpUntilIdle();
+    EXPECT_EQ(plugin->display().frameCounter, 3u);
+    host.tick(2);
+    EXPECT_EQ(plugin->display().frameCounter, 5u);
+    // The image's pixels map onto the view at twice their size.
+    const RECT area = view.clientArea(Gdiplus::Rect(10, 20, 5, 6));
+    EXPECT_EQ(area.left, 20);
+    EXPECT_EQ(area.top, 40);
+    EXPECT_EQ(area.right, 30);
+    EXPECT_EQ(area.bottom, 52);
+}
+
+TEST_F(MobPlugin, TheTickThreadTicksTheOverlayThroughTheViewUntilTheInstanceEnds) {
+    const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::linked();
+    pluginhost::HostView view(176, 144);
+    pluginhost::PluginHost::Options options;
+    options.installFolder = "/opt/x";
+    pluginhost::PluginHost host(*library, options);
+    auto* plugin = dynamic_cast<MOB::Plugin*>(host.plugin());
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(plugin->tickThreadRunning());
+    host.show(view);
+    plugin->setTickWindow(view.window());
+    // The thread posts every 100 ms; the host's thread dispatches.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::uint32_t ticks = 0;
+    while (ticks < 3 && std::chrono::steady_clock::now() < deadline) {
+        pluginhost::HostView::pumpUntilIdle();
+        {
+            lock::ScopedLock guard(&plugin->instanceMutex());
+            ticks = plugin->display().frameCounter;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(ticks, 3u);
+    // Ended while its thread runs; ticks still queued are dropped with the
+    // window.
+    host.destroy();
+    pluginhost::HostView::pumpUntilIdle();
+}
+
+}  // namespace

@@ -21,6 +21,11 @@ int FakeEditor::draw(const Gdiplus::Rect&) {
     return 0;
 }
 
+int FakeEditor::onMessage(unsigned message, unsigned, int, const Gdiplus::PointF&) {
+    if (message == Canvas::kInstalled || message == Canvas::kBackgroundAttached) attachCanvas(canvas());
+    return 0;
+}
+
 void FakeEditor::hold(GraphicObject* object) {
     object->setNext(head_);
     head_ = object;
@@ -51,7 +56,9 @@ EditorPictures drawEditorBothWays(int width, int height, const ObjectMaker& buil
         auto objects = build(editor);
         out.gdiplus = std::make_unique<Gdiplus::Bitmap>(4 * width, 4 * height, Gdiplus::PixelFormat32bppARGB);
         canvas.attach(nullptr, out.gdiplus.get(), nullptr);
-        canvas.setPlane(1, nullptr);
+        canvas.invalidateAll();
+        canvas.redraw(true);
+        // Taking the plane out would redraw the image without it.
         for (auto& o : objects) editor.drop(o.get());
     }
     {

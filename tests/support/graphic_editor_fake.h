@@ -28,6 +28,8 @@ public:
     void deleteTask(int id, int kind) override { deleted.push_back({id, kind}); }
     void notifyChanged() override { ++changes; }
     int draw(const Gdiplus::Rect& dirty) override;
+    // Takes the canvas's Graphics when installed and when an image comes.
+    int onMessage(unsigned message, unsigned wParam, int lParam, const Gdiplus::PointF& point) override;
 
     // Puts the object at the head of the list (the caller keeps it).
     void hold(GraphicObject* object);

@@ -1,0 +1,589 @@
+// Detector objects, routes and counter displays: identity, colours, the
+// records they report, their script text through the syntax checker, and
+// their alarm looks and pictures through both back ends.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/editor/graphic/detectors/counter_display.h"
+#include "common/editor/graphic/detectors/detectors.h"
+#include "common/editor/graphic/detectors/trajectory_detector.h"
+#include "common/evl/script_content.h"
+#include "common/overlay/canvas/canvas.h"
+#include "common/overlay/sg_proxy/sg_builder_proxy.h"
+#include "common/share/rule_engine/compiler/parser_alloc_evl.h"
+#include "common/share/rule_engine/compiler/syntax_checker.h"
+#include "common/ui/style/style.h"
+#include "common/ui/style/style_colors.h"
+#include "host/sg/testhost/recording_host.h"
+#include "platform/gdiplus/image/image_testing.h"
+#include "support/drawing.h"
+#include "support/graphic_editor_fake.h"
+
+namespace {
+
+using Gdiplus::Point;
+using Gdiplus::PointF;
+using plat::gdi::testing::pixelAt;
+using testsupport::FakeEditor;
+
+class DefaultStyle : public ::testing::Environment {
+public:
+    void SetUp() override { Style::setBackgroundColor(0x202020); }
+};
+::testing::Environment* const style = ::testing::AddGlobalTestEnvironment(new DefaultStyle);
+
+std::uint32_t pen(const char* group) { return Style::color(styleColorIndex("pen", group).value_or(0)); }
+
+// A translucent pixel read back from premultiplied storage: the alpha
+// exact, the colour channels within rounding.
+::testing::AssertionResult translucent(std::uint32_t got, std::uint32_t want) {
+    bool ok = (got >> 24) == (want >> 24);
+    for (int shift : {0, 8, 16}) ok = ok && std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) <= 4;
+    if (ok) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hex << got << " is not " << want;
+}
+
+// An editor on a canvas of the given size.
+struct Editor {
+    Canvas canvas{nullptr, nullptr};
+    FakeEditor editor;
+    explicit Editor(int width = 176, int height = 144) {
+        canvas.setOutputSize(width, height);
+        canvas.setPlane(1, &editor);
+    }
+    ~Editor() { canvas.setPlane(1, nullptr); }
+};
+
+std::vector<Point> normalised(const Canvas& canvas, const std::vector<PointF>& pixels) {
+    std::vector<Point> out;
+    for (const PointF& p : pixels) out.push_back(canvas.pointToNormalized(p));
+    return out;
+}
+
+TEST(DetectorObjects, KindsCapacitiesAndDebounce) {
+    Editor e;
+    struct Case {
+        const char* name;
+        std::unique_ptr<GO_DetectorBase> object;
+        std::int32_t kind;
+        int capacity;
+        int debounce;
+        bool closed, filled, dashed;
+    };
+    Case cases[] = {
+        {"field", std::make_unique<GO_AreaDetector>(&e.editor), 2, 16, 500, true, true, true},
+        {"line", std::make_unique<GO_LineDetector>(&e.editor), 20, 16, 100, false, false, true},
+        {"calibration line", std::make_unique<GO_LineDetector>(&e.editor, 0xFF10), 0xFF10, 2, 100, false, false, true},
+        {"crowd field", std::make_unique<GO_CrowdLevelDetector>(&e.editor), 34, 16, 500, true, true, true},
+        {"reference point", std::make_unique<GO_Point>(&e.editor, 0xFF0F), 0xFF0F, 1, 0, false, false, false},
+        {"No-ROFO zone", std::make_unique<GO_SensitivePolygon>(&e.editor, 88, true), 88, 16, 500, true, true, true},
+        {"ship area", std::make_unique<GO_SensitivePolygon>(&e.editor, 89, true), 89, 35, 500, true, true, true},
+        {"ROFO zone", std::make_unique<GO_SensitivePolygon>(&e.editor, 0xFF11, false), 0xFF11, 16, 500, true, true,
+         true},
+        {"route", std::make_unique<GO_TrajectoryDetector>(&e.editor), 21, 8, 0, false, false, true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.object->kind, c.kind);
+        EXPECT_EQ(c.object->capacity(), c.capacity);
+        EXPECT_EQ(c.object->debounceTime, c.debounce);
+        EXPECT_EQ(c.object->closed(), c.closed);
+        EXPECT_EQ(c.object->filled(), c.filled);
+        EXPECT_EQ(c.object->dashed(), c.dashed);
+        EXPECT_EQ(c.object->index, 0);
+        EXPECT_EQ(c.object->taskMask, 0u);
+        EXPECT_EQ(c.object->editor(), &e.editor);
+        EXPECT_FLOAT_EQ(c.object->sizeUnit(), 1.0f);
+    }
+    // A calibration line offers no node editing.
+    GO_LineDetector calibration(&e.editor, 0xFF10);
+    EXPECT_EQ(calibration.editCapabilities(-1, -1), 0u);
+    // Attached to a 352 x 288 picture: unit 2, line width 0.6 units.
+    Editor big(352, 288);
+    GO_AreaDetector field(&big.editor);
+    EXPECT_FLOAT_EQ(field.sizeUnit(), 2.0f);
+    EXPECT_FLOAT_EQ(field.lineWidth(), 1.2f);
+}
+
+TEST(DetectorObjects, LowestFreeIndex) {
+    EXPECT_EQ(GO_ID::lowestFreeIndex(0b1011), 2);
+    EXPECT_EQ(GO_ID::lowestFreeIndex(0b0111), 3);
+    EXPECT_EQ(GO_ID::lowestFreeIndex(0), 0);
+    EXPECT_EQ(GO_ID::lowestFreeIndex(0xFFFFFFFFu), 32);
+    Editor e;
+    std::vector<std::unique_ptr<GO_AreaDetector>> fields;
+    for (int i : {0, 1, 3}) {
+        fields.push_back(std::make_unique<GO_AreaDetector>(&e.editor));
+        fields.back()->index = i;
+        e.editor.hold(fields.back().get());
+    }
+    GO_LineDetector line(&e.editor);  // other kinds do not count
+    EXPECT_EQ(line.index, 0);
+    GO_AreaDetector next(&e.editor);
+    EXPECT_EQ(next.index, 2);
+    EXPECT_EQ(next.scriptId(), 3);
+    for (int i = 0; i < 32; ++i) {
+        if (i == 0 || i == 1 || i == 3) continue;
+        fields.push_back(std::make_unique<GO_AreaDetector>(&e.editor));
+        fields.back()->index = i;
+        e.editor.hold(fields.back().get());
+    }
+    GO_AreaDetector full(&e.editor);
+    EXPECT_EQ(full.index, 32);
+    for (auto& f : fields) e.editor.drop(f.get());
+}
+
+TEST(DetectorObjects, ColoursByTaskAndAlarm) {
+    EXPECT_EQ(Style::color(95), 0xFF50237Fu);
+    Editor e;
+    const std::vector<PointF> tri = {{10, 10}, {60, 10}, {30, 50}};
+    GO_AreaDetector field(&e.editor);
+    ASSERT_TRUE(field.setPoints(tri.data(), 3));
+    struct Case {
+        std::uint32_t mask;
+        std::uint8_t alarm;
+        int countdown;
+        std::uint32_t line;
+        std::uint32_t fill;
+    };
+    const std::uint32_t inactive = pen("GraphicInactive");
+    const Case cases[] = {
+        {0, 0, 0, inactive, (inactive & 0x00FFFFFFu) | 0x40000000u},
+        {0, 1, 3, inactive, (inactive & 0x00FFFFFFu) | 0x40000000u},
+        {1, 0, 0, pen("GraphicActive"), (pen("GraphicActive") & 0x00FFFFFFu) | 0x40000000u},
+        {1, 1, 0, pen("GraphicAlarm"), (pen("GraphicAlarm") & 0x00FFFFFFu) | 0x40000000u},
+        {1, 0, 2, pen("GraphicAlarm"), (pen("GraphicAlarm") & 0x00FFFFFFu) | 0x40000000u},  // GDI+ highlight
+    };
+    for (const Case& c : cases) {
+        field.taskMask = c.mask;
+        field.alarm = c.alarm;
+        field.alarmCountdown = c.countdown;
+        field.draw(nullptr, nullptr, nullptr);
+        EXPECT_EQ(field.lineColor(), c.line) << c.mask << "/" << int(c.alarm) << "/" << c.countdown;
+        EXPECT_EQ(field.effectiveFillColor(), c.fill) << c.mask << "/" << int(c.alarm) << "/" << c.countdown;
+    }
+    // The reference point keeps its own colour whatever its task mask.
+    GO_Point point(&e.editor, 0xFF0F, 0xFF123456u);
+    for (std::uint32_t mask : {0u, 5u}) {
+        point.taskMask = mask;
+        point.draw(nullptr, nullptr, nullptr);
+        EXPECT_EQ(point.lineColor(), 0xFF50237Fu);
+    }
+    // Zones: fills by kind and sensitivity.
+    struct Zone {
+        std::int32_t kind;
+        bool sensitive;
+        std::uint32_t fill;
+        bool filled;
+    };
+    const Zone zones[] = {
+        {88, true, 0xFF78BE20u & 0x3FFFFFFFu, true},
+        {88, false, 0xFFDFDFE0u & 0x3FFFFFFFu, true},
+        {89, true, pen("ShipArea") & 0x3FFFFFFFu, true},
+        {0xFF11, true, pen("VerticalShipArea") & 0x3FFFFFFFu, true},
+        {0xFF11, false, pen("HorizontalShipArea") & 0x3FFFFFFFu, true},
+        {68, true, Style::color(*styleColorIndex("foreground", "GraphicMotion")) & 0x3FFFFFFFu, true},
+        {68, false, pen("GraphicFillInsensitive") & 0x80FFFFFFu, true},
+    };
+    for (const Zone& z : zones) {
+        GO_SensitivePolygon zone(&e.editor, z.kind, z.sensitive);
+        EXPECT_EQ(zone.fillColor(), z.fill) << z.kind << " " << z.sensitive;
+        EXPECT_EQ(zone.filled(), z.filled) << z.kind << " " << z.sensitive;
+        EXPECT_EQ(zone.lineColor(), 0xFF005691u);
+        EXPECT_FLOAT_EQ(zone.lineWidth(), 0.25f);
+    }
+    // An insensitive ship area keeps its fill at init, loses it when recoloured.
+    GO_SensitivePolygon ship(&e.editor, 89, false);
+    EXPECT_TRUE(ship.filled());
+    EXPECT_EQ(ship.fillColor(), 0u);
+    ship.setColorsByKind(false);
+    EXPECT_FALSE(ship.filled());
+    ship.setColorsByKind(true);
+    EXPECT_TRUE(ship.filled());
+}
+
+TEST(DetectorObjects, RecordsOfEdits) {
+    Editor e;
+    FakeEditor& ed = e.editor;
+    // A field of two stored points is modified with three, the last repeated.
+    GO_AreaDetector field(&ed);
+    field.index = 4;
+    field.flags = GO_DetectorBase::kBoundingBox | GO_DetectorBase::kCovering;
+    const std::vector<Point> two = normalised(e.canvas, {{10, 10}, {60, 10}});
+    ASSERT_TRUE(field.setStoredPoints(two.data(), 2));
+    EXPECT_TRUE(field.edit(GO_EditablePolygon::kInsertNode, 150, 130));
+    ASSERT_EQ(ed.modified.size(), 1u);
+    const ScriptGeometry& m = ed.modified.back();
+    EXPECT_EQ(m.type, 2);
+    EXPECT_EQ(m.id, 5);
+    EXPECT_EQ(m.componentId, 5);
+    EXPECT_EQ(m.debounceMs, 500u);
+    EXPECT_EQ(m.field.objectSetFlags, 3);
+    EXPECT_EQ(m.field.pointCount, 3);
+    EXPECT_EQ(m.field.x[2], m.field.x[1]);
+    EXPECT_EQ(m.field.y[2], m.field.y[1]);
+    // Created: a new record; dragged: the second flag byte set; removed: the
+    // task withdrawn and the index gone.
+    field.edit(GO_EditablePolygon::kCreated, 0, 0);
+    ASSERT_EQ(ed.added.size(), 1u);
+    EXPECT_EQ(ed.added.back().field.pointCount, 2);
+    field.drag(5, 5);
+    EXPECT_EQ(ed.modified.back().field.spare, 1);
+    field.edit(GO_EditablePolygon::kRemoved, 0, 0);
+    ASSERT_EQ(ed.deleted.size(), 1u);
+    EXPECT_EQ(ed.deleted.back().id, 5);
+    EXPECT_EQ(ed.deleted.back().kind, 2);
+    EXPECT_EQ(field.index, -1);
+
+    // A line with its direction, flags and points.
+    GO_LineDetector line(&ed);
+    line.direction = 2;
+    line.flags = GO_DetectorBase::kFootPoint;
+    const std::vector<Point> pts = normalised(e.canvas, {{10, 10}, {60, 10}, {60, 70}});
+    ASSERT_TRUE(line.setStoredPoints(pts.data(), 3));
+    line.edit(GO_EditablePolygon::kCreated, 0, 0);
+    const ScriptGeometry& l = ed.added.back();
+    EXPECT_EQ(l.type, 20);
+    EXPECT_EQ(l.debounceMs, 100u);
+    EXPECT_EQ(l.line.direction, 2);
+    EXPECT_EQ(l.line.flags, 4);
+    EXPECT_EQ(l.line.pointCount, 3);
+    EXPECT_EQ(l.line.pointCountCopy, 3);
+    EXPECT_EQ(l.line.x[2], pts[2].X);
+
+    // A crowd field only hides when removed; its record stays.
+    GO_CrowdLevelDetector crowd(&ed);
+    crowd.shown = 1;
+    const std::size_t deletions = ed.deleted.size();
+    crowd.edit(GO_EditablePolygon::kRemoved, 0, 0);
+    EXPECT_EQ(crowd.shown, 0);
+    EXPECT_EQ(ed.deleted.size(), deletions);
+    // Without an editor nothing is sent, and the object still edits itself.
+    Canvas canvas(nullptr, nullptr);
+    canvas.setOutputSize(176, 144);
+    GO_AreaDetector alone;
+    alone.setCanvas(&canvas);
+    const std::vector<PointF> sq = {{20, 20}, {120, 20}, {120, 120}, {20, 120}};
+    ASSERT_TRUE(alone.setPoints(sq.data(), 4));
+    const std::size_t before = ed.modified.size();
+    EXPECT_TRUE(alone.edit(GO_EditablePolygon::kInsertNode, 70, 22));
+    EXPECT_EQ(alone.imageCount(), 5);
+    EXPECT_EQ(ed.modified.size(), before);
+}
+
+class FieldScript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installSyntaxChecker();
+        ASSERT_TRUE(C_ParserAllocEvl::s_CreatedOwnMalloc());
+    }
+    void TearDown() override { uninstallSyntaxChecker(); }
+};
+
+class Messages : public SyntaxCheckerCallback {
+public:
+    void onSyntaxError(std::int32_t, std::int32_t, const char* message) override { text += message; }
+    void onErrorDetail(std::int32_t, std::int32_t, const char*) override {}
+    std::string text;
+};
+
+TEST_F(FieldScript, WrittenFieldsAreValidScript) {
+    Editor e;
+    struct Case {
+        std::vector<PointF> points;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{{10, 20}, {30.5f, 20}, {30, 44}}, "Field #1 := { Point(10, 20) Point(30.5, 20)\r\n\t Point(30, 44) };"},
+        {{{0, 0}, {176, 0}, {176, 144}, {0, 144}, {0.25f, 72}},
+         "Field #1 := { Point(0, 0) Point(176, 0)\r\n\t Point(176, 144) Point(0, 144)\r\n\t Point(0.25, 72) };"},
+    };
+    for (const Case& c : cases) {
+        GO_AreaDetector field(&e.editor);
+        ASSERT_TRUE(field.setPoints(c.points.data(), static_cast<int>(c.points.size())));
+        char buffer[512];
+        const int n = field.writeFieldScript(buffer, sizeof buffer);
+        EXPECT_EQ(std::string(buffer), c.text);
+        EXPECT_EQ(n, static_cast<int>(std::string(c.text).size()));
+        Messages messages;
+        ScriptContent model(176, 144, &messages);
+        ASSERT_EQ(model.parse((std::string(buffer) + "\n").c_str(), false), 0) << messages.text;
+        EXPECT_EQ(messages.text, "");
+        ASSERT_EQ(model.geometryCount, 1);
+        EXPECT_EQ(model.geometries[0].type, geometryField);
+        EXPECT_EQ(model.geometries[0].id, 1);
+        EXPECT_EQ(model.geometries[0].field.pointCount, c.points.size());
+    }
+    // Cut to the buffer, terminated.
+    GO_AreaDetector field(&e.editor);
+    field.index = 11;
+    const std::vector<PointF> tri = {{10, 20}, {30, 20}, {30, 44}};
+    ASSERT_TRUE(field.setPoints(tri.data(), 3));
+    char small[9];
+    EXPECT_EQ(field.writeFieldScript(small, sizeof small), 8);
+    EXPECT_EQ(std::string(small), "Field #1");
+}
+
+TEST(DetectorObjects, BuilderAlarmWindows) {
+    sgtest::RecordingHost host;
+    host.offerAll();
+    SGBuilderProxy proxy;
+    ASSERT_TRUE(proxy.bind(&host));
+    Editor e;
+    e.canvas.setFrameTime(1000);
+    GO_AreaDetector field(&e.editor);
+    GO_LineDetector line(&e.editor);
+    const std::vector<PointF> tri = {{10, 10}, {60, 10}, {30, 50}};
+    ASSERT_TRUE(field.setPoints(tri.data(), 3));
+    ASSERT_TRUE(line.setPoints(tri.data(), 2));
+    for (GO_DetectorBase* d : {static_cast<GO_DetectorBase*>(&field), static_cast<GO_DetectorBase*>(&line)}) {
+        d->taskMask = 1;
+        d->alarm = 1;
+    }
+    auto windows = [&](GO_DetectorBase& d) {
+        host.clear();
+        proxy.beginGroup();
+        d.draw(nullptr, &proxy, nullptr);
+        SG::Node* root = nullptr;
+        proxy.endGroup(&root);
+        if (root != nullptr) root->release();
+        std::vector<std::pair<double, double>> out;
+        for (const sgtest::Call& c : host.callsOf(30)) out.emplace_back(c.numbers[0], c.numbers[1]);
+        return out;
+    };
+    const double forever = static_cast<double>(~std::uint64_t{0});
+    EXPECT_EQ(windows(field), (std::vector<std::pair<double, double>>{{0, 1000}, {1000, 1891000}, {1891000, forever}}));
+    EXPECT_EQ(field.alarmEnd, 1891000u);
+    EXPECT_EQ(field.builderAlarm, 1);
+    EXPECT_EQ(windows(line), (std::vector<std::pair<double, double>>{{1000, 271000}}));
+    line.alarm = 0;
+    EXPECT_TRUE(windows(line).empty());
+    EXPECT_EQ(line.builderAlarm, 0);
+    EXPECT_TRUE(host.balanced());
+}
+
+// A field in alarm and a line with arrows over a 176 x 144 space.
+std::vector<std::unique_ptr<GraphicObject>> alarmScene(FakeEditor& editor) {
+    std::vector<std::unique_ptr<GraphicObject>> out;
+    auto field = std::make_unique<GO_AreaDetector>(&editor);
+    const std::vector<PointF> sq = {{20, 20}, {80, 20}, {80, 80}, {20, 80}};
+    EXPECT_TRUE(field->setPoints(sq.data(), 4));
+    field->taskMask = 1;
+    field->alarm = 1;
+    field->setDashed(false);
+    editor.hold(field.get());
+    out.push_back(std::move(field));
+    auto line = std::make_unique<GO_LineDetector>(&editor);
+    const std::vector<PointF> l = {{100, 40}, {160, 40}};
+    EXPECT_TRUE(line->setPoints(l.data(), 2));
+    line->taskMask = 1;
+    line->direction = 1;
+    editor.hold(line.get());
+    out.push_back(std::move(line));
+    auto point = std::make_unique<GO_Point>(&editor, 0xFF0F);
+    const PointF at(170, 120);
+    EXPECT_TRUE(point->setPoints(&at, 1));
+    editor.hold(point.get());
+    out.push_back(std::move(point));
+    return out;
+}
+
+TEST(DetectorObjects, AlarmLooksAndArrowsInPictures) {
+    const std::uint32_t active = pen("GraphicActive");
+    const std::uint32_t alarmed = pen("GraphicAlarm");
+    // Frame time 90000: before it the normal look, within 21 s the alarm.
+    const auto before = testsupport::drawEditorBothWays(176, 144, alarmScene, 45000, 90000);
+    const auto during = testsupport::drawEditorBothWays(176, 144, alarmScene, 100000, 90000);
+    ASSERT_NE(before.builder, nullptr);
+    ASSERT_NE(during.builder, nullptr);
+    EXPECT_TRUE(before.balanced);
+    EXPECT_TRUE(during.balanced);
+    testsupport::keepDrawing(*during.gdiplus, "editor_detectors", "alarm_gdiplus");
+    testsupport::keepDrawing(*during.builder, "editor_detectors", "alarm_builder");
+    testsupport::keepDrawing(*before.builder, "editor_detectors", "normal_builder");
+    // Inside the field: its fill from the line colour with alpha 0x40.
+    EXPECT_TRUE(translucent(pixelAt(*during.gdiplus, 200, 200), (alarmed & 0x00FFFFFFu) | 0x40000000u));
+    EXPECT_TRUE(translucent(pixelAt(*during.builder, 200, 200), (alarmed & 0x00FFFFFFu) | 0x40000000u));
+    EXPECT_TRUE(translucent(pixelAt(*before.builder, 200, 200), (active & 0x00FFFFFFu) | 0x40000000u));
+    for (const auto* image : {during.gdiplus.get(), during.builder.get()}) {
+        SCOPED_TRACE(image == during.gdiplus.get() ? "GDI+" : "builder");
+        // Direction 1 points to the right-hand side walking from first to
+        // last node: below a line drawn to the right. The arrow's tip is 2
+        // units below the midpoint (130, 40), its base 2 units above.
+        EXPECT_EQ(pixelAt(*image, 4 * 130, 157), active);
+        EXPECT_EQ(pixelAt(*image, 4 * 130, 4 * 37), 0u);
+        // The reference point's crosshair in its own colour over the whole image.
+        EXPECT_EQ(pixelAt(*image, 8, 4 * 120), 0xFF50237Fu);
+        EXPECT_EQ(pixelAt(*image, 4 * 170, 570), 0xFF50237Fu);
+    }
+}
+
+// ---- routes ----
+
+struct RouteSetup {
+    Editor e{704, 576};
+    GO_TrajectoryDetector route{&e.editor};
+    RouteSetup(const std::vector<PointF>& pixels, const std::vector<std::uint32_t>& widths) {
+        for (std::size_t i = 0; i < widths.size(); ++i) route.setHalfWidth(static_cast<int>(i), widths[i]);
+        const std::vector<Point> stored = normalised(e.canvas, pixels);
+        EXPECT_TRUE(route.setStoredPoints(stored.data(), static_cast<int>(stored.size())));
+    }
+};
+
+TEST(RouteDetector, CorridorFromTheTrackDetector) {
+    // No corridor before two nodes: hit test 65535.
+    Editor e(704, 576);
+    GO_TrajectoryDetector lone(&e.editor);
+    int inside = 0;
+    EXPECT_EQ(lone.hitTest(PointF(10, 10), inside), 65535);
+    EXPECT_EQ(lone.capacity(), 8);
+    EXPECT_FLOAT_EQ(lone.lineWidth(), 0.6f * 4);
+
+    RouteSetup r({{100, 300}, {600, 300}}, {931, 931});  // 20 px at 704
+    ASSERT_NE(r.route.corridor(), nullptr);
+    EXPECT_EQ(r.route.corridorValid, 1);
+    const GO_TrajectoryArea& c = *r.route.corridor();
+    ASSERT_EQ(c.imageCount(), 4);
+    // Left border points in node order, then the right ones backwards.
+    EXPECT_EQ(c.imagePoint(0).X, 100);
+    EXPECT_EQ(c.imagePoint(1).X, 600);
+    EXPECT_EQ(c.imagePoint(2).X, 600);
+    EXPECT_EQ(c.imagePoint(3).X, 100);
+    EXPECT_EQ(std::abs(c.imagePoint(0).Y - 300), 20);
+    EXPECT_EQ(c.imagePoint(0).Y + c.imagePoint(3).Y, 600);
+    EXPECT_EQ(r.route.boundingBox().Width, c.boundingBox().Width);
+    EXPECT_LE(r.route.hitTest(PointF(350, 300), inside), 4);
+    // At most 8 nodes.
+    std::vector<Point> nine;
+    for (int i = 0; i < 9; ++i) nine.push_back(r.e.canvas.pixelsToNormalized(50 + 60.0f * i, 300));
+    EXPECT_FALSE(r.route.setStoredPoints(nine.data(), 9));
+    EXPECT_EQ(r.route.storedCount(), 2);
+}
+
+TEST(RouteDetector, InsertedNodesTakeTheMeanWidthAndAreWritten) {
+    RouteSetup r({{100, 300}, {600, 300}}, {100, 300});
+    ASSERT_NE(r.route.corridor(), nullptr);
+    r.route.setState(GraphicObject::kSelected);
+    EXPECT_TRUE(r.route.edit(GO_EditablePolygon::kInsertNode, 350, 302));
+    ASSERT_EQ(r.route.storedCount(), 3);
+    EXPECT_EQ(r.route.halfWidth(0), 100u);
+    EXPECT_EQ(r.route.halfWidth(1), 200u);
+    EXPECT_EQ(r.route.halfWidth(2), 300u);
+    // The new node reaches the task script at once.
+    ASSERT_FALSE(r.e.editor.modified.empty());
+    const ScriptGeometry& m = r.e.editor.modified.back();
+    EXPECT_EQ(m.type, 21);
+    EXPECT_EQ(m.route.pointCount, 3);
+    EXPECT_EQ(m.route.distance[1], 200);
+    EXPECT_EQ(m.debounceMs, 0u);
+}
+
+TEST(RouteDetector, RefusedDeletionKeepsTheWidths) {
+    RouteSetup r({{100, 300}, {600, 300}}, {3724, 5586});
+    r.route.setState(GraphicObject::kSelected);
+    EXPECT_TRUE(r.route.edit(GO_EditablePolygon::kDeleteNode, 100, 300));
+    EXPECT_EQ(r.route.storedCount(), 2);
+    EXPECT_EQ(r.route.halfWidth(0), 3724u);
+    EXPECT_EQ(r.route.halfWidth(1), 5586u);
+    ASSERT_FALSE(r.e.editor.modified.empty());
+    EXPECT_EQ(r.e.editor.modified.back().route.distance[0], 3724);
+    EXPECT_EQ(r.e.editor.modified.back().route.distance[1], 5586);
+    // A deletion that is allowed removes the node's width.
+    RouteSetup three({{100, 300}, {350, 250}, {600, 300}}, {3724, 4655, 5586});
+    three.route.setState(GraphicObject::kSelected);
+    EXPECT_TRUE(three.route.edit(GO_EditablePolygon::kDeleteNode, 350, 250));
+    EXPECT_EQ(three.route.storedCount(), 2);
+    EXPECT_EQ(three.route.halfWidth(1), 5586u);
+}
+
+TEST(RouteDetector, DraggingARightCorridorNodeSetsThatNodesWidth) {
+    RouteSetup r({{100, 300}, {350, 300}, {600, 300}}, {3724, 3724, 3724});
+    ASSERT_NE(r.route.corridor(), nullptr);
+    const int n = 3;
+    // Corridor node 2n - 1 - 1 = 4 is the right border point of route node 1.
+    r.route.corridor()->setCurrentNode(2 * n - 1 - 1);
+    r.route.dragTo(350, 340);  // 40 px from the node
+    EXPECT_EQ(r.route.halfWidth(1), static_cast<std::uint32_t>(r.e.canvas.pixelsToNormalizedX(40)));
+    EXPECT_EQ(r.route.halfWidth(0), 3724u);
+    EXPECT_EQ(r.route.halfWidth(2), 3724u);
+    ASSERT_FALSE(r.e.editor.modified.empty());
+    EXPECT_EQ(r.e.editor.modified.back().route.distance[1], r.route.halfWidth(1));
+    // While a corridor node is current, dragging leaves the route alone.
+    const PointF before = r.route.imagePoint(1);
+    r.route.drag(10, 10);
+    EXPECT_EQ(r.route.imagePoint(1).X, before.X);
+}
+
+// ---- counter displays ----
+
+TEST(CounterDisplay, LayoutTextAndDrag) {
+    const StyleFontSpec saved = Style::fontSlot(8).spec;
+    Style::fontSlot(8).set(5, "", 400);
+    Editor e(352, 288);
+    GO_CounterDisplay counter(&e.canvas, 40, 30, 2, "People");
+    counter.attach(&e.editor);
+    EXPECT_FLOAT_EQ(counter.fontSize(), 14.4f);
+    ASSERT_EQ(counter.imageCount(), 4);
+    EXPECT_FLOAT_EQ(counter.imagePoint(1).X - counter.imagePoint(0).X, 96.0f);
+    EXPECT_NEAR(counter.imagePoint(3).Y - counter.imagePoint(0).Y, 16.4f, 1e-5);
+    EXPECT_EQ(counter.text(), u"People");
+    counter.setValue(0);
+    EXPECT_EQ(counter.text(), u"People 0");
+    counter.setValue(12345);
+    counter.draw(nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(counter.imagePoint(1).X - counter.imagePoint(0).X, 96.0f);  // not wider for the value
+    EXPECT_EQ(counter.editCapabilities(-1, -1), 0u);
+    // Far to the left: the box stops 12 px beyond the edge, and the record
+    // holds position 0, not a wrapped negative value.
+    counter.drag(-1000, 0);
+    EXPECT_EQ(counter.boundingBox().X, -12);
+    ASSERT_FALSE(e.editor.modified.empty());
+    const ScriptGeometry& m = e.editor.modified.back();
+    EXPECT_EQ(m.type, 38);
+    EXPECT_EQ(m.id, 3);
+    EXPECT_EQ(m.counter.topLeftX, 0);
+    EXPECT_EQ(m.counter.topLeftY, 30);
+    counter.drag(2000, 2000);
+    EXPECT_EQ(counter.boundingBox().X + counter.boundingBox().Width, 352 + 12);
+    EXPECT_LE(counter.boundingBox().Y + counter.boundingBox().Height, 288 + 12);
+    EXPECT_GE(counter.boundingBox().Y + counter.boundingBox().Height, 288 + 12 - 1);  // a fractional height
+    EXPECT_EQ(e.editor.modified.back().counter.topLeftX, static_cast<int>(counter.imagePoint(0).X));
+    Style::fontSlot(8).spec = saved;
+}
+
+TEST(CounterDisplay, DrawnBothWays) {
+    const StyleFontSpec saved = Style::fontSlot(8).spec;
+    Style::fontSlot(8).set(5, "", 400);
+    const auto pictures = testsupport::drawEditorBothWays(176, 144, [](FakeEditor& editor) {
+        std::vector<std::unique_ptr<GraphicObject>> out;
+        auto counter = std::make_unique<GO_CounterDisplay>(editor.canvas(), 20, 20, 0, "MMMM");
+        counter->attach(&editor);
+        counter->setValue(88);
+        counter->setState(GraphicObject::kSelected);
+        editor.hold(counter.get());
+        out.push_back(std::move(counter));
+        return out;
+    });
+    ASSERT_NE(pictures.builder, nullptr);
+    EXPECT_TRUE(pictures.balanced);
+    testsupport::keepDrawing(*pictures.gdiplus, "editor_detectors", "counter_gdiplus");
+    testsupport::keepDrawing(*pictures.builder, "editor_detectors", "counter_builder");
+    // Some text inside the box (font 7.2 px from (20, 20)), nothing far off it.
+    auto inked = [](const Gdiplus::Bitmap& b) {
+        int n = 0;
+        for (int y = 4 * 20; y < 4 * 28; ++y)
+            for (int x = 4 * 20; x < 4 * 60; ++x) n += (pixelAt(b, x, y) >> 24) >= 0x80 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(inked(*pictures.gdiplus), 50);
+    EXPECT_GT(inked(*pictures.builder), 50);
+    EXPECT_EQ(pixelAt(*pictures.gdiplus, 600, 500), 0u);
+    EXPECT_EQ(pixelAt(*pictures.builder, 600, 500), 0u);
+    Style::fontSlot(8).spec = saved;
+}
+
+}  // namespace

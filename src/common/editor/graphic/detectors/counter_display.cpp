@@ -45,8 +45,10 @@ GO_CounterDisplay::GO_CounterDisplay(const GO_CounterDisplay& other)
     kind = other.kind;
 }
 
+// The font family and the label go with their members; a counter is not
+// detached from its editor here.
 GO_CounterDisplay::~GO_CounterDisplay() {
-    attach(nullptr);
+    editor_ = nullptr;
     index = -1;
 }
 

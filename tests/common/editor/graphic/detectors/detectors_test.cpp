@@ -58,6 +58,12 @@ struct Editor {
     ~Editor() { canvas.setPlane(1, nullptr); }
 };
 
+std::string text(const std::vector<PointF>& points) {
+    std::string s;
+    for (const PointF& p : points) s += "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
+    return s;
+}
+
 std::vector<Point> normalised(const Canvas& canvas, const std::vector<PointF>& pixels) {
     std::vector<Point> out;
     for (const PointF& p : pixels) out.push_back(canvas.pointToNormalized(p));
@@ -275,6 +281,74 @@ TEST(DetectorObjects, RecordsOfEdits) {
     EXPECT_EQ(ed.modified.size(), before);
 }
 
+TEST(DetectorObjects, ClonesReferencesAndDetaching) {
+    Editor e;
+    FakeEditor& ed = e.editor;
+    auto line = std::make_unique<GO_LineDetector>(&ed);
+    ed.hold(line.get());
+    line->direction = 2;
+    line->taskMask = 7;
+    line->alarm = 1;
+    line->alarmCountdown = 3;
+    const std::int32_t xs[] = {0, 16384, 32768}, ys[] = {0, 16384, 0};
+    ASSERT_TRUE(line->setPointsXY(xs, ys, 3));
+    EXPECT_EQ(line->imagePoint(1).X, 88);
+    ptzPosition p1;
+    p1.pan = 100;
+    p1.zoom = 150;
+    ptzPosition p2 = p1;
+    p2.pan = 200;
+    line->setPtzReference(p1);
+    line->setPtzReference(p2);  // an existing reference is kept
+    EXPECT_EQ(line->storedPtz().pan, 100);
+    // A clone: a new free index, the direction kept, task mask and alarm
+    // cleared, no reference, the same editor.
+    std::unique_ptr<GraphicObject> copy(line->clone());
+    auto* c = dynamic_cast<GO_LineDetector*>(copy.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->index, 1);
+    EXPECT_EQ(c->direction, 2);
+    EXPECT_EQ(c->taskMask, 0u);
+    EXPECT_EQ(c->alarm, 0);
+    EXPECT_EQ(c->alarmCountdown, 3);
+    EXPECT_FALSE(c->hasPtzReference());
+    EXPECT_EQ(c->editor(), &ed);
+    EXPECT_EQ(c->storedCount(), 3);
+    // Modifications carry the reference, pan written as 360 - pan.
+    line->edit(GO_EditablePolygon::kInsertNode, 150, 130);
+    EXPECT_EQ(ed.modified.back().line.ptz.panCode, 36000 - 100);
+    EXPECT_EQ(ed.modified.back().line.ptz.zoom, 150);
+    line->setPtzReference(ptzPosition());
+    EXPECT_FALSE(line->hasPtzReference());
+    // Zones keep their flag and data in a copy.
+    GO_SensitivePolygon zone(&ed, 88, false);
+    zone.zoneData[5] = 42;
+    zone.zoneFlag = 1;
+    std::unique_ptr<GraphicObject> zoneCopy(zone.clone());
+    auto* z = dynamic_cast<GO_SensitivePolygon*>(zoneCopy.get());
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->zoneData[5], 42);
+    EXPECT_EQ(z->sensitive, 0);
+    EXPECT_EQ(z->fillColor(), zone.fillColor());
+    // Destroying a detector tells its editor.
+    const int changes = ed.changes;
+    ed.drop(line.get());
+    line.reset();
+    EXPECT_EQ(ed.changes, changes + 1);
+    {
+        GO_CrowdLevelDetector crowd(&ed);
+    }
+    EXPECT_EQ(ed.changes, changes + 2);
+    // A line modified with one image point reports two.
+    GO_LineDetector stub(&ed);
+    const std::int32_t one[] = {100};
+    ASSERT_TRUE(stub.setPointsXY(one, one, 1));
+    stub.edit(GO_EditablePolygon::kInsertNode, 150, 130);
+    EXPECT_EQ(ed.modified.back().line.pointCount, 2);
+    EXPECT_EQ(ed.modified.back().line.x[1], ed.modified.back().line.x[0]);
+    copy.reset();
+}
+
 class FieldScript : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -424,6 +498,63 @@ TEST(DetectorObjects, AlarmLooksAndArrowsInPictures) {
 
 // ---- routes ----
 
+// A crowd field (drawn only while shown, with a thick outline), a mask zone
+// and a route with its corridor and arrows.
+std::vector<std::unique_ptr<GraphicObject>> zoneScene(FakeEditor& editor, bool shown) {
+    std::vector<std::unique_ptr<GraphicObject>> out;
+    auto crowd = std::make_unique<GO_CrowdLevelDetector>(&editor);
+    const std::vector<PointF> a = {{10, 10}, {60, 10}, {60, 60}, {10, 60}};
+    EXPECT_TRUE(crowd->setPoints(a.data(), 4));
+    crowd->taskMask = 1;
+    crowd->shown = shown ? 1 : 0;
+    editor.hold(crowd.get());
+    out.push_back(std::move(crowd));
+    auto mask = std::make_unique<GO_SensitivePolygon>(&editor, 68, true);
+    const std::vector<PointF> b = {{80, 10}, {160, 10}, {120, 60}};
+    EXPECT_TRUE(mask->setPoints(b.data(), 3));
+    editor.hold(mask.get());
+    out.push_back(std::move(mask));
+    auto route = std::make_unique<GO_TrajectoryDetector>(&editor);
+    route->setHalfWidth(0, 1862);  // 10 px
+    route->setHalfWidth(1, 1862);
+    route->direction = 1;
+    route->taskMask = 1;
+    const std::vector<Point> r = {editor.canvas()->pixelsToNormalized(20, 110),
+                                  editor.canvas()->pixelsToNormalized(160, 110)};
+    EXPECT_TRUE(route->setStoredPoints(r.data(), 2));
+    editor.hold(route.get());
+    out.push_back(std::move(route));
+    return out;
+}
+
+TEST(DetectorObjects, ZonesCrowdFieldsAndRoutesInPictures) {
+    const auto shown = testsupport::drawEditorBothWays(176, 144, [](FakeEditor& e) { return zoneScene(e, true); });
+    const auto hidden = testsupport::drawEditorBothWays(176, 144, [](FakeEditor& e) { return zoneScene(e, false); });
+    ASSERT_NE(shown.builder, nullptr);
+    ASSERT_NE(hidden.builder, nullptr);
+    EXPECT_TRUE(shown.balanced);
+    testsupport::keepDrawing(*shown.gdiplus, "editor_detectors", "zones_gdiplus");
+    testsupport::keepDrawing(*shown.builder, "editor_detectors", "zones_builder");
+    const std::uint32_t active = pen("GraphicActive");
+    const std::uint32_t motion = Style::color(*styleColorIndex("foreground", "GraphicMotion"));
+    for (const auto* image : {shown.gdiplus.get(), shown.builder.get()}) {
+        SCOPED_TRACE(image == shown.gdiplus.get() ? "GDI+" : "builder");
+        // The crowd field: its fill with alpha 0x40 inside.
+        EXPECT_TRUE(translucent(pixelAt(*image, 140, 140), (active & 0x00FFFFFFu) | 0x40000000u));
+        // The mask: its fill colour with alpha 0x3F, OR-ed with 0x40.
+        EXPECT_TRUE(translucent(pixelAt(*image, 480, 100), (motion & 0x00FFFFFFu) | 0x7F000000u));
+        // The route's corridor 10 px each side (filled from the line colour,
+        // alpha 0x40) and its arrow on the line.
+        EXPECT_TRUE(translucent(pixelAt(*image, 4 * 50, 4 * 104), (active & 0x00FFFFFFu) | 0x40000000u));
+        EXPECT_EQ(pixelAt(*image, 4 * 50, 4 * 125), 0u);
+    }
+    // Hidden, the crowd field draws nothing.
+    EXPECT_EQ(pixelAt(*hidden.gdiplus, 140, 140), 0u);
+    EXPECT_EQ(pixelAt(*hidden.builder, 140, 140), 0u);
+}
+
+
+
 struct RouteSetup {
     Editor e{704, 576};
     GO_TrajectoryDetector route{&e.editor};
@@ -516,6 +647,65 @@ TEST(RouteDetector, DraggingARightCorridorNodeSetsThatNodesWidth) {
     const PointF before = r.route.imagePoint(1);
     r.route.drag(10, 10);
     EXPECT_EQ(r.route.imagePoint(1).X, before.X);
+}
+
+TEST(RouteDetector, DrawingHoverAndRollBack) {
+    RouteSetup r({{100, 300}, {400, 300}}, {931, 931});
+    GO_TrajectoryDetector& route = r.route;
+    // Each click while drawing appends a copy of the last node with its
+    // width. Until it moves, the copy makes a segment of length 0, which the
+    // track detector refuses: the node is there, the answer is false.
+    EXPECT_FALSE(route.duplicateLastNode());
+    EXPECT_EQ(route.storedCount(), 3);
+    EXPECT_EQ(route.halfWidth(2), 931u);
+    EXPECT_FALSE(route.isSimple());
+    route.setCurrentNode(2);
+    route.drag(200, 50);
+    route.setCurrentNode(-1);
+    EXPECT_EQ(text({route.imagePoint(2)}), text({{600, 350}}));
+    EXPECT_EQ(route.corridorValid, 1);
+    EXPECT_TRUE(route.isSimple());
+    EXPECT_EQ(route.corridor()->imageCount(), 6);
+    // Hover: the nearer current node wins between route and corridor.
+    route.setState(GraphicObject::kSelected);
+    route.hover(PointF(401, 300));
+    EXPECT_EQ(route.currentNode(), 1);
+    EXPECT_EQ(route.corridor()->currentNode(), -1);
+    const PointF corner = route.corridor()->imagePoint(0);
+    route.hover(corner);
+    EXPECT_EQ(route.currentNode(), -1);
+    EXPECT_EQ(route.corridor()->currentNode(), 0);
+    // Not selected: nothing is tracked.
+    route.setState(GraphicObject::kNormal);
+    route.corridor()->setCurrentNode(-1);
+    route.hover(PointF(401, 300));
+    EXPECT_EQ(route.currentNode(), -1);
+    // An edit the track detector refuses is undone from the record kept.
+    const ScriptGeometry kept = route.routeRecord();
+    ScriptGeometry folded = kept;
+    folded.route.x[2] = folded.route.x[0];
+    folded.route.y[2] = folded.route.y[0];
+    folded.route.x[1] = folded.route.x[0];
+    folded.route.y[1] = folded.route.y[0];
+    EXPECT_FALSE(route.updateCorridor(folded));
+    route.restoreFromRecord(kept);
+    EXPECT_EQ(route.corridorValid, 1);
+    EXPECT_EQ(text({route.imagePoint(2)}), text({{600, 350}}));
+    // A clone copies direction and widths and gets a new index.
+    r.e.editor.hold(&route);
+    std::unique_ptr<GraphicObject> copy(route.clone());
+    auto* c = dynamic_cast<GO_TrajectoryDetector*>(copy.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->index, route.index + 1);
+    EXPECT_EQ(c->halfWidth(2), route.halfWidth(2));
+    EXPECT_EQ(c->corridorValid, 1);
+    EXPECT_NE(c->corridor(), nullptr);
+    r.e.editor.drop(&route);
+    // Removed: the task withdrawn.
+    route.edit(GO_EditablePolygon::kRemoved, 0, 0);
+    ASSERT_FALSE(r.e.editor.deleted.empty());
+    EXPECT_EQ(r.e.editor.deleted.back().kind, 21);
+    EXPECT_EQ(route.index, -1);
 }
 
 // ---- counter displays ----

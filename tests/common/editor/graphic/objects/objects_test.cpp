@@ -2,6 +2,7 @@
 // translation, node edits, and their pictures through both back ends.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -10,6 +11,8 @@
 
 #include "common/editor/graphic/objects/editable_polygon.h"
 #include "common/overlay/canvas/canvas.h"
+#include "common/overlay/sg_proxy/sg_builder_proxy.h"
+#include "host/sg/testhost/recording_host.h"
 #include "common/ui/style/style.h"
 #include "common/ui/style/style_colors.h"
 #include "platform/gdiplus/image/image_testing.h"
@@ -230,6 +233,87 @@ TEST(GraphicPolygon, CopiesStartPlain) {
     EXPECT_EQ(c->currentNode(), -1);
 }
 
+TEST(GraphicPolygon, PtzReferenceProjectsThroughTheCameraMove) {
+    Canvas canvas(nullptr, nullptr);
+    canvas.setOutputSize(176, 144);
+    WithPtz p(0xFFFF0000u, true);
+    p.setCanvas(&canvas);
+    const std::vector<PointF> centre = {{78, 62}, {98, 62}, {98, 82}, {78, 82}};
+    ASSERT_TRUE(p.setPoints(centre.data(), 4));
+    const std::vector<Point> stored = {p.storedPoint(0), p.storedPoint(1), p.storedPoint(2), p.storedPoint(3)};
+    ptzPosition at;
+    at.zoom = 100;  // a focal length of one image width
+    p.reference(at);
+    // The camera pans by 5 degrees: the shape moves sideways by about
+    // 176 tan(5) = 15.4 pixels, all nodes the same way, the stored points stay.
+    ptzPosition panned = at;
+    panned.pan = 500;
+    p.draw(nullptr, nullptr, &panned);
+    ASSERT_EQ(p.imageCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const float dx = p.imagePoint(i).X - centre[static_cast<std::size_t>(i)].X;
+        EXPECT_GT(std::abs(dx), 13.0f) << i;
+        EXPECT_LT(std::abs(dx), 18.0f) << i;
+        EXPECT_EQ(dx > 0, p.imagePoint(0).X - centre[0].X > 0) << i;
+        EXPECT_EQ(p.storedPoint(i).X, stored[static_cast<std::size_t>(i)].X) << i;
+    }
+    // Storing goes back through the inverse mapping, within the pixel the
+    // forward mapping rounds to (186 units at 176 pixels).
+    p.translate(0, 0);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(p.storedPoint(i).X, stored[static_cast<std::size_t>(i)].X, 120) << i;
+        EXPECT_NEAR(p.storedPoint(i).Y, stored[static_cast<std::size_t>(i)].Y, 120) << i;
+    }
+    // Back at the stored position the shape is where it was drawn.
+    p.draw(nullptr, nullptr, &at);
+    EXPECT_NEAR(p.imagePoint(0).X, 78, 1);
+    // Without a reference a position changes nothing.
+    Shape plain(true, centre);
+    plain.polygon.draw(nullptr, nullptr, &panned);
+    EXPECT_EQ(plain.polygon.imagePoint(0).X, 78);
+}
+
+TEST(GraphicPolygon, DashesAndOutlinesThroughTheBuilder) {
+    sgtest::RecordingHost host;
+    host.offerAll();
+    SGBuilderProxy proxy;
+    ASSERT_TRUE(proxy.bind(&host));
+    Shape s(false, {{0, 0}, {30, 40}, {60, 0}});  // total length 100
+    GO_EditablePolygon& p = s.polygon;
+    p.setDashed(true);
+    p.setDashCount(5);
+    p.setThickOutline(true);
+    p.setSecondColor(0xFF0000FFu);
+    proxy.beginGroup();
+    p.draw(nullptr, &proxy, nullptr);
+    SG::Node* root = nullptr;
+    proxy.endGroup(&root);
+    releaseNode(root);
+    // Dash length = total length / (2 x dash count) = 10.
+    const auto dashes = host.callsOf(16);
+    ASSERT_EQ(dashes.size(), 1u);
+    EXPECT_EQ(dashes[0].numbers, (std::vector<double>{0, 2, 10, 10}));  // offset, count, pattern
+    // The thick outline (2 x width) and the under-line in the second colour,
+    // the dashed line in the line colour.
+    std::vector<double> widths;
+    for (const auto& c : host.callsOf(12)) widths.push_back(c.numbers[0]);
+    EXPECT_EQ(widths, (std::vector<double>{2 * 0.7f, 0.7f, 0.7f}));
+    std::vector<double> colours;
+    for (const auto& c : host.callsOf(11)) colours.push_back(c.numbers[0]);
+    EXPECT_EQ(colours, (std::vector<double>{0xFF0000FF, 0xFF0000FF, 0xFFFF0000}));
+    EXPECT_TRUE(host.balanced());
+    // Without a dash count the length is 3 units over the state factor.
+    host.clear();
+    p.setDashCount(0);
+    p.setState(GraphicObject::kSelected);
+    proxy.beginGroup();
+    p.draw(nullptr, &proxy, nullptr);
+    proxy.endGroup(&root);
+    releaseNode(root);
+    ASSERT_EQ(host.callsOf(16).size(), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(host.callsOf(16)[0].numbers[1]), 3 / 1.5f);
+}
+
 // ---- node edits ----
 
 TEST(EditablePolygon, Capabilities) {
@@ -417,6 +501,45 @@ TEST(EditablePolygon, DraggingNodesEdgesAndTheWhole) {
     Shape w(true, square);
     w.polygon.drag(-5, 3);
     EXPECT_EQ(text(imagePoints(w.polygon)), text({{15, 23}, {115, 23}, {115, 123}, {15, 123}}));
+}
+
+TEST(EditablePolygon, LastNodeOperationsAndOutsideNodes) {
+    // Moving the last node so that the shape would cross itself is undone.
+    Shape s(true, {{20, 20}, {120, 20}, {120, 120}, {20, 120}});
+    EXPECT_FALSE(s.polygon.moveLastNode(PointF(140, 60)));
+    EXPECT_EQ(text({s.polygon.imagePoint(3)}), text({{20, 120}}));
+    EXPECT_TRUE(s.polygon.moveLastNode(PointF(10, 110)));
+    // Duplicating it appends it to both lists, up to the capacity.
+    EXPECT_TRUE(s.polygon.duplicateLastNode());
+    EXPECT_EQ(s.polygon.imageCount(), 5);
+    EXPECT_EQ(s.polygon.storedCount(), 5);
+    EXPECT_EQ(s.polygon.storedPoint(4).X, s.polygon.storedPoint(3).X);
+    s.polygon.setCapacity(5);
+    EXPECT_FALSE(s.polygon.duplicateLastNode());
+    // The current node may be placed outside the image while the pointer is
+    // outside it; node edits are then refused while the counts differ.
+    Shape t(false, {{20, 20}, {120, 20}});
+    t.polygon.setCurrentNode(1);
+    t.polygon.dragTo(190, 30);
+    EXPECT_EQ(text({t.polygon.imagePoint(1)}), text({{190, 30}}));
+    t.polygon.dragTo(100, 30);  // inside: left to drag
+    EXPECT_EQ(text({t.polygon.imagePoint(1)}), text({{190, 30}}));
+    // The convex option refuses a node that would make a dent.
+    Shape c(true, {{20, 20}, {120, 20}, {120, 120}});
+    c.polygon.setConvexOption(true);
+    const PointF dent(100, 40);
+    EXPECT_FALSE(c.polygon.isConvex(&dent));
+    const PointF fine(20, 120);
+    EXPECT_TRUE(c.polygon.isConvex(&fine));
+    c.polygon.setCurrentNode(2);
+    EXPECT_FALSE(c.polygon.addNode(PointF(100, 40)));
+    EXPECT_EQ(c.polygon.imageCount(), 3);
+    // With the rectangle option, edits do nothing and succeed.
+    Shape r(true, square);
+    r.polygon.setRectangleOption(true);
+    EXPECT_TRUE(r.polygon.edit(GO_EditablePolygon::kDeleteNode, 20, 20));
+    EXPECT_EQ(r.polygon.imageCount(), 4);
+    EXPECT_EQ(r.polygon.editCapabilities(-1, -1), 0x19u);  // deletable only above 4 nodes
 }
 
 // The closed-polygon rows of the geometry table: the simple ones, and which

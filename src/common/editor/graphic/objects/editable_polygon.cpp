@@ -182,6 +182,7 @@ void GO_EditablePolygon::refresh() {
 }
 
 bool GO_EditablePolygon::edit(int event, float x, float y) {
+    if (rectangle_) return true;
     const bool result = editNodes(event, x, y);
     refresh();
     return result;

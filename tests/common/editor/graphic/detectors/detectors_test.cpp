@@ -12,6 +12,7 @@
 #include "common/editor/graphic/detectors/detectors.h"
 #include "common/editor/graphic/detectors/trajectory_detector.h"
 #include "common/evl/script_content.h"
+#include "common/evl/script_geometry_writer.h"
 #include "common/overlay/canvas/canvas.h"
 #include "common/overlay/sg_proxy/sg_builder_proxy.h"
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
@@ -400,6 +401,51 @@ TEST_F(FieldScript, WrittenFieldsAreValidScript) {
     char small[9];
     EXPECT_EQ(field.writeFieldScript(small, sizeof small), 8);
     EXPECT_EQ(std::string(small), "Field #1");
+}
+
+// The records the objects report are statements of a valid script: written
+// by the script model's writer, they compile back into the same geometry.
+TEST_F(FieldScript, ReportedRecordsAreValidStatements) {
+    Editor e;
+    FakeEditor& ed = e.editor;
+    GO_AreaDetector field(&ed);
+    field.flags = GO_DetectorBase::kFootPoint;
+    ASSERT_TRUE(field.setStoredPoints(normalised(e.canvas, {{10, 10}, {60, 10}, {60, 50}, {10, 50}}).data(), 4));
+    field.edit(GO_EditablePolygon::kCreated, 0, 0);
+    GO_LineDetector line(&ed);
+    line.direction = 1;
+    ASSERT_TRUE(line.setStoredPoints(normalised(e.canvas, {{0, 72}, {176, 72}}).data(), 2));
+    line.edit(GO_EditablePolygon::kCreated, 0, 0);
+    GO_TrajectoryDetector route(&ed);
+    route.setHalfWidth(0, 1862);
+    route.setHalfWidth(1, 1862);
+    ASSERT_TRUE(route.setStoredPoints(normalised(e.canvas, {{20, 110}, {160, 110}}).data(), 2));
+    route.edit(GO_EditablePolygon::kCreated, 0, 0);
+    ASSERT_EQ(ed.added.size(), 3u);
+    for (const ScriptGeometry& record : ed.added) {
+        SCOPED_TRACE(record.type);
+        Messages messages;
+        ScriptContent model(176, 144, &messages);
+        char statement[1024];
+        ASSERT_GT(writeGeometryStatement(record, model.resolution, statement, sizeof statement), 0);
+        ASSERT_EQ(model.parse((std::string(statement) + "\n").c_str(), false), 0) << statement;
+        EXPECT_EQ(messages.text, "") << statement;
+        ASSERT_EQ(model.geometryCount, 1) << statement;
+        const ScriptGeometry& back = model.geometries[0];
+        EXPECT_EQ(back.type, record.type);
+        EXPECT_EQ(back.id, record.id);
+        if (record.type == geometryRoute) {
+            EXPECT_EQ(back.route.pointCount, record.route.pointCount);
+            EXPECT_NEAR(back.route.distance[0], record.route.distance[0], 200);
+        } else if (record.type == geometryLine) {
+            EXPECT_EQ(back.line.direction, 1);
+            EXPECT_NEAR(back.line.x[1], record.line.x[1], 200);
+        } else {
+            EXPECT_EQ(back.field.pointCount, 4);
+            EXPECT_EQ(back.field.objectSetFlags, GO_DetectorBase::kFootPoint);
+            EXPECT_NEAR(back.field.y[2], record.field.y[2], 250);
+        }
+    }
 }
 
 TEST(DetectorObjects, BuilderAlarmWindows) {

@@ -483,6 +483,16 @@ TEST(DetectorObjects, BuilderAlarmWindows) {
     line.alarm = 0;
     EXPECT_TRUE(windows(line).empty());
     EXPECT_EQ(line.builderAlarm, 0);
+    // A route: normal, 3 s of alarm, normal.
+    GO_TrajectoryDetector route(&e.editor);
+    route.setHalfWidth(0, 1862);
+    route.setHalfWidth(1, 1862);
+    const std::vector<Point> r = {e.canvas.pixelsToNormalized(20, 110), e.canvas.pixelsToNormalized(160, 110)};
+    ASSERT_TRUE(route.setStoredPoints(r.data(), 2));
+    route.taskMask = 1;
+    route.alarm = 1;
+    EXPECT_EQ(windows(route), (std::vector<std::pair<double, double>>{{0, 1000}, {1000, 271000}, {271000, forever}}));
+    EXPECT_EQ(route.builderAlarm, 1);
     EXPECT_TRUE(host.balanced());
 }
 

@@ -227,7 +227,10 @@ bool GO_EditablePolygon::editNodes(int event, float x, float y) {
     return result;
 }
 
+// Node edits refuse while the image and stored lists differ (a PTZ mapping
+// clipped the shape, or a node was placed outside the image past the end).
 bool GO_EditablePolygon::insertNode(int index, float x, float y) {
+    if (imageCount_ != storedCount_) return false;
     const int n = imageCount_;
     if (n < 1 || index < 0 || index > n) return false;
     const PointF& p = image_[(index + n - 1) % n];
@@ -270,6 +273,7 @@ void GO_EditablePolygon::removeNode(int i) {
 }
 
 bool GO_EditablePolygon::addNode(const PointF& point) {
+    if (imageCount_ != storedCount_) return false;
     const int n = imageCount_;
     auto dropLast = [&] {
         removeNode(imageCount_ - 1);
@@ -302,6 +306,7 @@ bool GO_EditablePolygon::addNode(const PointF& point) {
 }
 
 int GO_EditablePolygon::deleteNode(int index) {
+    if (imageCount_ != storedCount_) return -1;
     const int n = imageCount_;
     if (index < 0) index = currentNode_ >= 0 ? currentNode_ : n - 1;
     if (index < 0 || index >= n) return -1;
@@ -402,6 +407,8 @@ void GO_EditablePolygon::dragTo(int x, int y) {
     if (x < 0 || y < 0 || x > canvas_->width() || y > canvas_->height()) {
         image_[currentNode_] = PointF(static_cast<float>(x), static_cast<float>(y));
         if (currentNode_ == storedCount_ && storedCount_ < capacity_) ++storedCount_;
+        // The slot after the last node keeps repeating the first.
+        if (currentNode_ == 0 && imageCount_ > 0) image_[imageCount_] = image_[0];
     }
 }
 
@@ -449,7 +456,7 @@ bool GO_EditablePolygon::isConvex(const PointF* candidate) {
 }
 
 bool GO_EditablePolygon::moveLastNode(const PointF& point) {
-    if (imageCount_ < 1) return false;
+    if (imageCount_ < 1 || imageCount_ != storedCount_) return false;
     invalidate();
     const int last = imageCount_ - 1;
     const PointF old = image_[last];
@@ -464,7 +471,7 @@ bool GO_EditablePolygon::moveLastNode(const PointF& point) {
 }
 
 bool GO_EditablePolygon::duplicateLastNode() {
-    if (imageCount_ < 1 || imageCount_ >= capacity_ || imageCount_ >= kMaxPoints || storedCount_ >= kMaxPoints)
+    if (imageCount_ < 1 || imageCount_ != storedCount_ || imageCount_ >= capacity_ || imageCount_ >= kMaxPoints || storedCount_ >= kMaxPoints)
         return false;
     stored_[storedCount_] = stored_[storedCount_ - 1];
     image_[imageCount_] = image_[imageCount_ - 1];

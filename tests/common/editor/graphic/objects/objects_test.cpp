@@ -542,6 +542,25 @@ TEST(EditablePolygon, LastNodeOperationsAndOutsideNodes) {
     EXPECT_EQ(r.polygon.editCapabilities(-1, -1), 0x19u);  // deletable only above 4 nodes
 }
 
+TEST(EditablePolygon, NodeEditsWaitWhileTheListsDiffer) {
+    // A node placed outside the image past the last one runs the stored
+    // list ahead of the image list; node edits refuse until they agree.
+    Shape s(false, {{20, 20}, {120, 20}});
+    GO_EditablePolygon& p = s.polygon;
+    p.setCurrentNode(2);
+    p.dragTo(-10, 50);
+    ASSERT_EQ(p.storedCount(), 3);
+    ASSERT_EQ(p.imageCount(), 2);
+    EXPECT_FALSE(p.addNode(PointF(60, 60)));
+    EXPECT_FALSE(p.insertNode(1, 70, 20));
+    EXPECT_EQ(p.deleteNode(0), -1);
+    EXPECT_FALSE(p.duplicateLastNode());
+    EXPECT_FALSE(p.moveLastNode(PointF(60, 60)));
+    EXPECT_EQ(p.editCapabilities(-1, -1), 0x11u);
+    EXPECT_EQ(p.imageCount(), 2);
+    EXPECT_EQ(p.storedCount(), 3);
+}
+
 // The closed-polygon rows of the geometry table: the simple ones, and which
 // of those are convex.
 TEST(EditablePolygon, SimpleAndConvexMatchTheIndependentTable) {

@@ -264,6 +264,7 @@ bool GO_EditablePolygon::insertNode(int index, float x, float y) {
 }
 
 void GO_EditablePolygon::removeNode(int i) {
+    if (i < 0 || i >= imageCount_ || i >= storedCount_) return;
     for (int k = i; k < imageCount_; ++k) image_[k] = image_[k + 1];
     for (int k = i; k < storedCount_; ++k) stored_[k] = stored_[k + 1];
     --imageCount_;
@@ -484,6 +485,7 @@ bool GO_EditablePolygon::duplicateLastNode() {
 
 bool GO_EditablePolygon::finishDrawing() {
     currentNode_ = -1;
+    if (imageCount_ != storedCount_) return false;
     if (closed_) {
         while (!isSimple() && imageCount_ > 1) removeNode(imageCount_ - 1);
         if (convex_)

@@ -557,6 +557,7 @@ TEST(EditablePolygon, NodeEditsWaitWhileTheListsDiffer) {
     EXPECT_FALSE(p.duplicateLastNode());
     EXPECT_FALSE(p.moveLastNode(PointF(60, 60)));
     EXPECT_EQ(p.editCapabilities(-1, -1), 0x11u);
+    EXPECT_FALSE(p.finishDrawing());
     EXPECT_EQ(p.imageCount(), 2);
     EXPECT_EQ(p.storedCount(), 3);
 }

@@ -170,6 +170,9 @@ void GO_Polygon::storePoints() {
         std::printf("Canvas not initialized\n");
         return;
     }
+    // Image points cut at the view's edge by a PTZ mapping are no node list
+    // of the stored shape; storing them would lose its nodes.
+    if (imageCount_ != storedCount_) return;
     const int n = std::min(imageCount_, kMaxPoints);
     if (!ptzApplies() || !inverse_.prepare(canvas_->width(), canvas_->height(), currentPtz_, storedPtz_)) {
         for (int i = 0; i < n; ++i) stored_[i] = canvas_->pointToNormalized(image_[i]);

@@ -273,6 +273,30 @@ TEST(GraphicPolygon, PtzReferenceProjectsThroughTheCameraMove) {
     EXPECT_EQ(plain.polygon.imagePoint(0).X, 78);
 }
 
+TEST(GraphicPolygon, AClippedProjectionIsNeverStoredBack) {
+    Canvas canvas(nullptr, nullptr);
+    canvas.setOutputSize(176, 144);
+    WithPtz p(0xFFFF0000u, true);
+    p.setCanvas(&canvas);
+    const std::vector<PointF> wide = {{10, 10}, {166, 72}, {10, 134}};
+    ASSERT_TRUE(p.setPoints(wide.data(), 3));
+    const std::vector<Point> stored = {p.storedPoint(0), p.storedPoint(1), p.storedPoint(2), p.storedPoint(3)};
+    ptzPosition at;
+    at.zoom = 100;
+    p.reference(at);
+    ptzPosition panned = at;
+    panned.pan = 3000;
+    p.draw(nullptr, nullptr, &panned);
+    ASSERT_NE(p.imageCount(), p.storedCount());  // the shape was cut at the view's edge
+    // An edit that stores the image points leaves the stored shape whole.
+    EXPECT_TRUE(p.edit(GO_EditablePolygon::kRemoved, 0, 0));
+    ASSERT_EQ(p.storedCount(), 3);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(p.storedPoint(i).X, stored[static_cast<std::size_t>(i)].X) << i;
+        EXPECT_EQ(p.storedPoint(i).Y, stored[static_cast<std::size_t>(i)].Y) << i;
+    }
+}
+
 TEST(GraphicPolygon, DashesAndOutlinesThroughTheBuilder) {
     sgtest::RecordingHost host;
     host.offerAll();

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "common/editor/graphic/geometry/geometry.h"
 #include "common/overlay/canvas/canvas.h"
 #include "common/ui/style/style.h"
 
@@ -134,13 +135,11 @@ void GO_CounterDisplay::drag(int dx, int dy) {
         if (box_.Y + box_.Height + dy > canvas_->height() + kOverhang)
             dy = canvas_->height() + kOverhang - box_.Y - box_.Height;
     }
-    for (int i = 0; i < 4 && i < imageCount_; ++i) {
-        image_[i].X += static_cast<float>(dx);
-        image_[i].Y += static_cast<float>(dy);
-    }
+    for (int i = 0; i < 4 && i < imageCount_; ++i)
+        image_[i] = limited(PointF(image_[i].X + static_cast<float>(dx), image_[i].Y + static_cast<float>(dy)));
     image_[imageCount_] = image_[0];
-    x_ = static_cast<int>(image_[0].X);
-    y_ = static_cast<int>(image_[0].Y);
+    x_ = truncSaturated(image_[0].X);
+    y_ = truncSaturated(image_[0].Y);
     if (editor_ != nullptr) {
         ScriptGeometry r;
         r.type = geometryCounterPosition;

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "common/editor/graphic/geometry/geometry.h"
 #include "common/overlay/canvas/canvas.h"
 #include "common/ui/style/style.h"
 
@@ -367,7 +368,7 @@ ScriptGeometry GO_CrowdLevelDetector::record(bool dragged) const {
     r.field.spare = dragged ? 1 : 0;
     const int n = std::min(imageCount_, 16);
     for (int i = 0; i < n; ++i)
-        r.field.x[i] = static_cast<std::int32_t>(image_[i].X), r.field.y[i] = static_cast<std::int32_t>(image_[i].Y);
+        r.field.x[i] = truncSaturated(image_[i].X), r.field.y[i] = truncSaturated(image_[i].Y);
     r.field.pointCount = static_cast<std::uint8_t>(n);
     return r;
 }

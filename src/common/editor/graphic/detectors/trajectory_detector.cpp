@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "common/editor/graphic/geometry/geometry.h"
 #include "common/overlay/canvas/canvas.h"
 
 using Gdiplus::Point;
@@ -32,8 +33,7 @@ void GO_TrajectoryArea::drag(int dx, int dy) {
     if (currentNode_ < 0 || currentNode_ >= imageCount_) return;
     PointF& p = image_[currentNode_];
     clampDelta(p.X, p.Y, dx, dy);
-    p.X += static_cast<float>(dx);
-    p.Y += static_cast<float>(dy);
+    p = limited(PointF(p.X + static_cast<float>(dx), p.Y + static_cast<float>(dy)));
     image_[imageCount_] = image_[0];
     rebuildPath();
 }
@@ -112,7 +112,7 @@ bool GO_TrajectoryDetector::updateCorridor(const ScriptGeometry& record) {
         // (they may come through a PTZ mapping).
         const bool own = i < imageCount_ && record.route.x[i] == stored_[i].X && record.route.y[i] == stored_[i].Y;
         const PointF p = own ? image_[i] : canvas_->normalizedToPixels(Point(record.route.x[i], record.route.y[i]));
-        points[i] = {static_cast<std::int32_t>(std::lround(p.X)), static_cast<std::int32_t>(std::lround(p.Y))};
+        points[i] = {truncSaturated(std::round(p.X)), truncSaturated(std::round(p.Y))};
         widths[i] = static_cast<std::uint16_t>(canvas_->normalizedToPixelsX(record.route.distance[i]));
     }
     if (n < 2 || !track_.setRoute(points, widths, static_cast<std::uint32_t>(n))) return false;

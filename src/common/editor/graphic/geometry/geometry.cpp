@@ -2,12 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 using Gdiplus::PointF;
 
 namespace {
 
-std::int32_t trunc32(float v) { return static_cast<std::int32_t>(v); }
+std::int32_t trunc32(float v) { return truncSaturated(v); }
 
 // Whether the offset p of the point lies within 5 pixels of the span 0..d.
 bool near(std::int64_t d, std::int64_t p) { return d < 0 ? (d - 5 <= p && p <= 5) : (-5 <= p && p <= d + 5); }
@@ -21,9 +22,9 @@ std::int32_t distanceToSegment(const PointF& p, const PointF& a, const PointF& b
     const std::int64_t dy = trunc32(b.Y - a.Y);
     const std::int64_t py = trunc32(p.Y - a.Y);
     if (!near(dy, py)) return 999;
-    const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-    if (length == 0) return static_cast<std::int32_t>(std::sqrt(static_cast<double>(px * px + py * py)));
-    return static_cast<std::int32_t>(static_cast<double>(std::llabs(py * dx - px * dy)) / length);
+    const double length = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+    if (length == 0) return truncSaturated(std::sqrt(static_cast<double>(px) * px + static_cast<double>(py) * py));
+    return truncSaturated(std::abs(static_cast<double>(py) * dx - static_cast<double>(px) * dy) / length);
 }
 
 std::int32_t distanceToLine(const PointF& p, const PointF& a, const PointF& b) {
@@ -31,9 +32,9 @@ std::int32_t distanceToLine(const PointF& p, const PointF& a, const PointF& b) {
     const std::int64_t dy = trunc32(b.Y - a.Y);
     const std::int64_t px = trunc32(p.X - a.X);
     const std::int64_t py = trunc32(p.Y - a.Y);
-    const double length = std::sqrt(static_cast<double>(dx * dx + dy * dy));
-    if (length == 0) return static_cast<std::int32_t>(std::sqrt(static_cast<double>(px * px + py * py)));
-    return static_cast<std::int32_t>(static_cast<double>(dx * py - dy * px) / length);
+    const double length = std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
+    if (length == 0) return truncSaturated(std::sqrt(static_cast<double>(px) * px + static_cast<double>(py) * py));
+    return truncSaturated((static_cast<double>(dx) * py - static_cast<double>(dy) * px) / length);
 }
 
 namespace {
@@ -52,18 +53,19 @@ bool segmentsCross(const PointF& a1, const PointF& a2, const PointF& b1, const P
 }
 
 bool isPointInsideSegment(const PointF& p, const PointF& a, const PointF& b) {
-    const std::int64_t dx = trunc32(b.X - a.X);
-    const std::int64_t dy = trunc32(b.Y - a.Y);
-    const std::int64_t px = trunc32(p.X - a.X);
-    const std::int64_t py = trunc32(p.Y - a.Y);
+    // Products of int32 differences, exact in long double.
+    const long double dx = trunc32(b.X - a.X);
+    const long double dy = trunc32(b.Y - a.Y);
+    const long double px = trunc32(p.X - a.X);
+    const long double py = trunc32(p.Y - a.Y);
     if (dx * py - px * dy != 0) return false;
     if (dx * px + dy * py <= 0) return false;
     return px * px + py * py < dx * dx + dy * dy;
 }
 
 int orientation(const PointF& p, const PointF& a, const PointF& b) {
-    const std::int64_t c = static_cast<std::int64_t>(trunc32(b.X - a.X)) * trunc32(p.Y - a.Y) -
-                           static_cast<std::int64_t>(trunc32(p.X - a.X)) * trunc32(b.Y - a.Y);
+    const long double c = static_cast<long double>(trunc32(b.X - a.X)) * trunc32(p.Y - a.Y) -
+                          static_cast<long double>(trunc32(p.X - a.X)) * trunc32(b.Y - a.Y);
     return c > 0 ? 1 : c < 0 ? -1 : 0;
 }
 
@@ -81,11 +83,11 @@ bool intersectLines(const PointF& p1, const PointF& p2, const PointF& p3, const 
 std::int32_t pointDistance(const PointF& a, const PointF& b) {
     const double dx = trunc32(a.X - b.X);
     const double dy = trunc32(a.Y - b.Y);
-    return static_cast<std::int32_t>(std::sqrt(dy * dy + dx * dx));
+    return truncSaturated(std::sqrt(dy * dy + dx * dx));
 }
 
 std::int32_t pointDistanceF(const PointF& a, const PointF& b) {
-    return static_cast<std::int32_t>(std::sqrt(squaredDistance(a, b)));
+    return truncSaturated(std::sqrt(squaredDistance(a, b)));
 }
 
 double squaredDistance(const PointF& a, const PointF& b) {
@@ -95,3 +97,10 @@ double squaredDistance(const PointF& a, const PointF& b) {
 }
 
 PointF scalePoint(const PointF& p, float f) { return PointF(f * p.X, f * p.Y); }
+
+std::int32_t truncSaturated(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+}

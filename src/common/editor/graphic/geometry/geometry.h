@@ -34,3 +34,5 @@ std::int32_t pointDistance(const Gdiplus::PointF& a, const Gdiplus::PointF& b);
 std::int32_t pointDistanceF(const Gdiplus::PointF& a, const Gdiplus::PointF& b);
 double squaredDistance(const Gdiplus::PointF& a, const Gdiplus::PointF& b);
 Gdiplus::PointF scalePoint(const Gdiplus::PointF& p, float f);
+// Truncation toward zero, saturated to the int32 range (0 for NaN).
+std::int32_t truncSaturated(double v);

@@ -331,10 +331,10 @@ int GO_EditablePolygon::deleteNode(int index) {
 void GO_EditablePolygon::clampDelta(float x, float y, int& dx, int& dy) const {
     if (hasPtzReference() || canvas_ == nullptr) return;
     const float w = canvas_->widthF(), h = canvas_->heightF();
-    if (x + dx < 0) dx = static_cast<int>(-x);
-    if (y + dy < 0) dy = static_cast<int>(-y);
-    if (x + dx > w) dx = static_cast<int>(w - x);
-    if (y + dy > h) dy = static_cast<int>(h - y);
+    if (x + dx < 0) dx = truncSaturated(-x);
+    if (y + dy < 0) dy = truncSaturated(-y);
+    if (x + dx > w) dx = truncSaturated(w - x);
+    if (y + dy > h) dy = truncSaturated(h - y);
 }
 
 Point GO_EditablePolygon::toStoredPoint(const PointF& image) {
@@ -368,15 +368,14 @@ void GO_EditablePolygon::drag(int dx, int dy) {
             }
         }
         for (int k : {e, f}) {
-            image_[k].X += static_cast<float>(dx);
-            image_[k].Y += static_cast<float>(dy);
+            image_[k] = limited(PointF(image_[k].X + static_cast<float>(dx), image_[k].Y + static_cast<float>(dy)));
             stored_[k] = toStoredPoint(image_[k]);
         }
     } else {
         const int c = currentNode_;
         if (c >= n) return;
         clampDelta(image_[c].X, image_[c].Y, dx, dy);
-        PointF target(image_[c].X + static_cast<float>(dx), image_[c].Y + static_cast<float>(dy));
+        PointF target = limited(PointF(image_[c].X + static_cast<float>(dx), image_[c].Y + static_cast<float>(dy)));
         if (c > 0 && same(target, image_[c - 1])) target.X += 6;
         const int successor = c + 1 < n ? c + 1 : closed_ ? 0 : -1;
         if ((c > 0 && closed_ && c != n - 1 && same(target, image_[n - 1])) ||
@@ -522,8 +521,9 @@ bool GO_EditablePolygon::setPoints(const PointF* points, int count) {
     if (count > capacity_ && count != storedCount_) return false;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        if (count > 2 && kept > 0 && same(points[i], image_[kept - 1])) continue;
-        image_[kept++] = points[i];
+        const PointF p = limited(points[i]);
+        if (count > 2 && kept > 0 && same(p, image_[kept - 1])) continue;
+        image_[kept++] = p;
     }
     if (closed_ && count > 2 && kept > 1 && same(image_[kept - 1], image_[0])) --kept;
     imageCount_ = storedCount_ = kept;

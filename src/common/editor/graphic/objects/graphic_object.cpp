@@ -19,7 +19,7 @@ namespace {
 constexpr int kSelectedOutline = 83;  // style colour without a style-file name
 constexpr std::uint32_t kSelectedOutlineBuilder = 0xFFF0F0F0u;
 
-int trunc32(float v) { return static_cast<int>(v); }
+int trunc32(float v) { return truncSaturated(v); }
 
 bool samePoint(const PointF& a, const PointF& b) { return a.X == b.X && a.Y == b.Y; }
 
@@ -86,6 +86,11 @@ void GraphicObject::invalidate() {
 }
 
 // ---- GO_Polygon ----
+
+PointF GO_Polygon::limited(const PointF& p) {
+    auto limit = [](float v) { return v != v ? 0.0f : std::clamp(v, -kCoordinateLimit, kCoordinateLimit); };
+    return PointF(limit(p.X), limit(p.Y));
+}
 
 GO_Polygon::GO_Polygon(std::uint32_t lineColor, bool closed) : GraphicObject(lineColor), closed_(closed ? 1 : 0) {}
 
@@ -245,7 +250,7 @@ int GO_Polygon::hitTest(const PointF& point, int& insideCount) {
         const double d = squaredDistance(point, image_[i]);
         if (best < 0 || d < best) best = d;
     }
-    const int vertex = best < 0 ? 999 + 5 : static_cast<int>(std::sqrt(best));
+    const int vertex = best < 0 ? 999 + 5 : truncSaturated(std::sqrt(best));
     const int result = std::min(edge, vertex - 5);
     if (closed_ && path_ && path_->IsVisible(point)) {
         ++insideCount;
@@ -263,7 +268,7 @@ void GO_Polygon::translate(float dx, float dy) {
         if (bounds_[3] + dy > canvas_->heightF()) dy = canvas_->heightF() - bounds_[3];
     }
     invalidate();
-    for (int i = 0; i < imageCount_; ++i) image_[i].X += dx, image_[i].Y += dy;
+    for (int i = 0; i < imageCount_; ++i) image_[i] = limited(PointF(image_[i].X + dx, image_[i].Y + dy));
     storePoints();
     rebuildPath();
     invalidate();

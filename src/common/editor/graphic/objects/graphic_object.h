@@ -103,6 +103,11 @@ public:
     // repeated first point.
     static constexpr int kMaxPoints = 64;
     static constexpr int kSlots = kMaxPoints + 1;
+    // Image coordinates are kept within +-this many pixels, so that boxes
+    // and distances stay within 32-bit integers however far a shape with a
+    // PTZ reference is moved.
+    static constexpr float kCoordinateLimit = 1.0e7f;
+    static Gdiplus::PointF limited(const Gdiplus::PointF& p);
 
     GO_Polygon(std::uint32_t lineColor, bool closed);
     GO_Polygon(const GO_Polygon& other);

@@ -85,6 +85,11 @@ TEST(Geometry, TruncatedDifferencesAndSigns) {
     EXPECT_EQ(pointDistance(PointF(0.9f, 0.9f), PointF(3.9f, 4.9f)), 5);   // int(3.0), int(4.0)
     EXPECT_EQ(pointDistanceF(PointF(0, 0), PointF(3.5f, 4.9f)), 6);
     EXPECT_DOUBLE_EQ(squaredDistance(PointF(1, 2), PointF(4, 6)), 25.0);
+    // Results beyond 32 bits saturate instead of wrapping.
+    EXPECT_EQ(pointDistanceF(PointF(0, 0), PointF(3e9f, 0)), 2147483647);
+    EXPECT_EQ(pointDistance(PointF(-3e9f, 0), PointF(3e9f, 0)), 2147483647);
+    EXPECT_EQ(truncSaturated(-1e20), -2147483647 - 1);
+    EXPECT_EQ(truncSaturated(-2.9), -2);
     const PointF s = scalePoint(PointF(2, -3), 1.5f);
     EXPECT_EQ(s.X, 3.0f);
     EXPECT_EQ(s.Y, -4.5f);

@@ -138,6 +138,11 @@ TEST(GraphicPolygon, TranslationIsClampedWithoutPtzReference) {
     ptz.reference(where);
     ptz.translate(-1000, 0);
     EXPECT_EQ(ptz.pointBounds()[0], -980.0f);
+    // However far it goes, it stays within the coordinate limit.
+    ptz.translate(-1e12f, 0);
+    EXPECT_EQ(ptz.pointBounds()[0], -GO_Polygon::kCoordinateLimit);
+    int inside = 0;
+    EXPECT_EQ(ptz.hitTest(PointF(0, 0), inside), 999);
 }
 
 TEST(GraphicPolygon, SizeUnitFollowsTheCanvas) {

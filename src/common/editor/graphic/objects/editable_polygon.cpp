@@ -348,6 +348,7 @@ Point GO_EditablePolygon::toStoredPoint(const PointF& image) {
 void GO_EditablePolygon::drag(int dx, int dy) {
     if (imageCount_ < storedCount_) return;
     const int n = imageCount_;
+    if (n == 0) return;
     if (currentNode_ < 0 && hoverEdge_ < 0) {
         translate(static_cast<float>(dx), static_cast<float>(dy));
         return;

@@ -526,6 +526,11 @@ TEST(EditablePolygon, DraggingNodesEdgesAndTheWhole) {
     e.polygon.setHoverEdge(1);
     e.polygon.drag(10, 5);
     EXPECT_EQ(text(imagePoints(e.polygon)), text({{20, 20}, {130, 25}, {130, 125}, {20, 120}}));
+    // A hover edge left over on a shape without nodes moves nothing.
+    Shape empty(true, {});
+    empty.polygon.setHoverEdge(1);
+    empty.polygon.drag(3, 3);
+    EXPECT_EQ(empty.polygon.imageCount(), 0);
     // Neither: the whole shape.
     Shape w(true, square);
     w.polygon.drag(-5, 3);

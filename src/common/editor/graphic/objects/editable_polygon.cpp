@@ -408,7 +408,11 @@ void GO_EditablePolygon::dragTo(int x, int y) {
     if (x < 0 || y < 0 || x > canvas_->width() || y > canvas_->height()) {
         image_[currentNode_] = PointF(static_cast<float>(x), static_cast<float>(y));
         if (currentNode_ == storedCount_ && storedCount_ < capacity_) ++storedCount_;
-        // The slot after the last node keeps repeating the first.
+        // A node counted in the stored list holds the stored form of where
+        // it was placed, and the slots after the last nodes keep repeating
+        // the first.
+        if (currentNode_ < storedCount_) stored_[currentNode_] = toStoredPoint(image_[currentNode_]);
+        if (storedCount_ > 0) stored_[storedCount_] = stored_[0];
         if (currentNode_ == 0 && imageCount_ > 0) image_[imageCount_] = image_[0];
     }
 }

@@ -556,6 +556,7 @@ TEST(EditablePolygon, LastNodeOperationsAndOutsideNodes) {
     t.polygon.setCurrentNode(1);
     t.polygon.dragTo(190, 30);
     EXPECT_EQ(text({t.polygon.imagePoint(1)}), text({{190, 30}}));
+    EXPECT_EQ(t.polygon.storedPoint(1).X, t.canvas.pixelsToNormalized(190, 30).X);
     t.polygon.dragTo(100, 30);  // inside: left to drag
     EXPECT_EQ(text({t.polygon.imagePoint(1)}), text({{190, 30}}));
     // The convex option refuses a node that would make a dent.
@@ -585,6 +586,9 @@ TEST(EditablePolygon, NodeEditsWaitWhileTheListsDiffer) {
     p.dragTo(-10, 50);
     ASSERT_EQ(p.storedCount(), 3);
     ASSERT_EQ(p.imageCount(), 2);
+    // The node counted in the stored list is where it was placed.
+    EXPECT_EQ(p.storedPoint(2).X, s.canvas.pixelsToNormalized(-10, 50).X);
+    EXPECT_EQ(p.storedPoint(3).X, p.storedPoint(0).X);
     EXPECT_FALSE(p.addNode(PointF(60, 60)));
     EXPECT_FALSE(p.insertNode(1, 70, 20));
     EXPECT_EQ(p.deleteNode(0), -1);

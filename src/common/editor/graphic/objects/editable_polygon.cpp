@@ -405,6 +405,9 @@ void GO_EditablePolygon::drag(int dx, int dy) {
 
 void GO_EditablePolygon::dragTo(int x, int y) {
     if (currentNode_ < 0 || canvas_ == nullptr || currentNode_ >= kMaxPoints) return;
+    // A node past the last one only while the stored list can take it.
+    const bool grows = currentNode_ == storedCount_ && storedCount_ < capacity_;
+    if (currentNode_ >= imageCount_ && !grows) return;
     if (x < 0 || y < 0 || x > canvas_->width() || y > canvas_->height()) {
         image_[currentNode_] = PointF(static_cast<float>(x), static_cast<float>(y));
         if (currentNode_ == storedCount_ && storedCount_ < capacity_) ++storedCount_;

@@ -559,6 +559,12 @@ TEST(EditablePolygon, LastNodeOperationsAndOutsideNodes) {
     EXPECT_EQ(t.polygon.storedPoint(1).X, t.canvas.pixelsToNormalized(190, 30).X);
     t.polygon.dragTo(100, 30);  // inside: left to drag
     EXPECT_EQ(text({t.polygon.imagePoint(1)}), text({{190, 30}}));
+    // Past the last node of a full shape: nothing, the repeated first point stays.
+    t.polygon.setCapacity(2);
+    t.polygon.setCurrentNode(2);
+    t.polygon.dragTo(-5, -5);
+    EXPECT_EQ(t.polygon.storedCount(), 2);
+    EXPECT_EQ(text({t.polygon.imagePoint(2)}), text({t.polygon.imagePoint(0)}));
     // The convex option refuses a node that would make a dent.
     Shape c(true, {{20, 20}, {120, 20}, {120, 120}});
     c.polygon.setConvexOption(true);

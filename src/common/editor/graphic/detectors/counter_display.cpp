@@ -116,7 +116,7 @@ void GO_CounterDisplay::draw(Gdiplus::Graphics* graphics, SG::Builder4* builder,
         Gdiplus::Pen pen(Gdiplus::Color(colour), lineWidth_);
         graphics->DrawPath(&pen, path_.get());
     }
-    Gdiplus::Font font(family_.get(), fontSize_, Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    Gdiplus::Font font(family_.get(), fontSize_, fontStyle_, Gdiplus::UnitPixel);
     Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
     Gdiplus::StringFormat format(0);
     format.SetTrimming(Gdiplus::StringTrimmingWord);

@@ -18,14 +18,13 @@ namespace {
 
 class Editor final : public GraphicEditorI {
 public:
-    GraphicObject* objects() const override { return head; }
-    void addTask(const ScriptGeometry&) override {}
-    void modifyTask(const ScriptGeometry& r) override {
+    bool modifyTask(const ScriptGeometry& r) override {
         check(r.type == geometryField || r.type == geometryLine || r.type == geometryRoute ||
               r.type == geometryCrowdField || r.type == geometryCounterPosition);
+        return true;
     }
-    void deleteTask(int, int) override {}
-    void notifyChanged() override {}
+    GraphicObject* objects() const override { return head; }
+    Canvas* canvas() const override { return GraphicPlane::canvas(); }
     GraphicObject* head = nullptr;
 };
 

@@ -22,10 +22,20 @@ public:
         int kind;
     };
 
+    bool modifyTask(const ScriptGeometry& record) override {
+        modified.push_back(record);
+        return true;
+    }
+    bool deleteTask(int id, int kind) override {
+        deleted.push_back({id, kind});
+        return true;
+    }
+    bool addTask(const ScriptGeometry& record) override {
+        added.push_back(record);
+        return true;
+    }
     GraphicObject* objects() const override { return head_; }
-    void addTask(const ScriptGeometry& record) override { added.push_back(record); }
-    void modifyTask(const ScriptGeometry& record) override { modified.push_back(record); }
-    void deleteTask(int id, int kind) override { deleted.push_back({id, kind}); }
+    Canvas* canvas() const override { return GraphicPlane::canvas(); }
     void notifyChanged() override { ++changes; }
     int draw(const Gdiplus::Rect& dirty) override;
     // Takes the canvas's Graphics when installed and when an image comes.

@@ -1,20 +1,24 @@
 #pragma once
-// What the graphic objects need of the editor that holds them: its canvas
-// (the plane's), its object list, and the geometry records an edit reports.
+// The editor as the graphic objects see it: a plane whose virtual
+// operations after the plane's three are, in this order, the geometry
+// records an edit reports, the object list, the canvas and the change
+// notice. The defaults do nothing; the graphic editor implements them.
 
 #include <cstdint>
 
 #include "common/evl/script_geometry.h"
 #include "common/overlay/canvas/graphic_plane.h"
 
+class Canvas;
 class GraphicObject;
 
 class GraphicEditorI : public GraphicPlane {
 public:
+    virtual bool modifyTask(const ScriptGeometry&) { return false; }
+    virtual bool deleteTask(int /*id*/, int /*kind*/) { return false; }
+    virtual bool addTask(const ScriptGeometry&) { return false; }
     // Head of the object list (linked through GraphicObject::next).
-    virtual GraphicObject* objects() const = 0;
-    virtual void addTask(const ScriptGeometry& record) = 0;
-    virtual void modifyTask(const ScriptGeometry& record) = 0;
-    virtual void deleteTask(int id, int kind) = 0;
-    virtual void notifyChanged() = 0;
+    virtual GraphicObject* objects() const { return nullptr; }
+    virtual Canvas* canvas() const { return nullptr; }
+    virtual void notifyChanged() {}
 };

@@ -801,6 +801,31 @@ TEST(CounterDisplay, LayoutTextAndDrag) {
     Style::fontSlot(8).spec = saved;
 }
 
+TEST(CounterDisplay, TextNodeThroughTheBuilder) {
+    const StyleFontSpec saved = Style::fontSlot(8).spec;
+    Style::fontSlot(8).set(5, "", 400);
+    sgtest::RecordingHost host;
+    host.offerAll();
+    SGBuilderProxy proxy;
+    ASSERT_TRUE(proxy.bind(&host));
+    Editor e(176, 144);
+    GO_CounterDisplay counter(&e.canvas, 20, 20, 0, "MMMM");
+    counter.setValue(88);
+    proxy.beginGroup();
+    counter.draw(nullptr, &proxy, nullptr);
+    SG::Node* root = nullptr;
+    proxy.endGroup(&root);
+    // Maximum, minimum and font size in that order, the text, placed at node 0.
+    EXPECT_EQ(host.ops(), (std::vector<int>{3, 38, 37, 14, 24, 6, 4, 5}));
+    ASSERT_EQ(host.callsOf(24).size(), 1u);
+    EXPECT_EQ(host.callsOf(24)[0].text, u"MMMM 88");
+    EXPECT_FLOAT_EQ(static_cast<float>(host.callsOf(14)[0].numbers[0]), 144 / 100.0f * 5);
+    EXPECT_EQ(host.callsOf(38)[0].numbers[0], 1000);
+    releaseNode(root);
+    EXPECT_TRUE(host.balanced());
+    Style::fontSlot(8).spec = saved;
+}
+
 TEST(CounterDisplay, DrawnBothWays) {
     const StyleFontSpec saved = Style::fontSlot(8).spec;
     Style::fontSlot(8).set(5, "", 400);
@@ -818,15 +843,15 @@ TEST(CounterDisplay, DrawnBothWays) {
     EXPECT_TRUE(pictures.balanced);
     testsupport::keepDrawing(*pictures.gdiplus, "editor_detectors", "counter_gdiplus");
     testsupport::keepDrawing(*pictures.builder, "editor_detectors", "counter_builder");
-    // Some text inside the box (font 7.2 px from (20, 20)), nothing far off it.
-    auto inked = [](const Gdiplus::Bitmap& b) {
-        int n = 0;
-        for (int y = 4 * 20; y < 4 * 28; ++y)
-            for (int x = 4 * 20; x < 4 * 60; ++x) n += (pixelAt(b, x, y) >> 24) >= 0x80 ? 1 : 0;
-        return n;
-    };
-    EXPECT_GT(inked(*pictures.gdiplus), 50);
-    EXPECT_GT(inked(*pictures.builder), 50);
+    // GDI+: the text inside the box (font 7.2 px from (20, 20)) in colour
+    // 65. The builder: the selected box's shade (the test host renders no
+    // text; the text node is checked by its calls).
+    int inked = 0;
+    for (int y = 4 * 21; y < 4 * 27; ++y)
+        for (int x = 4 * 21; x < 4 * 55; ++x) inked += pixelAt(*pictures.gdiplus, x, y) == Style::color(65) ? 1 : 0;
+    EXPECT_GT(inked, 100);
+    EXPECT_EQ(pixelAt(*pictures.builder, 4 * 40, 4 * 24), 0x80000000u);
+    EXPECT_EQ(pixelAt(*pictures.builder, 4 * 70, 4 * 24), 0u);  // the box ends at 20 + trunc(16 x 7.2 / 3) = 58
     EXPECT_EQ(pixelAt(*pictures.gdiplus, 600, 500), 0u);
     EXPECT_EQ(pixelAt(*pictures.builder, 600, 500), 0u);
     Style::fontSlot(8).spec = saved;

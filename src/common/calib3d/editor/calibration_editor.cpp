@@ -1,4 +1,5 @@
 #include "common/calib3d/editor/calibration_editor.h"
+#include "common/calib3d/editor/calibration_editor_testing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,8 +35,12 @@ const double kAspectLower = static_cast<double>(0.2f);
 constexpr double kBinaryAngleFactor = 683565248.0;
 constexpr double kTwoPi = 2.0 * calib3d::kPi;
 
+}  // namespace
+
 // Shared by all editors: the depth of fitWithRestarts.
-int restartDepth = 0;
+static int restartDepth = 0;
+
+namespace {
 
 struct DepthGuard {
     DepthGuard() { ++restartDepth; }
@@ -1116,3 +1121,7 @@ void SimpleCalibEditor::importElementList(const CalibrationElements& list) {
     }
     modified_ = 0;
 }
+
+namespace calib3d::testing {
+int restartDepth() { return ::restartDepth; }
+}  // namespace calib3d::testing

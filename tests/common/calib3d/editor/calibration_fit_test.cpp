@@ -211,4 +211,34 @@ TEST_F(FitScene, MeasuringAfterTheFit) {
     EXPECT_EQ(editor.calibrationCount(), 7u);
 }
 
+TEST(CalibrationEditorDrawing, TheCalibratedSceneBothWays) {
+    // The sample's picture seen 20 degrees below the horizontal: the horizon
+    // near row 70, the grid, the cubes and the elements below it.
+    auto make = [] { return std::unique_ptr<V3D>(new SimpleCalibEditor(nullptr)); };
+    auto build = [](V3D& view) {
+        auto& editor = static_cast<SimpleCalibEditor&>(view);
+        editor.setCamera(352, 288, 600.0, 14.0, 20.0, 3.0, 1.0909);
+        ASSERT_TRUE(editor.addLine(1, {150.5f, 480.5f}, {330.5f, 480.5f}, 4.0f));
+        ASSERT_TRUE(editor.addLine(2, {600.5f, 500.5f}, {600.5f, 380.5f}, 3.0f));
+        ASSERT_TRUE(editor.addAngle(0, {420.5f, 520.5f}, {520.5f, 520.5f}, {380.5f, 440.5f}, 90.0f));
+        editor.setVisibleKinds(0x7B);
+        editor.setActiveKinds(0x7B);
+        editor.showHorizon(true);
+    };
+    testsupport::ScenePictures pictures = testsupport::drawViewBothWays(704, 576, make, build);
+    ASSERT_NE(pictures.builder, nullptr);
+    EXPECT_TRUE(pictures.balanced);
+    testsupport::keepDrawing(*pictures.gdiplus, "calib3d", "editor_gdiplus");
+    testsupport::keepDrawing(*pictures.builder, "calib3d", "editor_builder");
+    for (Gdiplus::Bitmap* b : {pictures.gdiplus.get(), pictures.builder.get()}) {
+        Gdiplus::Color sky;
+        ASSERT_EQ(b->GetPixel(352, 20, &sky), Gdiplus::Ok);
+        EXPECT_EQ(sky.GetAlpha(), 0x80);  // the horizon's shading
+        EXPECT_NEAR(sky.GetBlue(), 0xCF, 2);
+        EXPECT_EQ(testsupport::failedProbes(*b, {testsupport::covered(200, 480), testsupport::covered(600, 450),
+                                                 testsupport::clear(352, 200), testsupport::covered(470, 520)}),
+                  std::vector<std::string>{});
+    }
+}
+
 }  // namespace

@@ -496,8 +496,8 @@ void O3D_Angle::paint(const Matrix4&) {
         if (selected)
             for (int i = 0; i < 3; ++i) {
                 if (held && activeHandle_ == i) continue;
-                painter.handle(p_[i], s, activeHandle_ == i ? Style::color(calib3dColor::kLight) : colour,
-                               Style::color(calib3dColor::kGraphicInactive));
+                painter.circleFill(p_[i], 3.0f * s + 1.0f, Style::color(calib3dColor::kGraphicInactive));
+                painter.circleFill(p_[i], 3.0f * s, activeHandle_ == i ? Style::color(calib3dColor::kLight) : colour);
             }
     } else {
         const std::uint32_t outline = outlineColour() & limit;

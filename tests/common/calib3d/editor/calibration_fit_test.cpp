@@ -211,6 +211,27 @@ TEST_F(FitScene, MeasuringAfterTheFit) {
     EXPECT_EQ(editor.calibrationCount(), 7u);
 }
 
+TEST_F(FitScene, TheTiltRestartAtItsLowerBoundGoesOneWay) {
+    // The scene's camera looks 5 degrees below the horizontal: the tilt's
+    // lower bound. Only the tilt is fitted.
+    const TrueCamera c{14.0, 5.0, 0.0, 800.0, 1.0909};
+    useCamera(c);
+    editor.setCamera(352, 288, c.focal, c.height, 12.0, c.roll, c.aspect);
+    for (int i : {1, 2, 3, 4}) editor.setParameterFixed(i, true, false);
+    for (Vec2 at : {Vec2(200, 450), Vec2(500, 400)}) {
+        const Vec3 a = groundAt(at);
+        ASSERT_TRUE(editor.addLine(1, at, seen({a.x + 3.0f, a.y, a.z}), 3.0f));
+    }
+    double residual = 0, improvement = 0;
+    ASSERT_TRUE(editor.fitWithRestarts(residual, improvement));
+    EXPECT_NEAR(editor.camera().tilt, 5.0, 0.05);
+    EXPECT_NEAR(editor.camera().height, 14.0, 1e-3);  // the distance is fixed: the height stays
+    EXPECT_LT(residual, 0.1);
+    // Only the move up to -80 was tried, and it fits far worse; a move down
+    // (clamped to -85, no move at all) would have given 0.001.
+    EXPECT_GT(improvement, 1.0);
+}
+
 TEST(CalibrationEditorDrawing, TheCalibratedSceneBothWays) {
     // The sample's picture seen 20 degrees below the horizontal: the horizon
     // near row 70, the grid, the cubes and the elements below it.

@@ -280,6 +280,12 @@ TEST(LineDrawing, ShaftModelAndHandlesBothWays) {
         testsupport::setCamera(view, kDownLarge);
         // 8 units drawn, 4 known: the model runs over the middle half.
         view.addChild(new O3D_Line(&view, O3D_Line::kGround, {192, 160.5f}, {512, 160.5f}, 4.0f, false));
+        // Drawn 4 long and known as 8: the model runs on beyond both ends,
+        // at alpha 0xB4, or 0x5A while selected with the button held.
+        view.addChild(new O3D_Line(&view, O3D_Line::kGround, {192, 260.5f}, {352, 260.5f}, 8.0f, false));
+        auto* held = new O3D_Line(&view, O3D_Line::kGround, {192, 330.5f}, {352, 330.5f}, 8.0f, false);
+        view.addChild(held);
+        held->setSelected(true);
         // A measuring line, not selected: its colours at alpha 0xB4.
         view.addChild(new O3D_Line(&view, O3D_Line::kMeasuringGround, {192, 400.5f}, {512, 400.5f}, 8.0f, false));
     };
@@ -298,6 +304,14 @@ TEST(LineDrawing, ShaftModelAndHandlesBothWays) {
         EXPECT_EQ(channels(*b, 352, 160, 0x60, -1, 0xC0), "");
         EXPECT_EQ(channels(*b, 496, 157, -1, 0x20, 0x60), "");
     }
+    EXPECT_EQ(failedProbes(*pictures.gdiplus, {exact(400, 260, 0xB4FFFFFFu), exact(400, 330, 0x5AFFFFFFu)}),
+              std::vector<std::string>{});
+    EXPECT_EQ(failedProbes(*pictures.builder, {exact(400, 260, 0xB4A0A0FFu)}), std::vector<std::string>{});
+    Gdiplus::Color held;
+    ASSERT_EQ(pictures.builder->GetPixel(400, 330, &held), Gdiplus::Ok);
+    EXPECT_EQ(held.GetAlpha(), 0x5A);
+    EXPECT_NEAR(held.GetRed(), 0xA0, 2);  // rounded through the premultiplied form
+    EXPECT_EQ(held.GetBlue(), 0xFF);
     // White through GDI+, 0xA0A0FF through the builder.
     EXPECT_EQ(channels(*pictures.gdiplus, 352, 160, 0xA0, -1, -1), "");
     EXPECT_EQ(channels(*pictures.builder, 352, 160, -1, 0x90, -1), "");

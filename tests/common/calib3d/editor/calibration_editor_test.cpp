@@ -199,6 +199,7 @@ TEST_F(EditorScene, CutCopyPasteAndOrder) {
     ASSERT_TRUE(editor.addLine(1, {100, 400}, {200, 400}, 3.0f));
     O3D* line = editor.grid()->children().back();
     line->setSelected(true);
+    line->setHovered(true);  // right-clicked: hovered as well
     send(WM_COMMAND, 403, {0, 0});  // copy
     ASSERT_NE(editor.clipboard(), nullptr);
     EXPECT_NE(editor.clipboard(), line);

@@ -634,7 +634,11 @@ private:
     std::uint32_t stateBytes_ = 0;  // objectStateSize summed over the queue
     std::int32_t objectAlarmEnable_ = -1;
     std::uint32_t configProfileId_ = 0;
+    // A block is cleared when first handed out (extendedBlock), so that a
+    // world state that sees few objects touches few of these pages.
     std::uint8_t extendedState_[maxObjects + maxFaces][stateBlockSize];
+    mutable std::uint64_t clearedBlocks_[(maxObjects + maxFaces + 63) / 64] = {};
+    std::uint8_t* extendedBlock(std::uint32_t index) const;
 
     Slot<C_VCDAreaDetectorIfc> areas_[maxAreas + 1] = {};
     Slot<C_VCDLoiteringDetectorIfc> loitering_[maxLoitering + 1] = {};

@@ -698,7 +698,7 @@ void C_VCDUnzipperWS::visitCrowd(ItemCrowd& item) {
 
 void C_VCDUnzipperWS::visitMotionMap(ItemMotionMap& item) {
     advanceTo(item.time);
-    std::memcpy(static_cast<void*>(fill_->motionMapBuffer()), item.map, sizeof(VCDMotionMap));
+    fill_->copyMotionMap(*item.map);  // decoded: its cells below its height are 0
     item.accept(deleter_);
     merger_.pop();
 }

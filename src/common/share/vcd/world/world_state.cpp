@@ -307,7 +307,22 @@ C_VCDObjectState* C_VCDWorldState::findFace(std::uint32_t id) const { return fac
 
 VCDMotionMap* C_VCDWorldState::motionMapBuffer() {
     motionMapPresent_ = 1;
+    motionRowsWritten_ = VCD_MAP_MAX_SIDE;  // the caller may write any cell
     return &motionMap_;
+}
+
+// Only the map's rows are copied, and the rows an earlier map of the frame
+// left below them cleared.
+void C_VCDWorldState::copyMotionMap(const VCDMotionMap& map) {
+    const std::uint32_t rows = std::min<std::uint32_t>(map.height, VCD_MAP_MAX_SIDE);
+    if (motionRowsWritten_ > rows) {
+        std::memset(motionMap_.cells[rows], 0, std::size_t{motionRowsWritten_ - rows} * VCD_MAP_MAX_SIDE);
+    }
+    static_cast<VCDMapHeader&>(motionMap_) = map;
+    motionMap_.longTerm = map.longTerm;
+    std::memcpy(motionMap_.cells, map.cells, std::size_t{rows} * VCD_MAP_MAX_SIDE);
+    motionRowsWritten_ = rows;
+    motionMapPresent_ = 1;
 }
 
 VCDPolarMap* C_VCDWorldState::crowdMapBuffer() {
@@ -384,6 +399,7 @@ void C_VCDWorldState::clearFrameData() {
     std::fill(std::begin(debouncedFrameCounts_), std::end(debouncedFrameCounts_), std::uint8_t{0});
     motionMapPresent_ = 0;
     std::memset(static_cast<void*>(&motionMap_), 0, sizeof motionMap_);
+    motionRowsWritten_ = 0;
     crowdMapPresent_ = 0;
     std::memset(static_cast<void*>(&crowdMap_), 0, sizeof crowdMap_);
     crowdRecord_ = VCDCrowdDensity{};

@@ -357,6 +357,7 @@ public:
     void beginFrame() override;
     void endFrame() override;
     VCDMotionMap* motionMapBuffer() override;
+    void copyMotionMap(const VCDMotionMap& map) override;
     VCDPolarMap* crowdMapBuffer() override;
     VCDCrowdDensity* crowdRecord() override { return &crowdRecord_; }
     C_VCDObjectState* getOrCreateObject(std::uint32_t id, bool create) override;
@@ -685,6 +686,9 @@ private:
 
     std::uint8_t motionMapPresent_ = 0;
     VCDMotionMap motionMap_{};
+    // The rows of motionMap_ from the top that may hold a cell other than 0;
+    // the rest are 0.
+    std::uint32_t motionRowsWritten_ = 0;
     std::uint8_t crowdMapPresent_ = 0;
     VCDPolarMap crowdMap_{};
     VCDCrowdDensity crowdRecord_{};

@@ -398,7 +398,11 @@ void C_VCDUnzipperBase::readMotionMaps(BitReader payload) {
         }
         static_cast<VCDMapHeader&>(*map) = motionCoder_;
         std::uint32_t time = 0;
-        if (!payload.readU32(time) || !motionCoder_.decode(payload, *map)) {
+        const bool timed = payload.readU32(time);
+        const bool decoded = timed && motionCoder_.decode(payload, *map, pool_->motionRowsSet(map));
+        // The decoder sets cells of the map's rows only, whatever it gives.
+        if (timed) pool_->setMotionRowsSet(map, map->height);
+        if (!decoded) {
             pool_->giveBack(map);
             return;
         }

@@ -1,7 +1,5 @@
 #include "support/host/driver.h"
 
-#include <cairo.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <system_error>

@@ -23,3 +23,104 @@ void CEdit::GetSel(int& start, int& end) const {
     start = static_cast<int>(s);
     end = static_cast<int>(e);
 }
+
+namespace {
+
+// The reflected owner-draw messages of a list or combo box.
+template <typename List>
+BOOL ownerDrawNotify(List* list, UINT message, LPARAM lParam, LRESULT* result) {
+    if (message == WM_DRAWITEM) {
+        list->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    } else if (message == WM_MEASUREITEM) {
+        list->MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+    } else {
+        return FALSE;
+    }
+    if (result != nullptr) *result = TRUE;
+    return TRUE;
+}
+
+TOOLINFOW toolInfo(UINT flags, HWND owner, UINT_PTR id, LPCWSTR text) {
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.uFlags = flags;
+    info.hwnd = owner;
+    info.uId = id;
+    info.lpszText = const_cast<LPWSTR>(text);
+    return info;
+}
+
+}  // namespace
+
+BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(plat::win32::listBoxClassName(), u"", style, rect, parent, id);
+}
+
+UINT CListBox::ItemFromPoint(CPoint point, BOOL& outside) const {
+    const auto r = static_cast<DWORD>(send(LB_ITEMFROMPOINT, 0, MAKELPARAM(static_cast<WORD>(point.x), static_cast<WORD>(point.y))));
+    outside = HIWORD(r) != 0 ? TRUE : FALSE;
+    return LOWORD(r);
+}
+
+BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (ownerDrawNotify(this, message, lParam, result)) return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, result);
+}
+
+BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(plat::win32::comboBoxClassName(), u"", style, rect, parent, id);
+}
+
+BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    if (ownerDrawNotify(this, message, lParam, result)) return TRUE;
+    return CWnd::OnChildNotify(message, wParam, lParam, result);
+}
+
+BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return CWnd::Create(plat::win32::tabControlClassName(), u"", style, rect, parent, id);
+}
+
+LONG CTabCtrl::InsertItem(int index, LPCWSTR text) {
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<LPWSTR>(text);
+    return InsertItem(index, &item);
+}
+
+CSize CTabCtrl::SetItemSize(CSize size) {
+    const auto old = static_cast<DWORD>(send(TCM_SETITEMSIZE, 0, MAKELPARAM(static_cast<WORD>(size.cx), static_cast<WORD>(size.cy))));
+    return CSize(LOWORD(old), HIWORD(old));
+}
+
+BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
+    HWND owner = parent != nullptr && parent->m_hWnd != nullptr ? ::GetAncestor(parent->m_hWnd, GA_ROOT) : nullptr;
+    return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, plat::win32::toolTipClassName(), u"", WS_POPUP | style, 0, 0,
+                    0, 0, owner, nullptr);
+}
+
+BOOL CToolTipCtrl::AddTool(CWnd* tool, LPCWSTR text) {
+    if (tool == nullptr || tool->m_hWnd == nullptr) return FALSE;
+    HWND owner = ::GetParent(tool->m_hWnd) != nullptr ? ::GetParent(tool->m_hWnd) : tool->m_hWnd;
+    TOOLINFOW info = toolInfo(TTF_IDISHWND | TTF_SUBCLASS, owner, reinterpret_cast<UINT_PTR>(tool->m_hWnd), text);
+    return static_cast<BOOL>(send(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
+}
+
+BOOL CToolTipCtrl::AddTool(CWnd* owner, LPCWSTR text, LPCRECT rect, UINT_PTR id) {
+    if (owner == nullptr || owner->m_hWnd == nullptr) return FALSE;
+    TOOLINFOW info = toolInfo(0, owner->m_hWnd, id, text);
+    if (rect != nullptr) info.rect = *rect;
+    else ::GetClientRect(owner->m_hWnd, &info.rect);
+    return static_cast<BOOL>(send(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)));
+}
+
+void CToolTipCtrl::DelTool(CWnd* owner, UINT_PTR id) {
+    if (owner == nullptr) return;
+    TOOLINFOW info = toolInfo(0, owner->m_hWnd, id, nullptr);
+    send(TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void CToolTipCtrl::UpdateTipText(LPCWSTR text, CWnd* owner, UINT_PTR id) {
+    if (owner == nullptr) return;
+    TOOLINFOW info = toolInfo(0, owner->m_hWnd, id, text);
+    send(TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+}

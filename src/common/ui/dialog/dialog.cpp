@@ -1,7 +1,9 @@
 #include "common/ui/dialog/dialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "common/ui/style/style.h"
 
@@ -14,6 +16,50 @@ constexpr UINT kNoZOrder = SWP_NOZORDER | SWP_NOACTIVATE;
 Dialog*& toolDialog() {
     thread_local Dialog* d = nullptr;
     return d;
+}
+
+// The toolkit's tooltip of the thread and the tool it holds now.
+struct ToolTips {
+    std::unique_ptr<CToolTipCtrl> tip;
+    HWND owner = nullptr;
+    UINT_PTR id = 0;
+    bool hasTool = false;
+};
+
+ToolTips& toolTips() {
+    thread_local ToolTips t;
+    return t;
+}
+
+void dropTool(ToolTips& t) {
+    if (!t.hasTool) return;
+    t.hasTool = false;
+    if (t.tip != nullptr && t.tip->m_hWnd != nullptr && ::IsWindow(t.owner))
+        t.tip->DelTool(CWnd::FromHandle(t.owner), t.id);
+}
+
+// Makes the hit the tip's one tool (or none) and hands it the move.
+void relayToTip(Dialog& dialog, INT_PTR id, const ToolHit& hit, POINT client) {
+    ToolTips& t = toolTips();
+    if (t.tip == nullptr) {
+        if (id < 0) return;
+        auto tip = std::make_unique<CToolTipCtrl>();
+        if (!tip->Create(&dialog)) return;
+        t.tip = std::move(tip);
+    }
+    if (id < 0 || !t.hasTool || t.owner != hit.owner || t.id != hit.id) {
+        dropTool(t);
+        if (id >= 0 && t.tip->AddTool(CWnd::FromHandle(hit.owner), hit.text.c_str(), &hit.rect, hit.id)) {
+            t.hasTool = true;
+            t.owner = hit.owner;
+            t.id = hit.id;
+        }
+    }
+    MSG msg{dialog.m_hWnd, WM_MOUSEMOVE, 0,
+            MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(client.x)), static_cast<WORD>(static_cast<SHORT>(client.y))),
+            ::GetTickCount(), {0, 0}};
+    ::GetCursorPos(&msg.pt);
+    t.tip->RelayEvent(&msg);
 }
 
 }  // namespace
@@ -35,7 +81,13 @@ void registerPageTemplate() {
 void destroyToolTips() {
     if (toolDialog() != nullptr) toolDialog()->currentTool = -1;
     toolDialog() = nullptr;
+    ToolTips& t = toolTips();
+    t.hasTool = false;
+    if (t.tip != nullptr && t.tip->m_hWnd != nullptr) t.tip->DestroyWindow();
+    t.tip.reset();
 }
+
+CToolTipCtrl* toolTipControl() { return toolTips().tip.get(); }
 
 Dialog::Dialog(Dialog* parent, UINT templateId)
     : CDialog(templateId, parent), parentWindow_(parent), templateId_(templateId) {
@@ -55,6 +107,8 @@ Dialog::Dialog(CWnd* window, UINT templateId)
 
 Dialog::~Dialog() {
     if (toolDialog() == this) toolDialog() = nullptr;
+    ToolTips& t = toolTips();
+    if (t.hasTool && t.owner == m_hWnd && m_hWnd != nullptr) dropTool(t);
 }
 
 const AFX_MSGMAP* Dialog::baseMap() { return CDialog::GetThisMessageMap(); }
@@ -224,6 +278,7 @@ void Dialog::relayMouseMove(HWND, POINT screen) {
     ToolHit hit;
     currentTool = toolHitTest(client, &hit);
     toolDialog() = this;
+    relayToTip(*this, currentTool, hit, client);
 }
 
 INT_PTR Dialog::toolHitTest(POINT point, ToolHit* hit) const {
@@ -233,9 +288,29 @@ INT_PTR Dialog::toolHitTest(POINT point, ToolHit* hit) const {
         if (node == nullptr) continue;
         const RECT& r = node->rect;
         if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;
+        CWnd* object = CWnd::FromHandlePermanent(c);
+        if (auto* source = dynamic_cast<const ToolHitSource*>(object)) {
+            // The control's parts, in its client coordinates.
+            POINT inControl = point;
+            ::MapWindowPoints(m_hWnd, c, &inControl, 1);
+            TOOLINFOW info{};
+            info.cbSize = sizeof info;
+            const INT_PTR id = source->OnToolHitTest(CPoint(inControl.x, inControl.y), &info);
+            if (id >= 0 && hit != nullptr) {
+                hit->text = info.lpszText != nullptr ? std::u16string(info.lpszText) : std::u16string();
+                POINT a{info.rect.left, info.rect.top}, b{info.rect.right, info.rect.bottom};
+                ::MapWindowPoints(info.hwnd != nullptr ? info.hwnd : c, m_hWnd, &a, 1);
+                ::MapWindowPoints(info.hwnd != nullptr ? info.hwnd : c, m_hWnd, &b, 1);
+                hit->rect = {a.x, a.y, b.x, b.y};
+                hit->owner = m_hWnd;
+                hit->id = info.uId;
+            }
+            std::free(info.lpszText);
+            return id;
+        }
         if (node->toolTip.empty()) {
             // The child's own tools, relative to the control.
-            if (auto* childDialog = dynamic_cast<Dialog*>(CWnd::FromHandlePermanent(c)))
+            if (auto* childDialog = dynamic_cast<Dialog*>(object))
                 return childDialog->toolHitTest({point.x - r.left, point.y - r.top}, hit);
             return -1;
         }

@@ -17,6 +17,9 @@ void ControlLayout::measure() {
     if (widthChars == 0) flags |= kAlignFill;
     fontSet = false;
     const double u = Style::layoutUnit();
+    // The digit widths are known once the fonts are made.
+    (void)Style::font(0);
+    (void)Style::font(1);
     insets.left = rnd(u);
     insets.right = rnd(u);
     insets.bottom = 2;

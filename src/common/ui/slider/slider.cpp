@@ -147,6 +147,11 @@ void CSlider::paint() {
     RECT client;
     GetClientRect(&client);
     controls::CMemDC dc(&paintDc, client);
+    // The bitmap starts black: a plain fill first, so the anti-aliased
+    // edges of the page fill below blend with the page colour.
+    HBRUSH pageFill = ::CreateSolidBrush(Style::colorRef(31));
+    ::FillRect(dc.GetSafeHdc(), &client, pageFill);
+    ::DeleteObject(pageFill);
     Gdiplus::Graphics g(dc.GetSafeHdc());
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     computeTrack();

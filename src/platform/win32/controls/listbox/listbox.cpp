@@ -267,16 +267,13 @@ bool validRow(const ListState& s, WPARAM index) { return index < s.rows.size(); 
 
 LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ListState* s = stateOf(hwnd);
-    if (s == nullptr && message != WM_NCCREATE && message != WM_CREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (s == nullptr) {
+        // The class library may send messages before WM_CREATE.
+        if (message == WM_NCDESTROY) return DefWindowProcW(hwnd, message, wParam, lParam);
+        s = (states()[hwnd] = std::make_unique<ListState>()).get();
+    }
     switch (message) {
-        case WM_NCCREATE:
-            states()[hwnd] = std::make_unique<ListState>();
-            return DefWindowProcW(hwnd, message, wParam, lParam);
         case WM_CREATE:
-            if (s == nullptr) {
-                states()[hwnd] = std::make_unique<ListState>();
-                s = stateOf(hwnd);
-            }
             measure(hwnd, *s);
             updateScrollBar(hwnd, *s);
             return 0;

@@ -252,9 +252,13 @@ BOOL getItem(const TabState& s, WPARAM index, TCITEMW* item) {
 
 LRESULT tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     TabState* s = stateOf(hwnd);
-    if (s == nullptr && message != WM_CREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (s == nullptr) {
+        // The class library may send messages before WM_CREATE.
+        if (message == WM_NCDESTROY) return DefWindowProcW(hwnd, message, wParam, lParam);
+        s = (states()[hwnd] = std::make_unique<TabState>()).get();
+    }
     switch (message) {
-        case WM_CREATE: states()[hwnd] = std::make_unique<TabState>(); return 0;
+        case WM_CREATE: return 0;
         case WM_NCDESTROY: states().erase(hwnd); return DefWindowProcW(hwnd, message, wParam, lParam);
         case WM_GETDLGCODE: return DLGC_WANTARROWS;
         case TCM_GETITEMCOUNT: return static_cast<LRESULT>(s->tabs.size());

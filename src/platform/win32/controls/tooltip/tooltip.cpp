@@ -306,6 +306,7 @@ LRESULT tipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (!s->active) hide(hwnd, *s);
             return 0;
         case WM_MOUSEACTIVATE: return 3;  // MA_NOACTIVATE
+        case WM_NCHITTEST: return HTTRANSPARENT;
         case WM_ERASEBKGND: return 1;
         case WM_PAINT: paint(hwnd, *s); return 0;
         default: return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -134,6 +134,30 @@ TEST_F(ListboxTest, HoveredSelectedRowShowsTheGlyphInTheActionColour) {
     testsupport::keepDrawing(s.get(), "listbox", "hover");
 }
 
+TEST_F(ListboxTest, RowsFromAThousandOnAreDrawnWithoutText) {
+    auto& l = list(0x1003, u"", 2);
+    for (int i = 0; i <= 1000; ++i) l.AddString(u"WWWWWW");
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 36);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const auto darkPixels = [&](UINT row) {
+        DRAWITEMSTRUCT item{ODT_LISTBOX, 0, row, ODA_DRAWENTIRE, 0, l.m_hWnd, dc, {0, 0, 200, 36}, 0};
+        l.DrawItem(&item);
+        int dark = 0;
+        for (int x = 12; x < 100; ++x)
+            for (int y = 5; y < 30; ++y)
+                if ((plat::gdi::readPixel(plat::gdi::surfaceOfBitmap(bitmap), x, y) & 0xFF) < 0x80) ++dark;
+        return dark;
+    };
+    EXPECT_GT(darkPixels(999), 0);
+    EXPECT_EQ(darkPixels(1000), 0);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST_F(ListboxTest, RowsAreToolsOfTheirOwn) {
     auto& l = list();
     l.setToolTip(u"Double-click to edit");

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "common/ui/style/style.h"
 
@@ -18,9 +17,10 @@ Dialog*& toolDialog() {
     return d;
 }
 
-// The toolkit's tooltip of the thread and the tool it holds now.
+// The toolkit's tooltip window of the thread and the tool it holds now. A
+// plain window, not a class-library object: it outlives the dialogs.
 struct ToolTips {
-    std::unique_ptr<CToolTipCtrl> tip;
+    HWND tip = nullptr;
     HWND owner = nullptr;
     UINT_PTR id = 0;
     bool hasTool = false;
@@ -31,35 +31,50 @@ ToolTips& toolTips() {
     return t;
 }
 
+TOOLINFOW toolInfo(HWND owner, UINT_PTR id) {
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = owner;
+    info.uId = id;
+    return info;
+}
+
 void dropTool(ToolTips& t) {
     if (!t.hasTool) return;
     t.hasTool = false;
-    if (t.tip != nullptr && t.tip->m_hWnd != nullptr && ::IsWindow(t.owner))
-        t.tip->DelTool(CWnd::FromHandle(t.owner), t.id);
+    if (t.tip == nullptr || !::IsWindow(t.tip)) return;
+    TOOLINFOW info = toolInfo(t.owner, t.id);
+    ::SendMessageW(t.tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
 }
 
 // Makes the hit the tip's one tool (or none) and hands it the move.
 void relayToTip(Dialog& dialog, INT_PTR id, const ToolHit& hit, POINT client) {
     ToolTips& t = toolTips();
+    if (t.tip != nullptr && !::IsWindow(t.tip)) t = ToolTips{};
     if (t.tip == nullptr) {
         if (id < 0) return;
-        auto tip = std::make_unique<CToolTipCtrl>();
-        if (!tip->Create(&dialog)) return;
-        t.tip = std::move(tip);
+        t.tip = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, plat::win32::toolTipClassName(), u"", WS_POPUP, 0, 0,
+                                  0, 0, ::GetAncestor(dialog.m_hWnd, GA_ROOT), nullptr, nullptr, nullptr);
+        if (t.tip == nullptr) return;
     }
     if (id < 0 || !t.hasTool || t.owner != hit.owner || t.id != hit.id) {
         dropTool(t);
-        if (id >= 0 && t.tip->AddTool(CWnd::FromHandle(hit.owner), hit.text.c_str(), &hit.rect, hit.id)) {
-            t.hasTool = true;
-            t.owner = hit.owner;
-            t.id = hit.id;
+        if (id >= 0) {
+            TOOLINFOW info = toolInfo(hit.owner, hit.id);
+            info.rect = hit.rect;
+            info.lpszText = const_cast<LPWSTR>(hit.text.c_str());
+            if (::SendMessageW(t.tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE) {
+                t.hasTool = true;
+                t.owner = hit.owner;
+                t.id = hit.id;
+            }
         }
     }
     MSG msg{dialog.m_hWnd, WM_MOUSEMOVE, 0,
             MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(client.x)), static_cast<WORD>(static_cast<SHORT>(client.y))),
             ::GetTickCount(), {0, 0}};
     ::GetCursorPos(&msg.pt);
-    t.tip->RelayEvent(&msg);
+    ::SendMessageW(t.tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
 }  // namespace
@@ -82,12 +97,14 @@ void destroyToolTips() {
     if (toolDialog() != nullptr) toolDialog()->currentTool = -1;
     toolDialog() = nullptr;
     ToolTips& t = toolTips();
-    t.hasTool = false;
-    if (t.tip != nullptr && t.tip->m_hWnd != nullptr) t.tip->DestroyWindow();
-    t.tip.reset();
+    if (t.tip != nullptr && ::IsWindow(t.tip)) ::DestroyWindow(t.tip);
+    t = ToolTips{};
 }
 
-CToolTipCtrl* toolTipControl() { return toolTips().tip.get(); }
+HWND toolTipWindow() {
+    ToolTips& t = toolTips();
+    return t.tip != nullptr && ::IsWindow(t.tip) ? t.tip : nullptr;
+}
 
 Dialog::Dialog(Dialog* parent, UINT templateId)
     : CDialog(templateId, parent), parentWindow_(parent), templateId_(templateId) {

@@ -115,8 +115,8 @@ private:
 
 // Destroys the module's tooltip state and the tooltip control.
 void destroyToolTips();
-// The thread's tooltip control, made at the first relayed move over a tool;
+// The thread's tooltip window, made at the first relayed move over a tool;
 // null before.
-CToolTipCtrl* toolTipControl();
+HWND toolTipWindow();
 
 }  // namespace mui

@@ -22,7 +22,7 @@ TEST_F(DialogToolTipTest, ToolkitControlsShowTheirTextsThroughTheTooltipControl)
     add(first);
     add(second);
     add(plain);
-    EXPECT_EQ(mui::toolTipControl(), nullptr) << "made on demand";
+    EXPECT_EQ(mui::toolTipWindow(), nullptr) << "made on demand";
     const auto centre = [](const CWnd& w) {
         RECT r;
         w.GetWindowRect(&r);
@@ -30,7 +30,7 @@ TEST_F(DialogToolTipTest, ToolkitControlsShowTheirTextsThroughTheTooltipControl)
     };
     Input::moveTo(centre(first));
     pumpUntilIdle();
-    ASSERT_NE(mui::toolTipControl(), nullptr);
+    ASSERT_NE(mui::toolTipWindow(), nullptr);
     EXPECT_FALSE(visibleTooltip().has_value());
     Input::advanceTime(kToolTipDelay);
     auto tip = visibleTooltip();
@@ -38,7 +38,7 @@ TEST_F(DialogToolTipTest, ToolkitControlsShowTheirTextsThroughTheTooltipControl)
     EXPECT_EQ(tip->text, u"Add a zone");
     EXPECT_EQ(tip->owner, dialog->m_hWnd);
     EXPECT_EQ(tip->id, static_cast<UINT_PTR>(first.tabOrder));
-    EXPECT_EQ(mui::toolTipControl()->GetToolCount(), 1) << "one tool at a time";
+    EXPECT_EQ(SendMessageW(mui::toolTipWindow(), TTM_GETTOOLCOUNT, 0, 0), 1) << "one tool at a time";
 
     Input::moveTo(centre(second));
     pumpUntilIdle();
@@ -46,17 +46,17 @@ TEST_F(DialogToolTipTest, ToolkitControlsShowTheirTextsThroughTheTooltipControl)
     Input::advanceTime(kToolTipDelay);
     ASSERT_TRUE(visibleTooltip().has_value());
     EXPECT_EQ(visibleTooltip()->text, u"Remove the zone");
-    EXPECT_EQ(mui::toolTipControl()->GetToolCount(), 1);
+    EXPECT_EQ(SendMessageW(mui::toolTipWindow(), TTM_GETTOOLCOUNT, 0, 0), 1);
 
     // A control without a text is no tool.
     Input::moveTo(centre(plain));
     pumpUntilIdle();
     Input::advanceTime(kToolTipDelay);
     EXPECT_FALSE(visibleTooltip().has_value());
-    EXPECT_EQ(mui::toolTipControl()->GetToolCount(), 0);
+    EXPECT_EQ(SendMessageW(mui::toolTipWindow(), TTM_GETTOOLCOUNT, 0, 0), 0);
 
     mui::destroyToolTips();
-    EXPECT_EQ(mui::toolTipControl(), nullptr);
+    EXPECT_EQ(mui::toolTipWindow(), nullptr);
 }
 
 }  // namespace

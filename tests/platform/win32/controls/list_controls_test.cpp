@@ -271,6 +271,16 @@ TEST(ComboBoxTest, MeasuresFieldAndRowsAndHasAHiddenListFromTheStart) {
     EXPECT_FALSE(GetComboBoxInfo(f.parent.hwnd, &info));
 }
 
+TEST(ComboBoxTest, ScrollStyleBelongsToTheListNotTheField) {
+    OwnerDrawParent parent;
+    HWND combo = parent.child(plat::win32::comboBoxClassName(), WS_VSCROLL | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 0, 0,
+                              120, 24);
+    RECT client{};
+    GetClientRect(combo, &client);
+    EXPECT_EQ(client.right, 120) << "no scroll bar beside the closed field";
+    EXPECT_EQ(GetWindowLongPtrW(combo, GWL_STYLE) & WS_VSCROLL, 0);
+}
+
 TEST(ComboBoxTest, OpenListGeometry) {
     struct Case {
         int rows;

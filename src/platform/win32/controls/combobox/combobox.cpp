@@ -365,6 +365,12 @@ LRESULT keyDown(HWND combo, ComboState& s, UINT vk, bool alt) {
 
 LRESULT comboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     ComboState* s = stateOf(hwnd);
+    if (message == WM_NCCREATE) {
+        // WS_VSCROLL is meant for the open list: the closed field has no bar.
+        const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+        if (style & WS_VSCROLL) SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style & ~WS_VSCROLL));
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
     if (s == nullptr && message != WM_CREATE) return DefWindowProcW(hwnd, message, wParam, lParam);
     switch (message) {
         case WM_CREATE: {

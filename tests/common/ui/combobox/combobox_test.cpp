@@ -4,6 +4,7 @@
 
 #include "common/ui/style/style.h"
 #include "platform/win32/ui/input_testing.h"
+#include "platform/win32/ui/screen/screen_testing.h"
 #include "platform/win32/ui/window_testing.h"
 #include "support/drawing.h"
 #include "support/toolkit_dialog.h"
@@ -100,6 +101,23 @@ TEST_F(ComboboxTest, EachNewlyHighlightedRowIsReportedOnce) {
     EXPECT_EQ(all, (std::vector<WORD>{mui::kComboHighlight, CBN_SELENDOK, CBN_CLOSEUP, CBN_SELCHANGE}))
         << "the click's move highlights row 3 first";
     EXPECT_EQ(combo->GetCurSel(), 3);
+}
+
+TEST_F(ComboboxTest, ChoiceTextGreysWhenDisabled) {
+    combo->SetCurSel(0);
+    const auto darkest = [&](int colour) {
+        auto s = shot(combo->m_hWnd);
+        int found = 0;
+        const std::uint32_t want = argbOf(Style::colorRef(colour));
+        for (int x = 12; x < 80; ++x)
+            for (int y = 8; y < 24; ++y)
+                if (plat::win32::testing::Screen::pixelAt(s.get(), x, y) == want) ++found;
+        return found;
+    };
+    EXPECT_GT(darkest(27), 0);
+    combo->EnableWindow(FALSE);
+    EXPECT_EQ(darkest(27), 0);
+    EXPECT_GT(darkest(29), 0);
 }
 
 TEST_F(ComboboxTest, HotFrameFollowsTheCursor) {

@@ -5,6 +5,7 @@
 #include "common/ui/style/style.h"
 #include "platform/win32/controls/tooltip/tooltip_testing.h"
 #include "platform/win32/ui/input_testing.h"
+#include "platform/win32/ui/screen/screen_testing.h"
 #include "platform/win32/ui/window_testing.h"
 #include "support/drawing.h"
 #include "support/toolkit_dialog.h"
@@ -132,6 +133,29 @@ TEST_F(ListboxTest, HoveredSelectedRowShowsTheGlyphInTheActionColour) {
                                      exact(3, 35, argbOf(Style::colorRef(35))), exact(3, 71, argbOf(Style::colorRef(35)))}),
               std::vector<std::string>{});
     testsupport::keepDrawing(s.get(), "listbox", "hover");
+}
+
+TEST_F(ListboxTest, CaptionAndTheRuleAboveTheRows) {
+    auto& l = list(3, u"Masks", 2);
+    l.addString(u"one");
+    shot(dialog->m_hWnd);
+    // Frames drawn on the dialog are lost when it paints after them: again.
+    l.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    auto s = shot(dialog->m_hWnd);
+    RECT r;
+    l.GetWindowRect(&r);
+    POINT top{r.left, r.top};
+    ScreenToClient(dialog->m_hWnd, &top);
+    EXPECT_EQ(failedProbes(s.get(), {exact(top.x + 3, top.y - 1, argbOf(Style::colorRef(35))),
+                                     exact(top.x + 3, top.y - 2, argbOf(Style::colorRef(35))),
+                                     exact(top.x + 3, top.y - 3, argbOf(Style::colorRef(31)))}),
+              std::vector<std::string>{});
+    // The caption's text lies in the row above, from 2 units in.
+    int dark = 0;
+    for (int x = top.x + 24; x < top.x + 80; ++x)
+        for (int y = top.y - 24; y < top.y - 3; ++y)
+            if ((plat::win32::testing::Screen::pixelAt(s.get(), x, y) & 0xFF) < 0x80) ++dark;
+    EXPECT_GT(dark, 0);
 }
 
 TEST_F(ListboxTest, RowsFromAThousandOnAreDrawnWithoutText) {

@@ -16,6 +16,7 @@
 #include "common/share/rule_engine/compiler/syntax_checker.h"
 #include "common/ui/style/style.h"
 #include "common/ui/style/style_testing.h"
+#include "common/ui/translation/translation_catalogue.h"
 #include "platform/win32/base/message_box_testing.h"
 #include "platform/win32/base/modules_testing.h"
 #include "platform/win32/clipboard/clipboard.h"
@@ -173,6 +174,48 @@ TEST_F(RuleEditorTest, OpensInTheRightThirdWithTitleButtonsAndStyledPanes) {
     pumpUntilIdle();
     EXPECT_EQ(text(1), before);
     EXPECT_EQ(send(1, SCI_GETSELECTIONSTART), send(1, SCI_GETSELECTIONEND));
+    // Enter reaches the editor pane as a key; elsewhere the toolkit's default-button rule takes it.
+    MSG enter{dialog->editorWindow.hwnd, WM_KEYDOWN, VK_RETURN, 0, 0, {0, 0}};
+    EXPECT_FALSE(dialog->PreTranslateMessage(&enter));
+    enter.hwnd = dialog->outputWindow.hwnd;
+    EXPECT_TRUE(dialog->PreTranslateMessage(&enter));
+    typeAt(0, u"\r");
+    EXPECT_EQ(text(1), "\n" + before);
+    plat::win32::testing::Screen::paintAll();
+    auto shot = plat::win32::testing::Screen::snapshotWindow(dialog->m_hWnd, false);
+    testsupport::keepDrawing(shot.get(), "evl_editor", "opened");
+    // No mark in a script without errors; the splitter bar in its colour.
+    for (int y = 10; y < 60; ++y)
+        for (int x = 25; x < 400; ++x) ASSERT_NE(plat::win32::testing::Screen::pixelAt(shot.get(), x, y), 0xFFFF9600u);
+    const RECT& bar = dialog->splitter;
+    EXPECT_EQ(plat::win32::testing::Screen::pixelAt(shot.get(), (bar.left + bar.right) / 2, bar.top + 3),
+              Style::color(32) | 0xFF000000u);
+}
+
+TEST_F(RuleEditorTest, AStyleFileSetsTheEditorsOwnColours) {
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.path() + "/style.xml";
+    {
+        std::ofstream out(path);
+        out << "<style><color><background id=\"CodeText\">0x102030</background>"
+               "<background id=\"CodeLineNumber\">0x405060</background><pen id=\"Splitter\">0x708090</pen>"
+               "</color></style>";
+    }
+    ASSERT_TRUE(Style::loadXml(path.c_str()));
+    open();
+    plat::win32::testing::Screen::paintAll();
+    auto shot = plat::win32::testing::Screen::snapshotWindow(dialog->m_hWnd, false);
+    RECT e = dialog->editorWindow.windowRect();
+    dialog->ScreenToClient(&e);
+    const RECT& bar = dialog->splitter;
+    const std::vector<testsupport::Probe> probes = {
+        testsupport::exact(e.left + 300, e.bottom - 20, 0xFF102030),  // text background
+        testsupport::exact(e.left + 3, e.bottom - 20, 0xFF405060),    // line-number margin
+        testsupport::exact((bar.left + bar.right) / 2, bar.top + 3, 0xFF708090),
+    };
+    const auto failed = testsupport::failedProbes(shot.get(), probes);
+    EXPECT_TRUE(failed.empty()) << failed.front();
+    testsupport::keepDrawing(shot.get(), "evl_editor", "style_colours");
 }
 
 TEST_F(RuleEditorTest, LayoutOfAClientAreaAndTheSplitterDrag) {
@@ -444,6 +487,23 @@ TEST_F(RuleEditorTest, ContextMenusAndTheirCommands) {
     EXPECT_EQ(text(1), kScript);
     dialog->runEditCommand(1, CRuleEditorDialog::redoId);
     EXPECT_EQ(text(1)[0], 'z');
+}
+
+TEST_F(RuleEditorTest, TextsAreTranslated) {
+    loadTranslations(GUNWALE_SOURCE_DIR "/data/translations", "gunwale_ui", "de");
+    open();
+    char16_t title[64] = {};
+    dialog->GetWindowTextW(title, 64);
+    EXPECT_EQ(std::u16string(title), u"Kiv-Aufgabeneditor");
+    EXPECT_EQ(dialog->applyButton.getText(), u"\u00DCbernehmen");
+    plat::win32::testing::MenuLog log;
+    Input::click(screenOf(dialog->outputWindow.hwnd, {40, 5}), Input::Button::right);
+    pumpUntilIdle();
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(plat::win32::testing::formatMenu(log.entries()[0].request.items),
+              "Ausschneiden #210 grayed\nKopieren #211 grayed\nL\xC3\xB6schen #212 grayed\n-\n"
+              "Alles l\xC3\xB6schen #218\nAlles ausw\xC3\xA4hlen #219\n");
+    clearTranslations();
 }
 
 TEST_F(RuleEditorTest, TaskFilesThroughTheChooser) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "commands.h"
+#include "host_driver.h"
 #include "support/host/plugin_host.h"
 
 namespace {
@@ -23,13 +24,17 @@ struct Arguments {
     bool create = false;
     std::string logFolder;
     std::string library = pluginhost::defaultLibraryPath();
+    bool libraryGiven = false;
+    HostDriverArguments driver;
 };
 
 bool parse(int argc, char** argv, Arguments& a) {
-    bool libraryGiven = false;
+    bool& libraryGiven = a.libraryGiven;
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
-        if (std::strcmp(arg, "--list") == 0) {
+        if (const int taken = takeHostDriverOption(argc, argv, i, a.driver); taken != 0) {
+            if (taken < 0) return false;
+        } else if (std::strcmp(arg, "--list") == 0) {
             a.list = true;
         } else if (std::strcmp(arg, "--create") == 0) {
             a.create = true;
@@ -42,6 +47,10 @@ bool parse(int argc, char** argv, Arguments& a) {
             a.library = arg;
             libraryGiven = true;
         }
+    }
+    if (a.driver.given()) {
+        // Driven instances come from the entry points linked into this program.
+        return !a.list && !a.create && !libraryGiven && a.driver.complete();
     }
     if (a.list == a.create) return false;
     return a.logFolder.empty() || a.create;
@@ -120,6 +129,7 @@ void hostUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: gunwale host --list [LIBRARY]\n"
                  "       gunwale host --create [--log DIR] [LIBRARY]\n"
+                 "       gunwale host --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
                  "\n"
                  "Loads the plug-in library LIBRARY (default: the one the build made) with dlopen,\n"
                  "as a host client does.\n"
@@ -127,6 +137,7 @@ void hostUsage(std::FILE* out) {
                  "  --list        prints each algorithm id the library serves and its display name\n"
                  "  --create      creates one plug-in instance and destroys it again\n"
                  "  --log DIR     the instance writes its log file, with its trace lines, into DIR\n");
+    hostDriverUsage(out);
 }
 
 int runHost(int argc, char** argv) {
@@ -151,6 +162,9 @@ int runHost(int argc, char** argv) {
             std::fprintf(stderr, "gunwale host: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (a.driver.given()) {
+        return runPluginDriven(a.driver, std::filesystem::absolute(a.library).parent_path().string());
     }
     std::string error;
     const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::open(a.library, &error);

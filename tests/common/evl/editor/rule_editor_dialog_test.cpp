@@ -585,6 +585,46 @@ TEST_F(RuleEditorTest, DeleteTextRangeTakesTheStatementAndItsBlanks) {
     EXPECT_EQ(text(1), "Field #1 := { Point(0, 0) Point(10, 0) Point(10, 10) };\n// end\n");
     // Scrolling by lines past the end is allowed.
     dialog->scrollToLine(5);
+    // A statement written at the model's place for its id, then rewritten in place.
+    dialog->checkScript(false);
+    ScriptGeometry line;
+    line.type = 20;
+    line.id = 3;
+    line.componentId = 3;
+    line.line.pointCount = 2;
+    line.line.x[1] = 16384;
+    line.line.y[1] = 16384;
+    dialog->insertGeometryText(line);
+    const std::string inserted = text(1);
+    const std::size_t at = inserted.find("Line #3 := {");
+    ASSERT_NE(at, std::string::npos) << inserted;
+    EXPECT_GT(at, inserted.find("Field #1"));
+    EXPECT_LT(at, inserted.find("// end"));
+    EXPECT_EQ(text(2).substr(text(2).size() - 3), "ok.");
+    const ScriptGeometry* written = dialog->model.findGeometry(3, 20);
+    ASSERT_NE(written, nullptr);
+    ScriptGeometry moved = *written;
+    moved.line.x[1] = 8192;
+    dialog->replaceGeometryText(moved);
+    EXPECT_EQ(text(1).find("Line #3 := {"), at);
+    EXPECT_EQ(text(1).find("Line #3", at + 1), std::string::npos);
+    // Appending to a pane and back to the applied text.
+    dialog->appendText(2, "note\n");
+    EXPECT_EQ(text(2).substr(text(2).size() - 5), "note\n");
+    dialog->setScriptMode();
+    EXPECT_EQ(text(1), std::string(dialog->appliedText.c_str()));
+}
+
+TEST_F(RuleEditorTest, WithoutAnOwnerEditorOkEndsTheDialog) {
+    context.config->script.parse(kScript, false);
+    auto* d = new CRuleEditorDialog(&context, nullptr);
+    ASSERT_TRUE(d->loaded);
+    d->setScriptText(kScript, true);
+    HWND window = d->m_hWnd;
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    pumpUntilIdle();
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(context.applied, 1);
 }
 
 TEST_F(RuleEditorTest, NoOwnerChecksNothing) {

@@ -1,14 +1,14 @@
 #pragma once
-// The overlay display the plug-in puts on its canvas: a DisplayVCD whose
+// The overlay display the plug-in puts on its canvas: a drawn DisplayVCD whose
 // object packets take their colours from the effect manager, with the
 // plug-in's call that sets the image size and gives the canvas back.
 
 #include <cstdint>
 
-#include "common/overlay/display/display_vcd.h"
+#include "common/overlay/frame/display_frame.h"
 #include "common/overlay/effect_manager/effect_manager.h"
 
-class DisplayKIVObjects : public DisplayVCD {
+class DisplayKIVObjects : public DisplayVCDFrame {
 public:
     // The menu id of the "Trajectories" entry after construction.
     static constexpr std::uint32_t kTrajectoriesCommand = 33044;

@@ -23,23 +23,28 @@ PluginComObject* IntercomLink::ensure() {
 std::string IntercomLink::handOut() {
     if (object_ == nullptr) return std::string();
     char text[32];
-    std::snprintf(text, sizeof text, "%p", static_cast<void*>(object_->addRef()));
+    std::snprintf(text, sizeof text, "%p", static_cast<void*>(object_->handOut()));
     return text;
 }
 
-bool IntercomLink::take(const char* text) {
+int IntercomLink::take(const char* text) {
+    const bool address = text != nullptr && std::strlen(text) > 7;
+    const std::uintptr_t value = address ? static_cast<std::uintptr_t>(std::strtoumax(text, nullptr, 0)) : 0;
+    if (object_ != nullptr && value == reinterpret_cast<std::uintptr_t>(object_)) return 0;
     drop();
-    if (text == nullptr || std::strlen(text) <= 7) return false;
-    // Only an address of a live exchange object is taken; any other text
-    // leaves the instance without one.
-    const std::uintmax_t address = std::strtoumax(text, nullptr, 0);
-    object_ = PluginComObject::fromAddress(static_cast<std::uintptr_t>(address));
-    return object_ != nullptr;
+    if (!address) return 0;
+    // Only an address of a live exchange object is taken.
+    object_ = PluginComObject::fromAddress(value);
+    if (object_ == nullptr) return -1;
+    object_->addListener(self_);
+    return 0;
 }
 
 bool IntercomLink::signal(const Effect& effect) {
     if (object_ == nullptr) return false;
+    posting_ = true;
     const bool posted = object_->postEffect(&effect);
     object_->notifyListeners();
+    posting_ = false;
     return posted;
 }

@@ -37,7 +37,21 @@ PluginComObject* PluginComObject::fromAddress(std::uintptr_t address) {
     std::lock_guard<std::mutex> guard(registry().mutex);
     const auto* key = reinterpret_cast<const PluginComObject*>(address);
     if (registry().live.count(key) == 0) return nullptr;
-    return const_cast<PluginComObject*>(key)->addRef();
+    auto* object = const_cast<PluginComObject*>(key);
+    lock::ScopedLock held(&object->mutex_);
+    if (object->handedOut_ > 0) {
+        --object->handedOut_;
+    } else {
+        ++object->refCount_;
+    }
+    return object;
+}
+
+PluginComObject* PluginComObject::handOut() {
+    lock::ScopedLock guard(&mutex_);
+    ++refCount_;
+    ++handedOut_;
+    return this;
 }
 
 void PluginComObject::addListener(SimpleCallback* listener) {
@@ -73,6 +87,8 @@ void PluginComObject::release() {
         lock::ScopedLock guard(&mutex_);
         last = --refCount_ == 0;
         if (last) registry().live.erase(this);
+        // A reference handed out may be the one given back.
+        if (handedOut_ > refCount_) handedOut_ = refCount_;
     }
     // The mutex is a member: it must be free before the object goes.
     if (last) delete this;

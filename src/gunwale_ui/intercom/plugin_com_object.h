@@ -63,8 +63,12 @@ public:
     // Operation 0 of every listener, in table order, with this object.
     void notifyListeners() override;
 
-    // The live object at that address with one more reference, or null
-    // when no exchange object lives there.
+    // One more reference for another instance, which takes it over with
+    // fromAddress.
+    PluginComObject* handOut();
+    // The live object at that address, or null when no exchange object lives
+    // there. The caller then holds a reference: one handed out and not yet
+    // taken over, else a new one.
     [[nodiscard]] static PluginComObject* fromAddress(std::uintptr_t address);
 
     int refCount() const { return refCount_; }
@@ -86,6 +90,8 @@ private:
     std::uint32_t writePos_ = 0;
     std::uint8_t buffer_[kBufferSize] = {};
     bool claimed_ = false;
+    // References handed out and not taken over yet.
+    int handedOut_ = 0;
 };
 
 // A new object holding one reference, which the caller owns; null when

@@ -5,7 +5,8 @@
 namespace MOB {
 
 void Plugin::changed(void* source) {
-    if (source == nullptr) return;
+    // Records this instance posts are for the others.
+    if (source == nullptr || intercom_.posting()) return;
     auto* object = static_cast<PluginComObjectIfc*>(static_cast<PluginComObject*>(source));
     lock::ScopedLock guard(&mutex_);
     while (std::unique_ptr<Effect> effect = object->takeEffect()) {

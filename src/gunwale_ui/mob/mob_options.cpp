@@ -97,7 +97,8 @@ int Plugin::setOption(const char* key, const char* value) {
 
     if (is(key, "intercom")) {
         lock::ScopedLock guard(&mutex_);
-        if (intercom_.take(value)) (void)intercom_.signal(Effect());
+        if (intercom_.take(value) != 0) return -1;
+        if (intercom_.object() != nullptr) (void)intercom_.signal(Effect());
         return 0;
     }
     if (is(key, "clickMode")) {

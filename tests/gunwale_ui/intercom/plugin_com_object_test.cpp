@@ -122,4 +122,27 @@ TEST(PluginComObject, RecordsComeBackInOrderWithTheirFields) {
     EXPECT_EQ(h.object->writePos(), 0u);
 }
 
+TEST(PluginComObject, AddressesNameOnlyLiveObjects) {
+    Holder h;
+    const auto address = reinterpret_cast<std::uintptr_t>(h.object);
+    // A handed-out reference is taken over; a second taker gets its own.
+    EXPECT_EQ(h.object->handOut(), h.object);
+    EXPECT_EQ(h.object->refCount(), 2);
+    EXPECT_EQ(PluginComObject::fromAddress(address), h.object);
+    EXPECT_EQ(h.object->refCount(), 2);
+    EXPECT_EQ(PluginComObject::fromAddress(address), h.object);
+    EXPECT_EQ(h.object->refCount(), 3);
+    h.object->release();
+    h.object->release();
+
+    EXPECT_EQ(PluginComObject::fromAddress(0), nullptr);
+    EXPECT_EQ(PluginComObject::fromAddress(address + 8), nullptr);
+    PluginComObject* gone = createPluginComObject();
+    const auto goneAddress = reinterpret_cast<std::uintptr_t>(gone);
+    gone->release();
+    if (goneAddress != address) {
+        EXPECT_EQ(PluginComObject::fromAddress(goneAddress), nullptr);
+    }
+}
+
 }  // namespace

@@ -253,52 +253,80 @@ TEST_F(MobOptions, AnswersAndTheirBuffers) {
 }
 
 TEST_F(MobOptions, TwoInstancesShareOneExchangeObject) {
-    MOB::Plugin other("/opt/x", "en", repaint, nullptr, nullptr);
+    auto other = std::make_unique<MOB::Plugin>("/opt/x", "en", repaint, nullptr, nullptr);
     const std::string address = answer("intercom");
     PluginComObject* object = plugin->intercom().object();
     ASSERT_NE(object, nullptr);
     EXPECT_TRUE(object->hasListener(plugin.get()));
     EXPECT_EQ(object->refCount(), 2);  // the instance's and the handed-out one
-    EXPECT_EQ(answer("intercom"), address);  // the same object again
-    EXPECT_EQ(object->refCount(), 3);
-    object->release();
 
     EffectObjColor red;
     red.set(1, 100, 200, 0, Effect::kObjectColorCode);
     red.setObject(5, 1);
     ASSERT_TRUE(plugin->effects().addIfNew(red));
     plugin->effects().setCurrentTime(150);
+    other->effects().setCurrentTime(150);
+    ASSERT_EQ(plugin->effects().alarmEventMask(0), 0x1);
 
-    // The host hands the address on, with a "0x" prefix when "%p" has none.
+    // The host hands the address on, with a "0x" prefix when "%p" has none;
+    // the receiver takes over the handed-out reference and listens too.
     const std::string text = address.rfind("0x", 0) == 0 ? address : "0x" + address;
-    EXPECT_EQ(other.setOption("intercom", text.c_str()), 0);
-    EXPECT_EQ(other.intercom().object(), object);
-    EXPECT_EQ(object->refCount(), 3);
-    // The other's clear command reached the listener and emptied its effects.
+    EXPECT_EQ(other->setOption("intercom", text.c_str()), 0);
+    EXPECT_EQ(other->intercom().object(), object);
+    EXPECT_EQ(object->refCount(), 2);
+    EXPECT_TRUE(object->hasListener(other.get()));
+    // Its clear command reached the creator and emptied its effects.
     EXPECT_EQ(plugin->effects().alarmEventMask(0), 0);
     EXPECT_EQ(object->writePos(), 0u);
+    // The same text again keeps the object and its count.
+    EXPECT_EQ(other->setOption("intercom", text.c_str()), 0);
+    EXPECT_EQ(object->refCount(), 2);
 
-    // Effects the other posts reach the listener's manager.
-    EffectObjColor posted;
-    posted.set(1, 100, 300, 0, Effect::kObjectColorCode);
-    posted.setObject(6, 2);
-    EXPECT_TRUE(other.intercom().signal(posted));
-    EXPECT_EQ(plugin->effects().alarmEventMask(0), 0x2);
+    // Effects reach the other instance in both directions, not the poster.
+    struct Case {
+        MOB::Plugin* from;
+        MOB::Plugin* to;
+        std::uint32_t event;
+    };
+    const Case cases[] = {{other.get(), plugin.get(), 2}, {plugin.get(), other.get(), 3}};
+    for (const Case& c : cases) {
+        EffectObjColor posted;
+        posted.set(1, 100, 300, 0, Effect::kObjectColorCode);
+        posted.setObject(6, c.event);
+        EXPECT_TRUE(c.from->intercom().signal(posted));
+        EXPECT_EQ(c.to->effects().alarmEventMask(0), 1u << (c.event - 1)) << c.event;
+        EXPECT_EQ(c.from->effects().alarmEventMask(0) & (1u << (c.event - 1)), 0u) << c.event;
+        EXPECT_EQ(object->writePos(), 0u);
+    }
     EffectCounter counter;
     counter.set(2, 100, 300, 0, Effect::kCounterCode);
-    EXPECT_TRUE(other.intercom().signal(counter));
+    EXPECT_TRUE(other->intercom().signal(counter));
     EXPECT_TRUE(plugin->counterEffects());
+    EXPECT_FALSE(other->counterEffects());
 
-    // Short texts and addresses of no exchange object only let go.
-    for (const char* value : {"1234567", "0x12345678", "not an address", ""}) {
-        EXPECT_EQ(other.setOption("intercom", text.c_str()), 0);
-        EXPECT_EQ(object->refCount(), 3);
-        EXPECT_EQ(other.setOption("intercom", value), 0) << value;
-        EXPECT_EQ(other.intercom().object(), nullptr) << value;
-        EXPECT_EQ(object->refCount(), 2) << value;
+    EXPECT_EQ(other->setOption("intercom", ""), 0);
+    EXPECT_EQ(object->refCount(), 1);
+    // Short texts only let go; an address of no exchange object is refused.
+    struct Value {
+        const char* text;
+        int result;
+    };
+    for (const Value& v : {Value{"1234567", 0}, Value{"", 0}, Value{"0x12345678", -1}, Value{"not an address", -1}}) {
+        ASSERT_EQ(other->intercom().object(), nullptr) << v.text;
+        const std::string again = answer("intercom");  // a fresh handed-out reference
+        EXPECT_EQ(other->setOption("intercom", again.rfind("0x", 0) == 0 ? again.c_str() : ("0x" + again).c_str()),
+                  0);
+        EXPECT_EQ(object->refCount(), 2) << v.text;
+        EXPECT_EQ(other->setOption("intercom", v.text), v.result) << v.text;
+        EXPECT_EQ(other->intercom().object(), nullptr) << v.text;
+        EXPECT_FALSE(object->hasListener(other.get())) << v.text;
+        EXPECT_EQ(object->refCount(), 1) << v.text;
     }
-    // The handed-out reference is the host's to drop.
-    object->release();
+    // Both gone, the object goes with them (the leak checker sees it).
+    EXPECT_EQ(other->setOption("intercom", text.c_str()), 0);
+    EXPECT_EQ(object->refCount(), 2);
+    other.reset();
+    EXPECT_EQ(object->refCount(), 1);
 }
 
 }  // namespace

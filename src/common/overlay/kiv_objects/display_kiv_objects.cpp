@@ -19,6 +19,8 @@ UINT ticked(bool on) { return MF_STRING | (on ? MF_CHECKED : 0u); }
 
 int DisplayKIVObjects::onMessage(unsigned message, unsigned wParam, int lParam, const Gdiplus::PointF& point) {
     DisplayVCD::onMessage(message, wParam, lParam, point);
+    // The menu and click selection follow the mode's mouse flag.
+    if (message == Canvas::kDisplayFlagsChanged) menuEnabled = (static_cast<unsigned>(lParam) & kMouseFlag) != 0;
     if (!menuEnabled) return 0;
     switch (message) {
     case kCommand: {

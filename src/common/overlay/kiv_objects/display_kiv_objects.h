@@ -27,6 +27,8 @@ public:
     static constexpr std::uint32_t kLastFlagCommand = 33044;
     static constexpr std::uint32_t kObjectIdsCommand = 33052;
     static constexpr std::uint32_t kCrowdLevelCommand = 33053;
+    // The display flag that lets mouse input reach the planes.
+    static constexpr unsigned kMouseFlag = 0x1000;
     // Frames a selected object's tip stays.
     static constexpr std::int32_t kSelectionFrames = 10;
 
@@ -48,7 +50,8 @@ public:
     // The set-up menu whose advanced-mode value decides optional entries;
     // without one clicks select nothing.
     const ObjectMenuSource* menuSource = nullptr;
-    // While false the object menu and click selection are inactive.
+    // While false the object menu and click selection are inactive; set
+    // from the mouse flag whenever the canvas's display flags change.
     bool menuEnabled = false;
     std::uint32_t trajectoryMenuId = kTrajectoriesCommand;
 

@@ -16,7 +16,7 @@ struct Advanced : ObjectMenuSource {
     std::int32_t advancedMode() const override { return value; }
 };
 
-constexpr unsigned kOutlines = 0x1, kBoxes = 0x2, kBary = 0x10, kTrajectories = 0x80;
+constexpr unsigned kOutlines = 0x1, kBoxes = 0x2, kBary = 0x10, kTrajectories = 0x80, kMouse = 0x1000;
 
 class ObjectMenu : public ::testing::Test {
 protected:
@@ -26,7 +26,7 @@ protected:
         canvas.attach(window, &image, nullptr);
         canvas.setPlane(0, &display);
         display.menuSource = &source;
-        display.menuEnabled = true;
+        canvas.setDisplayFlags(kMouse);
     }
     void TearDown() override {
         canvas.setPlane(0, nullptr);
@@ -74,18 +74,18 @@ TEST_F(ObjectMenu, EntriesFollowTheFlagsAndTheAdvancedMode) {
          "  Show Object Id #33052\n  Show Crowd Level #33053\n"},
     };
     for (const Case& c : cases) {
-        canvas.setDisplayFlags(c.flags);
+        canvas.setDisplayFlags(c.flags | kMouse);
         source.value = c.advanced;
         EXPECT_EQ(menuOnRightClick(), c.menu) << std::hex << c.flags << " " << c.advanced;
     }
 }
 
 TEST_F(ObjectMenu, CommandsToggleFlagsAndLabels) {
-    canvas.setDisplayFlags(kBary | kTrajectories);
+    canvas.setDisplayFlags(kBary | kTrajectories | kMouse);
     command(33044);  // clears the base-point trajectories only
-    EXPECT_EQ(canvas.displayFlags(), kBary);
+    EXPECT_EQ(canvas.displayFlags(), kBary | kMouse);
     command(0x10000 | 33037);  // the high word is not part of the id
-    EXPECT_EQ(canvas.displayFlags(), kBary | kOutlines);
+    EXPECT_EQ(canvas.displayFlags(), kBary | kOutlines | kMouse);
     command(33052);
     command(33053);
     EXPECT_TRUE(display.showObjectIds);
@@ -104,13 +104,16 @@ TEST_F(ObjectMenu, CommandsToggleFlagsAndLabels) {
         display.onMessage(msg.message, static_cast<unsigned>(msg.wParam), static_cast<int>(msg.lParam), Gdiplus::PointF());
     }
     EXPECT_TRUE(chosen);
-    EXPECT_EQ(canvas.displayFlags(), kBary | kOutlines | kBoxes);
+    EXPECT_EQ(canvas.displayFlags(), kBary | kOutlines | kBoxes | kMouse);
 
-    // Disabled, nothing reacts.
-    display.menuEnabled = false;
+    // Without the mouse flag nothing reacts.
+    canvas.setDisplayFlags(kBary);
+    EXPECT_FALSE(display.menuEnabled);
     command(33037);
-    EXPECT_EQ(canvas.displayFlags(), kBary | kOutlines | kBoxes);
+    EXPECT_EQ(canvas.displayFlags(), kBary);
     EXPECT_EQ(menuOnRightClick(), "(0 menus)");
+    canvas.setDisplayFlags(kMouse);
+    EXPECT_TRUE(display.menuEnabled);
 }
 
 TEST_F(ObjectMenu, ClicksSelectTheObjectUnderThem) {

@@ -127,6 +127,18 @@ TEST(GunwaleHost, SetsAndReadsOptionsOfTheInstance) {
         EXPECT_EQ(r.standardOutput, c.output) << c.args[1];
         EXPECT_EQ(r.standardError, c.error) << c.args[1];
     }
+    // The options are traced in the instance's log.
+    const std::string logs = scratch.makeFolder("logs");
+    const testsupport::ProgramResult traced = testsupport::runProgram(
+        tool, {"host", "--create", "--log", logs, "--option", "searchlayer=5", "--get-option", "searchlayer", library},
+        scratch.path());
+    ASSERT_EQ(traced.exitCode, 0) << traced.standardError;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(traced.standardOutput, match, std::regex("log: (.*)\n"))) << traced.standardOutput;
+    const std::string log = testsupport::readFile(match[1]);
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\nmob_options\.cpp:\d+ setOption searchlayer 5 start\n)"))) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\nmob_options\.cpp:\d+ searchlayer 5 end\n)"))) << log;
+
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"host", "--list", "--option", "a=b"}, {"host", "--create", "--option", "novalue"},
           {"host", "--create", "--option", "=x"}, {"host", "--create", "--get-option"},

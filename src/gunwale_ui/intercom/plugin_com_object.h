@@ -15,7 +15,7 @@
 
 #include "common/foundation/lock.h"
 #include "common/overlay/effects/effect.h"
-#include "gunwale_ui/intercom/simple_callback.h"
+#include "common/foundation/simple_callback.h"
 
 class PluginComObject;
 

@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "common/share/vcd/config/versions/config_graph_wrapper.h"
 #include "common/share/vcd/metadata/layer_tag_records.h"
 #include "common/ui/text_fit/text_fit.h"
 #include "common/ui/translation/translation_catalogue.h"
@@ -29,6 +30,16 @@ constexpr int kSearchPost = 20;
 constexpr std::size_t kPositionTextMax = 1023;
 // The internal answer buffer of a getOption without output is never smaller.
 constexpr int kInternalAnswerMin = 13;
+
+// A plain language code: letters, digits, '_' and '-', at most 16.
+bool plainLanguageCode(const std::string& code) {
+    if (code.empty() || code.size() > 16) return false;
+    for (const char c : code) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter && !(c >= '0' && c <= '9') && c != '_' && c != '-') return false;
+    }
+    return true;
+}
 
 bool is(const char* key, const char* name) { return std::strcmp(key, name) == 0; }
 bool isTrue(const char* value) { return value != nullptr && std::strcmp(value, "true") == 0; }
@@ -53,6 +64,28 @@ std::string joinBars(const std::vector<std::string>& parts) {
         joined += parts[i];
     }
     return joined;
+}
+
+// The versions the conversion graph converts into the version, the version
+// itself when there are none.
+std::string convertibleVersions(std::uint32_t version) {
+    std::unique_ptr<C_KIVConversionGraph_Wrapper> graph(createKIVConversionGraph_Wrapper());
+    std::vector<std::string> versions;
+    if (graph != nullptr && graph->findConversionPathTo(version)) {
+        std::vector<std::uint32_t> found(graph->getVersionCount());
+        found.resize(graph->getVersions(found.data(), static_cast<std::uint32_t>(found.size())));
+        for (const std::uint32_t v : found) {
+            char text[16];
+            std::snprintf(text, sizeof text, "0x%08x", v);
+            versions.emplace_back(text);
+        }
+    }
+    if (versions.empty()) {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%08x", version);
+        return text;
+    }
+    return joinBars(versions);
 }
 
 // The element written as text: no declaration, no indentation.
@@ -91,7 +124,7 @@ int Plugin::setOption(const char* key, const char* value) {
     if (key == nullptr) return -1;
     if (log_ != nullptr && log_->tracing()) {
         const std::string name = std::string("setOption ") + key + " " + (value != nullptr ? value : "");
-        trace(__LINE__, name.c_str(), true);
+        log_->trace(__FILE__, __LINE__, name.c_str(), true);
     }
     if (KivPluginPanelBase::setOption(key, value) == 0) return 0;
 
@@ -146,6 +179,8 @@ int Plugin::setOption(const char* key, const char* value) {
     }
     if (is(key, "language")) {
         const std::string language = value != nullptr ? value : "";
+        // The code names a catalogue file: nothing but a plain code is taken.
+        if (!plainLanguageCode(language)) return -1;
         textFitChecker().setLanguage(plat::utf8ToUtf16(language));
         if (setupMenu_ != nullptr) {
             clearTranslations();
@@ -316,6 +351,10 @@ bool Plugin::optionAnswer(const char* key, std::string& answer, bool& unwritable
         answer = std::to_string(searchLayer_);
         return true;
     }
+    if (is(key, "canConvertFrom")) {
+        answer = convertibleVersions(record_->version);
+        return true;
+    }
     if (is(key, "mergenames")) {
         answer = joinBars({taskWizardText(u"Tamper Detection"), taskWizardText(u"Metadata Generation")});
         return true;
@@ -330,7 +369,7 @@ bool Plugin::optionAnswer(const char* key, std::string& answer, bool& unwritable
 int Plugin::getOption(const char* key, char* out, int size) {
     if (key == nullptr) return 0;
     const bool tracing = log_ != nullptr && log_->tracing();
-    if (tracing) trace(__LINE__, (std::string("getOption ") + key).c_str(), true);
+    if (tracing) log_->trace(__FILE__, __LINE__, (std::string("getOption ") + key).c_str(), true);
     std::string answer;
     bool unwritable = false;
     const bool answered = optionAnswer(key, answer, unwritable);
@@ -348,7 +387,7 @@ int Plugin::getOption(const char* key, char* out, int size) {
     } else if (!answer.empty()) {
         result = std::max(kInternalAnswerMin, static_cast<int>(answer.size()) + 1) + 1;
     }
-    if (tracing) trace(__LINE__, (std::string(key) + " " + answer).c_str(), false);
+    if (tracing) log_->trace(__FILE__, __LINE__, (std::string(key) + " " + answer).c_str(), false);
     return result;
 }
 

@@ -100,6 +100,8 @@ TEST_F(MobOptions, SetOptionKeysReachTheirTargets) {
         {"subpageid", "2", 0, {"select 2"}},
         {"applyOnClose", nullptr, 0, {"applyOnClose"}},
         {"language", "de", 0, {"language de"}},
+        {"language", "../../etc/x", -1, {}},  // names no catalogue outside the folder
+        {"language", "", -1, {}},
         {"Language", "de", -1, {}},  // keys are case-sensitive
         {"noSuchKey", "1", -1, {}},
         {"canConvertFrom", "1", -1, {}},  // a getOption key only
@@ -232,6 +234,9 @@ TEST_F(MobOptions, AnswersAndTheirBuffers) {
     std::memset(out, 'x', sizeof out);
     EXPECT_EQ(plugin->getOption("forensicMode", out, sizeof out), 0);
     EXPECT_EQ(out[0], 'x');  // no answer at all
+
+    // A record without a version converts from nothing but its own word.
+    EXPECT_EQ(answer("canConvertFrom"), "0x00000000");
 
     // Unknown keys answer empty.
     EXPECT_EQ(answer("noSuchKey", &result), "");

@@ -1,5 +1,6 @@
 #pragma once
-// A listener told that something changed. Operation 0 carries the object
+// A listener told that something changed (the exchange object between
+// plug-ins, the graphic editor). Operation 0 carries the object
 // that changed; operation 1 tells that the object lets go of the listener.
 // Both do nothing unless a listener overrides them.
 

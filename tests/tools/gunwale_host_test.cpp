@@ -151,27 +151,36 @@ TEST(GunwaleHost, RunsTheSampleWithTheScriptAndDrawsTheAlarm) {
     EXPECT_EQ(r.standardOutput, "2000-01-01 00:00:00.000 alarm off\n" + at + " alarm on\n" + at + " alarm off\n" + at +
                                     " alarm-record event 1 object 4 duration-ms 0 task \"\"\n");
 
-    // One complete picture a second of the thirty, nothing else.
-    int pictures = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(frames)) {
-        EXPECT_TRUE(std::regex_match(entry.path().filename().string(), std::regex(R"(frame-\d{6}\.png)")))
-            << entry.path();
-        ++pictures;
-    }
-    EXPECT_EQ(pictures, 30);
-    struct Moment {
-        const char* name;
-        bool alarm;
-    } moments[] = {{"frame-005000.png", false}, {"frame-012000.png", false}, {"frame-018000.png", true},
-                   {"frame-022000.png", true}};
-    for (const Moment& m : moments) {
-        SCOPED_TRACE(m.name);
-        // The water below the hull, where the person drifts.
-        const int n = alarmPixels(frames + "/" + m.name, 0, 470, 704, 576);
-        ASSERT_GE(n, 0);
-        EXPECT_EQ(n > 0, m.alarm) << n;
-        // The deck and the hull never.
-        EXPECT_EQ(alarmPixels(frames + "/" + m.name, 0, 0, 704, 300), 0);
+    // The same through the recording scene-graph host.
+    const std::string sceneFrames = scratch.makeFolder("scene-frames");
+    const testsupport::ProgramResult scene = testsupport::runProgram(
+        tool, {"host", "--builder", "--frames", sceneFrames, "--every", "1000", sample}, scratch.path());
+    ASSERT_EQ(scene.exitCode, 0) << scene.standardError;
+
+    for (const std::string& folder : {frames, sceneFrames}) {
+        SCOPED_TRACE(folder);
+        // One complete picture a second of the thirty, nothing else.
+        int pictures = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            EXPECT_TRUE(std::regex_match(entry.path().filename().string(), std::regex(R"(frame-\d{6}\.png)")))
+                << entry.path();
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 30);
+        struct Moment {
+            const char* name;
+            bool alarm;
+        } moments[] = {{"frame-005000.png", false}, {"frame-012000.png", false}, {"frame-018000.png", true},
+                       {"frame-022000.png", true}};
+        for (const Moment& m : moments) {
+            SCOPED_TRACE(m.name);
+            // The water below the hull, where the person drifts.
+            const int n = alarmPixels(folder + "/" + m.name, 0, 470, 704, 576);
+            ASSERT_GE(n, 0);
+            EXPECT_EQ(n > 0, m.alarm) << n;
+            // The deck and the hull never.
+            EXPECT_EQ(alarmPixels(folder + "/" + m.name, 0, 0, 704, 300), 0);
+        }
     }
 }
 

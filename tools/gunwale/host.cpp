@@ -29,6 +29,8 @@ namespace {
 // Log files, their first line and the trace lines of every operation.
 constexpr std::uint32_t kLogLevel = 0x8008;
 
+// The window message of commands.
+constexpr unsigned kCommandMessage = 0x0111;
 // The algorithm the plug-in is configured for.
 constexpr int kAlgorithm = 0x000E0F02;
 
@@ -362,6 +364,9 @@ int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
     auto drawFrame = [&](std::uint32_t milliseconds, Time64 frameTime) {
         if (a.frames.empty()) return true;
         if (a.builder) {
+            // The host answers the instance's repaint request: the scene is
+            // built and presented.
+            host.sendMessage(kCommandMessage, Canvas::kRepaintCommand, 0);
             const std::unique_ptr<Gdiplus::Bitmap> scene = sgtest::renderScene(sceneHost, frameTime, width, height);
             return scene != nullptr && writer.write(milliseconds, *scene, error);
         }

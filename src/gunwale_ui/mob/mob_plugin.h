@@ -63,6 +63,8 @@ public:
     // configuration does not fit into size bytes (nothing written then).
     [[nodiscard]] int getCurrentConfiguration(unsigned char* out, int size, int* written) override;
     void setMode(int mode, unsigned flags) override;
+    // The host's view window, image and the part of the image to draw on.
+    void setDisplay(HWND window, Gdiplus::Image* image, const Gdiplus::Rect* area) override;
     // The used length of a tagged buffer: -1 for capacity < 4 or tags that
     // run past it, else 4 + the tags before the end tag (+ the end tag's 4
     // bytes when it lies inside the buffer).

@@ -88,7 +88,7 @@ int Plugin::configure(int algorithm, const unsigned char* data, int length) {
     // The whole configuration is checked on a record of its own, so that a
     // refused one leaves the record, its script and the options as they were.
     auto candidate = std::make_unique<ConfigDataBase>();
-    if (!candidate->setSplitConfiguration(data, static_cast<std::uint32_t>(length))) {
+    if (!candidate->setSplitConfiguration(data, static_cast<std::uint32_t>(length)) || !candidate->loadIfNeeded()) {
         if (log_->wants(0x02, 0x100)) log_->line("configure: the configuration cannot be read");
         return -1;
     }
@@ -128,6 +128,17 @@ int Plugin::getCurrentConfiguration(unsigned char* out, int size, int* written) 
         log_->line("getCurrentConfiguration alg:%X len:%u end", record_->version, used);
     }
     return static_cast<int>(record_->version);
+}
+
+void Plugin::setDisplay(HWND window, Gdiplus::Image* image, const Gdiplus::Rect* area) {
+    lock::ScopedLock guard(&mutex_);
+    if (log_->wants(0x08, 0x8000)) {
+        log_->line("setDisplay %p %p %p start", static_cast<void*>(window), static_cast<void*>(image),
+                   static_cast<const void*>(area));
+    }
+    if (proxy_ == nullptr) setTickWindow(window);
+    canvas_.attach(window, image, area);
+    if (log_->wants(0x08, 0x8000)) log_->line("setDisplay end");
 }
 
 void Plugin::setMode(int mode, unsigned flags) {

@@ -38,8 +38,9 @@ std::uint32_t read32(const unsigned char* p) {
 void addColourEffect(EffectManager& effects, int colourIndex, std::uint32_t objectId, std::uint32_t eventId,
                      Time64 begin, Time64 end, std::uint8_t level) {
     EffectObjColor effect;
-    effect.set(0, begin & kMask51, end & kMask51, level, Effect::kObjectColorCode);
     effect.setObject(objectId, eventId);
+    // Equal effects are those of one object and event.
+    effect.set(effect.key(), begin & kMask51, end & kMask51, level, Effect::kObjectColorCode);
     effect.setColor(Style::color(colourIndex));
     (void)effects.addIfNew(effect);
 }

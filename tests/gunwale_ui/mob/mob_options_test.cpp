@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ui/style/style_testing.h"
 #include "gunwale_ui/entry/application.h"
 #include "gunwale_ui/global_objects.h"
 #include "gunwale_ui/mob/mob_plugin.h"
@@ -53,6 +54,8 @@ protected:
     }
     void TearDown() override {
         plugin.reset();
+        // "bgcolor" changes the process's style; later tests expect the default.
+        if (darkened) styleTesting::resetStyle();
         plat::win32::testing::resetRegistry();
         applicationObject().destroy();
         destroyGlobalObjects();
@@ -74,6 +77,7 @@ protected:
     }
 
     FakeMenu menu;
+    bool darkened = false;
     std::unique_ptr<MOB::Plugin> plugin;
     pugi::xml_document doc;
 };
@@ -85,6 +89,7 @@ TEST_F(MobOptions, SetOptionKeysReachTheirTargets) {
         int result;
         std::vector<std::string> calls;
     };
+    darkened = true;
     const Case cases[] = {
         {"bgcolor", "101010", 0, {}},  // the panel base's
         {"pause", "false", 0, {}},

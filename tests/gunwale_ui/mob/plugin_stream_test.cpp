@@ -9,6 +9,8 @@
 #include "gunwale_ui/entry/application.h"
 #include "gunwale_ui/global_objects.h"
 #include "gunwale_ui/mob/mob_plugin.h"
+#include "common/share/vcd/metadata/vcd_packet.h"
+#include "common/ui/style/style.h"
 #include "platform/win32/base/registry_testing.h"
 
 namespace {
@@ -119,6 +121,92 @@ TEST_F(PluginStream, AConfigurationHashTagDecidesOnlyWithMoreThan16BodyBytes) {
         // A record without a script never matches: the engine stays on.
         feed(rtp(0x80, 0x62, sequence, 1000, 0, payload), 12);
         EXPECT_FALSE(plugin->ruleEngineOff());
+    }
+}
+
+// A packet with the marker bit whose payload is one task event (tag 17):
+// its RTP start time, event id and object id.
+std::vector<unsigned char> taskEventPacket(std::uint16_t sequence, std::uint32_t stamp, std::uint32_t start,
+                                           std::uint32_t eventId, std::uint32_t objectId, int copies = 1) {
+    std::vector<unsigned char> payload;
+    for (int i = 0; i < copies; ++i) {
+        payload.insert(payload.end(), {0, 17, 0, 12});
+        for (std::uint32_t v : {start, eventId, objectId}) {
+            for (int k = 0; k < 4; ++k) payload.push_back(static_cast<unsigned char>(v >> (24 - 8 * k)));
+        }
+    }
+    std::vector<unsigned char> p = {0x80, 0xE2, static_cast<unsigned char>(sequence >> 8),
+                                    static_cast<unsigned char>(sequence)};
+    for (int k = 0; k < 4; ++k) p.push_back(static_cast<unsigned char>(stamp >> (24 - 8 * k)));
+    p.insert(p.end(), {0, 0, 0, 1});
+    p.insert(p.end(), payload.begin(), payload.end());
+    return p;
+}
+
+void recordAlarm(void* user, Time64 time, unsigned short state) {
+    static_cast<std::vector<std::pair<Time64, unsigned short>>*>(user)->push_back({time, state});
+}
+
+TEST_F(PluginStream, ATaskEventOlderThanASecondAlsoGetsTheBeforeAlarmColour) {
+    // An absolute host time: the packet's RTP stamp maps onto it.
+    constexpr Time64 kNow = 0x0000123400000000ull;
+    constexpr std::uint32_t kStamp = 5000000;
+    struct Case {
+        const char* what;
+        std::uint32_t age;  // ticks before the packet
+        bool before;
+        bool callback;
+        int copies;
+    } cases[] = {
+        {"half a second", 45000, false, false, 1},
+        {"two seconds", 180000, true, false, 1},
+        {"two seconds with a callback", 180000, true, true, 1},
+        {"the same event twice", 180000, true, true, 2},
+        // An event start after the packet (clock skew) is no before-alarm.
+        {"a start ahead of the packet", 0xFFFFFFFFu - 44999u, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        plugin->setMode(0, 0xFF);
+        std::vector<std::pair<Time64, unsigned short>> alarms;
+        if (c.callback) {
+            plugin->setAlarmCallback(recordAlarm, &alarms);
+            alarms.clear();
+        }
+        // The entry takes the packet time and the sync pair; the decoded
+        // packet comes to the dispatch as the chain hands it on.
+        const auto p = taskEventPacket(0, kStamp, kStamp - c.age, 3, 42, c.copies);
+        plugin->processKivData(kNow, p.data() + 12, 0, p.data());
+        C_SelfDestructingRTPPacket* decoded = C_SelfDestructingRTPPacket::create();
+        ASSERT_NE(decoded, nullptr);
+        ASSERT_TRUE(decoded->assign(p.data(), static_cast<std::uint32_t>(p.size())));
+        plugin->processVCDPacket(decoded);
+        EffectManager& effects = plugin->effects();
+        // (A repeat in the same packet is checked against the segment that
+        // starts at the effect's end, which holds no copy: it is added again.)
+        EXPECT_EQ(effects.ownedCount(), (c.before ? 2u : 1u) * static_cast<unsigned>(c.copies));
+        std::uint32_t colour = 0;
+        std::uint8_t level = 0;
+        effects.setCurrentTime(kNow + 90000);
+        ASSERT_TRUE(effects.objectColor(42, &colour, &level));
+        EXPECT_EQ(colour, Style::color(MOB::Plugin::kAlarmColour));
+        if (c.before) {
+            // From the event's start to a second before the packet.
+            effects.setCurrentTime(kNow - c.age + 1000);
+            ASSERT_TRUE(effects.objectColor(42, &colour, &level));
+            EXPECT_EQ(colour, Style::color(MOB::Plugin::kBeforeAlarmColour));
+        }
+        if (c.callback) {
+            // Each event makes a record and a callback pair: start on, packet time off.
+            ASSERT_EQ(alarms.size(), 2u * static_cast<std::size_t>(c.copies));
+            EXPECT_EQ(alarms[0], std::make_pair(kNow - c.age, static_cast<unsigned short>(1)));
+            EXPECT_EQ(alarms[1], std::make_pair(kNow, static_cast<unsigned short>(0)));
+            EXPECT_EQ(plugin->alarmQueue().size(), static_cast<std::size_t>(c.copies));
+            EXPECT_EQ(plugin->alarmRecord().durationMilliseconds, c.age / 90);
+        } else {
+            EXPECT_EQ(plugin->alarmQueue().size(), 0u);
+        }
     }
 }
 

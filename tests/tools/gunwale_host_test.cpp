@@ -2,11 +2,15 @@
 // an instance made and ended with its log, and the exit codes.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "platform/gdiplus/gdiplus.h"
 #include "support/run_program.h"
 #include "support/temporary_folder.h"
 
@@ -14,6 +18,33 @@ namespace {
 
 const std::string tool = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
 const std::string library = std::string(GUNWALE_BINARY_DIR) + "/plugin/libgunwale_ui.so";
+const std::string sample = std::string(GUNWALE_SOURCE_DIR) + "/data/samples/mob-scene.pcap";
+const std::string script = std::string(GUNWALE_SOURCE_DIR) + "/data/scripts/man-overboard.evl";
+constexpr std::uint32_t kAlarmColour = 0xFFEA0016;
+
+// Pixels of the alarm colour (each channel within 24) in the rectangle.
+int alarmPixels(const std::string& png, int x0, int y0, int x1, int y1) {
+    const std::u16string wide(png.begin(), png.end());
+    std::unique_ptr<Gdiplus::Bitmap> image(Gdiplus::Bitmap::FromFile(reinterpret_cast<const WCHAR*>(wide.c_str())));
+    if (image == nullptr) return -1;
+    int n = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            Gdiplus::Color c;
+            if (image->GetPixel(x, y, &c) != Gdiplus::Ok) return -1;
+            const std::uint32_t p = c.GetValue();
+            bool near = true;
+            for (int shift : {0, 8, 16}) {
+                if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((kAlarmColour >> shift) & 0xFF)) >
+                    24) {
+                    near = false;
+                }
+            }
+            if (near) ++n;
+        }
+    }
+    return n;
+}
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -74,6 +105,15 @@ TEST(GunwaleHost, RefusesBadArgumentsAndReportsFailuresInOneLine) {
         {{"host", "--create", notLibrary}, 1, "gunwale host: cannot load " + notLibrary + ": "},
         {{"host", "--create", "--log", scratch / "absent", library}, 1,
          "gunwale host: " + (scratch / "absent") + " is not a folder\n"},
+        {{"host", "--every", "0", sample}, 2, "usage: gunwale host"},
+        {{"host", "--every", "-5", sample}, 2, "usage: gunwale host"},
+        {{"host", "--config", "a", "--script", "b", sample}, 2, "usage: gunwale host"},
+        {{"host", library, library, sample}, 2, "usage: gunwale host"},
+        {{"host", scratch / "absent.pcap"}, 1, "gunwale host: " + (scratch / "absent.pcap") + ": "},
+        {{"host", "--frames", scratch / "absent", sample}, 1,
+         "gunwale host: " + (scratch / "absent") + " is not a folder\n"},
+        {{"host", "--script", scratch / "absent.evl", sample}, 1, "gunwale host: " + (scratch / "absent.evl") + ": "},
+        {{"host", "--background", notLibrary, sample}, 1, "gunwale host: " + notLibrary + ": not a readable PNG"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.size() > 1 ? c.args[1] + " " + c.args.back() : c.args[0]);
@@ -88,6 +128,60 @@ TEST(GunwaleHost, RefusesBadArgumentsAndReportsFailuresInOneLine) {
     const testsupport::ProgramResult help = testsupport::runProgram(tool, {"host", "--help"}, scratch.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_EQ(help.standardOutput.rfind("usage: gunwale host", 0), 0u);
+}
+
+// The sample with the man-overboard script: the alarm callbacks come at the
+// rule alarm's time that gunwale analyse gives for the same script, and the
+// pictures show the alarm colour only once it stands, on the person in the
+// water.
+TEST(GunwaleHost, RunsTheSampleWithTheScriptAndDrawsTheAlarm) {
+    testsupport::TemporaryFolder scratch;
+    const std::string frames = scratch.makeFolder("frames");
+    const testsupport::ProgramResult r = testsupport::runProgram(
+        tool, {"host", "--script", script, "--frames", frames, "--every", "1000", sample}, scratch.path());
+    ASSERT_EQ(r.exitCode, 0) << r.standardError;
+    const testsupport::ProgramResult analysed =
+        testsupport::runProgram(tool, {"analyse", "--script", script, sample}, scratch.path());
+    ASSERT_EQ(analysed.exitCode, 0) << analysed.standardError;
+    std::smatch rule;
+    ASSERT_TRUE(std::regex_search(analysed.standardOutput, rule,
+                                  std::regex(R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) rule 0x020001 object 4)")))
+        << analysed.standardOutput;
+    const std::string at = rule[1];
+    EXPECT_EQ(r.standardOutput, "2000-01-01 00:00:00.000 alarm off\n" + at + " alarm on\n" + at + " alarm off\n" + at +
+                                    " alarm-record event 1 object 4 duration-ms 0 task \"\"\n");
+
+    // The same through the recording scene-graph host.
+    const std::string sceneFrames = scratch.makeFolder("scene-frames");
+    const testsupport::ProgramResult scene = testsupport::runProgram(
+        tool, {"host", "--builder", "--frames", sceneFrames, "--every", "1000", sample}, scratch.path());
+    ASSERT_EQ(scene.exitCode, 0) << scene.standardError;
+
+    for (const std::string& folder : {frames, sceneFrames}) {
+        SCOPED_TRACE(folder);
+        // One complete picture a second of the thirty, nothing else.
+        int pictures = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            EXPECT_TRUE(std::regex_match(entry.path().filename().string(), std::regex(R"(frame-\d{6}\.png)")))
+                << entry.path();
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 30);
+        struct Moment {
+            const char* name;
+            bool alarm;
+        } moments[] = {{"frame-005000.png", false}, {"frame-012000.png", false}, {"frame-018000.png", true},
+                       {"frame-022000.png", true}};
+        for (const Moment& m : moments) {
+            SCOPED_TRACE(m.name);
+            // The water below the hull, where the person drifts.
+            const int n = alarmPixels(folder + "/" + m.name, 0, 470, 704, 576);
+            ASSERT_GE(n, 0);
+            EXPECT_EQ(n > 0, m.alarm) << n;
+            // The deck and the hull never.
+            EXPECT_EQ(alarmPixels(folder + "/" + m.name, 0, 0, 704, 300), 0);
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,17 @@
 #include <string>
 
 #include "commands.h"
+#include "common/capture/capture_file.h"
+#include "common/share/vcd/config/config_data_base.h"
+#include "gunwale_ui/mob/mob_plugin.h"
+#include "host/sg/testhost/recording_host.h"
+#include "host/sg/testhost/scene_render.h"
+#include "input_file.h"
+#include "number_argument.h"
+#include "output_file.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "script.h"
+#include "script_configuration.h"
 #include "support/host/plugin_host.h"
 
 namespace {
@@ -18,33 +29,79 @@ namespace {
 // Log files, their first line and the trace lines of every operation.
 constexpr std::uint32_t kLogLevel = 0x8008;
 
+// The window message of commands.
+constexpr unsigned kCommandMessage = 0x0111;
+// The algorithm the plug-in is configured for.
+constexpr int kAlgorithm = 0x000E0F02;
+
 struct Arguments {
     bool list = false;
     bool create = false;
     std::string logFolder;
     std::string library = pluginhost::defaultLibraryPath();
+    // Running a capture.
+    std::string capture;
+    std::string config;
+    std::string script;
+    std::string frames;
+    std::string background;
+    std::uint32_t every = 200;
+    bool builder = false;
 };
 
 bool parse(int argc, char** argv, Arguments& a) {
-    bool libraryGiven = false;
+    std::vector<std::string> positional;
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') return false;
+            out = argv[++i];
+            return true;
+        };
         if (std::strcmp(arg, "--list") == 0) {
             a.list = true;
         } else if (std::strcmp(arg, "--create") == 0) {
             a.create = true;
         } else if (std::strcmp(arg, "--log") == 0) {
-            if (i + 1 >= argc || argv[i + 1][0] == '\0') return false;
-            a.logFolder = argv[++i];
-        } else if (arg[0] == '-' || libraryGiven) {
+            if (!value(a.logFolder)) return false;
+        } else if (std::strcmp(arg, "--config") == 0) {
+            if (!value(a.config)) return false;
+        } else if (std::strcmp(arg, "--script") == 0) {
+            if (!value(a.script)) return false;
+        } else if (std::strcmp(arg, "--frames") == 0) {
+            if (!value(a.frames)) return false;
+        } else if (std::strcmp(arg, "--background") == 0) {
+            if (!value(a.background)) return false;
+        } else if (std::strcmp(arg, "--every") == 0) {
+            std::string text;
+            if (!value(text)) return false;
+            char* end = nullptr;
+            const unsigned long ms = std::strtoul(text.c_str(), &end, 10);
+            if (end == text.c_str() || *end != '\0' || ms == 0 || ms > 3600000 || text[0] == '-') return false;
+            a.every = static_cast<std::uint32_t>(ms);
+        } else if (std::strcmp(arg, "--builder") == 0) {
+            a.builder = true;
+        } else if (arg[0] == '-') {
             return false;
         } else {
-            a.library = arg;
-            libraryGiven = true;
+            positional.push_back(arg);
         }
     }
-    if (a.list == a.create) return false;
-    return a.logFolder.empty() || a.create;
+    const bool run = !a.list && !a.create;
+    if (a.list && a.create) return false;
+    if (!run) {
+        if (!a.config.empty() || !a.script.empty() || !a.frames.empty() || !a.background.empty() || a.builder) {
+            return false;
+        }
+        if (positional.size() > 1) return false;
+        if (positional.size() == 1) a.library = positional[0];
+        return a.logFolder.empty() || a.create;
+    }
+    if (positional.empty() || positional.size() > 2) return false;
+    if (!a.config.empty() && !a.script.empty()) return false;
+    if (positional.size() == 2) a.library = positional[0];
+    a.capture = positional.back();
+    return true;
 }
 
 std::set<std::string> filesIn(const std::string& folder) {
@@ -114,19 +171,273 @@ int create(const pluginhost::PluginLibrary& library, const Arguments& a) {
     return 0;
 }
 
+std::string clockText(Time64 time) {
+    CalendarTime c{};
+    if (!time64ToCalendar(time & kTime64TickMask, c)) return "invalid";
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", c.year, c.month, c.day, c.hour, c.minute,
+                  c.second, c.milliseconds);
+    return text;
+}
+
+Time64 captureTime(const capture::RtpPacket& p) {
+    const std::int64_t seconds = p.seconds - kTime64EpochUnix;
+    if (seconds < 0) return 0;
+    return (static_cast<Time64>(seconds) * kTicksPerSecond + static_cast<Time64>(p.microseconds) * 9 / 100) &
+           kTime64TickMask;
+}
+
+std::u16string wide16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// The picture the host shows: its background, then the plug-in's image (or
+// the scene the builder recorded) over it.
+class FrameWriter {
+public:
+    FrameWriter(const std::string& folder, Gdiplus::Bitmap* background, int width, int height)
+        : folder_(folder), background_(background), width_(width), height_(height) {}
+
+    bool write(std::uint32_t milliseconds, const Gdiplus::Image& overlay, std::string& error) {
+        Gdiplus::Bitmap frame(width_, height_, Gdiplus::PixelFormat32bppARGB);
+        {
+            Gdiplus::Graphics g(&frame);
+            if (background_ != nullptr) {
+                (void)g.DrawImage(background_, 0, 0, width_, height_);
+            } else {
+                Gdiplus::SolidBrush black(Gdiplus::Color(255, 0, 0, 0));
+                (void)g.FillRectangle(&black, 0, 0, width_, height_);
+            }
+            (void)g.DrawImage(const_cast<Gdiplus::Image*>(&overlay), 0, 0, width_, height_);
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06u.png", milliseconds);
+        const std::string path = (std::filesystem::path(folder_) / name).string();
+        const std::string temporary = path + ".part";
+        const std::u16string wide = wide16(temporary);
+        if (frame.Save(reinterpret_cast<const WCHAR*>(wide.c_str()), &plat::gdi::pngEncoderClsid()) !=
+            Gdiplus::Ok) {
+            std::remove(temporary.c_str());
+            error = "cannot write " + path;
+            return false;
+        }
+        if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+            std::remove(temporary.c_str());
+            error = "cannot write " + path;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::string folder_;
+    Gdiplus::Bitmap* background_;
+    int width_;
+    int height_;
+};
+
+int failRun(const std::string& message) {
+    std::fprintf(stderr, "gunwale host: %s\n", message.c_str());
+    return 1;
+}
+
+// The configuration blob the plug-in gets: the file as it is, or the task
+// script wrapped into a configuration of the current version.
+bool configurationOf(const Arguments& a, std::vector<std::uint8_t>& blob, std::string& error) {
+    if (!a.config.empty()) {
+        if (!readWholeFile(a.config.c_str(), blob, error)) {
+            error = a.config + ": " + error;
+            return false;
+        }
+        return true;
+    }
+    std::string text;
+    std::vector<std::uint8_t> part;
+    if (!readScriptFile(a.script.c_str(), text, error) || !scriptConfiguration(text, part, error)) {
+        error = a.script + ": " + error;
+        return false;
+    }
+    ConfigDataBase record;
+    record.version = ConfigDataBase::mobVersion;
+    if (!record.loadPart(part.data(), static_cast<std::uint32_t>(part.size()))) {
+        error = a.script + ": the configuration record refuses the script";
+        return false;
+    }
+    blob.resize(record.configurationSize() + 16);
+    const std::uint32_t used = record.getConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size()));
+    if (used == 0) {
+        error = a.script + ": the configuration cannot be made";
+        return false;
+    }
+    blob.resize(used);
+    return true;
+}
+
+int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
+    std::string error;
+    std::vector<capture::RtpPacket> packets;
+    if (!capture::readAllRtpPackets(a.capture, {}, packets, error)) return failRun(a.capture + ": " + error);
+    std::vector<std::uint8_t> blob;
+    if ((!a.config.empty() || !a.script.empty()) && !configurationOf(a, blob, error)) return failRun(error);
+
+    std::string backgroundPath = a.background;
+    if (backgroundPath.empty()) {
+        // The sample's scene picture lies beside it.
+        const std::filesystem::path capturePath(a.capture);
+        if (capturePath.filename().string().rfind("mob-scene", 0) == 0) {
+            const std::filesystem::path beside = capturePath.parent_path() / "mob-scene-background.png";
+            if (std::filesystem::exists(beside)) backgroundPath = beside.string();
+        }
+    }
+    std::unique_ptr<Gdiplus::Bitmap> background;
+    if (!backgroundPath.empty()) {
+        const std::u16string wide = wide16(backgroundPath);
+        background.reset(Gdiplus::Bitmap::FromFile(reinterpret_cast<const WCHAR*>(wide.c_str())));
+        if (background == nullptr || background->GetWidth() == 0) {
+            return failRun(backgroundPath + ": not a readable PNG picture");
+        }
+    }
+    const int width = background != nullptr ? static_cast<int>(background->GetWidth()) : 704;
+    const int height = background != nullptr ? static_cast<int>(background->GetHeight()) : 576;
+
+    if (!a.frames.empty()) {
+        std::error_code code;
+        if (!std::filesystem::is_directory(a.frames, code)) return failRun(a.frames + " is not a folder");
+    }
+
+    sgtest::RecordingHost sceneHost;
+    if (a.builder) sceneHost.offerAll();
+    pluginhost::PluginHost::Options options;
+    options.installFolder = std::filesystem::absolute(a.library).parent_path().string();
+    options.sceneGraphHost = a.builder ? &sceneHost : nullptr;
+    // Two instances, as a host with a viewer and an alarm recorder has them:
+    // the one that draws gets no alarm callback (an instance with one shows
+    // no objects), the other reports the alarms.
+    // The style a host's installation brings is set first: the drawing
+    // instance takes its colours when it is made.
+    pluginhost::PluginHost::Options recorderOptions = options;
+    recorderOptions.sceneGraphHost = nullptr;
+    pluginhost::PluginHost recorder(library, recorderOptions);
+    if (recorder.plugin() == nullptr) return failRun(a.library + " made no plug-in instance");
+    (void)recorder.setOption("stylepath", GUNWALE_DATA_DIR "/style/1/style.xml");
+    pluginhost::PluginHost host(library, options);
+    if (host.plugin() == nullptr) return failRun(a.library + " made no plug-in instance");
+    // No window: the plug-in draws into the image at once (a window of this
+    // program would mean nothing to a library with its own window layer).
+    pluginhost::HostView view(width, height, width, height);
+    host.plugin()->setDisplay(nullptr, &view.image(), &view.imageRect());
+    host.plugin()->setMode(0, 0xFF);
+    recorder.plugin()->setMode(0, 0xFF);
+    recorder.recordAlarms();
+    // The records the instance queues, when its object is this program's
+    // kind.
+    auto* mob = dynamic_cast<MOB::Plugin*>(recorder.plugin());
+    for (pluginhost::PluginHost* h : {&host, &recorder}) {
+        if (!blob.empty() && h->plugin()->configure(kAlgorithm, blob.data(), static_cast<int>(blob.size())) != 0) {
+            return failRun(std::string(!a.config.empty() ? a.config : a.script) +
+                           ": the plug-in refuses the configuration");
+        }
+    }
+
+    FrameWriter writer(a.frames, background.get(), width, height);
+    std::size_t alarmsShown = 0;
+    auto report = [&] {
+        const auto& alarms = recorder.alarms();
+        for (; alarmsShown < alarms.size(); ++alarmsShown) {
+            const pluginhost::AlarmCall& call = alarms[alarmsShown];
+            std::printf("%s alarm %s\n", clockText(call.time).c_str(), call.state != 0 ? "on" : "off");
+        }
+        if (mob == nullptr) return;
+        for (;;) {
+            AlarmInfo info;
+            {
+                lock::ScopedLock guard(&mob->alarmMutex());
+                info = mob->alarmQueue().pop();
+            }
+            const C_AlarmInfo* r = info.get();
+            if (r == nullptr) break;
+            const Time64 start = static_cast<Time64>(r->startSeconds) * kTicksPerSecond +
+                                 static_cast<Time64>(r->startMilliseconds) * kTicksPerMillisecond;
+            std::string name(r->taskName.c_str(), r->taskName.length());
+            std::printf("%s alarm-record event %u object %u duration-ms %u task \"%s\"\n", clockText(start).c_str(),
+                        r->eventId, r->objectId, r->durationMilliseconds, name.c_str());
+        }
+    };
+    auto drawFrame = [&](std::uint32_t milliseconds, Time64 frameTime) {
+        if (a.frames.empty()) return true;
+        if (a.builder) {
+            // The host answers the instance's repaint request: the scene is
+            // built and presented.
+            host.sendMessage(kCommandMessage, Canvas::kRepaintCommand, 0);
+            const std::unique_ptr<Gdiplus::Bitmap> scene = sgtest::renderScene(sceneHost, frameTime, width, height);
+            return scene != nullptr && writer.write(milliseconds, *scene, error);
+        }
+        return writer.write(milliseconds, view.image(), error);
+    };
+
+    bool started = false;
+    std::uint32_t firstRtp = 0;
+    std::uint64_t nextTick = 0;
+    std::uint64_t nextFrame = 0;
+    Time64 lastTime = 0;
+    constexpr std::uint64_t kTickMilliseconds = 100;
+    for (const capture::RtpPacket& p : packets) {
+        if (p.bytes.size() < 12) continue;
+        const std::uint32_t rtp = static_cast<std::uint32_t>(p.bytes[4]) << 24 | p.bytes[5] << 16 |
+                                  p.bytes[6] << 8 | p.bytes[7];
+        if (!started) {
+            started = true;
+            firstRtp = rtp;
+        }
+        const std::uint64_t now = static_cast<std::uint32_t>(rtp - firstRtp) / 90u;
+        // The host's ticks and pictures between the packets, by stream time.
+        while (nextTick <= now || nextFrame <= now) {
+            if (nextTick <= nextFrame) {
+                host.tick();
+                recorder.tick();
+                nextTick += kTickMilliseconds;
+            } else {
+                if (!drawFrame(static_cast<std::uint32_t>(nextFrame), lastTime)) return failRun(error);
+                nextFrame += a.every;
+            }
+        }
+        lastTime = captureTime(p);
+        host.feed(lastTime, p.bytes);
+        recorder.feed(lastTime, p.bytes);
+        report();
+        if (nextFrame > 999999) break;
+    }
+    // The end of the stream: an empty payload.
+    report();
+    return 0;
+}
+
 }  // namespace
 
 void hostUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: gunwale host --list [LIBRARY]\n"
                  "       gunwale host --create [--log DIR] [LIBRARY]\n"
+                 "       gunwale host [--config BLOB | --script EVL] [--frames DIR] [--every MS]\n"
+                 "                    [--background PNG] [--builder] [LIBRARY] CAPTURE\n"
                  "\n"
                  "Loads the plug-in library LIBRARY (default: the one the build made) with dlopen,\n"
                  "as a host client does.\n"
                  "\n"
                  "  --list        prints each algorithm id the library serves and its display name\n"
                  "  --create      creates one plug-in instance and destroys it again\n"
-                 "  --log DIR     the instance writes its log file, with its trace lines, into DIR\n");
+                 "  --log DIR     the instance writes its log file, with its trace lines, into DIR\n"
+                 "\n"
+                 "With CAPTURE, the instance gets the configuration, then the metadata packets\n"
+                 "of the capture at their stream times with the host's 100 ms ticks between them;\n"
+                 "one line is printed for each alarm callback (\"... alarm on\" / \"... alarm off\")\n"
+                 "and for each alarm record the plug-in queues.\n"
+                 "  --config BLOB    the binary configuration the plug-in is configured with\n"
+                 "  --script EVL     a task script, wrapped into a configuration of the current version\n"
+                 "  --frames DIR     writes the picture the host shows as DIR/frame-NNNNNN.png,\n"
+                 "                   NNNNNN the stream time in ms since the first packet\n"
+                 "  --every MS       stream time between two pictures (default 200)\n"
+                 "  --background PNG the picture under the overlay (default for the sample:\n"
+                 "                   mob-scene-background.png beside it)\n"
+                 "  --builder        draws through the recording scene-graph host instead of GDI+\n");
 }
 
 int runHost(int argc, char** argv) {
@@ -158,5 +469,6 @@ int runHost(int argc, char** argv) {
         std::fprintf(stderr, "gunwale host: cannot load %s: %s\n", a.library.c_str(), error.c_str());
         return 1;
     }
-    return a.list ? list(*library) : create(*library, a);
+    if (a.list) return list(*library);
+    return a.create ? create(*library, a) : run(*library, a);
 }

@@ -1,11 +1,12 @@
 // make_sample_recording: writes the synthetic man-overboard recording (a
 // pcap of the metadata stream) with the stream's own encoders.
 //
-//   make_sample_recording [--seconds N] [--seed N] [--recorded STORED.pcap] OUT.pcap
+//   make_sample_recording [--seconds N] [--seed N] [--recorded STORED.pcap] [--background PNG] OUT.pcap
 //
 // With --recorded the same scene is also written as the recorder stores it
 // (the compact stored form: a group a second per layer, people as whole
-// tracks with their property histories).
+// tracks with their property histories). With --background the scene's
+// picture (deck, rail, hull and water) is written as a PNG.
 //
 // The output depends only on the arguments: capture times, RTP times and
 // the scene's randomness are all fixed by them.
@@ -32,6 +33,7 @@
 #include "common/share/vcd/metadata/trajectory.h"
 #include "mob_scene.h"
 #include "recorded_scene.h"
+#include "scene_picture.h"
 
 namespace {
 
@@ -447,7 +449,8 @@ bool Recorder::frame() {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: make_sample_recording [--seconds N] [--seed N] [--recorded STORED.pcap] OUT.pcap\n");
+    std::fprintf(stderr, "usage: make_sample_recording [--seconds N] [--seed N] [--recorded STORED.pcap] [--background PNG] "
+                         "OUT.pcap\n");
     return 2;
 }
 
@@ -457,6 +460,7 @@ int main(int argc, char** argv) {
     std::uint64_t seconds = 30;
     std::uint64_t seed = kDefaultSeed;
     const char* out = nullptr;
+    const char* background = nullptr;
     const char* recordedOut = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
@@ -465,6 +469,8 @@ int main(int argc, char** argv) {
             if (!parseNumber(argv[++i], 0xFFFFFFFFu, seed)) return usage();
         } else if (std::strcmp(argv[i], "--recorded") == 0 && i + 1 < argc && recordedOut == nullptr) {
             recordedOut = argv[++i];
+        } else if (std::strcmp(argv[i], "--background") == 0 && i + 1 < argc && background == nullptr) {
+            background = argv[++i];
         } else if (argv[i][0] == '-' || out != nullptr) {
             return usage();
         } else {
@@ -472,6 +478,10 @@ int main(int argc, char** argv) {
         }
     }
     if (out == nullptr) return usage();
+    if (background != nullptr && !mobscene::writeScenePicture(background)) {
+        std::fprintf(stderr, "make_sample_recording: %s could not be written\n", background);
+        return 1;
+    }
 
     capture::CaptureWriter capture;
     if (!capture.open(out)) {

@@ -201,9 +201,15 @@ void PluginHost::sendMessage(unsigned message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PluginHost::feed(Time64 time, const std::vector<std::uint8_t>& packet) {
-    if (plugin_ != nullptr) {
-        plugin_->processKivData(time, packet.data(), static_cast<int>(packet.size()), nullptr);
+    if (plugin_ == nullptr || packet.size() < 12) return;
+    // The payload starts behind the sources and the extension, as the host's
+    // own RTP reader finds it.
+    std::size_t header = 12 + 4u * (packet[0] & 0x0F);
+    if ((packet[0] & 0x10) != 0 && header + 4 <= packet.size()) {
+        header += 4u * ((packet[header + 2] << 8 | packet[header + 3]) + 1u);
     }
+    if (header > packet.size()) return;
+    plugin_->processKivData(time, packet.data() + header, static_cast<int>(packet.size() - header), packet.data());
 }
 
 int PluginHost::setOption(const char* key, const char* value) {

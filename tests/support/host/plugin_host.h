@@ -149,7 +149,8 @@ public:
     // straight through the message entry.
     void tick(int n = 1);
     void sendMessage(unsigned message, WPARAM wParam, LPARAM lParam);
-    // One RTP packet at the host's packet time.
+    // One RTP packet at the host's packet time: its payload, its length and
+    // the packet's start.
     void feed(Time64 time, const std::vector<std::uint8_t>& packet);
     [[nodiscard]] int setOption(const char* key, const char* value);
     // The answer and its text, read into a buffer of size bytes.

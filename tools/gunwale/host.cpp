@@ -11,6 +11,7 @@
 #include <string>
 
 #include "commands.h"
+#include "host_driver.h"
 #include "common/capture/capture_file.h"
 #include "common/share/vcd/config/config_data_base.h"
 #include "gunwale_ui/mob/mob_plugin.h"
@@ -47,6 +48,7 @@ struct Arguments {
     std::string background;
     std::uint32_t every = 200;
     bool builder = false;
+    HostDriverArguments driver;
 };
 
 bool parse(int argc, char** argv, Arguments& a) {
@@ -58,7 +60,9 @@ bool parse(int argc, char** argv, Arguments& a) {
             out = argv[++i];
             return true;
         };
-        if (std::strcmp(arg, "--list") == 0) {
+        if (const int taken = takeHostDriverOption(argc, argv, i, a.driver); taken != 0) {
+            if (taken < 0) return false;
+        } else if (std::strcmp(arg, "--list") == 0) {
             a.list = true;
         } else if (std::strcmp(arg, "--create") == 0) {
             a.create = true;
@@ -86,6 +90,11 @@ bool parse(int argc, char** argv, Arguments& a) {
         } else {
             positional.push_back(arg);
         }
+    }
+    if (a.driver.given()) {
+        // Driven instances come from the entry points linked into this program.
+        return !a.list && !a.create && positional.empty() && a.config.empty() && a.script.empty() &&
+               a.frames.empty() && a.background.empty() && !a.builder && a.driver.complete();
     }
     const bool run = !a.list && !a.create;
     if (a.list && a.create) return false;
@@ -418,6 +427,7 @@ void hostUsage(std::FILE* out) {
                  "       gunwale host --create [--log DIR] [LIBRARY]\n"
                  "       gunwale host [--config BLOB | --script EVL] [--frames DIR] [--every MS]\n"
                  "                    [--background PNG] [--builder] [LIBRARY] CAPTURE\n"
+                 "       gunwale host --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
                  "\n"
                  "Loads the plug-in library LIBRARY (default: the one the build made) with dlopen,\n"
                  "as a host client does.\n"
@@ -438,6 +448,7 @@ void hostUsage(std::FILE* out) {
                  "  --background PNG the picture under the overlay (default for the sample:\n"
                  "                   mob-scene-background.png beside it)\n"
                  "  --builder        draws through the recording scene-graph host instead of GDI+\n");
+    hostDriverUsage(out);
 }
 
 int runHost(int argc, char** argv) {
@@ -462,6 +473,9 @@ int runHost(int argc, char** argv) {
             std::fprintf(stderr, "gunwale host: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (a.driver.given()) {
+        return runPluginDriven(a.driver, std::filesystem::absolute(a.library).parent_path().string());
     }
     std::string error;
     const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::open(a.library, &error);

@@ -48,6 +48,7 @@ struct Arguments {
     std::string background;
     std::uint32_t every = 200;
     bool builder = false;
+    std::string dumpConfig;
     HostDriverArguments driver;
 };
 
@@ -83,6 +84,8 @@ bool parse(int argc, char** argv, Arguments& a) {
             const unsigned long ms = std::strtoul(text.c_str(), &end, 10);
             if (end == text.c_str() || *end != '\0' || ms == 0 || ms > 3600000 || text[0] == '-') return false;
             a.every = static_cast<std::uint32_t>(ms);
+        } else if (std::strcmp(arg, "--dump-config") == 0) {
+            if (!value(a.dumpConfig)) return false;
         } else if (std::strcmp(arg, "--builder") == 0) {
             a.builder = true;
         } else if (arg[0] == '-') {
@@ -93,13 +96,14 @@ bool parse(int argc, char** argv, Arguments& a) {
     }
     if (a.driver.given()) {
         // Driven instances come from the entry points linked into this program.
-        return !a.list && !a.create && positional.empty() && a.config.empty() && a.script.empty() &&
+        return !a.list && !a.create && positional.empty() && !(!a.config.empty() && !a.script.empty()) &&
                a.frames.empty() && a.background.empty() && !a.builder && a.driver.complete();
     }
     const bool run = !a.list && !a.create;
     if (a.list && a.create) return false;
     if (!run) {
-        if (!a.config.empty() || !a.script.empty() || !a.frames.empty() || !a.background.empty() || a.builder) {
+        if (!a.config.empty() || !a.script.empty() || !a.frames.empty() || !a.background.empty() || a.builder ||
+            !a.dumpConfig.empty()) {
             return false;
         }
         if (positional.size() > 1) return false;
@@ -416,6 +420,42 @@ int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
     }
     // The end of the stream: an empty payload.
     report();
+    if (!a.dumpConfig.empty()) {
+        // The instance's configuration as the host would read it back.
+        std::vector<unsigned char> current(1 << 16);
+        int written = 0;
+        if (host.plugin()->getCurrentConfiguration(current.data(), static_cast<int>(current.size()), &written) == -1) {
+            current.resize(static_cast<std::size_t>(written));
+            if (host.plugin()->getCurrentConfiguration(current.data(), static_cast<int>(current.size()), &written) ==
+                -1) {
+                return failRun("the current configuration does not fit");
+            }
+        }
+        current.resize(static_cast<std::size_t>(written));
+        const CommandInputs inputs = {{a.capture, "capture"}, {a.config, "configuration"}, {a.script, "script"}};
+        OutputFile out;
+        if (!out.open(a.dumpConfig.c_str(), inputs, error) || !out.write(current.data(), current.size(), error) ||
+            !out.commit(error)) {
+            return failRun(error);
+        }
+    }
+    return 0;
+}
+
+// The driven instance, configured from --config or --script, its current
+// configuration written to --dump-config at the end.
+int runDriven(const Arguments& a) {
+    std::vector<std::uint8_t> blob;
+    std::string error;
+    if ((!a.config.empty() || !a.script.empty()) && !configurationOf(a, blob, error)) return failRun(error);
+    const CommandInputs inputs = {{a.config, "configuration"}, {a.script, "script"}, {a.driver.files.input, "input"}};
+    OutputFile out;
+    if (!a.dumpConfig.empty() && !out.open(a.dumpConfig.c_str(), inputs, error)) return failRun(error);
+    std::vector<std::uint8_t> current;
+    const int code = runPluginDriven(a.driver, std::filesystem::absolute(a.library).parent_path().string(), blob,
+                                     kAlgorithm, a.dumpConfig.empty() ? nullptr : &current);
+    if (code != 0 || a.dumpConfig.empty()) return code;
+    if (!out.write(current.data(), current.size(), error) || !out.commit(error)) return failRun(error);
     return 0;
 }
 
@@ -426,8 +466,9 @@ void hostUsage(std::FILE* out) {
                  "usage: gunwale host --list [LIBRARY]\n"
                  "       gunwale host --create [--log DIR] [LIBRARY]\n"
                  "       gunwale host [--config BLOB | --script EVL] [--frames DIR] [--every MS]\n"
-                 "                    [--background PNG] [--builder] [LIBRARY] CAPTURE\n"
+                 "                    [--background PNG] [--builder] [--dump-config OUT] [LIBRARY] CAPTURE\n"
                  "       gunwale host --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
+                 "                    [--config BLOB | --script EVL] [--dump-config OUT]\n"
                  "\n"
                  "Loads the plug-in library LIBRARY (default: the one the build made) with dlopen,\n"
                  "as a host client does.\n"
@@ -447,7 +488,8 @@ void hostUsage(std::FILE* out) {
                  "  --every MS       stream time between two pictures (default 200)\n"
                  "  --background PNG the picture under the overlay (default for the sample:\n"
                  "                   mob-scene-background.png beside it)\n"
-                 "  --builder        draws through the recording scene-graph host instead of GDI+\n");
+                 "  --builder        draws through the recording scene-graph host instead of GDI+\n"
+                 "  --dump-config OUT writes the instance's current configuration at the end into OUT\n");
     hostDriverUsage(out);
 }
 
@@ -474,9 +516,7 @@ int runHost(int argc, char** argv) {
             return 1;
         }
     }
-    if (a.driver.given()) {
-        return runPluginDriven(a.driver, std::filesystem::absolute(a.library).parent_path().string());
-    }
+    if (a.driver.given()) return runDriven(a);
     std::string error;
     const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::open(a.library, &error);
     if (library == nullptr) {

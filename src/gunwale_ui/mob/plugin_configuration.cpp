@@ -176,7 +176,8 @@ void Plugin::setMode(int mode, unsigned flags) {
 
 void Plugin::EditorLink::updateLocalConfiguration() {
     // The edited script model goes into the record's parts, which
-    // getCurrentConfiguration hands out.
+    // getCurrentConfiguration hands out; an edited script is one to store.
+    plugin_.record_->setTagPresent(KIVConfigTagId::Script, true);
     if (!plugin_.record_->store()) (void)traceLogLine("Warning: the edited configuration could not be stored\n");
 }
 

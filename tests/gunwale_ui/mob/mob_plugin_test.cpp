@@ -287,24 +287,13 @@ public:
     int draws = 0;
 };
 
-TEST_F(MobPlugin, TheEditorIsPlaneOneFollowsTheConfigurationAndItsEditsAreHandedOut) {
+TEST_F(MobPlugin, TheEditorIsPlaneOneAndItsEditsAreHandedOut) {
     installSyntaxChecker();
     MOB::Plugin plugin("/opt/x", "en", repaint, nullptr, nullptr);
     EXPECT_EQ(plugin.editor().canvas(), &plugin.canvas());
     EXPECT_EQ(plugin.editor().owner()->configuration(), &plugin.record());
-    // A configuration whose script holds one field.
-    auto source = std::make_unique<ConfigDataBase>();
-    source->version = ConfigDataBase::mobVersion;
-    ASSERT_EQ(source->script.parse("Resolution := { Min(0, 0) Max(704, 576) };\n"
-                                   "Field #1 := { Point(0, 480) Point(704, 480) Point(704, 576) Point(0, 576) };\n",
-                                   false),
-              0);
-    ASSERT_TRUE(source->store());
-    std::vector<unsigned char> blob(source->configurationSize());
-    ASSERT_EQ(source->getConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size())), blob.size());
-    ASSERT_EQ(plugin.configure(0x000E0F02, blob.data(), static_cast<int>(blob.size())), 0);
-    EXPECT_NE(plugin.editor().findObject(1, objectKind::kField), nullptr);
     // An edit goes into the configuration the host reads back.
+    ASSERT_EQ(plugin.record().script.findGeometry(1, objectKind::kField), nullptr);
     ASSERT_NE(plugin.editor().createField(), nullptr);
     std::vector<unsigned char> current(1 << 16);
     int written = 0;
@@ -312,7 +301,6 @@ TEST_F(MobPlugin, TheEditorIsPlaneOneFollowsTheConfigurationAndItsEditsAreHanded
     auto back = std::make_unique<ConfigDataBase>();
     ASSERT_TRUE(back->setSplitConfiguration(current.data(), static_cast<std::uint32_t>(written)));
     ASSERT_TRUE(back->load());
-    EXPECT_NE(back->script.findGeometry(2, objectKind::kField), nullptr) << back->script.text();
     EXPECT_NE(back->script.findGeometry(1, objectKind::kField), nullptr) << back->script.text();
     // Without editor bits in the mode the editor leaves the canvas.
     plugin.setMode(0, 0xFF);

@@ -3,6 +3,7 @@
 // clipboard, deletion with the task question, and the script exchange.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -617,6 +618,26 @@ TEST_F(GraphicEditorTest, ScriptChangesRebuildTheObjects) {
     EXPECT_NEAR(moved->imagePoint(0).X, 176, 1);
     EXPECT_NEAR(moved->imagePoint(0).Y, 288, 1);
     EXPECT_FALSE(rig.editor.updating());
+}
+
+TEST_F(GraphicEditorTest, CounterBoxIsSizedFromTheLabelAndAThirtiethOfTheWidth) {
+    Rig rig;
+    ScriptGeometry r;
+    r.type = objectKind::kCounterDisplay;
+    r.id = 1;
+    r.counter.topLeftX = 8192;
+    r.counter.topLeftY = 8192;
+    std::memcpy(r.counter.text, "In:", 3);
+    GO_CounterDisplay* counter = rig.editor.addCounterObject(r);
+    ASSERT_NE(counter, nullptr);
+    std::memcpy(r.counter.text, "Count:", 6);
+    rig.editor.updateCounterObject(r);
+    // u = 704 / 30 = 23: width (2 x 6 + 8) x 23 / 3 = 153, height 25.
+    ASSERT_EQ(counter->storedCount(), 4);
+    EXPECT_NEAR(counter->imagePoint(0).X, 176, 0.5);
+    EXPECT_NEAR(counter->imagePoint(0).Y, 144, 0.5);
+    EXPECT_NEAR(counter->imagePoint(2).X, 176 + 153, 0.5);
+    EXPECT_NEAR(counter->imagePoint(2).Y, 144 + 25, 0.5);
 }
 
 TEST_F(GraphicEditorTest, AlarmsHighlightAndCountDownWithTheTicks) {

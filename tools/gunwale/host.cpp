@@ -50,6 +50,7 @@ struct Arguments {
     std::uint32_t every = 200;
     bool builder = false;
     HostOptionArguments options;
+    std::string dumpConfig;
     // Driven runs: injected input, screenshots and answers.
     HostDriverArguments driver;
     bool scriptEditor = false;
@@ -91,6 +92,8 @@ bool parse(int argc, char** argv, Arguments& a) {
             const unsigned long ms = std::strtoul(text.c_str(), &end, 10);
             if (end == text.c_str() || *end != '\0' || ms == 0 || ms > 3600000 || text[0] == '-') return false;
             a.every = static_cast<std::uint32_t>(ms);
+        } else if (std::strcmp(arg, "--dump-config") == 0) {
+            if (!value(a.dumpConfig)) return false;
         } else if (std::strcmp(arg, "--builder") == 0) {
             a.builder = true;
         } else if (const int taken = parseHostOptionArgument(argc, argv, i, a.options); taken != 0) {
@@ -105,20 +108,21 @@ bool parse(int argc, char** argv, Arguments& a) {
         !a.config.empty() || !a.script.empty() || !a.frames.empty() || !a.background.empty() || a.builder;
     if (a.scriptEditor) {
         // The positional argument is the configuration's task script.
-        if (a.list || a.create || !a.logFolder.empty() || captureOptions || a.options.any()) return false;
+        if (a.list || a.create || !a.logFolder.empty() || captureOptions || a.options.any() || !a.dumpConfig.empty())
+            return false;
         if (a.driver.files.input.empty() || !a.driver.complete() || positional.size() > 1) return false;
         if (positional.size() == 1) a.taskFile = positional[0];
         return true;
     }
     if (a.driver.given()) {
         // Driven instances come from the entry points linked into this program.
-        return !a.list && !a.create && !captureOptions && !a.options.any() && positional.empty() &&
-               a.driver.complete();
+        return !a.list && !a.create && positional.empty() && !(!a.config.empty() && !a.script.empty()) &&
+               a.frames.empty() && a.background.empty() && !a.builder && !a.options.any() && a.driver.complete();
     }
     const bool run = !a.list && !a.create;
     if (a.list && a.create) return false;
     if (!run) {
-        if (captureOptions || (a.list && a.options.any())) return false;
+        if (captureOptions || !a.dumpConfig.empty() || (a.list && a.options.any())) return false;
         if (positional.size() > 1) return false;
         if (positional.size() == 1) a.library = positional[0];
         return a.logFolder.empty() || a.create;
@@ -434,6 +438,42 @@ int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
     }
     // The end of the stream: an empty payload.
     report();
+    if (!a.dumpConfig.empty()) {
+        // The instance's configuration as the host would read it back.
+        std::vector<unsigned char> current(1 << 16);
+        int written = 0;
+        if (host.plugin()->getCurrentConfiguration(current.data(), static_cast<int>(current.size()), &written) == -1) {
+            current.resize(static_cast<std::size_t>(written));
+            if (host.plugin()->getCurrentConfiguration(current.data(), static_cast<int>(current.size()), &written) ==
+                -1) {
+                return failRun("the current configuration does not fit");
+            }
+        }
+        current.resize(static_cast<std::size_t>(written));
+        const CommandInputs inputs = {{a.capture, "capture"}, {a.config, "configuration"}, {a.script, "script"}};
+        OutputFile out;
+        if (!out.open(a.dumpConfig.c_str(), inputs, error) || !out.write(current.data(), current.size(), error) ||
+            !out.commit(error)) {
+            return failRun(error);
+        }
+    }
+    return 0;
+}
+
+// The driven instance, configured from --config or --script, its current
+// configuration written to --dump-config at the end.
+int runDriven(const Arguments& a) {
+    std::vector<std::uint8_t> blob;
+    std::string error;
+    if ((!a.config.empty() || !a.script.empty()) && !configurationOf(a, blob, error)) return failRun(error);
+    const CommandInputs inputs = {{a.config, "configuration"}, {a.script, "script"}, {a.driver.files.input, "input"}};
+    OutputFile out;
+    if (!a.dumpConfig.empty() && !out.open(a.dumpConfig.c_str(), inputs, error)) return failRun(error);
+    std::vector<std::uint8_t> current;
+    const int code = runPluginDriven(a.driver, std::filesystem::absolute(a.library).parent_path().string(), blob,
+                                     kAlgorithm, a.dumpConfig.empty() ? nullptr : &current);
+    if (code != 0 || a.dumpConfig.empty()) return code;
+    if (!out.write(current.data(), current.size(), error) || !out.commit(error)) return failRun(error);
     return 0;
 }
 
@@ -445,8 +485,9 @@ void hostUsage(std::FILE* out) {
                  "       gunwale host --create [--log DIR] [--pair] [--option KEY=VALUE]... [--get-option KEY]...\n"
                  "                    [LIBRARY]\n"
                  "       gunwale host [--config BLOB | --script EVL] [--frames DIR] [--every MS]\n"
-                 "                    [--background PNG] [--builder] [LIBRARY] CAPTURE\n"
+                 "                    [--background PNG] [--builder] [--dump-config OUT] [LIBRARY] CAPTURE\n"
                  "       gunwale host --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
+                 "                    [--config BLOB | --script EVL] [--dump-config OUT]\n"
                  "       gunwale host --script-editor [TASKFILE] --input SCRIPT [--screenshot DIR] [--answers FILE]\n"
                  "\n"
                  "Loads the plug-in library LIBRARY (default: the one the build made) with dlopen,\n"
@@ -469,6 +510,7 @@ void hostUsage(std::FILE* out) {
                  "  --background PNG the picture under the overlay (default for the sample:\n"
                  "                   mob-scene-background.png beside it)\n"
                  "  --builder        draws through the recording scene-graph host instead of GDI+\n"
+                 "  --dump-config OUT writes the instance's current configuration at the end into OUT\n"
                  "\n"
                  "  --script-editor  drives the task-script editor opened over a configuration whose task\n"
                  "                   script is TASKFILE (none: an empty script); input coordinates are the\n"
@@ -501,9 +543,7 @@ int runHost(int argc, char** argv) {
         }
     }
     if (a.scriptEditor) return runScriptEditorDriven(a.driver, a.taskFile);
-    if (a.driver.given()) {
-        return runPluginDriven(a.driver, std::filesystem::absolute(a.library).parent_path().string());
-    }
+    if (a.driver.given()) return runDriven(a);
     std::string error;
     const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::open(a.library, &error);
     if (library == nullptr) {

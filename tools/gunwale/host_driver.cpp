@@ -51,7 +51,9 @@ void hostDriverUsage(std::FILE* out) {
                  "  --answers FILE   box, menu and file lines answered before those of SCRIPT\n");
 }
 
-int runPluginDriven(const HostDriverArguments& a, const std::string& installFolder) {
+int runPluginDriven(const HostDriverArguments& a, const std::string& installFolder,
+                    const std::vector<std::uint8_t>& configuration, int algorithm,
+                    std::vector<std::uint8_t>* current) {
     if (!buildGlobalObjects()) {
         std::fprintf(stderr, "gunwale host: cannot build the program's global objects\n");
         destroyGlobalObjects();
@@ -71,13 +73,29 @@ int runPluginDriven(const HostDriverArguments& a, const std::string& installFold
         } else {
             host.show(view);
             host.recordAlarms();
+            if (!configuration.empty() &&
+                host.plugin()->configure(algorithm, configuration.data(), static_cast<int>(configuration.size())) != 0) {
+                std::fprintf(stderr, "gunwale host: the instance refuses the configuration\n");
+                code = 1;
+            }
             pluginhost::Driver::Windows windows;
             windows.view = view.window();
             windows.image = &view.image();
             std::string error;
-            if (!pluginhost::driveFromFiles(a.files, windows, stdout, &error)) {
+            if (code == 0 && !pluginhost::driveFromFiles(a.files, windows, stdout, &error)) {
                 std::fprintf(stderr, "gunwale host: %s\n", error.c_str());
                 code = 1;
+            }
+            if (code == 0 && current != nullptr) {
+                current->assign(1 << 16, 0);
+                int written = 0;
+                if (host.plugin()->getCurrentConfiguration(current->data(), static_cast<int>(current->size()),
+                                                           &written) == -1) {
+                    std::fprintf(stderr, "gunwale host: the current configuration does not fit\n");
+                    code = 1;
+                } else {
+                    current->resize(static_cast<std::size_t>(written));
+                }
             }
             host.destroy();
             pluginhost::HostView::pumpUntilIdle();

@@ -4,8 +4,10 @@
 // them. Commands that drive a window of their own parse the same options
 // and hand their window to pluginhost::driveFromFiles.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "support/host/driver.h"
 
@@ -28,7 +30,12 @@ void hostDriverUsage(std::FILE* out);
 // program (so that its boxes, menus and file choosers reach the driver's
 // responders), shown in a host view and driven; the exit code, with one
 // line on stderr on failure.
-int runPluginDriven(const HostDriverArguments& a, const std::string& installFolder);
+// A configuration given is handed to the instance (as algorithm) before
+// the steps; with current given, the instance's current configuration is
+// read into it after them.
+int runPluginDriven(const HostDriverArguments& a, const std::string& installFolder,
+                    const std::vector<std::uint8_t>& configuration = {}, int algorithm = 0,
+                    std::vector<std::uint8_t>* current = nullptr);
 // The task-script editor opened as the set-up opens it, over a configuration
 // whose task script is read from taskFile (empty: none), and driven; the
 // exit code, with one line on stderr on failure.

@@ -43,6 +43,7 @@ Plugin::Plugin(const char* installFolder, const char* /*language*/, Canvas::Repa
     display_.effectManager = &effects_;
     canvas_.setMutex(&mutex_);
     canvas_.setPlane(0, &display_);
+    canvas_.setPlane(1, &editor_);
     windowCursor().bind(canvas_.window());
 
     repaintCallback_ = repaintCallback;
@@ -62,6 +63,10 @@ Plugin::Plugin(const char* installFolder, const char* /*language*/, Canvas::Repa
             traceLogLine("Warning: the stream dump %s cannot be opened\n", name.c_str());
         }
     }
+
+    editor_.setOwner(&editorLink_);
+    editor_.setConfigurationCallback(&editorLink_);
+    (void)editor_.applyConfiguration();
 
     if (!chain_.connectSink(this)) traceLogLine("ERROR: the plug-in cannot take the rule-engine chain's output\n");
     attachSceneGraphBuilder();

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/editor/graphic/editor/graphic_editor.h"
 #include "common/foundation/lock.h"
 #include "common/overlay/effect_manager/effect_manager.h"
 #include "common/overlay/kiv_objects/display_kiv_objects.h"
@@ -110,6 +111,8 @@ public:
     const C_AlarmInfo& alarmRecord() const { return alarmRecord_; }
     // Plane 0 of the canvas.
     DisplayKIVObjects& display() { return display_; }
+    // Plane 1 of the canvas while the editor bits of the mode are set.
+    GraphicEditor& editor() { return editor_; }
     const ConfigDataBase& record() const { return *record_; }
 
     // Alarm bits of the frame with the effect manager's; the host sees the
@@ -192,6 +195,23 @@ private:
     // Replaced whole by a configuration the rule engine took.
     std::unique_ptr<ConfigDataBase> record_ = std::make_unique<ConfigDataBase>();
     std::uint32_t mergeFlags_ = 0xFFFFFFFFu;
+
+    // The editor's owner until the set-up model owns it: the record, and
+    // every change stored into the record's parts at once.
+    class EditorLink final : public EditorOwner, public ConfigurationCallback {
+    public:
+        explicit EditorLink(Plugin& plugin) : plugin_(plugin) {}
+        ConfigDataBase* configuration() override { return plugin_.record_.get(); }
+        void changed() override { updateLocalConfiguration(); }
+        void editChanged() override {}
+        void updateLocalConfiguration() override;
+
+    private:
+        Plugin& plugin_;
+    };
+    EditorLink editorLink_{*this};
+    // Last: it goes before the record it edits.
+    GraphicEditor editor_;
 };
 
 }  // namespace MOB

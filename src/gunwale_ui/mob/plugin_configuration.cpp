@@ -106,6 +106,8 @@ int Plugin::configure(int algorithm, const unsigned char* data, int length) {
     record_ = std::move(candidate);
     mergeFlags_ = 0xFFFFFFFFu;
     applyConfigurationOptions(*record_);
+    // The editor's objects follow the new record.
+    (void)editor_.applyConfiguration();
     effects_.clear();
     resetRuleEngine();
     canvas_.invalidateAll();
@@ -164,8 +166,19 @@ void Plugin::setMode(int mode, unsigned flags) {
     viewOriginalData_ = (working & 0x04) == 0;
     effects_.setEnabled((working & 0x04) != 0);
     canvas_.setPlane(0, (working & 0xFF) != 0 ? &display_ : nullptr);
+    const bool editing = (working & 0xFF00) != 0;
+    const bool wasEditing = canvas_.plane(1) == &editor_;
+    canvas_.setPlane(1, editing ? &editor_ : nullptr);
+    if (editing && !wasEditing) (void)editor_.applyConfiguration();
     KivPluginBase::setMode(mode, working);
     if (log_->tracing()) log_->line("setMode end");
+}
+
+void Plugin::EditorLink::updateLocalConfiguration() {
+    // The edited script model goes into the record's parts, which
+    // getCurrentConfiguration hands out; an edited script is one to store.
+    plugin_.record_->setTagPresent(KIVConfigTagId::Script, true);
+    if (!plugin_.record_->store()) (void)traceLogLine("Warning: the edited configuration could not be stored\n");
 }
 
 }  // namespace MOB

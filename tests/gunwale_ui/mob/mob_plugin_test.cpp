@@ -11,6 +11,7 @@
 
 #include "common/SceneDescription/base/qx_log.h"
 #include "common/foundation/show_message_box.h"
+#include "common/share/rule_engine/compiler/syntax_checker.h"
 #include "gunwale_ui/entry/application.h"
 #include "gunwale_ui/global_objects.h"
 #include "host/sg/testhost/recording_host.h"
@@ -216,7 +217,7 @@ TEST_F(MobPlugin, TheOverlayIsPlaneZeroWithTheEffectsAndTheBoundBuilder) {
         SCOPED_TRACE(sceneGraphHost != nullptr);
         MOB::Plugin plugin("/opt/x", "en", repaint, nullptr, sceneGraphHost);
         EXPECT_EQ(plugin.canvas().plane(0), &plugin.display());
-        EXPECT_EQ(plugin.canvas().plane(1), nullptr);
+        EXPECT_EQ(plugin.canvas().plane(1), &plugin.editor());
         EXPECT_EQ(plugin.display().canvas(), &plugin.canvas());
         EXPECT_EQ(plugin.display().effectManager, &plugin.effects());
         EXPECT_EQ(plugin.display().builder, plugin.proxy());
@@ -285,6 +286,27 @@ public:
     }
     int draws = 0;
 };
+
+TEST_F(MobPlugin, TheEditorIsPlaneOneAndItsEditsAreHandedOut) {
+    installSyntaxChecker();
+    MOB::Plugin plugin("/opt/x", "en", repaint, nullptr, nullptr);
+    EXPECT_EQ(plugin.editor().canvas(), &plugin.canvas());
+    EXPECT_EQ(plugin.editor().owner()->configuration(), &plugin.record());
+    // An edit goes into the configuration the host reads back.
+    ASSERT_EQ(plugin.record().script.findGeometry(1, objectKind::kField), nullptr);
+    ASSERT_NE(plugin.editor().createField(), nullptr);
+    std::vector<unsigned char> current(1 << 16);
+    int written = 0;
+    ASSERT_NE(plugin.getCurrentConfiguration(current.data(), static_cast<int>(current.size()), &written), -1);
+    auto back = std::make_unique<ConfigDataBase>();
+    ASSERT_TRUE(back->setSplitConfiguration(current.data(), static_cast<std::uint32_t>(written)));
+    ASSERT_TRUE(back->load());
+    EXPECT_NE(back->script.findGeometry(1, objectKind::kField), nullptr) << back->script.text();
+    // Without editor bits in the mode the editor leaves the canvas.
+    plugin.setMode(0, 0xFF);
+    EXPECT_EQ(plugin.canvas().plane(1), nullptr);
+    uninstallSyntaxChecker();
+}
 
 TEST_F(MobPlugin, TeardownDrawsNoPlaneOnceItHasBegun) {
     // With a host image and no window every change of plane redraws at once.

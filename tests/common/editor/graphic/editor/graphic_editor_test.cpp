@@ -1,0 +1,717 @@
+// The graphic editor over a canvas and a configuration record: masks, draw
+// order, selection notices, gestures, creation with quotas and placements,
+// clipboard, deletion with the task question, and the script exchange.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/editor/graphic/editor/graphic_editor.h"
+#include "common/foundation/show_message_box.h"
+#include "common/overlay/canvas/canvas.h"
+#include "common/share/rule_engine/compiler/parser_alloc_evl.h"
+#include "common/share/rule_engine/compiler/syntax_checker.h"
+#include "platform/mfc/mfc.h"
+#include "platform/win32/base/message_box_testing.h"
+#include "platform/win32/ui/menu_testing.h"
+#include "support/drawing.h"
+#include "support/plain_window.h"
+
+namespace {
+
+using Gdiplus::PointF;
+
+constexpr unsigned kMove = 0x0200;
+constexpr unsigned kDown = 0x0201;
+constexpr unsigned kUp = 0x0202;
+constexpr unsigned kDouble = 0x0203;
+constexpr unsigned kRight = 0x0204;
+constexpr unsigned kKey = 0x0100;
+constexpr unsigned kChar = 0x0102;
+constexpr unsigned kCommand = 0x0111;
+
+// A task-class algorithm id, and the man-overboard one with zones.
+constexpr std::uint32_t kTaskClass = 0x00080F00u;
+constexpr std::uint32_t kMob = 0x000E0F02u;
+
+class Owner : public EditorOwner {
+public:
+    ConfigDataBase* configuration() override { return config.get(); }
+    void changed() override { ++changes; }
+    void editChanged() override { ++edits; }
+    HWND setupWindow() const override { return window; }
+    int advancedMode() const override { return advanced; }
+
+    std::unique_ptr<ConfigDataBase> config = std::make_unique<ConfigDataBase>();
+    int changes = 0;
+    int edits = 0;
+    int advanced = 0;
+    HWND window = nullptr;
+};
+
+class Listener : public SimpleCallback {
+public:
+    void changed(void*) override { ++calls; }
+    void released(void*) override { ++releases; }
+    int calls = 0;
+    int releases = 0;
+};
+
+// Records the selection notices.
+class SelectionWindow : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == GraphicEditorBase::kSelectionMessage) notices.push_back({wParam, lParam});
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::pair<WPARAM, LPARAM>> notices;
+};
+
+class Rig {
+public:
+    explicit Rig(std::uint32_t algorithm = kTaskClass, int width = 704, int height = 576) {
+        owner.config->version = algorithm;
+        owner.config->format.width = width;
+        owner.config->format.height = height;
+        canvas.setOutputSize(width, height);
+        canvas.setDisplayFlags(GraphicEditorBase::kItemsDisplay | GraphicEditorBase::kMaskDisplay);
+        canvas.setPlane(1, &editor);
+        editor.setOwner(&owner);
+    }
+    ~Rig() { canvas.setPlane(1, nullptr); }
+
+    void send(unsigned message, float x, float y, unsigned wParam = 0) {
+        editor.onMessage(message, wParam, 0, PointF(x, y));
+    }
+    void click(float x, float y) {
+        send(kDown, x, y);
+        send(kUp, x, y);
+    }
+    // A polygon drawn by presses, ended with a double click at the last one.
+    void drawPolygon(const std::vector<PointF>& nodes) {
+        for (const PointF& p : nodes) {
+            send(kMove, p.X, p.Y);
+            send(kDown, p.X, p.Y);
+            send(kUp, p.X, p.Y);
+        }
+        send(kDouble, nodes.back().X, nodes.back().Y);
+        send(kUp, nodes.back().X, nodes.back().Y);
+    }
+    GO_DetectorBase* only(int kind) {
+        GO_DetectorBase* found = nullptr;
+        int n = 0;
+        for (GraphicObject* o = editor.objects(); o != nullptr; o = o->next()) {
+            auto* d = dynamic_cast<GO_DetectorBase*>(o);
+            if (d != nullptr && d->kind == kind) {
+                found = d;
+                ++n;
+            }
+        }
+        return n == 1 ? found : nullptr;
+    }
+    std::string script() const { return owner.config->script.text(); }
+
+    Owner owner;
+    Canvas canvas{nullptr, nullptr};
+    GraphicEditor editor;
+};
+
+class GraphicEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installSyntaxChecker();
+        ASSERT_TRUE(C_ParserAllocEvl::s_CreatedOwnMalloc());
+    }
+    void TearDown() override { uninstallSyntaxChecker(); }
+};
+
+TEST_F(GraphicEditorTest, NewEditorHasItsDefaultMasksAndKindBits) {
+    GraphicEditor editor;
+    EXPECT_EQ(editor.editableMask(), 0x27u);
+    EXPECT_EQ(editor.toolMode(), 0x87u);
+    EXPECT_EQ(editor.selectableMask(), 0x27u);
+    EXPECT_EQ(editor.drawnMask(), 0x3Fu);
+    EXPECT_TRUE(editor.updating());
+    EXPECT_EQ(editor.trajectoryMenuId, 0x8116u);
+    const std::pair<int, unsigned> bits[] = {{2, 0x001},     {20, 0x002},     {21, 0x004},  {34, 0x008},
+                                             {68, 0x010},    {38, 0x020},     {89, 0x040},  {0xFF11, 0x080},
+                                             {88, 0x100},    {0xFF10, 0x200}, {0xFF0F, 0x400}, {7, 0}};
+    for (const auto& [kind, bit] : bits) EXPECT_EQ(kindBit::of(kind), bit) << kind;
+}
+
+TEST_F(GraphicEditorTest, ToolModesSetTheMasks) {
+    struct Case {
+        unsigned flags;
+        std::uint32_t mode;
+        std::uint32_t drawn, editable, tool, selectable;
+    };
+    const Case cases[] = {
+        {0x300, 0x27, 0x3F, 0x27, 0x07, 0x27},
+        {0x100, 0x27, 0x10, 0x00, 0x00, 0x27},  // items off, mask display on
+        {0x000, 0x27, 0x00, 0x00, 0x00, 0x27},
+        {0x000, 0x01, 0x01, 0x00, 0x00, 0x01},
+        {0x300, 0x200, 0x600, 0x200, 0x200, 0x200},
+        {0x300, 0x400, 0x400, 0x400, 0x000, 0x400},
+        {0x300, 0x040, 0x040, 0x040, 0x040, 0x040},
+        {0x200, 0x37, 0x2F, 0x27, 0x07, 0x37},  // mask display off drops the mask bit
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.canvas.setDisplayFlags(c.flags);
+        rig.editor.setToolMode(c.mode);
+        EXPECT_EQ(rig.editor.drawnMask(), c.drawn) << std::hex << c.flags << " " << c.mode;
+        EXPECT_EQ(rig.editor.editableMask(), c.editable) << std::hex << c.flags << " " << c.mode;
+        EXPECT_EQ(rig.editor.toolMode(), c.tool) << std::hex << c.flags << " " << c.mode;
+        EXPECT_EQ(rig.editor.selectableMask(), c.selectable) << std::hex << c.flags << " " << c.mode;
+    }
+    // Switching "Items" on with the selectable mask 0x27.
+    Rig rig;
+    rig.canvas.setDisplayFlags(0x100);
+    rig.editor.setToolMode(0x27);
+    rig.send(kCommand, 10, 10, 0x8111);
+    EXPECT_EQ(rig.canvas.displayFlags(), 0x300u);
+    EXPECT_EQ(rig.editor.drawnMask() & 0x2F, 0x2Fu);
+    EXPECT_EQ(rig.editor.editableMask(), 0x27u);
+    EXPECT_EQ(rig.editor.toolMode(), 0x07u);
+}
+
+TEST_F(GraphicEditorTest, CrowdFieldIsEditableThroughTheCounterBit) {
+    Rig rig;
+    GO_CrowdLevelDetector crowd(&rig.editor);
+    rig.editor.setToolMode(0x20);
+    EXPECT_TRUE(rig.editor.isEditable(&crowd));
+    rig.editor.setToolMode(0x01);
+    EXPECT_FALSE(rig.editor.isEditable(&crowd));
+}
+
+TEST_F(GraphicEditorTest, SelectionNoticesCarryKindAndIndex) {
+    Rig rig(kMob);
+    SelectionWindow window;
+    ASSERT_TRUE(window.SubclassWindow(testsupport::createPlainWindow()));
+    rig.editor.setSelectionWindow(&window);
+    rig.editor.setToolMode(0x080);
+    ASSERT_TRUE(rig.editor.createShipArea(objectKind::kRofoZone, true));
+    ASSERT_TRUE(rig.editor.createShipArea(objectKind::kRofoZone, true));
+    ASSERT_TRUE(rig.editor.createShipArea(objectKind::kRofoZone, true));
+    auto* third = rig.editor.findObject(3, objectKind::kRofoZone);
+    ASSERT_NE(third, nullptr);
+    window.notices.clear();
+    ASSERT_TRUE(rig.editor.selectObject(objectKind::kRofoZone, 3));
+    ASSERT_EQ(window.notices.size(), 1u);
+    EXPECT_EQ(window.notices[0].first, 1u);
+    EXPECT_EQ(window.notices[0].second, 0x00110002);
+    EXPECT_EQ(rig.editor.selectedId(0), 3);
+    EXPECT_EQ(rig.editor.selectedId(objectKind::kMask), 0);
+    EXPECT_FALSE(rig.editor.selectObject(objectKind::kRofoZone, 9));
+    ASSERT_TRUE(rig.editor.selectObject(objectKind::kRofoZone, 0));
+    EXPECT_EQ(window.notices.back().first, 1u);
+    EXPECT_EQ(window.notices.back().second, 0);
+    EXPECT_EQ(rig.editor.selected(), nullptr);
+    rig.editor.setSelectionWindow(nullptr);
+    ::DestroyWindow(window.UnsubclassWindow());
+}
+
+TEST_F(GraphicEditorTest, ListsIdsOfAKindSortedWithinTheCapacity) {
+    Rig rig;
+    for (int i = 0; i < 3; ++i) ASSERT_NE(rig.editor.createField(), nullptr);
+    int ids[4] = {9, 9, 9, 9};
+    int capacity = 2;
+    EXPECT_FALSE(rig.editor.listIdsOfKind(objectKind::kField, ids, capacity));
+    capacity = 4;
+    ASSERT_TRUE(rig.editor.listIdsOfKind(objectKind::kField, ids, capacity));
+    EXPECT_EQ(capacity, 3);
+    EXPECT_EQ((std::vector<int>(ids, ids + 4)), (std::vector<int>{1, 2, 3, 0}));
+    // A gap in the indices is filled first.
+    rig.editor.selectObject(objectKind::kField, 3);
+    rig.send(kKey, 0, 0, 0x2E);
+    EXPECT_EQ(rig.editor.countOfKind(objectKind::kField), 2);
+    rig.editor.deleteObjectsOfKind(objectKind::kField);
+    EXPECT_EQ(rig.editor.objects(), nullptr);
+}
+
+TEST_F(GraphicEditorTest, DrawsNothingWithoutOwnerAndTheSelectionOnTop) {
+    // A mask and a field overlapping: the field over the mask, unless the
+    // mask is selected.
+    auto picture = [](bool selectMask, bool withOwner) {
+        Rig rig(kTaskClass, 176, 144);
+        GO_SensitivePolygon* mask = rig.editor.addZoneObject(objectKind::kMask, true);
+        const Gdiplus::Point square[4] = {rig.canvas.pixelsToNormalized(40, 40), rig.canvas.pixelsToNormalized(120, 40),
+                                          rig.canvas.pixelsToNormalized(120, 110), rig.canvas.pixelsToNormalized(40, 110)};
+        EXPECT_TRUE(mask->setStoredPoints(square, 4));
+        GO_AreaDetector* field = rig.editor.createField();
+        EXPECT_NE(field, nullptr);
+        if (selectMask) rig.editor.selectOnly(mask);
+        else rig.editor.clearSelection();
+        if (!withOwner) rig.editor.setOwner(nullptr);
+        auto bitmap = std::make_unique<Gdiplus::Bitmap>(176, 144, Gdiplus::PixelFormat32bppARGB);
+        rig.canvas.attach(nullptr, bitmap.get(), nullptr);
+        rig.canvas.invalidateAll();
+        rig.canvas.redraw(true);
+        rig.editor.setOwner(&rig.owner);
+        // Taken off before the rig goes, whose last redraw would clear it.
+        rig.canvas.attach(nullptr, nullptr, nullptr);
+        return bitmap;
+    };
+    const auto none = picture(false, false);
+    const auto fieldOnTop = picture(false, true);
+    const auto maskOnTop = picture(true, true);
+    testsupport::keepDrawing(*fieldOnTop, "graphic_editor", "field_on_top");
+    testsupport::keepDrawing(*maskOnTop, "graphic_editor", "mask_on_top");
+    // The centre of the field (88, 72) lies inside both.
+    Gdiplus::Color blank;
+    none->GetPixel(88, 72, &blank);
+    Gdiplus::Color a;
+    Gdiplus::Color b;
+    fieldOnTop->GetPixel(88, 72, &a);
+    maskOnTop->GetPixel(88, 72, &b);
+    EXPECT_EQ(blank.GetAlpha(), 0);
+    EXPECT_NE(a.GetValue(), b.GetValue());
+    EXPECT_NE(a.GetValue(), blank.GetValue());
+}
+
+TEST_F(GraphicEditorTest, SmallMovesAreIgnoredAndLargerOnesDrag) {
+    struct Case {
+        int dx, dy;
+        bool moved;
+    };
+    const Case cases[] = {{3, 3, false}, {-3, 2, false}, {4, 0, true}, {0, -4, true}};
+    for (const Case& c : cases) {
+        Rig rig;
+        GO_AreaDetector* field = rig.editor.createField();
+        ASSERT_NE(field, nullptr);
+        const PointF centre = field->centroid();
+        rig.send(kDown, centre.X, centre.Y);
+        rig.send(kMove, centre.X + c.dx, centre.Y + c.dy);
+        EXPECT_EQ(rig.editor.state(), c.moved ? GraphicEditorBase::kDragging : GraphicEditorBase::kIdle) << c.dx;
+        const PointF after = field->centroid();
+        EXPECT_EQ(after.X != centre.X || after.Y != centre.Y, c.moved) << c.dx << "," << c.dy;
+        rig.send(kUp, centre.X + c.dx, centre.Y + c.dy);
+        EXPECT_FALSE(rig.editor.buttonDown());
+    }
+}
+
+TEST_F(GraphicEditorTest, AFieldDrawnByPressesBecomesAStatement) {
+    Rig rig;
+    Listener listener;
+    rig.editor.setHoverObject(&listener);
+    rig.editor.setToolMode(0x01);
+    ASSERT_EQ(rig.editor.toolMode(), 0x01u);
+    rig.drawPolygon({{100, 100}, {300, 100}, {300, 250}, {100, 250}});
+    GO_DetectorBase* field = rig.only(objectKind::kField);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+    EXPECT_EQ(field->storedCount(), 4);
+    EXPECT_NE(rig.script().find("Field #1 := {"), std::string::npos) << rig.script();
+    EXPECT_GT(listener.calls, 0);
+    EXPECT_GT(rig.owner.changes, 0);
+    rig.editor.clearHoverObject(nullptr);
+    EXPECT_EQ(listener.releases, 1);
+}
+
+TEST_F(GraphicEditorTest, ShipAreaNodesSnapToTheEdges) {
+    struct Case {
+        float x, y;
+        int sx, sy;
+    };
+    // 704 x 576: 40 px at the sides, 20 px at top and bottom.
+    const Case cases[] = {{35, 300, 0, 300}, {674, 300, 704, 300}, {300, 15, 300, 0}, {300, 560, 300, 576},
+                          {41, 300, 41, 300}};
+    for (const Case& c : cases) {
+        Rig rig(kMob);
+        rig.editor.setToolMode(0x040);
+        rig.send(kDown, 300, 300);
+        rig.send(kUp, 300, 300);
+        ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+        rig.send(kMove, c.x, c.y);
+        auto* area = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kShipArea));
+        ASSERT_NE(area, nullptr);
+        const PointF node = area->imagePoint(1);
+        EXPECT_EQ(static_cast<int>(node.X + 0.5f), c.sx) << c.x << "," << c.y;
+        EXPECT_EQ(static_cast<int>(node.Y + 0.5f), c.sy) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(GraphicEditorTest, RouteIsDrawnByPressesAndEndedByItsLastNodeOrARightClick) {
+    for (const bool byRightClick : {false, true}) {
+        Rig rig;
+        rig.editor.setToolMode(0x04);
+        rig.send(kDown, 100, 300);
+        rig.send(kUp, 100, 300);
+        ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kRouteDrawing);
+        auto* route = dynamic_cast<GO_TrajectoryDetector*>(rig.only(objectKind::kRoute));
+        ASSERT_NE(route, nullptr);
+        // Escape is swallowed while the route is drawn.
+        rig.send(kKey, 0, 0, 0x1B);
+        EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kRouteDrawing);
+        const PointF nodes[] = {{300, 300}, {500, 200}};
+        for (const PointF& p : nodes) {
+            rig.send(kMove, p.X, p.Y);
+            rig.send(kDown, p.X, p.Y);
+            rig.send(kUp, p.X, p.Y);
+        }
+        rig.send(kMove, 600, 250);
+        if (byRightClick) {
+            rig.send(kRight, 600, 250);
+        } else {
+            // Back within 8 px of the last fixed node.
+            rig.send(kMove, 505, 206);
+            rig.send(kDown, 505, 206);
+            rig.send(kUp, 505, 206);
+        }
+        EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle) << byRightClick;
+        EXPECT_EQ(route->storedCount(), byRightClick ? 4 : 3) << byRightClick;
+        EXPECT_NE(rig.script().find("Route #1"), std::string::npos) << rig.script();
+        const ScriptGeometry* g = rig.owner.config->script.findGeometry(1, objectKind::kRoute);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->route.pointCount, byRightClick ? 4 : 3) << rig.script();
+    }
+}
+
+TEST_F(GraphicEditorTest, QuotasLimitCreation) {
+    Rig rig(kMob);
+    struct Case {
+        int kind;
+        int quota;
+    };
+    EditorQuotas q = rig.editor.remainingQuota();
+    EXPECT_EQ(q.pasteAllowed, 1);
+    EXPECT_EQ(q.fields, 32);
+    EXPECT_EQ(q.lines, 16);
+    EXPECT_EQ(q.routes, 8);
+    EXPECT_EQ(q.crowdFields, 3);
+    EXPECT_EQ(q.masks, 16);
+    EXPECT_EQ(q.shipArea, 1);
+    EXPECT_EQ(q.noRofoZones, 16);
+    EXPECT_EQ(q.rofoZones, 7);
+    EXPECT_EQ(q.calibrationLines, 3);
+    EXPECT_EQ(Rig().editor.remainingQuota().shipArea, 0);
+    // Zones of the set-up pages stop at their quotas.
+    const Case zones[] = {{objectKind::kRofoZone, 7}, {objectKind::kNoRofoZone, 16}, {objectKind::kMask, 16}};
+    for (const Case& c : zones) {
+        for (int i = 0; i < c.quota; ++i) ASSERT_TRUE(rig.editor.createShipArea(c.kind, false)) << c.kind << " " << i;
+        EXPECT_FALSE(rig.editor.createShipArea(c.kind, false)) << c.kind;
+    }
+    // Calibration lines have a quota of their own, apart from the lines.
+    for (int i = 0; i < 3; ++i) ASSERT_NE(rig.editor.createDetector(objectKind::kLine), nullptr);
+    for (int i = 0; i < 3; ++i) ASSERT_NE(rig.editor.createDetector(objectKind::kCalibrationLine), nullptr);
+    EXPECT_EQ(rig.editor.createDetector(objectKind::kCalibrationLine), nullptr);
+    EXPECT_EQ(rig.editor.remainingQuota().lines, 13);
+}
+
+TEST_F(GraphicEditorTest, FieldQuotaGraysTheMenuAndStopsPastes) {
+    Rig rig;
+    for (int i = 0; i < 32; ++i) ASSERT_NE(rig.editor.createField(), nullptr) << i;
+    EXPECT_EQ(rig.editor.createField(), nullptr);
+    rig.editor.setToolMode(0x01);
+    rig.editor.selectObject(objectKind::kField, 1);
+    rig.send(kChar, 0, 0, 0x03);
+    rig.send(kChar, 0, 0, 0x16);
+    EXPECT_EQ(rig.editor.countOfKind(objectKind::kField), 32);
+    rig.editor.clearSelection();
+    rig.editor.setToolMode(0x27);
+    HWND window = testsupport::createPlainWindow();
+    rig.canvas.attach(window, nullptr, nullptr);
+    plat::win32::testing::MenuLog log;
+    plat::win32::testing::ScopedMenuResponder dismiss(plat::win32::testing::chooseById(0));
+    rig.send(kRight, 5, 5);
+    ASSERT_EQ(log.entries().size(), 1u);
+    const std::string menu = plat::win32::testing::formatMenu(log.entries()[0].request.items);
+    EXPECT_NE(menu.find("Paste #33026 grayed"), std::string::npos) << menu;
+    EXPECT_NE(menu.find("Create Field #33034 grayed"), std::string::npos) << menu;
+    rig.canvas.attach(nullptr, nullptr, nullptr);
+    ::DestroyWindow(window);
+}
+
+TEST_F(GraphicEditorTest, DefaultPlacementsOfLinesAndZones) {
+    Rig rig(kMob);
+    GO_LineDetector* first = rig.editor.createDetector(objectKind::kCalibrationLine);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->imagePoint(0).X, 88);
+    EXPECT_EQ(first->imagePoint(0).Y, 288);
+    EXPECT_EQ(first->imagePoint(1).X, 616);
+    EXPECT_EQ(first->imagePoint(1).Y, 288);
+    GO_LineDetector* second = rig.editor.createDetector(objectKind::kCalibrationLine);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->imagePoint(0).X, 356);
+    EXPECT_EQ(second->imagePoint(0).Y, 73);
+    EXPECT_EQ(second->imagePoint(1).X, 356);
+    EXPECT_EQ(second->imagePoint(1).Y, 511);
+    Rig zones(kMob);
+    ASSERT_TRUE(zones.editor.createShipArea(objectKind::kRofoZone, true));
+    ASSERT_TRUE(zones.editor.createShipArea(objectKind::kRofoZone, true));
+    const PointF a = zones.editor.findObject(1, objectKind::kRofoZone)->centroid();
+    const PointF b = zones.editor.findObject(2, objectKind::kRofoZone)->centroid();
+    EXPECT_NEAR(a.X, 352, 0.01);
+    EXPECT_NEAR(a.Y, 288, 0.01);
+    EXPECT_NEAR(b.X, 356, 0.01);
+    EXPECT_NEAR(b.Y, 292, 0.01);
+}
+
+TEST_F(GraphicEditorTest, FreeSpotOnASmallPictureDoesNotDivideByZero) {
+    Rig rig(kTaskClass, 60, 40);
+    ASSERT_NE(rig.editor.createField(), nullptr);
+    const Gdiplus::Point spot = rig.editor.findFreeSpot(Gdiplus::Point(30, 20));
+    EXPECT_EQ(spot.X, 30);
+    EXPECT_EQ(spot.Y, 20);
+}
+
+TEST_F(GraphicEditorTest, PastesLandFiveAndTenPixelsAway) {
+    Rig rig;
+    GO_AreaDetector* field = rig.editor.createField();
+    ASSERT_NE(field, nullptr);
+    const PointF origin = field->centroid();
+    rig.send(kChar, 0, 0, 0x03);
+    EXPECT_EQ(GraphicEditorBase::pasteCounter(), 1);
+    std::vector<PointF> centres;
+    for (int i = 0; i < 2; ++i) {
+        rig.send(kChar, 0, 0, 0x16);
+        auto* pasted = dynamic_cast<GO_AreaDetector*>(rig.editor.selected());
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_NE(pasted, field);
+        centres.push_back(pasted->centroid());
+    }
+    EXPECT_NEAR(centres[0].X - origin.X, 5, 0.01);
+    EXPECT_NEAR(centres[0].Y - origin.Y, 5, 0.01);
+    EXPECT_NEAR(centres[1].X - origin.X, 10, 0.01);
+    EXPECT_NEAR(centres[1].Y - origin.Y, 10, 0.01);
+    EXPECT_NE(rig.script().find("Field #3"), std::string::npos) << rig.script();
+    // After a cut the first paste lands where the cut object was.
+    rig.editor.selectObject(objectKind::kField, 1);
+    rig.send(kChar, 0, 0, 0x18);
+    EXPECT_EQ(rig.editor.countOfKind(objectKind::kField), 2);
+    EXPECT_EQ(rig.script().find("Field #1 "), std::string::npos) << rig.script();
+    rig.send(kChar, 0, 0, 0x16);
+    auto* back = dynamic_cast<GO_AreaDetector*>(rig.editor.selected());
+    ASSERT_NE(back, nullptr);
+    EXPECT_NEAR(back->centroid().X, origin.X, 0.01);
+    EXPECT_NEAR(back->centroid().Y, origin.Y, 0.01);
+    EXPECT_NE(rig.script().find("Field #1 "), std::string::npos) << rig.script();
+}
+
+TEST_F(GraphicEditorTest, PasteWithoutCalibrationQuotaDoesNothing) {
+    Rig rig(kMob);
+    rig.editor.setToolMode(0x200);
+    for (int i = 0; i < 3; ++i) ASSERT_NE(rig.editor.createDetector(objectKind::kCalibrationLine), nullptr);
+    rig.send(kChar, 0, 0, 0x03);
+    const int changes = rig.owner.changes;
+    rig.send(kChar, 0, 0, 0x16);
+    EXPECT_EQ(rig.editor.countOfKind(objectKind::kCalibrationLine), 3);
+    EXPECT_EQ(rig.owner.changes, changes);
+}
+
+TEST_F(GraphicEditorTest, RefusedPasteDropsTheCopy) {
+    // The owner refuses every further geometry after the first.
+    class Refusing : public Owner {
+    public:
+        bool allows(int what) override { return what != 0 || !refuse; }
+        bool refuse = false;
+    };
+    Rig rig;
+    Refusing owner;
+    owner.config->version = kTaskClass;
+    owner.config->format.width = 704;
+    owner.config->format.height = 576;
+    rig.editor.setOwner(&owner);
+    ASSERT_NE(rig.editor.createField(), nullptr);
+    rig.send(kChar, 0, 0, 0x03);
+    owner.refuse = true;
+    rig.send(kChar, 0, 0, 0x16);
+    EXPECT_EQ(rig.editor.countOfKind(objectKind::kField), 1);
+    EXPECT_EQ(rig.editor.createField(), nullptr);
+    rig.editor.setOwner(&rig.owner);
+    rig.editor.deleteObjectsOfKind(objectKind::kField);
+}
+
+TEST_F(GraphicEditorTest, DeletingAFieldUsedByTasksAsks) {
+    const char* script =
+        "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+        "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) };\n"
+        "//@Task T:1 V:0 I:1 \"Gate\" {\nEvent #1 := EnteredField #1;\n//@}\n"
+        "//@Task T:1 V:0 I:3 \"Yard\" {\nEvent #2 := EnteredField #1;\n//@}\n";
+    struct Case {
+        int answer;
+        bool fieldLeft;
+        bool tasksLeft;
+    };
+    const Case cases[] = {{IDYES, false, false}, {IDNO, true, true}, {0, true, true}};
+    for (const Case& c : cases) {
+        Rig rig;
+        HWND window = testsupport::createPlainWindow();
+        rig.owner.window = window;
+        ASSERT_EQ(rig.owner.config->script.parse(script, false), 0) << rig.owner.config->script.text();
+        rig.editor.rebuildTaskObjects(rig.owner.config->script, 0);
+        ASSERT_NE(rig.only(objectKind::kField), nullptr);
+        ASSERT_TRUE(rig.editor.selectObject(objectKind::kField, 1));
+        Listener listener;
+        rig.editor.setHoverObject(&listener);
+        plat::win32::testing::MessageBoxLog log;
+        plat::win32::testing::ScopedMessageBoxResponder answer([&](const plat::win32::MessageBoxRequest&) {
+            if (c.answer == 0) resetMessageBoxFlag();
+            return c.answer == 0 ? IDYES : c.answer;
+        });
+        rig.send(kCommand, 0, 0, 0x8100);
+        ASSERT_EQ(log.entries().size(), 1u);
+        EXPECT_EQ(log.entries()[0].request.text,
+                  u"The selected item is used by the following tasks:\n\"Gate\"\n\"Yard\"\n\n\nDo you want to delete "
+                  u"these tasks?");
+        EXPECT_EQ(log.entries()[0].request.caption, u"Note");
+        EXPECT_EQ(log.entries()[0].request.type, static_cast<UINT>(MB_YESNO));
+        EXPECT_EQ(rig.only(objectKind::kField) != nullptr, c.fieldLeft) << c.answer;
+        EXPECT_EQ(rig.script().find("Gate") != std::string::npos, c.tasksLeft) << rig.script();
+        EXPECT_EQ(rig.editor.selected() != nullptr, c.fieldLeft) << c.answer;
+        EXPECT_EQ(listener.calls > 0, c.answer != 0) << c.answer;
+        rig.editor.clearHoverObject(nullptr);
+        ::DestroyWindow(window);
+    }
+}
+
+TEST_F(GraphicEditorTest, CrowdModeKeepsCtrlXFromDeleting) {
+    Rig rig;
+    GO_AreaDetector* field = rig.editor.createField();
+    ASSERT_NE(field, nullptr);
+    Listener listener;
+    rig.editor.setHoverObject(&listener);
+    rig.editor.setToolMode(0x008);
+    rig.editor.selectOnly(field);
+    rig.send(kChar, 0, 0, 0x18);
+    EXPECT_EQ(rig.editor.countOfKind(objectKind::kField), 1);
+    EXPECT_EQ(listener.calls, 1);
+    rig.send(kKey, 0, 0, 0x1B);
+    EXPECT_EQ(listener.calls, 2);
+    rig.editor.clearHoverObject(&listener);
+}
+
+TEST_F(GraphicEditorTest, ScriptChangesRebuildTheObjects) {
+    Rig rig;
+    GO_AreaDetector* field = rig.editor.createField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(rig.editor.createDetector(objectKind::kLine), nullptr);
+    // A node drag rewrites only the field's statement.
+    const std::string before = rig.script();
+    rig.editor.selectOnly(field);
+    const PointF corner = field->imagePoint(0);
+    rig.send(kMove, corner.X, corner.Y);
+    rig.send(kDown, corner.X, corner.Y);
+    rig.send(kMove, corner.X - 20, corner.Y - 20);
+    rig.send(kUp, corner.X - 20, corner.Y - 20);
+    const std::string after = rig.script();
+    EXPECT_NE(after, before);
+    const auto lineOf = [](const std::string& s, const char* start) {
+        const auto at = s.find(start);
+        return at == std::string::npos ? std::string() : s.substr(at, s.find('\n', at) - at);
+    };
+    EXPECT_EQ(lineOf(after, "Line #1"), lineOf(before, "Line #1"));
+    EXPECT_NE(lineOf(after, "Field #1"), lineOf(before, "Field #1"));
+    // A compiled text that drops the field and moves the line.
+    ScriptContent edited(rig.owner.config->script);
+    ASSERT_EQ(edited.parse("Resolution := { Min(-1, -1) Max(1, 1) };\n"
+                           "Line #1 := { Point(-0.5, 0.0) Point(0.5, 0.0) };\n",
+                           false),
+              0);
+    GraphicObject* line = rig.editor.findObject(1, objectKind::kLine);
+    rig.editor.rebuildTaskObjects(edited, 0);
+    EXPECT_EQ(rig.editor.findObject(1, objectKind::kField), nullptr);
+    EXPECT_EQ(rig.editor.findObject(1, objectKind::kLine), line);
+    auto* moved = dynamic_cast<GO_Polygon*>(line);
+    EXPECT_NEAR(moved->imagePoint(0).X, 176, 1);
+    EXPECT_NEAR(moved->imagePoint(0).Y, 288, 1);
+    EXPECT_FALSE(rig.editor.updating());
+}
+
+TEST_F(GraphicEditorTest, CounterBoxIsSizedFromTheLabelAndAThirtiethOfTheWidth) {
+    Rig rig;
+    ScriptGeometry r;
+    r.type = objectKind::kCounterDisplay;
+    r.id = 1;
+    r.counter.topLeftX = 8192;
+    r.counter.topLeftY = 8192;
+    std::memcpy(r.counter.text, "In:", 3);
+    GO_CounterDisplay* counter = rig.editor.addCounterObject(r);
+    ASSERT_NE(counter, nullptr);
+    std::memcpy(r.counter.text, "Count:", 6);
+    rig.editor.updateCounterObject(r);
+    // u = 704 / 30 = 23: width (2 x 6 + 8) x 23 / 3 = 153, height 25.
+    ASSERT_EQ(counter->storedCount(), 4);
+    EXPECT_NEAR(counter->imagePoint(0).X, 176, 0.5);
+    EXPECT_NEAR(counter->imagePoint(0).Y, 144, 0.5);
+    EXPECT_NEAR(counter->imagePoint(2).X, 176 + 153, 0.5);
+    EXPECT_NEAR(counter->imagePoint(2).Y, 144 + 25, 0.5);
+}
+
+TEST_F(GraphicEditorTest, AlarmsHighlightAndCountDownWithTheTicks) {
+    Rig rig;
+    GO_AreaDetector* field = rig.editor.createField();
+    ASSERT_NE(field, nullptr);
+    rig.editor.markAlarmedById(1, 1000);
+    EXPECT_EQ(field->alarmEnd, 181000u);
+    EXPECT_EQ(field->alarmCountdown, 2);
+    for (int i = 0; i < 6; ++i) rig.send(GraphicEditorBase::kFrameTick, 0, 0);
+    EXPECT_EQ(field->alarmCountdown, 1);
+    field->taskMask = 0x4;
+    field->alarm = 0;
+    rig.editor.markAlarmedObjects(0x4, 5000);
+    EXPECT_EQ(field->alarm, 1);
+    EXPECT_EQ(field->alarmEnd, 275000u);
+    EXPECT_EQ(field->alarmCountdown, 3);
+    for (int i = 0; i < 18; ++i) rig.send(GraphicEditorBase::kFrameTick, 0, 0);
+    EXPECT_EQ(field->alarmCountdown, 0);
+}
+
+TEST_F(GraphicEditorTest, ZoneActivityParse) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::uint8_t count;
+        std::uint8_t value;
+    };
+    const Case cases[] = {
+        {{0x10}, 1, 1},                    // type 1 without value bytes
+        {{0x22, 9, 9, 0x11, 0}, 2, 0},     // type 1 with the value 0
+        {{0x21, 5, 0x12, 3, 7}, 2, 7},     // its last value byte
+        {{0x21, 5}, 1, 0},                 // none of type 1 within the count
+        {{0x10}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::uint8_t items[64] = {};
+        std::copy(c.bytes.begin(), c.bytes.end(), items);
+        EXPECT_EQ(zoneActivity(c.count, items), c.value);
+    }
+    // Entries that reach past the 64 bytes.
+    std::uint8_t items[64] = {};
+    for (int i = 0; i < 4; ++i) items[i * 16] = 0x2F;
+    EXPECT_EQ(zoneActivity(4, items), 0);  // the fourth ends on the last byte
+    EXPECT_EQ(zoneActivity(5, items), 255);
+    items[48] = 0x10;  // the fourth of type 1, after three others
+    EXPECT_EQ(zoneActivity(4, items), 1);
+
+    std::uint8_t skip[64] = {};
+    for (int i = 0; i < 64; ++i) skip[i] = 0x00;
+    EXPECT_EQ(zoneActivity(65, skip), 255);
+}
+
+TEST_F(GraphicEditorTest, LoadingTheConfigurationTellsNobody) {
+    Rig rig(kMob);
+    Listener listener;
+    rig.editor.setHoverObject(&listener);
+    ConfigDataBase& c = *rig.owner.config;
+    c.tag89.flag0 = true;
+    c.tag89.pointCountMinus3 = 1;
+    const KIVConfigPoint outline[4] = {{1000, 1000}, {30000, 1000}, {30000, 30000}, {1000, 30000}};
+    std::copy(outline, outline + 4, c.tag89.points);
+    c.tagFF10.segmentCount = 200;  // more than the record holds
+    c.tagFF10.starts[0] = {1000, 16000};
+    c.tagFF10.ends[0] = {31000, 16000};
+    c.tagFF10.presence = 0x08;
+    c.tagFF10.p3a = 16384;
+    c.tagFF10.p3b = 16384;
+    ASSERT_TRUE(rig.editor.applyConfiguration());
+    ASSERT_TRUE(rig.editor.applyConfiguration());
+    EXPECT_EQ(listener.calls, 0);
+    EXPECT_EQ(rig.editor.countOfKind(objectKind::kShipArea), 1);
+    EXPECT_EQ(rig.editor.countOfKind(objectKind::kCalibrationLine), 3);
+    EXPECT_EQ(rig.editor.countOfKind(objectKind::kReferencePoint), 1);
+    rig.editor.clearHoverObject(nullptr);
+}
+
+}  // namespace

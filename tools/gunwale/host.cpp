@@ -11,6 +11,7 @@
 #include <string>
 
 #include "commands.h"
+#include "host_calib.h"
 #include "host_driver.h"
 #include "support/host/plugin_host.h"
 
@@ -130,6 +131,7 @@ void hostUsage(std::FILE* out) {
                  "usage: gunwale host --list [LIBRARY]\n"
                  "       gunwale host --create [--log DIR] [LIBRARY]\n"
                  "       gunwale host --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
+                 "       gunwale host --calib --input SCRIPT [--screenshot DIR] [--answers FILE]\n"
                  "\n"
                  "Loads the plug-in library LIBRARY (default: the one the build made) with dlopen,\n"
                  "as a host client does.\n"
@@ -138,6 +140,7 @@ void hostUsage(std::FILE* out) {
                  "  --create      creates one plug-in instance and destroys it again\n"
                  "  --log DIR     the instance writes its log file, with its trace lines, into DIR\n");
     hostDriverUsage(out);
+    calibHostUsage(out);
 }
 
 int runHost(int argc, char** argv) {
@@ -145,6 +148,7 @@ int runHost(int argc, char** argv) {
         hostUsage(stdout);
         return 0;
     }
+    if (wantsCalibHost(argc, argv)) return runCalibHost(argc, argv);
     Arguments a;
     if (!parse(argc, argv, a)) {
         hostUsage(stderr);

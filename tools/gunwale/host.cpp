@@ -27,6 +27,7 @@ struct Arguments {
     std::string library = pluginhost::defaultLibraryPath();
     bool libraryGiven = false;
     HostDriverArguments driver;
+    bool scriptEditor = false;
 };
 
 bool parse(int argc, char** argv, Arguments& a) {
@@ -35,6 +36,9 @@ bool parse(int argc, char** argv, Arguments& a) {
         const char* arg = argv[i];
         if (const int taken = takeHostDriverOption(argc, argv, i, a.driver); taken != 0) {
             if (taken < 0) return false;
+        } else if (std::strcmp(arg, "--script-editor") == 0) {
+            if (a.scriptEditor) return false;
+            a.scriptEditor = true;
         } else if (std::strcmp(arg, "--list") == 0) {
             a.list = true;
         } else if (std::strcmp(arg, "--create") == 0) {
@@ -48,6 +52,10 @@ bool parse(int argc, char** argv, Arguments& a) {
             a.library = arg;
             libraryGiven = true;
         }
+    }
+    if (a.scriptEditor) {
+        // The positional argument is the configuration's task script.
+        return !a.list && !a.create && a.logFolder.empty() && !a.driver.files.input.empty() && a.driver.complete();
     }
     if (a.driver.given()) {
         // Driven instances come from the entry points linked into this program.
@@ -131,6 +139,7 @@ void hostUsage(std::FILE* out) {
                  "usage: gunwale host --list [LIBRARY]\n"
                  "       gunwale host --create [--log DIR] [LIBRARY]\n"
                  "       gunwale host --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
+                 "       gunwale host --script-editor [TASKFILE] --input SCRIPT [--screenshot DIR] [--answers FILE]\n"
                  "       gunwale host --calib --input SCRIPT [--screenshot DIR] [--answers FILE]\n"
                  "\n"
                  "Loads the plug-in library LIBRARY (default: the one the build made) with dlopen,\n"
@@ -138,7 +147,10 @@ void hostUsage(std::FILE* out) {
                  "\n"
                  "  --list        prints each algorithm id the library serves and its display name\n"
                  "  --create      creates one plug-in instance and destroys it again\n"
-                 "  --log DIR     the instance writes its log file, with its trace lines, into DIR\n");
+                 "  --log DIR     the instance writes its log file, with its trace lines, into DIR\n"
+                 "  --script-editor  drives the task-script editor opened over a configuration whose task\n"
+                 "                script is TASKFILE (none: an empty script); input coordinates are the\n"
+                 "                editor's client pixels\n");
     hostDriverUsage(out);
     calibHostUsage(out);
 }
@@ -167,6 +179,7 @@ int runHost(int argc, char** argv) {
             return 1;
         }
     }
+    if (a.scriptEditor) return runScriptEditorDriven(a.driver, a.libraryGiven ? a.library : std::string());
     if (a.driver.given()) {
         return runPluginDriven(a.driver, std::filesystem::absolute(a.library).parent_path().string());
     }

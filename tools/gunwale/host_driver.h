@@ -29,3 +29,7 @@ void hostDriverUsage(std::FILE* out);
 // responders), shown in a host view and driven; the exit code, with one
 // line on stderr on failure.
 int runPluginDriven(const HostDriverArguments& a, const std::string& installFolder);
+// The task-script editor opened as the set-up opens it, over a configuration
+// whose task script is read from taskFile (empty: none), and driven; the
+// exit code, with one line on stderr on failure.
+int runScriptEditorDriven(const HostDriverArguments& a, const std::string& taskFile);

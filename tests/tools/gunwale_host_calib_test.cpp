@@ -128,6 +128,16 @@ TEST(GunwaleHostCalib, RefusesBadArgumentsScriptsAndSizes) {
             EXPECT_EQ(r.standardOutput, "");
         }
     }
+    // The editor's context menu, opened by a right click, clears the line
+    // before its size comes.
+    const std::string cleared = scratch.write("cleared.txt", "type l\nclick 100 500\nclick 300 500\nmenu #404\n"
+                                                             "click 200 500 right\ntype 10\nkey enter\n");
+    const testsupport::ProgramResult menu =
+        testsupport::runProgram(tool, {"host", "--calib", "--input", cleared}, scratch.path());
+    EXPECT_EQ(menu.exitCode, 1);
+    EXPECT_EQ(menu.standardOutput, "menu: 404\n");
+    EXPECT_EQ(menu.standardError, "gunwale host: no selected element takes the size 10\n");
+
     const testsupport::ProgramResult help = testsupport::runProgram(tool, {"host", "--help"}, scratch.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.standardOutput.find("--calib"), std::string::npos);

@@ -108,7 +108,8 @@ private:
             view->character(static_cast<char16_t>(wParam));
             return 0;
         case WM_KEYDOWN:
-            if (wParam == VK_RETURN) view->applySize();
+            if (wParam != VK_RETURN) break;
+            view->applySize();
             return 0;
         default:
             break;

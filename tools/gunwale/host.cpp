@@ -16,6 +16,7 @@
 #include "gunwale_ui/mob/mob_plugin.h"
 #include "host/sg/testhost/recording_host.h"
 #include "host/sg/testhost/scene_render.h"
+#include "host_calib.h"
 #include "host_driver.h"
 #include "host_options.h"
 #include "input_file.h"
@@ -489,6 +490,7 @@ void hostUsage(std::FILE* out) {
                  "       gunwale host --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
                  "                    [--config BLOB | --script EVL] [--dump-config OUT]\n"
                  "       gunwale host --script-editor [TASKFILE] --input SCRIPT [--screenshot DIR] [--answers FILE]\n"
+                 "       gunwale host --calib --input SCRIPT [--screenshot DIR] [--answers FILE]\n"
                  "\n"
                  "Loads the plug-in library LIBRARY (default: the one the build made) with dlopen,\n"
                  "as a host client does.\n"
@@ -517,6 +519,7 @@ void hostUsage(std::FILE* out) {
                  "                   editor's client pixels\n",
                  kHostOptionUsage);
     hostDriverUsage(out);
+    calibHostUsage(out);
 }
 
 int runHost(int argc, char** argv) {
@@ -524,6 +527,7 @@ int runHost(int argc, char** argv) {
         hostUsage(stdout);
         return 0;
     }
+    if (wantsCalibHost(argc, argv)) return runCalibHost(argc, argv);
     Arguments a;
     if (!parse(argc, argv, a)) {
         hostUsage(stderr);

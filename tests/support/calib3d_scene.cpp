@@ -19,11 +19,17 @@ void setCamera(V3D& view, const CameraSetting& c) {
 }
 
 ScenePictures drawSceneBothWays(int width, int height, const std::function<void(V3D&)>& build) {
+    return drawViewBothWays(width, height, [] { return std::make_unique<V3D>(); }, build);
+}
+
+ScenePictures drawViewBothWays(int width, int height, const std::function<std::unique_ptr<V3D>()>& make,
+                               const std::function<void(V3D&)>& build) {
     ScenePictures out;
     if (!Style::initialized()) Style::setBackgroundColor(0xFFFFFF);
     {
         // The canvas goes first: taking the plane out would clear the picture.
-        V3D view;
+        std::unique_ptr<V3D> owned = make();
+        V3D& view = *owned;
         Canvas canvas(nullptr, nullptr);
         canvas.setOutputSize(width, height);
         canvas.setPlane(1, &view);
@@ -39,7 +45,8 @@ ScenePictures drawSceneBothWays(int width, int height, const std::function<void(
         Canvas canvas(nullptr, nullptr);
         canvas.setProxy(&proxy);
         canvas.setOutputSize(width, height);
-        V3D view;
+        std::unique_ptr<V3D> owned = make();
+        V3D& view = *owned;
         canvas.setPlane(1, &view);
         build(view);
         canvas.invalidateAll();

@@ -35,5 +35,9 @@ struct ScenePictures {
 // drawn once with GDI+ and once through the builder. The style gets its
 // light colours when it has none.
 ScenePictures drawSceneBothWays(int width, int height, const std::function<void(V3D&)>& build);
+// The same with views made by `make` (a view of a derived kind, such as an
+// editor), one for each back end.
+ScenePictures drawViewBothWays(int width, int height, const std::function<std::unique_ptr<V3D>()>& make,
+                               const std::function<void(V3D&)>& build);
 
 }  // namespace testsupport

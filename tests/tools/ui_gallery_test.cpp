@@ -64,6 +64,16 @@ TEST(UiGalleryTest, ScreenshotShowsTheStyledControls) {
         testsupport::exact(16, 64, argb(Style::colorRef(13))),
         testsupport::exact(254, 64, argb(Style::colorRef(12))),
         testsupport::exact(360, 450, argb(Style::colorRef(31))),
+        // A valid value box's line, the invalid one's in red.
+        testsupport::exact(60, 466, argb(Style::colorRef(35))),
+        testsupport::exact(170, 466, argb(Style::colorRef(38))),
+        // The list row under the cursor.
+        testsupport::exact(30, 570, argb(Style::colorRef(32))),
+        // The bar under the selected tab.
+        testsupport::exact(130, 719, argb(Style::colorRef(8))),
+        // The hot combo box's frame, and the open list's highlighted row.
+        testsupport::exact(300, 781, argb(Style::colorRef(32))),
+        testsupport::exact(250, 912, argb(Style::colorRef(13))),
     };
     EXPECT_EQ(testsupport::failedProbes(*shot, probes), std::vector<std::string>{});
     styleTesting::resetStyle();

@@ -21,6 +21,7 @@
 #include "output_file.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "script.h"
+#include "host_driver.h"
 #include "script_configuration.h"
 #include "support/host/plugin_host.h"
 
@@ -39,6 +40,9 @@ struct Arguments {
     bool create = false;
     std::string logFolder;
     std::string library = pluginhost::defaultLibraryPath();
+    bool libraryGiven = false;
+    HostDriverArguments driver;
+    bool scriptEditor = false;
     // Running a capture.
     std::string capture;
     std::string config;
@@ -58,7 +62,12 @@ bool parse(int argc, char** argv, Arguments& a) {
             out = argv[++i];
             return true;
         };
-        if (std::strcmp(arg, "--list") == 0) {
+        if (const int taken = takeHostDriverOption(argc, argv, i, a.driver); taken != 0) {
+            if (taken < 0) return false;
+        } else if (std::strcmp(arg, "--script-editor") == 0) {
+            if (a.scriptEditor) return false;
+            a.scriptEditor = true;
+        } else if (std::strcmp(arg, "--list") == 0) {
             a.list = true;
         } else if (std::strcmp(arg, "--create") == 0) {
             a.create = true;
@@ -87,14 +96,31 @@ bool parse(int argc, char** argv, Arguments& a) {
             positional.push_back(arg);
         }
     }
+    const bool runOptions =
+        !a.config.empty() || !a.script.empty() || !a.frames.empty() || !a.background.empty() || a.builder;
+    if (a.scriptEditor || a.driver.given()) {
+        if (runOptions || positional.size() > 1) return false;
+        if (positional.size() == 1) {
+            a.library = positional[0];
+            a.libraryGiven = true;
+        }
+    }
+    if (a.scriptEditor) {
+        // The positional argument is the configuration's task script.
+        return !a.list && !a.create && a.logFolder.empty() && !a.driver.files.input.empty() && a.driver.complete();
+    }
+    if (a.driver.given()) {
+        // Driven instances come from the entry points linked into this program.
+        return !a.list && !a.create && !a.libraryGiven && a.driver.complete();
+    }
     const bool run = !a.list && !a.create;
     if (a.list && a.create) return false;
     if (!run) {
-        if (!a.config.empty() || !a.script.empty() || !a.frames.empty() || !a.background.empty() || a.builder) {
-            return false;
+        if (runOptions || positional.size() > 1) return false;
+        if (positional.size() == 1) {
+            a.library = positional[0];
+            a.libraryGiven = true;
         }
-        if (positional.size() > 1) return false;
-        if (positional.size() == 1) a.library = positional[0];
         return a.logFolder.empty() || a.create;
     }
     if (positional.empty() || positional.size() > 2) return false;
@@ -432,6 +458,8 @@ void hostUsage(std::FILE* out) {
                  "       gunwale host --create [--log DIR] [LIBRARY]\n"
                  "       gunwale host [--config BLOB | --script EVL] [--frames DIR] [--every MS]\n"
                  "                    [--background PNG] [--builder] [LIBRARY] CAPTURE\n"
+                 "       gunwale host --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
+                 "       gunwale host --script-editor [TASKFILE] --input SCRIPT [--screenshot DIR] [--answers FILE]\n"
                  "\n"
                  "Loads the plug-in library LIBRARY (default: the one the build made) with dlopen,\n"
                  "as a host client does.\n"
@@ -439,6 +467,9 @@ void hostUsage(std::FILE* out) {
                  "  --list        prints each algorithm id the library serves and its display name\n"
                  "  --create      creates one plug-in instance and destroys it again\n"
                  "  --log DIR     the instance writes its log file, with its trace lines, into DIR\n"
+                 "  --script-editor  drives the task-script editor opened over a configuration whose task\n"
+                 "                script is TASKFILE (none: an empty script); input coordinates are the\n"
+                 "                editor's client pixels\n"
                  "\n"
                  "With CAPTURE, the instance gets the configuration, then the metadata packets\n"
                  "of the capture at their stream times with the host's 100 ms ticks between them;\n"
@@ -452,6 +483,7 @@ void hostUsage(std::FILE* out) {
                  "  --background PNG the picture under the overlay (default for the sample:\n"
                  "                   mob-scene-background.png beside it)\n"
                  "  --builder        draws through the recording scene-graph host instead of GDI+\n");
+    hostDriverUsage(out);
 }
 
 int runHost(int argc, char** argv) {
@@ -476,6 +508,10 @@ int runHost(int argc, char** argv) {
             std::fprintf(stderr, "gunwale host: %s\n", error.c_str());
             return 1;
         }
+    }
+    if (a.scriptEditor) return runScriptEditorDriven(a.driver, a.libraryGiven ? a.library : std::string());
+    if (a.driver.given()) {
+        return runPluginDriven(a.driver, std::filesystem::absolute(a.library).parent_path().string());
     }
     std::string error;
     const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::open(a.library, &error);

@@ -37,11 +37,20 @@ public:
         nodes_.push_back(std::move(node));
         return ref;
     }
+    // Keeps a window object that is no layout node (a page, a tab strip).
+    template <class T, class... Args>
+    T& keepWindow(Args&&... args) {
+        auto object = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *object;
+        windows_.push_back(std::move(object));
+        return ref;
+    }
     // Calls each after the layout (states that need the windows).
     void afterLayout(std::function<void()> step) { after_.push_back(std::move(step)); }
 
 private:
     std::vector<std::unique_ptr<mui::LayoutInfo>> nodes_;
+    std::vector<std::unique_ptr<CWnd>> windows_;
     std::vector<std::function<void()>> after_;
     std::unique_ptr<mui::VFlow> flow_;
 };

@@ -65,7 +65,22 @@ int main(int argc, char** argv) {
     }
     plat::win32::testing::pumpUntilIdle();
     plat::win32::testing::Screen::paintAll();
-    auto shot = plat::win32::testing::Screen::snapshotWindow(gallery->m_hWnd, true);
+    // The labelled controls paint their frames onto the dialog: a frame
+    // painted before the dialog's own first paint is gone, so all again.
+    for (HWND c = ::GetWindow(gallery->m_hWnd, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT))
+        ::SetWindowPos(c, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    plat::win32::testing::Screen::paintAll();
+    // The screen over the gallery's area, so the open list shows too.
+    plat::gdi::SurfaceRef shot;
+    RECT area{};
+    gallery->GetWindowRect(&area);
+    if (auto screen = plat::win32::testing::Screen::snapshotScreen()) {
+        shot = plat::gdi::createSurface(area.right - area.left, area.bottom - area.top, false);
+        for (int y = 0; shot && y < area.bottom - area.top; ++y)
+            for (int x = 0; x < area.right - area.left; ++x)
+                plat::gdi::writePixel(shot.get(), x, y,
+                                      plat::win32::testing::Screen::pixelAt(screen.get(), area.left + x, area.top + y));
+    }
     const std::string path = out + "/ui_gallery.png";
     const std::string temporary = path + ".tmp";
     const bool written = shot && plat::win32::testing::Screen::writePng(shot.get(), temporary) &&

@@ -1,10 +1,13 @@
 #include "common/capture/capture_file.h"
 
+#include <dlfcn.h>
 #include <pcap/pcap.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 #include "common/foundation/big_endian.h"
 
@@ -149,6 +152,61 @@ bool udpPayloadOfFrame(int linkType, std::span<const std::uint8_t> frame, std::u
     return udpOfIp(ip, sourcePort, destinationPort, payload);
 }
 
+namespace {
+
+// libpcap is loaded when a capture is first opened: the commands that never
+// open one start without it and the libraries it brings along.
+struct PcapCalls {
+    decltype(&::pcap_open_offline) openOffline = nullptr;
+    decltype(&::pcap_open_dead) openDead = nullptr;
+    decltype(&::pcap_close) close = nullptr;
+    decltype(&::pcap_datalink) datalink = nullptr;
+    decltype(&::pcap_next_ex) nextEx = nullptr;
+    decltype(&::pcap_geterr) geterr = nullptr;
+    decltype(&::pcap_dump_open) dumpOpen = nullptr;
+    decltype(&::pcap_dump) dump = nullptr;
+    decltype(&::pcap_dump_file) dumpFile = nullptr;
+    decltype(&::pcap_dump_flush) dumpFlush = nullptr;
+    decltype(&::pcap_dump_close) dumpClose = nullptr;
+    std::string error;  // why the library is not there; empty once loaded
+};
+
+PcapCalls loadPcap() {
+    PcapCalls calls;
+    void* library = dlopen(GUNWALE_PCAP_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        const char* reason = dlerror();
+        calls.error = std::string("cannot load the capture library (") + (reason != nullptr ? reason : GUNWALE_PCAP_SONAME) + ")";
+        return calls;
+    }
+    bool complete = true;
+    auto bind = [&](auto& call, const char* name) {
+        call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
+        if (call == nullptr) complete = false;
+    };
+    bind(calls.openOffline, "pcap_open_offline");
+    bind(calls.openDead, "pcap_open_dead");
+    bind(calls.close, "pcap_close");
+    bind(calls.datalink, "pcap_datalink");
+    bind(calls.nextEx, "pcap_next_ex");
+    bind(calls.geterr, "pcap_geterr");
+    bind(calls.dumpOpen, "pcap_dump_open");
+    bind(calls.dump, "pcap_dump");
+    bind(calls.dumpFile, "pcap_dump_file");
+    bind(calls.dumpFlush, "pcap_dump_flush");
+    bind(calls.dumpClose, "pcap_dump_close");
+    if (!complete) calls.error = "the capture library " GUNWALE_PCAP_SONAME " lacks a function";
+    return calls;  // the library stays loaded for the process
+}
+
+// Loaded once, on the first call; an error text when it could not be.
+const PcapCalls& pcapLibrary() {
+    static const PcapCalls calls = loadPcap();
+    return calls;
+}
+
+}  // namespace
+
 bool looksLikeMetadataRtp(std::span<const std::uint8_t> payload) {
     return payload.size() >= 12 && (payload[0] >> 6) == 2 && (payload[1] & 0x7F) == 98;
 }
@@ -156,7 +214,7 @@ bool looksLikeMetadataRtp(std::span<const std::uint8_t> payload) {
 struct CaptureReader::Handle {
     pcap_t* pcap = nullptr;
     ~Handle() {
-        if (pcap != nullptr) pcap_close(pcap);
+        if (pcap != nullptr) pcapLibrary().close(pcap);
     }
 };
 
@@ -168,15 +226,20 @@ bool CaptureReader::open(const std::string& path, const ReadOptions& options) {
     error_.clear();
     framesRead_ = 0;
     options_ = options;
+    const PcapCalls& calls = pcapLibrary();
+    if (!calls.error.empty()) {
+        error_ = path + ": " + calls.error;
+        return false;
+    }
     char message[PCAP_ERRBUF_SIZE] = {};
-    pcap_t* pcap = pcap_open_offline(path.c_str(), message);
+    pcap_t* pcap = calls.openOffline(path.c_str(), message);
     if (pcap == nullptr) {
         error_ = std::string(path) + ": not a readable capture file (" + message + ")";
         return false;
     }
     handle_ = std::make_unique<Handle>();
     handle_->pcap = pcap;
-    linkType_ = pcap_datalink(pcap);
+    linkType_ = calls.datalink(pcap);
     if (!supportedLinkType(linkType_)) {
         error_ = path + ": unsupported link type " + std::to_string(linkType_);
         handle_.reset();
@@ -190,10 +253,10 @@ bool CaptureReader::next(RtpPacket& packet) {
     for (;;) {
         pcap_pkthdr* header = nullptr;
         const u_char* data = nullptr;
-        const int status = pcap_next_ex(handle_->pcap, &header, &data);
+        const int status = pcapLibrary().nextEx(handle_->pcap, &header, &data);
         if (status == PCAP_ERROR_BREAK) return false;  // end of file
         if (status != 1) {
-            error_ = std::string("capture read failed: ") + pcap_geterr(handle_->pcap);
+            error_ = std::string("capture read failed: ") + pcapLibrary().geterr(handle_->pcap);
             return false;
         }
         ++framesRead_;
@@ -236,8 +299,8 @@ struct CaptureWriter::Handle {
     pcap_t* pcap = nullptr;
     pcap_dumper_t* dumper = nullptr;
     ~Handle() {
-        if (dumper != nullptr) pcap_dump_close(dumper);
-        if (pcap != nullptr) pcap_close(pcap);
+        if (dumper != nullptr) pcapLibrary().dumpClose(dumper);
+        if (pcap != nullptr) pcapLibrary().close(pcap);
     }
 };
 
@@ -246,16 +309,22 @@ CaptureWriter::~CaptureWriter() = default;
 
 bool CaptureWriter::open(const std::string& path) {
     failed_ = false;
+    handle_.reset();
+    const PcapCalls& calls = pcapLibrary();
+    if (!calls.error.empty()) {
+        error_ = calls.error;
+        return false;
+    }
     handle_ = std::make_unique<Handle>();
-    handle_->pcap = pcap_open_dead(kLinkEthernet, kWriteSnapLength);
+    handle_->pcap = calls.openDead(kLinkEthernet, kWriteSnapLength);
     if (handle_->pcap == nullptr) {
         error_ = "cannot create a capture handle";
         handle_.reset();
         return false;
     }
-    handle_->dumper = pcap_dump_open(handle_->pcap, path.c_str());
+    handle_->dumper = calls.dumpOpen(handle_->pcap, path.c_str());
     if (handle_->dumper == nullptr) {
-        error_ = path + ": " + pcap_geterr(handle_->pcap);
+        error_ = path + ": " + calls.geterr(handle_->pcap);
         handle_.reset();
         return false;
     }
@@ -306,7 +375,7 @@ bool CaptureWriter::writeUdp(std::int64_t seconds, std::int32_t microseconds, co
     header.ts.tv_usec = microseconds;
     header.caplen = static_cast<bpf_u_int32>(frame.size());
     header.len = header.caplen;
-    pcap_dump(reinterpret_cast<u_char*>(handle_->dumper), &header, frame.data());
+    pcapLibrary().dump(reinterpret_cast<u_char*>(handle_->dumper), &header, frame.data());
     // The dumper writes through a buffered stream and reports nothing: a
     // write that failed shows in the stream's error mark, and the bytes it
     // held are gone, so the file stays cut.
@@ -314,7 +383,7 @@ bool CaptureWriter::writeUdp(std::int64_t seconds, std::int32_t microseconds, co
 }
 
 bool CaptureWriter::checkStream() {
-    if (std::ferror(pcap_dump_file(handle_->dumper)) == 0) return true;
+    if (std::ferror(pcapLibrary().dumpFile(handle_->dumper)) == 0) return true;
     const int reason = errno;
     error_ = std::string("cannot write the capture file (") + std::strerror(reason != 0 ? reason : EIO) + ")";
     failed_ = true;
@@ -324,7 +393,7 @@ bool CaptureWriter::checkStream() {
 bool CaptureWriter::close() {
     if (!handle_) return !failed_;
     errno = 0;
-    const bool flushed = pcap_dump_flush(handle_->dumper) == 0;
+    const bool flushed = pcapLibrary().dumpFlush(handle_->dumper) == 0;
     const bool ok = checkStream() && flushed;
     if (!ok && !failed_) {
         error_ = "cannot write the capture file";

@@ -5,6 +5,7 @@
 
 #include "common/evl/script_parser_lock.h"
 #include "common/ui/style/style.h"
+#include "common/ui/valuebox/valuebox.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -19,9 +20,14 @@ HHOOK currentHook = nullptr;
 
 }  // namespace
 
-CPlugin::CPlugin() : localeName_(textOf(std::setlocale(LC_NUMERIC, nullptr))) { acquireScriptParserLock(); }
+CPlugin::CPlugin() : localeName_(textOf(std::setlocale(LC_NUMERIC, nullptr))) {
+    acquireScriptParserLock();
+    // The value boxes write and read numbers in this object's locale.
+    mui::setNumberLocale({[this] { return decimalPoint(); }, [this] { return numericLocale(); }});
+}
 
 CPlugin::~CPlugin() {
+    mui::setNumberLocale({});
     if (numericLocale_ != nullptr) {
         plat::win32::freeNumericLocale(numericLocale_);
         numericLocale_ = nullptr;

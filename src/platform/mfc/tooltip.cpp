@@ -84,9 +84,10 @@ const std::u16string* registeredToolText(HWND tool) {
 using plat::mfc::state;
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
-    HWND owner = parent != nullptr ? parent->GetSafeHwnd() : nullptr;
-    return CreateEx(WS_EX_TOPMOST, u"tooltips_class32", nullptr, WS_POPUP | style, CW_USEDEFAULT, CW_USEDEFAULT,
-                    CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr);
+    HWND owner = parent != nullptr && parent->GetSafeHwnd() != nullptr ? ::GetAncestor(parent->GetSafeHwnd(), GA_ROOT)
+                                                                     : nullptr;
+    return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, plat::win32::toolTipClassName(), u"", WS_POPUP | style, 0, 0, 0,
+                    0, owner, nullptr);
 }
 
 BOOL CToolTipCtrl::AddTool(CWnd* tool, LPCWSTR text) {
@@ -101,6 +102,7 @@ BOOL CToolTipCtrl::AddTool(CWnd* owner, LPCWSTR text, LPCRECT rect, UINT_PTR id)
     if (owner == nullptr) return FALSE;
     TOOLINFOW ti = plat::mfc::toolInfo(0, owner->GetSafeHwnd(), id, text);
     if (rect != nullptr) ti.rect = *rect;
+    else ::GetClientRect(owner->GetSafeHwnd(), &ti.rect);
     return SendMessage(TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti)) != 0 ? TRUE : FALSE;
 }
 

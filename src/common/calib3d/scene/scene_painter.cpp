@@ -118,6 +118,39 @@ void ScenePainter::arc(float x, float y, float width, float height, float start,
     }
 }
 
+void ScenePainter::dashedLine(const Vec2& a, const Vec2& b, std::uint32_t argb, float width, const float* pattern,
+                              int count, float offset) {
+    if (graphics_ != nullptr) {
+        Gdiplus::Pen pen(Gdiplus::Color(argb), width);
+        pen.SetDashPattern(pattern, count);
+        pen.SetDashOffset(offset);
+        graphics_->DrawLine(&pen, a, b);
+    } else if (builder_ != nullptr) {
+        SG::Node* pen = penNode(argb, width);
+        SG::Node* dashed = nullptr;
+        builder_->dash(&dashed, offset, pattern, count, pen);
+        SG::Node* node = nullptr;
+        builder_->line(&node, a, b, dashed != nullptr ? dashed : pen);
+        addAndRelease(node);
+        if (dashed != nullptr) dashed->release();
+        if (pen != nullptr) pen->release();
+    }
+}
+
+void ScenePainter::pieFill(float x, float y, float width, float height, float start, float sweep,
+                           std::uint32_t argb) {
+    if (graphics_ != nullptr) {
+        Gdiplus::SolidBrush brush{Gdiplus::Color(argb)};
+        graphics_->FillPie(&brush, x, y, width, height, start, sweep);
+    } else if (builder_ != nullptr) {
+        SG::Node* fill = fillNode(argb);
+        SG::Node* node = nullptr;
+        builder_->filledArc(&node, Vec2(x, y), Vec2(x + width, y + height), -start, -sweep, 0.0f, fill);
+        addAndRelease(node);
+        if (fill != nullptr) fill->release();
+    }
+}
+
 void ScenePainter::handle(const Vec2& centre, float halfSide, std::uint32_t fill, std::uint32_t outline) {
     const Vec2 corners[4] = {Vec2(centre.X - halfSide, centre.Y - halfSide), Vec2(centre.X + halfSide, centre.Y - halfSide),
                              Vec2(centre.X + halfSide, centre.Y + halfSide), Vec2(centre.X - halfSide, centre.Y + halfSide)};

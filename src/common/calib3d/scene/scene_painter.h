@@ -22,6 +22,12 @@ inline constexpr int kGraphicNodeHover = 84;
 inline constexpr int kGridHover = 110;  // hovered grid intersection
 inline constexpr int kCalibration = 112;
 inline constexpr int kGridHighlight = 114;
+inline constexpr int kLight = 83;             // default 0xFFEFEFF0
+inline constexpr int kOutline = 92;           // default 0xFF000000
+inline constexpr int kCube = 108;             // default 0xFFEA0016
+inline constexpr int kMeasuring = 115;        // default 0xFFFDD78B
+inline constexpr int kHorizonFill = 116;      // default 0xFF008ECF
+inline constexpr int kHorizonOutline = 117;   // default 0xFF005691
 }  // namespace calib3dColor
 
 class ScenePainter {
@@ -43,6 +49,12 @@ public:
     // in the picture (y down).
     void arc(float x, float y, float width, float height, float start, float sweep, std::uint32_t argb,
              float penWidth);
+    // A line with a dash pattern (lengths in pen widths) started at the
+    // offset (in pen widths).
+    void dashedLine(const calib3d::Vec2& a, const calib3d::Vec2& b, std::uint32_t argb, float width,
+                    const float* pattern, int count, float offset);
+    // A filled sector of the ellipse in the box, angles as for arc.
+    void pieFill(float x, float y, float width, float height, float start, float sweep, std::uint32_t argb);
     // A square of the half-side centred on the point, filled and outlined
     // (outline width 1).
     void handle(const calib3d::Vec2& centre, float halfSide, std::uint32_t fill, std::uint32_t outline);

@@ -73,6 +73,8 @@ public:
     // Sets the distance that gives this height; false (nothing changed)
     // for a height or unit size that is not positive and finite.
     [[nodiscard]] bool setHeight(double h);
+    // Keeps the height of the current distance and tilt as the stored one.
+    void storeHeight() { height_ = height(); }
     // Principal point, distance, height, focal length, aspect, rotation
     // and fixed flags of another view.
     void copyCamera(const V3D& source);

@@ -1,6 +1,7 @@
 #include "common/ui/dialog/dialog.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/ui/style/style.h"
@@ -14,6 +15,66 @@ constexpr UINT kNoZOrder = SWP_NOZORDER | SWP_NOACTIVATE;
 Dialog*& toolDialog() {
     thread_local Dialog* d = nullptr;
     return d;
+}
+
+// The toolkit's tooltip window of the thread and the tool it holds now. A
+// plain window, not a class-library object: it outlives the dialogs.
+struct ToolTips {
+    HWND tip = nullptr;
+    HWND owner = nullptr;
+    UINT_PTR id = 0;
+    bool hasTool = false;
+};
+
+ToolTips& toolTips() {
+    thread_local ToolTips t;
+    return t;
+}
+
+TOOLINFOW toolInfo(HWND owner, UINT_PTR id) {
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = owner;
+    info.uId = id;
+    return info;
+}
+
+void dropTool(ToolTips& t) {
+    if (!t.hasTool) return;
+    t.hasTool = false;
+    if (t.tip == nullptr || !::IsWindow(t.tip)) return;
+    TOOLINFOW info = toolInfo(t.owner, t.id);
+    ::SendMessageW(t.tip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+// Makes the hit the tip's one tool (or none) and hands it the move.
+void relayToTip(Dialog& dialog, INT_PTR id, const ToolHit& hit, POINT client) {
+    ToolTips& t = toolTips();
+    if (t.tip != nullptr && !::IsWindow(t.tip)) t = ToolTips{};
+    if (t.tip == nullptr) {
+        if (id < 0) return;
+        t.tip = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, plat::win32::toolTipClassName(), u"", WS_POPUP, 0, 0,
+                                  0, 0, ::GetAncestor(dialog.m_hWnd, GA_ROOT), nullptr, nullptr, nullptr);
+        if (t.tip == nullptr) return;
+    }
+    if (id < 0 || !t.hasTool || t.owner != hit.owner || t.id != hit.id) {
+        dropTool(t);
+        if (id >= 0) {
+            TOOLINFOW info = toolInfo(hit.owner, hit.id);
+            info.rect = hit.rect;
+            info.lpszText = const_cast<LPWSTR>(hit.text.c_str());
+            if (::SendMessageW(t.tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info)) != FALSE) {
+                t.hasTool = true;
+                t.owner = hit.owner;
+                t.id = hit.id;
+            }
+        }
+    }
+    MSG msg{dialog.m_hWnd, WM_MOUSEMOVE, 0,
+            MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(client.x)), static_cast<WORD>(static_cast<SHORT>(client.y))),
+            ::GetTickCount(), {0, 0}};
+    ::GetCursorPos(&msg.pt);
+    ::SendMessageW(t.tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
 }  // namespace
@@ -35,6 +96,14 @@ void registerPageTemplate() {
 void destroyToolTips() {
     if (toolDialog() != nullptr) toolDialog()->currentTool = -1;
     toolDialog() = nullptr;
+    ToolTips& t = toolTips();
+    if (t.tip != nullptr && ::IsWindow(t.tip)) ::DestroyWindow(t.tip);
+    t = ToolTips{};
+}
+
+HWND toolTipWindow() {
+    ToolTips& t = toolTips();
+    return t.tip != nullptr && ::IsWindow(t.tip) ? t.tip : nullptr;
 }
 
 Dialog::Dialog(Dialog* parent, UINT templateId)
@@ -55,6 +124,8 @@ Dialog::Dialog(CWnd* window, UINT templateId)
 
 Dialog::~Dialog() {
     if (toolDialog() == this) toolDialog() = nullptr;
+    ToolTips& t = toolTips();
+    if (t.hasTool && t.owner == m_hWnd && m_hWnd != nullptr) dropTool(t);
 }
 
 const AFX_MSGMAP* Dialog::baseMap() { return CDialog::GetThisMessageMap(); }
@@ -224,6 +295,7 @@ void Dialog::relayMouseMove(HWND, POINT screen) {
     ToolHit hit;
     currentTool = toolHitTest(client, &hit);
     toolDialog() = this;
+    relayToTip(*this, currentTool, hit, client);
 }
 
 INT_PTR Dialog::toolHitTest(POINT point, ToolHit* hit) const {
@@ -233,9 +305,29 @@ INT_PTR Dialog::toolHitTest(POINT point, ToolHit* hit) const {
         if (node == nullptr) continue;
         const RECT& r = node->rect;
         if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;
+        CWnd* object = CWnd::FromHandlePermanent(c);
+        if (auto* source = dynamic_cast<const ToolHitSource*>(object)) {
+            // The control's parts, in its client coordinates.
+            POINT inControl = point;
+            ::MapWindowPoints(m_hWnd, c, &inControl, 1);
+            TOOLINFOW info{};
+            info.cbSize = sizeof info;
+            const INT_PTR id = source->OnToolHitTest(CPoint(inControl.x, inControl.y), &info);
+            if (id >= 0 && hit != nullptr) {
+                hit->text = info.lpszText != nullptr ? std::u16string(info.lpszText) : std::u16string();
+                POINT a{info.rect.left, info.rect.top}, b{info.rect.right, info.rect.bottom};
+                ::MapWindowPoints(info.hwnd != nullptr ? info.hwnd : c, m_hWnd, &a, 1);
+                ::MapWindowPoints(info.hwnd != nullptr ? info.hwnd : c, m_hWnd, &b, 1);
+                hit->rect = {a.x, a.y, b.x, b.y};
+                hit->owner = m_hWnd;
+                hit->id = info.uId;
+            }
+            std::free(info.lpszText);
+            return id;
+        }
         if (node->toolTip.empty()) {
             // The child's own tools, relative to the control.
-            if (auto* childDialog = dynamic_cast<Dialog*>(CWnd::FromHandlePermanent(c)))
+            if (auto* childDialog = dynamic_cast<Dialog*>(object))
                 return childDialog->toolHitTest({point.x - r.left, point.y - r.top}, hit);
             return -1;
         }

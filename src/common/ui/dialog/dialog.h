@@ -20,7 +20,6 @@ inline constexpr UINT kPageTemplate = 1030;
 void registerPageTemplate();
 
 inline constexpr UINT kUserMessage = 0x8070;
-inline constexpr UINT TCM_ADJUSTRECT = 0x1328;
 
 // The tab control a page sits in, as the page sees it.
 class TabControlLink {
@@ -39,6 +38,17 @@ struct ToolHit {
     RECT rect{};
     HWND owner = nullptr;
     UINT_PTR id = 0;
+};
+
+// A control whose parts are tools of their own. The answer is the tool id
+// or -1; the text it puts into info->lpszText is allocated with std::malloc
+// and belongs to the caller, which frees it with std::free.
+class ToolHitSource {
+public:
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOW* info) const = 0;
+
+protected:
+    ~ToolHitSource() = default;
 };
 
 class Dialog : public CDialog, public LayoutHost {
@@ -103,7 +113,10 @@ private:
     AFX_MSGMAP map_{};
 };
 
-// Destroys the module's tooltip state.
+// Destroys the module's tooltip state and the tooltip control.
 void destroyToolTips();
+// The thread's tooltip window, made at the first relayed move over a tool;
+// null before.
+HWND toolTipWindow();
 
 }  // namespace mui

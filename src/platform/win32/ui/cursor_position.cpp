@@ -46,3 +46,5 @@ BOOL SetCursorPos(int x, int y) {
     c.position = {std::clamp(x, 0, static_cast<int>(screen.cx) - 1), std::clamp(y, 0, static_cast<int>(screen.cy) - 1)};
     return TRUE;
 }
+
+DWORD GetTickCount() { return inputTime(); }

@@ -8,3 +8,5 @@
 BOOL GetCursorPos(LPPOINT point);
 // Moves the cursor, clamped to the screen, without generating input.
 BOOL SetCursorPos(int x, int y);
+// The input clock in ms: every injected event advances it.
+DWORD GetTickCount();

@@ -73,8 +73,15 @@ HWND deepestEnabledAt(const WindowPtr& w, POINT p) {
     return w->handle;
 }
 
-HWND windowAt(POINT p) {
+// skipAbove: the top-level windows before this one in the z-order are
+// passed (they answered HTTRANSPARENT); null for none.
+HWND windowAt(POINT p, HWND skipAbove = nullptr) {
+    bool skipping = skipAbove != nullptr;
     for (HWND top : topLevelWindows()) {
+        if (skipping) {
+            skipping = top != skipAbove;
+            continue;
+        }
         WindowPtr w = findWindow(top);
         if (w == nullptr || !(w->style & WS_VISIBLE) || !contains(w->rect, p)) continue;
         if (w->thread != GetCurrentThreadId() || (w->style & WS_DISABLED)) return nullptr;
@@ -91,6 +98,12 @@ struct Target {
 Target hitAt(POINT p) {
     Target t{windowAt(p), HTNOWHERE};
     if (t.hwnd != nullptr) t.hit = send(t.hwnd, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    // A transparent top-level window (a tooltip) lets the point through to
+    // the windows below it.
+    while (t.hwnd != nullptr && t.hit == HTTRANSPARENT && GetAncestor(t.hwnd, GA_ROOT) == t.hwnd) {
+        t = Target{windowAt(p, t.hwnd), HTNOWHERE};
+        if (t.hwnd != nullptr) t.hit = send(t.hwnd, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
+    }
     return t;
 }
 

@@ -8,6 +8,8 @@
 // WM_NCHITTEST codes.
 inline constexpr LRESULT HTNOWHERE = 0;
 inline constexpr LRESULT HTCLIENT = 1;
+// A top-level window answering this passes the point to the windows below.
+inline constexpr LRESULT HTTRANSPARENT = -1;
 inline constexpr LRESULT HTCAPTION = 2;
 inline constexpr LRESULT HTHSCROLL = 6;
 inline constexpr LRESULT HTVSCROLL = 7;

@@ -192,9 +192,10 @@ bool C_VCDMotionMapCoder::encodeHeader(BitWriter& w) const {
     return writeMapTagHeader(w, VCD_MAP_PRECISION_BITS, *this) && w.padToByte(false);
 }
 
-bool C_VCDMotionMapCoder::decode(BitReader& r, VCDMotionMap& map) {
-    // The whole record is cleared: readers may look past width x height.
-    std::memset(map.cells, 0, sizeof map.cells);
+bool C_VCDMotionMapCoder::decode(BitReader& r, VCDMotionMap& map, std::uint32_t rowsSet) {
+    // The whole record reads as 0 but for the map: readers may look past
+    // width x height.
+    std::memset(map.cells, 0, std::size_t{std::min(rowsSet, VCD_MAP_MAX_SIDE)} * VCD_MAP_MAX_SIDE);
     if (map.width != width || map.height != height || !mapSidesFit(*this)) return false;
     activeCount = 0;
     std::uint32_t a;

@@ -35,7 +35,9 @@ public:
     [[nodiscard]] bool decodeHeader(BitReader& reader);
     [[nodiscard]] bool encodeHeader(BitWriter& writer) const;
     // One map. The map's width and height must be the coder's.
-    [[nodiscard]] bool decode(BitReader& reader, VCDMotionMap& map);
+    // rowsSet: the rows of map from the top that may hold a cell other than
+    // 0 (the others are known to be 0); only they are cleared first.
+    [[nodiscard]] bool decode(BitReader& reader, VCDMotionMap& map, std::uint32_t rowsSet = VCD_MAP_MAX_SIDE);
     // Takes the map's header and chooses the group widths; the estimated
     // size of the coded map in bytes, -1 when the map is larger than 128.
     std::int32_t prepare(const VCDMotionMap& map);

@@ -7,9 +7,11 @@ void C_VCDObjectState::pushTrajectoryPoint(const C_VCDTrajectoryPoint& point) {
     trajectoryHead = static_cast<std::int32_t>((static_cast<std::uint32_t>(trajectoryHead) + 1) % ringSize);
     trajectory[trajectoryHead] = point;
 
-    sumDx = 0;
-    sumDy = 0;
-    sumTicks = 0;
+    // The sums are kept in locals: stores to the members could alias the
+    // points and would be made on every step.
+    std::int32_t dx = 0;
+    std::int32_t dy = 0;
+    std::uint32_t ticks = 0;
     // Once the threshold has fallen below 0 the unsigned compare never
     // stops the walk, which then takes every remaining point.
     std::int32_t threshold = 11058;
@@ -19,13 +21,15 @@ void C_VCDObjectState::pushTrajectoryPoint(const C_VCDTrajectoryPoint& point) {
                        ringSize];
         if (p.motionValid == 0) continue;
         threshold -= 1843;
-        sumDx += p.dx;
-        sumDy += p.dy;
-        sumTicks =
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(sumTicks) + static_cast<std::uint32_t>(p.ticks));
-        const std::uint64_t squared = static_cast<std::uint64_t>(std::int64_t{sumDx} * sumDx) +
-                                      static_cast<std::uint64_t>(std::int64_t{sumDy} * sumDy);
+        dx += p.dx;
+        dy += p.dy;
+        ticks += static_cast<std::uint32_t>(p.ticks);
+        const std::uint64_t squared = static_cast<std::uint64_t>(std::int64_t{dx} * dx) +
+                                      static_cast<std::uint64_t>(std::int64_t{dy} * dy);
         if (squared > static_cast<std::uint32_t>(threshold)) break;
     }
+    sumDx = dx;
+    sumDy = dy;
+    sumTicks = static_cast<std::int32_t>(ticks);
     velocityValid = sumTicks != 0 ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 // gives 0, false or null.
 
 #include <cstdint>
+#include <cstring>
 
 #include "common/foundation/time64.h"
 #include "common/share/evtmgr/event_ifc.h"
@@ -45,6 +46,11 @@ public:
     virtual void endFrame() = 0;
     // The frame's maps and records, each marked present by the call.
     virtual VCDMotionMap* motionMapBuffer() = 0;
+    // The frame's motion map becomes a copy of `map`, whose cells below its
+    // height are all 0 (as a decoded map's are), and is marked present.
+    virtual void copyMotionMap(const VCDMotionMap& map) {
+        std::memcpy(static_cast<void*>(motionMapBuffer()), &map, sizeof map);
+    }
     virtual VCDPolarMap* crowdMapBuffer() = 0;
     virtual VCDCrowdDensity* crowdRecord() = 0;
     // Null when the id is unknown and not to be created, or when full.

@@ -398,7 +398,11 @@ void C_VCDUnzipperBase::readMotionMaps(BitReader payload) {
         }
         static_cast<VCDMapHeader&>(*map) = motionCoder_;
         std::uint32_t time = 0;
-        if (!payload.readU32(time) || !motionCoder_.decode(payload, *map)) {
+        const bool timed = payload.readU32(time);
+        const bool decoded = timed && motionCoder_.decode(payload, *map, pool_->motionRowsSet(map));
+        // The decoder sets cells of the map's rows only, whatever it gives.
+        if (timed) pool_->setMotionRowsSet(map, map->height);
+        if (!decoded) {
             pool_->giveBack(map);
             return;
         }
@@ -698,7 +702,7 @@ void C_VCDUnzipperWS::visitCrowd(ItemCrowd& item) {
 
 void C_VCDUnzipperWS::visitMotionMap(ItemMotionMap& item) {
     advanceTo(item.time);
-    std::memcpy(static_cast<void*>(fill_->motionMapBuffer()), item.map, sizeof(VCDMotionMap));
+    fill_->copyMotionMap(*item.map);  // decoded: its cells below its height are 0
     item.accept(deleter_);
     merger_.pop();
 }

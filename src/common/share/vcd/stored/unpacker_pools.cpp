@@ -3,6 +3,9 @@
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 constexpr char kSource[] = "src/common/share/vcd/unpacker_pools";
@@ -110,6 +113,7 @@ bool C_VCDUnzipMemPool::create(const C_KivTypes* flags) {
             return false;
     }
     if (f.presentMotion()) {
+        std::fill(std::begin(motionRowsSet_), std::end(motionRowsSet_), std::uint8_t{VCD_MAP_MAX_SIDE});
         if (!makeStore(motionMaps_, sizeof(VCDMotionMap), kMaps,
                        "Cannot create C_VCDUnzipMemPool (not enough memory for %u motion maps)\n") ||
             !makeStore(motionMapItems_, sizeof(ItemMotionMap), kMaps,
@@ -167,6 +171,19 @@ VCDMotionMap* C_VCDUnzipMemPool::newMotionMap() {
     static_cast<VCDMapHeader&>(*map) = VCDMapHeader{};
     map->longTerm = 0;
     return map;
+}
+
+std::uint32_t C_VCDUnzipMemPool::motionRowsSet(const VCDMotionMap* map) const {
+    if (!motionMaps_.owns(map)) return VCD_MAP_MAX_SIDE;
+    const auto offset = reinterpret_cast<const std::uint8_t*>(map) - motionMaps_.block();
+    return motionRowsSet_[static_cast<std::size_t>(offset) / motionMaps_.itemSize()];
+}
+
+void C_VCDUnzipMemPool::setMotionRowsSet(const VCDMotionMap* map, std::uint32_t rows) {
+    if (!motionMaps_.owns(map)) return;
+    const auto offset = reinterpret_cast<const std::uint8_t*>(map) - motionMaps_.block();
+    motionRowsSet_[static_cast<std::size_t>(offset) / motionMaps_.itemSize()] =
+        static_cast<std::uint8_t>(std::min(rows, VCD_MAP_MAX_SIDE));
 }
 
 ObjectProperty* C_VCDUnzipMemPool::newProperty(std::uint8_t type, std::uint32_t length, std::uint32_t time,

@@ -131,6 +131,10 @@ public:
     // A motion map with its header cleared and its cells not: for a decoder
     // that clears them.
     VCDMotionMap* newMotionMap();
+    // The rows of a motion map from the top that may hold a cell other than
+    // 0 (all of them until told otherwise), and what a decoder left.
+    std::uint32_t motionRowsSet(const VCDMotionMap* map) const;
+    void setMotionRowsSet(const VCDMotionMap* map, std::uint32_t rows);
     // The store of the record's type; null as well for a payload longer
     // than that store's records hold, or a type without a store.
     ObjectProperty* newProperty(std::uint8_t type, std::uint32_t length, std::uint32_t time,
@@ -239,6 +243,7 @@ private:
     C_VCDStaticListAllocator2 headRecords_;
     C_VCDStaticListAllocator2 polarMaps_;
     C_VCDStaticListAllocator2 motionMaps_;
+    std::uint8_t motionRowsSet_[kMaps];
     C_VCDStaticListAllocator2 polarMapItems_;
     C_VCDStaticListAllocator2 headItems_;
     C_VCDStaticListAllocator2 motionMapItems_;

@@ -52,7 +52,6 @@ void* C_VCDWorldState::operator new(std::size_t size) noexcept {
 void C_VCDWorldState::operator delete(void* block) noexcept { trackedFree(kStorage, __LINE__, block); }
 
 C_VCDWorldState::C_VCDWorldState() {
-    std::memset(extendedState_, 0, sizeof extendedState_);
     storedTagWriter_.init(storedTags_, storedTagsSize);
     for (C_VCDCounterName& name : counterNames_) name.valueA = 0xFFFFFFFFu;
     const bool queue = primitives_.allocate(primitiveBufferSize);
@@ -207,10 +206,21 @@ C_VCDCrowdDetectorIfc* C_VCDWorldState::addCrowd(const C_VCDCrowdDetectorIfc& d)
     return addDetector(d, d.detectorId(), maxCrowds, crowds_);
 }
 
+// Every block reads as zeros until its slot first writes it.
+std::uint8_t* C_VCDWorldState::extendedBlock(std::uint32_t index) const {
+    auto* block = const_cast<std::uint8_t*>(extendedState_[index]);
+    std::uint64_t& word = clearedBlocks_[index / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+    if ((word & bit) == 0) {
+        std::memset(block, 0, stateBlockSize);
+        word |= bit;
+    }
+    return block;
+}
+
 std::uint8_t* C_VCDWorldState::stateBlock(const C_VCDObjectState* record) const {
-    auto* blocks = const_cast<std::uint8_t(*)[stateBlockSize]>(extendedState_);
-    if (objects_.holds(record)) return blocks[objects_.indexOf(record)];
-    if (faces_.holds(record)) return blocks[maxObjects + faces_.indexOf(record)];
+    if (objects_.holds(record)) return extendedBlock(objects_.indexOf(record));
+    if (faces_.holds(record)) return extendedBlock(maxObjects + faces_.indexOf(record));
     return nullptr;
 }
 
@@ -229,7 +239,7 @@ C_VCDObjectState* C_VCDWorldState::createSlot(C_VCDMapDynamic<C_VCDObjectState>&
     if (index < 0) return nullptr;
     C_VCDObjectState* o = map.at(index);
     std::memset(static_cast<void*>(o), 0, sizeof *o);
-    std::uint8_t* block = extendedState_[blockBase + static_cast<std::uint32_t>(index)];
+    std::uint8_t* block = extendedBlock(blockBase + static_cast<std::uint32_t>(index));
     std::uint32_t offset = 0;
     for (C_VCDGeometricPrimitive* p = primitives_.first(); p != nullptr; p = primitives_.next(p)) {
         p->resetObjectState(block + offset);
@@ -243,7 +253,7 @@ C_VCDObjectState* C_VCDWorldState::createSlot(C_VCDMapDynamic<C_VCDObjectState>&
 bool C_VCDWorldState::releaseSlot(C_VCDMapDynamic<C_VCDObjectState>& map, std::uint32_t id, std::uint32_t blockBase) {
     const std::int32_t index = map.find(id);
     if (index < 0) return false;
-    std::uint8_t* block = extendedState_[blockBase + static_cast<std::uint32_t>(index)];
+    std::uint8_t* block = extendedBlock(blockBase + static_cast<std::uint32_t>(index));
     std::uint32_t offset = 0;
     for (C_VCDGeometricPrimitive* p = primitives_.first(); p != nullptr; p = primitives_.next(p)) {
         p->faceRemoved(block + offset);
@@ -297,7 +307,22 @@ C_VCDObjectState* C_VCDWorldState::findFace(std::uint32_t id) const { return fac
 
 VCDMotionMap* C_VCDWorldState::motionMapBuffer() {
     motionMapPresent_ = 1;
+    motionRowsWritten_ = VCD_MAP_MAX_SIDE;  // the caller may write any cell
     return &motionMap_;
+}
+
+// Only the map's rows are copied, and the rows an earlier map of the frame
+// left below them cleared.
+void C_VCDWorldState::copyMotionMap(const VCDMotionMap& map) {
+    const std::uint32_t rows = std::min<std::uint32_t>(map.height, VCD_MAP_MAX_SIDE);
+    if (motionRowsWritten_ > rows) {
+        std::memset(motionMap_.cells[rows], 0, std::size_t{motionRowsWritten_ - rows} * VCD_MAP_MAX_SIDE);
+    }
+    static_cast<VCDMapHeader&>(motionMap_) = map;
+    motionMap_.longTerm = map.longTerm;
+    std::memcpy(motionMap_.cells, map.cells, std::size_t{rows} * VCD_MAP_MAX_SIDE);
+    motionRowsWritten_ = rows;
+    motionMapPresent_ = 1;
 }
 
 VCDPolarMap* C_VCDWorldState::crowdMapBuffer() {
@@ -374,6 +399,7 @@ void C_VCDWorldState::clearFrameData() {
     std::fill(std::begin(debouncedFrameCounts_), std::end(debouncedFrameCounts_), std::uint8_t{0});
     motionMapPresent_ = 0;
     std::memset(static_cast<void*>(&motionMap_), 0, sizeof motionMap_);
+    motionRowsWritten_ = 0;
     crowdMapPresent_ = 0;
     std::memset(static_cast<void*>(&crowdMap_), 0, sizeof crowdMap_);
     crowdRecord_ = VCDCrowdDensity{};

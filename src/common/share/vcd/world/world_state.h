@@ -357,6 +357,7 @@ public:
     void beginFrame() override;
     void endFrame() override;
     VCDMotionMap* motionMapBuffer() override;
+    void copyMotionMap(const VCDMotionMap& map) override;
     VCDPolarMap* crowdMapBuffer() override;
     VCDCrowdDensity* crowdRecord() override { return &crowdRecord_; }
     C_VCDObjectState* getOrCreateObject(std::uint32_t id, bool create) override;
@@ -634,7 +635,11 @@ private:
     std::uint32_t stateBytes_ = 0;  // objectStateSize summed over the queue
     std::int32_t objectAlarmEnable_ = -1;
     std::uint32_t configProfileId_ = 0;
+    // A block is cleared when first handed out (extendedBlock), so that a
+    // world state that sees few objects touches few of these pages.
     std::uint8_t extendedState_[maxObjects + maxFaces][stateBlockSize];
+    mutable std::uint64_t clearedBlocks_[(maxObjects + maxFaces + 63) / 64] = {};
+    std::uint8_t* extendedBlock(std::uint32_t index) const;
 
     Slot<C_VCDAreaDetectorIfc> areas_[maxAreas + 1] = {};
     Slot<C_VCDLoiteringDetectorIfc> loitering_[maxLoitering + 1] = {};
@@ -681,6 +686,9 @@ private:
 
     std::uint8_t motionMapPresent_ = 0;
     VCDMotionMap motionMap_{};
+    // The rows of motionMap_ from the top that may hold a cell other than 0;
+    // the rest are 0.
+    std::uint32_t motionRowsWritten_ = 0;
     std::uint8_t crowdMapPresent_ = 0;
     VCDPolarMap crowdMap_{};
     VCDCrowdDensity crowdRecord_{};

@@ -117,6 +117,7 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
     }
     case VCD_MotionMapTag:
         motionMapPresent_ = 1;
+        motionRowsWritten_ = VCD_MAP_MAX_SIDE;
         if (!layerDecoder_->decodeMotionMap(motionMap_) && traceLogEnabled()) {
             traceLogPrintf("Cannot decode motion map tag\n");
         }
@@ -252,7 +253,8 @@ void C_VCDWorldState::beginFrame() {
         std::memset(crowdMap_.cells, 0, sizeof crowdMap_.cells);
         std::memset(crowdMap_.alarmBits, 0, sizeof crowdMap_.alarmBits);
     }
-    if (motionMapPresent_ != 0) std::memset(motionMap_.cells, 0, sizeof motionMap_.cells);
+    if (motionMapPresent_ != 0) std::memset(motionMap_.cells, 0, std::size_t{motionRowsWritten_} * VCD_MAP_MAX_SIDE);
+    motionRowsWritten_ = 0;
     syncRecord_[0] = 0;
     syncRecord_[1] = 0;
     crowdMapPresent_ = 0;

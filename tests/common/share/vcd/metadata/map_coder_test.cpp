@@ -122,6 +122,32 @@ TEST(MotionMapCoder, SeededRandomMapsRoundTripThroughTheTag) {
     }
 }
 
+TEST(MotionMapCoder, ADecodeClearsTheRowsItIsToldMaySetCells) {
+    // A record whose rows from rowsSet down are 0 decodes as a cleared one.
+    std::mt19937 rng(9);
+    auto source = motionMap(44, 36);
+    fillMotion(*source, rng, 0.3);
+    C_VCDMotionMapCoder enc;
+    Bytes buffer(40000);
+    BitWriter w(buffer.data(), 40000);
+    ASSERT_GE(enc.prepare(*source), 1);
+    ASSERT_TRUE(enc.encodeHeader(w));
+    ASSERT_TRUE(enc.encode(w, *source));
+    for (std::uint32_t rowsSet : {0u, 10u, 36u, 90u, 128u, 500u}) {
+        SCOPED_TRACE(rowsSet);
+        auto got = motionMap(44, 36);
+        std::memset(got->cells, 0, sizeof got->cells);
+        std::memset(got->cells, 0x77, std::min(rowsSet, VCD_MAP_MAX_SIDE) * VCD_MAP_MAX_SIDE);
+        C_VCDMotionMapCoder dec;
+        BitReader r(buffer.data(), w.byteLength());
+        ASSERT_TRUE(dec.decodeHeader(r));
+        ASSERT_TRUE(dec.decode(r, *got, rowsSet));
+        for (std::uint32_t row = 0; row < VCD_MAP_MAX_SIDE; ++row)
+            for (std::uint32_t c = 0; c < VCD_MAP_MAX_SIDE; ++c)
+                ASSERT_EQ(got->cells[row][c], row < 36 && c < 44 && source->cells[row][c] != 0 ? 1 : 0) << row << "," << c;
+    }
+}
+
 TEST(MotionMapCoder, AllSetIsOneRun) {
     auto m = motionMap(128, 128);
     std::memset(m->cells, 1, sizeof m->cells);

@@ -176,6 +176,30 @@ TEST(UnzipMemPool, EmptyStoresGiveNullAndRecordsAreInitialised) {
     EXPECT_NE(pool->newAlarmItem(1, 1), nullptr);
 }
 
+TEST(UnzipMemPool, AMotionMapMaySetEveryRowUntilADecoderTellsOtherwise) {
+    PoolPtr pool(makeVCDUnzipMemPool());
+    const C_KivTypes motion = types({&F::motion});
+    ASSERT_TRUE(pool->create(&motion));
+    VCDMotionMap* a = pool->newMotionMap();
+    VCDMotionMap* b = pool->newMotionMap();
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(pool->motionRowsSet(a), VCD_MAP_MAX_SIDE);
+    pool->setMotionRowsSet(a, 36);
+    pool->setMotionRowsSet(b, 4000);  // clamped
+    EXPECT_EQ(pool->motionRowsSet(a), 36u);
+    EXPECT_EQ(pool->motionRowsSet(b), VCD_MAP_MAX_SIDE);
+    // Given back and taken again, a record keeps what was left in it.
+    pool->giveBack(a);
+    EXPECT_EQ(pool->newMotionMap(), a);
+    EXPECT_EQ(pool->motionRowsSet(a), 36u);
+    // A record of no store may set every row.
+    VCDMotionMap other{};
+    EXPECT_EQ(pool->motionRowsSet(&other), VCD_MAP_MAX_SIDE);
+    pool->setMotionRowsSet(&other, 3);
+    EXPECT_EQ(pool->motionRowsSet(&other), VCD_MAP_MAX_SIDE);
+}
+
 TEST(UnzipMemPool, ReportListsEveryMadeStoreWithItsCounts) {
     const C_KivTypes flags = types({&F::motion});
     PoolPtr pool(makeVCDUnzipMemPool());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "common/foundation/trace_log_testing.h"
@@ -309,6 +311,89 @@ TEST_F(WorldStateLifecycle, ClearFrameDataEmptiesTheMapsAndTheFrame) {
     EXPECT_EQ(ws.motionMap()->cells[3][4], 0);
     EXPECT_EQ(ws.crowdMap()->cells[5][6], 0);
     EXPECT_NE(ws.newObject(1), nullptr);
+}
+
+// A decoded motion map: cells below its height are 0.
+VCDMotionMap decodedMotionMap(std::uint32_t width, std::uint32_t height, std::uint8_t seed) {
+    VCDMotionMap map{};
+    map.width = width;
+    map.height = height;
+    map.extent1 = seed;
+    map.longTerm = 1;
+    for (std::uint32_t r = 0; r < height; ++r)
+        for (std::uint32_t c = 0; c < width; ++c) map.cells[r][c] = static_cast<std::uint8_t>((r * 7 + c + seed) % 3 == 0);
+    return map;
+}
+
+bool sameMotionMap(const VCDMotionMap& a, const VCDMotionMap& b) {
+    return a.width == b.width && a.height == b.height && a.extent1 == b.extent1 && a.longTerm == b.longTerm &&
+           std::memcmp(a.cells, b.cells, sizeof a.cells) == 0;
+}
+
+TEST_F(WorldStateLifecycle, ACopiedMotionMapReadsAsTheWholeRecordWhateverTheFrameHeldBefore) {
+    struct Case {
+        const char* name;
+        std::uint32_t firstHeight;  // 0: no map before
+        bool written;               // the map before was written through the buffer
+        bool newFrame;              // a frame begins between the two
+    };
+    const Case cases[] = {
+        {"first map", 0, false, false},
+        {"a taller map earlier in the frame", 90, false, false},
+        {"a shorter map earlier in the frame", 10, false, false},
+        {"cells written through the buffer", 128, true, false},
+        {"a taller map in the frame before", 90, false, true},
+        {"cells written through the buffer in the frame before", 128, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ws.clearFrameData();
+        if (c.firstHeight != 0) {
+            if (c.written) {
+                VCDMotionMap* buffer = ws.motionMapBuffer();
+                buffer->width = 44;
+                buffer->height = 36;
+                buffer->cells[100][120] = 1;  // past its own height
+                buffer->cells[3][4] = 1;
+            } else {
+                ws.copyMotionMap(decodedMotionMap(128, c.firstHeight, 1));
+            }
+        }
+        if (c.newFrame) {
+            ws.beginFrame();
+            VCDMotionMap empty{};
+            EXPECT_EQ(std::memcmp(ws.motionMap()->cells, empty.cells, sizeof empty.cells), 0);
+        }
+        const VCDMotionMap map = decodedMotionMap(44, 36, 2);
+        ws.copyMotionMap(map);
+        EXPECT_TRUE(sameMotionMap(*ws.motionMap(), map));
+        ws.beginFrame();
+        EXPECT_TRUE(sameMotionMap(*ws.motionMap(), [&] {
+            VCDMotionMap cleared = map;
+            std::memset(cleared.cells, 0, sizeof cleared.cells);
+            return cleared;
+        }()));
+    }
+}
+
+TEST(WorldStateConstruction, AnObjectsStateBlockStartsAsZerosWhateverTheMemoryHeld) {
+    // The state blocks are cleared when first handed out, not at construction.
+    auto* memory = static_cast<unsigned char*>(::operator new(sizeof(TestWorldState)));
+    std::memset(memory, 0xAB, sizeof(TestWorldState));
+    auto* ws = ::new (memory) TestWorldState();
+    ASSERT_TRUE(ws->valid() && ws->initMaps(10, 6));
+    for (std::uint32_t id : {1u, 700u, 1023u}) {
+        const C_VCDObjectState* o = ws->newObject(id);
+        ASSERT_NE(o, nullptr);
+        const std::uint8_t* block = ws->stateBlock(o);
+        ASSERT_NE(block, nullptr);
+        for (std::uint32_t i = 0; i < C_VCDWorldState::stateBlockSize; ++i) ASSERT_EQ(block[i], 0) << id << " " << i;
+    }
+    const C_VCDObjectState* face = ws->newFace(9);
+    ASSERT_NE(face, nullptr);
+    for (std::uint32_t i = 0; i < C_VCDWorldState::stateBlockSize; ++i) ASSERT_EQ(ws->stateBlock(face)[i], 0) << i;
+    ws->~TestWorldState();
+    ::operator delete(memory);
 }
 
 TEST_F(WorldStateLifecycle, TheCrowdMapBufferHoldsTheWholeRecordTheReplayCopies) {

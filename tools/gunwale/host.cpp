@@ -16,12 +16,13 @@
 #include "gunwale_ui/mob/mob_plugin.h"
 #include "host/sg/testhost/recording_host.h"
 #include "host/sg/testhost/scene_render.h"
+#include "host_driver.h"
+#include "host_options.h"
 #include "input_file.h"
 #include "number_argument.h"
 #include "output_file.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "script.h"
-#include "host_driver.h"
 #include "script_configuration.h"
 #include "support/host/plugin_host.h"
 
@@ -40,9 +41,6 @@ struct Arguments {
     bool create = false;
     std::string logFolder;
     std::string library = pluginhost::defaultLibraryPath();
-    bool libraryGiven = false;
-    HostDriverArguments driver;
-    bool scriptEditor = false;
     // Running a capture.
     std::string capture;
     std::string config;
@@ -51,6 +49,11 @@ struct Arguments {
     std::string background;
     std::uint32_t every = 200;
     bool builder = false;
+    HostOptionArguments options;
+    // Driven runs: injected input, screenshots and answers.
+    HostDriverArguments driver;
+    bool scriptEditor = false;
+    std::string taskFile;
 };
 
 bool parse(int argc, char** argv, Arguments& a) {
@@ -90,40 +93,37 @@ bool parse(int argc, char** argv, Arguments& a) {
             a.every = static_cast<std::uint32_t>(ms);
         } else if (std::strcmp(arg, "--builder") == 0) {
             a.builder = true;
+        } else if (const int taken = parseHostOptionArgument(argc, argv, i, a.options); taken != 0) {
+            if (taken < 0) return false;
         } else if (arg[0] == '-') {
             return false;
         } else {
             positional.push_back(arg);
         }
     }
-    const bool runOptions =
+    const bool captureOptions =
         !a.config.empty() || !a.script.empty() || !a.frames.empty() || !a.background.empty() || a.builder;
-    if (a.scriptEditor || a.driver.given()) {
-        if (runOptions || positional.size() > 1) return false;
-        if (positional.size() == 1) {
-            a.library = positional[0];
-            a.libraryGiven = true;
-        }
-    }
     if (a.scriptEditor) {
         // The positional argument is the configuration's task script.
-        return !a.list && !a.create && a.logFolder.empty() && !a.driver.files.input.empty() && a.driver.complete();
+        if (a.list || a.create || !a.logFolder.empty() || captureOptions || a.options.any()) return false;
+        if (a.driver.files.input.empty() || !a.driver.complete() || positional.size() > 1) return false;
+        if (positional.size() == 1) a.taskFile = positional[0];
+        return true;
     }
     if (a.driver.given()) {
         // Driven instances come from the entry points linked into this program.
-        return !a.list && !a.create && !a.libraryGiven && a.driver.complete();
+        return !a.list && !a.create && !captureOptions && !a.options.any() && positional.empty() &&
+               a.driver.complete();
     }
     const bool run = !a.list && !a.create;
     if (a.list && a.create) return false;
     if (!run) {
-        if (runOptions || positional.size() > 1) return false;
-        if (positional.size() == 1) {
-            a.library = positional[0];
-            a.libraryGiven = true;
-        }
+        if (captureOptions || (a.list && a.options.any())) return false;
+        if (positional.size() > 1) return false;
+        if (positional.size() == 1) a.library = positional[0];
         return a.logFolder.empty() || a.create;
     }
-    if (positional.empty() || positional.size() > 2) return false;
+    if (positional.empty() || positional.size() > 2 || a.options.any()) return false;
     if (!a.config.empty() && !a.script.empty()) return false;
     if (positional.size() == 2) a.library = positional[0];
     a.capture = positional.back();
@@ -187,6 +187,7 @@ int create(const pluginhost::PluginLibrary& library, const Arguments& a) {
             return 1;
         }
         std::printf("created an instance\n");
+        if (const int failed = runHostOptions(library, options, host, a.options); failed != 0) return failed;
     }
     std::printf("destroyed the instance\n");
     if (!a.logFolder.empty()) {
@@ -455,7 +456,8 @@ int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
 void hostUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: gunwale host --list [LIBRARY]\n"
-                 "       gunwale host --create [--log DIR] [LIBRARY]\n"
+                 "       gunwale host --create [--log DIR] [--pair] [--option KEY=VALUE]... [--get-option KEY]...\n"
+                 "                    [LIBRARY]\n"
                  "       gunwale host [--config BLOB | --script EVL] [--frames DIR] [--every MS]\n"
                  "                    [--background PNG] [--builder] [LIBRARY] CAPTURE\n"
                  "       gunwale host --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
@@ -467,9 +469,7 @@ void hostUsage(std::FILE* out) {
                  "  --list        prints each algorithm id the library serves and its display name\n"
                  "  --create      creates one plug-in instance and destroys it again\n"
                  "  --log DIR     the instance writes its log file, with its trace lines, into DIR\n"
-                 "  --script-editor  drives the task-script editor opened over a configuration whose task\n"
-                 "                script is TASKFILE (none: an empty script); input coordinates are the\n"
-                 "                editor's client pixels\n"
+                 "%s"
                  "\n"
                  "With CAPTURE, the instance gets the configuration, then the metadata packets\n"
                  "of the capture at their stream times with the host's 100 ms ticks between them;\n"
@@ -482,7 +482,12 @@ void hostUsage(std::FILE* out) {
                  "  --every MS       stream time between two pictures (default 200)\n"
                  "  --background PNG the picture under the overlay (default for the sample:\n"
                  "                   mob-scene-background.png beside it)\n"
-                 "  --builder        draws through the recording scene-graph host instead of GDI+\n");
+                 "  --builder        draws through the recording scene-graph host instead of GDI+\n"
+                 "\n"
+                 "  --script-editor  drives the task-script editor opened over a configuration whose task\n"
+                 "                   script is TASKFILE (none: an empty script); input coordinates are the\n"
+                 "                   editor's client pixels\n",
+                 kHostOptionUsage);
     hostDriverUsage(out);
 }
 
@@ -509,7 +514,7 @@ int runHost(int argc, char** argv) {
             return 1;
         }
     }
-    if (a.scriptEditor) return runScriptEditorDriven(a.driver, a.libraryGiven ? a.library : std::string());
+    if (a.scriptEditor) return runScriptEditorDriven(a.driver, a.taskFile);
     if (a.driver.given()) {
         return runPluginDriven(a.driver, std::filesystem::absolute(a.library).parent_path().string());
     }

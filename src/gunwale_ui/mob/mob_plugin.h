@@ -20,12 +20,14 @@
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 #include "common/share/vcd/metadata/vcd_sink.h"
 #include "gunwale_ui/alarms/alarm_info.h"
+#include "gunwale_ui/intercom/intercom_link.h"
+#include "gunwale_ui/mob/setup_menu.h"
 #include "gunwale_ui/mob/plugin_log.h"
 #include "gunwale_ui/plugin/kiv_plugin_base.h"
 
 namespace MOB {
 
-class Plugin final : public KivPluginPanelBase, public C_VCDSink {
+class Plugin final : public KivPluginPanelBase, public C_VCDSink, public SimpleCallback {
 public:
     // The search layer the instance starts with.
     static constexpr int kSearchLayer = 3;
@@ -72,6 +74,24 @@ public:
     // Takes over one reference of the packet and lets it go.
     void processVCDPacket(C_VCDPacket* packet) override;
 
+    // The host's text options (mob_options.cpp): the panel base's keys
+    // first, then the plug-in's own; -1 for an unknown key or a failure.
+    [[nodiscard]] int setOption(const char* key, const char* value) override;
+    // The answer is written into out only when it fits with its terminator;
+    // the result is its length. With a null out: 0 for an empty answer, else
+    // the internal buffer's size plus one (at least 14).
+    [[nodiscard]] int getOption(const char* key, char* out, int size) override;
+    // Told by the exchange object that effects wait (mob_intercom.cpp).
+    void changed(void* source) override;
+
+    IntercomLink& intercom() { return intercom_; }
+    // The set-up menu the options steer; none until one is attached.
+    void setSetupMenu(SetupMenuIfc* menu) { setupMenu_ = menu; }
+    std::uint32_t mergeFlags() const { return mergeFlags_; }
+    int searchLayer() const { return searchLayer_; }
+    bool panelMode() const { return panelMode_; }
+    bool counterEffects() const { return counterEffects_; }
+
     std::uint32_t logFlags() const { return log_->flags(); }
     const std::string& logFileName() const { return log_->fileName(); }
     std::ostream* log() const { return log_->stream(); }
@@ -114,6 +134,8 @@ public:
 
 private:
     void trace(int line, const char* name, bool start);
+    // The answer of one getOption key; false for "no answer, result 0".
+    bool optionAnswer(const char* key, std::string& answer, bool& unwritable);
     // The packet time made absolute through the sync pair when it is a bare
     // RTP time stamp.
     Time64 absolute(Time64 time) const;
@@ -138,6 +160,11 @@ private:
     Canvas::RepaintCallback repaintCallback_ = nullptr;
     void* repaintUser_ = nullptr;
     DisplayKIVObjects display_;
+    IntercomLink intercom_{this};
+    SetupMenuIfc* setupMenu_ = nullptr;
+    std::uint8_t searchMode_ = 1;
+    bool panelMode_ = false;
+    bool counterEffects_ = false;
 
     // Stream state.
     std::uint16_t lastSequence_ = 0xFFFF;

@@ -207,8 +207,19 @@ TEST(GunwaleHost, RunsTheSampleWithTheScriptAndDrawsTheAlarm) {
                                   std::regex(R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}) rule 0x020001 object 4)")))
         << analysed.standardOutput;
     const std::string at = rule[1];
-    EXPECT_EQ(r.standardOutput, "2000-01-01 00:00:00.000 alarm off\n" + at + " alarm on\n" + at + " alarm off\n" + at +
-                                    " alarm-record event 1 object 4 duration-ms 0 task \"\"\n");
+    // The rule alarm as the event comes, then at the end of the replay the
+    // object's event state from the alarm to its last frame, reported once.
+    std::smatch lines;
+    ASSERT_TRUE(std::regex_match(
+        r.standardOutput, lines,
+        std::regex("2000-01-01 00:00:00\\.000 alarm off\n" + at + " alarm on\n" + at + " alarm off\n" + at +
+                   " alarm-record event 1 object 4 duration-ms 0 task \"\"\n" + at +
+                   " alarm on\n(2024-06-01 10:00:2\\d\\.\\d{3}) alarm off\n" + at +
+                   " alarm-record event 1 object 4 duration-ms (\\d+) task \"\"\n")))
+        << r.standardOutput;
+    // The track is lost at 27 s.
+    EXPECT_GT(std::stoi(lines[2]), 10000);
+    EXPECT_LT(std::stoi(lines[2]), 11000);
 
     // The same through the recording scene-graph host.
     const std::string sceneFrames = scratch.makeFolder("scene-frames");

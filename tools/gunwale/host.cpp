@@ -408,7 +408,9 @@ int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
     bool started = false;
     std::uint32_t firstRtp = 0;
     std::uint64_t nextTick = 0;
-    std::uint64_t nextFrame = 0;
+    // Six digits of milliseconds name the pictures; none after that.
+    constexpr std::uint64_t kLastFrame = 999999;
+    std::uint64_t nextFrame = a.frames.empty() ? UINT64_MAX : 0;
     Time64 lastTime = 0;
     constexpr std::uint64_t kTickMilliseconds = 100;
     for (const capture::RtpPacket& p : packets) {
@@ -429,15 +431,27 @@ int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
             } else {
                 if (!drawFrame(static_cast<std::uint32_t>(nextFrame), lastTime)) return failRun(error);
                 nextFrame += a.every;
+                if (nextFrame > kLastFrame) nextFrame = UINT64_MAX;
             }
         }
         lastTime = captureTime(p);
         host.feed(lastTime, p.bytes);
         recorder.feed(lastTime, p.bytes);
         report();
-        if (nextFrame > 999999) break;
     }
-    // The end of the stream: an empty payload.
+    // The end of the replay: a packet without payload behind the last one.
+    if (started) {
+        const std::vector<std::uint8_t>& last = packets.back().bytes;
+        std::vector<std::uint8_t> end(last.begin(), last.begin() + std::min<std::size_t>(last.size(), 12));
+        if (end.size() == 12) {
+            end[0] &= 0xE0;  // no sources, no extension
+            const auto sequence = static_cast<std::uint16_t>((end[2] << 8 | end[3]) + 1);
+            end[2] = static_cast<std::uint8_t>(sequence >> 8);
+            end[3] = static_cast<std::uint8_t>(sequence);
+            host.feed(lastTime, end);
+            recorder.feed(lastTime, end);
+        }
+    }
     report();
     if (!a.dumpConfig.empty()) {
         // The instance's configuration as the host would read it back.

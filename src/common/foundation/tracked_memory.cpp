@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "common/foundation/tracked_memory_testing.h"
 
@@ -54,16 +55,21 @@ bool shouldFail() {
     }
     return false;
 }
-}  // namespace
 
-void* trackedAlloc(const char* source, int line, std::size_t size, std::size_t alignment) {
+void* allocateTracked(const char* source, int line, std::size_t size, std::size_t alignment, bool zeroed) {
     g_lastAlloc.store(source, line, size, alignment);
     if ((alignment & (alignment - 1)) != 0 || shouldFail()) {
         g_failures.fetch_add(1, std::memory_order_relaxed);
         g_failedEver.fetch_add(1, std::memory_order_relaxed);
         return nullptr;
     }
-    void* block = allocateAligned(size, alignment);
+    void* block = nullptr;
+    if (zeroed && alignment <= alignof(std::max_align_t)) {
+        block = std::calloc(size == 0 ? 1 : size, 1);
+    } else {
+        block = allocateAligned(size, alignment);
+        if (zeroed && block != nullptr) std::memset(block, 0, size);
+    }
     if (block == nullptr) {
         g_failures.fetch_add(1, std::memory_order_relaxed);
         g_failedEver.fetch_add(1, std::memory_order_relaxed);
@@ -71,6 +77,15 @@ void* trackedAlloc(const char* source, int line, std::size_t size, std::size_t a
     }
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return block;
+}
+}  // namespace
+
+void* trackedAlloc(const char* source, int line, std::size_t size, std::size_t alignment) {
+    return allocateTracked(source, line, size, alignment, false);
+}
+
+void* trackedAllocZeroed(const char* source, int line, std::size_t size, std::size_t alignment) {
+    return allocateTracked(source, line, size, alignment, true);
 }
 
 std::uint64_t trackedAllocFailures() { return g_failedEver.load(std::memory_order_relaxed); }

@@ -10,6 +10,9 @@
 // Gives a block aligned to `alignment` (0 means the default of malloc), or
 // null when memory runs out or the alignment is not a power of two.
 void* trackedAlloc(const char* source, int line, std::size_t size, std::size_t alignment);
+// As trackedAlloc, with every byte of the block zero. A large block comes
+// as fresh pages, which cost nothing until they are first touched.
+void* trackedAllocZeroed(const char* source, int line, std::size_t size, std::size_t alignment);
 void trackedFree(const char* source, int line, void* block);
 // The calls of trackedAlloc that gave no block since the program started:
 // a caller that failed can tell whether memory ran out meanwhile.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -97,6 +98,41 @@ TEST(TrackedMemory, HonoursTheAlignmentAskedFor) {
             trackedFree("src/test", __LINE__, block);
         }
     }
+}
+
+// Zeroed blocks: every byte zero even where a freed, dirtied block is
+// handed out again, aligned as asked, and counted and failed as the others.
+TEST(TrackedMemory, ZeroedBlocksAreZeroAlignedAndCounted) {
+    for (std::size_t alignment : {std::size_t{0}, std::size_t{8}, std::size_t{64}, std::size_t{4096}}) {
+        for (std::size_t size : {std::size_t{0}, std::size_t{24}, std::size_t{5000}, std::size_t{3u << 20}}) {
+            void* dirty = trackedAlloc("src/test", __LINE__, size, alignment);
+            ASSERT_NE(dirty, nullptr);
+            std::memset(dirty, 0xAB, size);
+            trackedFree("src/test", __LINE__, dirty);
+            auto* block = static_cast<unsigned char*>(trackedAllocZeroed("src/test", __LINE__, size, alignment));
+            ASSERT_NE(block, nullptr) << alignment << " " << size;
+            if (alignment != 0) {
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignment, 0u) << alignment;
+            }
+            std::size_t nonZero = 0;
+            for (std::size_t i = 0; i < size; ++i) nonZero += block[i] != 0 ? 1 : 0;
+            EXPECT_EQ(nonZero, 0u) << alignment << " " << size;
+            trackedFree("src/test", __LINE__, block);
+        }
+    }
+    trackedAllocHook::reset();
+    {
+        TrackedAllocFailure failing(1);
+        void* first = trackedAllocZeroed("src/test", __LINE__, 16, 0);
+        EXPECT_NE(first, nullptr);
+        EXPECT_EQ(trackedAllocZeroed("src/test", __LINE__, 16, 0), nullptr);
+        trackedFree("src/test", __LINE__, first);
+    }
+    EXPECT_EQ(trackedAllocZeroed("src/test", __LINE__, 16, 24), nullptr);  // a bad alignment
+    const auto counts = trackedAllocHook::counts();
+    EXPECT_EQ(counts.allocations, 1u);
+    EXPECT_EQ(counts.failures, 2u);
+    trackedAllocHook::reset();
 }
 
 TEST(TrackedMemory, RefusesAnAlignmentThatIsNotAPowerOfTwo) {

@@ -152,7 +152,19 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
         packet->dropReference();  // not even a header: no marker to read
         return;
     }
-    if (ruleEngineEnabled_ != 0) stripGeneratedTags(*rtp);
+    TagScan scan;
+    if (ruleEngineEnabled_ != 0) {
+        stripGeneratedTags(*rtp, [&scan](const C_RTPTagView& tag) {
+            if (tag.id() == VCD_KIVConfigTag) scan.config = true;
+            if (tag.layer() != 0) return;
+            if (tag.id() == VCD_FrameInfoTag) {
+                scan.frameStart = true;
+                scan.eventState = 0;
+            } else if (tag.id() == VCD_EventStateTag) {
+                scan.eventState |= eventStateBitsFromPayload(tag.payload, tag.length);
+            }
+        });
+    }
     lastTimestamp_ = rtp->timestamp();
     frameComplete_ = rtp->marker() ? 1 : 0;
     if (rtp->payloadLength() == 0) {
@@ -165,7 +177,7 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
             if (frameComplete_ != 0) flush();
             return;
         }
-        scanTags(*rtp);
+        applyTagScan(scan);
     }
     if (frameComplete_ == 0) return;
     endFrame();
@@ -200,19 +212,15 @@ void C_VCDRuleEngineWrapper::checkFrameSize(const C_RTPPacket& packet) {
     }
 }
 
-void C_VCDRuleEngineWrapper::scanTags(const C_RTPPacket& packet) {
-    const bool withEngine = manager_ != nullptr && manager_->ruleEngine() != nullptr;
-    forEachRtpTag(const_cast<C_RTPPacket&>(packet), [&](const C_RTPTagView& tag) {
-        const bool layer0 = tag.layer() == 0;
-        if (withEngine) {
-            if (tag.id() == VCD_KIVConfigTag) configAppended_ = 1;
-            if (tag.id() == VCD_FrameInfoTag && layer0) eventStateFlags_ = 0;
-        } else if (layer0) {
-            if (tag.id() == VCD_FrameInfoTag) eventStateFlags_ = 0;
-            if (tag.id() == VCD_EventStateTag) eventStateFlags_ |= eventStateBitsFromPayload(tag.payload, tag.length);
-        }
-        return true;
-    });
+void C_VCDRuleEngineWrapper::applyTagScan(const TagScan& scan) {
+    if (manager_ != nullptr && manager_->ruleEngine() != nullptr) {
+        if (scan.config) configAppended_ = 1;
+        if (scan.frameStart) eventStateFlags_ = 0;
+    } else if (scan.frameStart) {
+        eventStateFlags_ = scan.eventState;
+    } else {
+        eventStateFlags_ |= scan.eventState;
+    }
 }
 
 bool C_VCDRuleEngineWrapper::merge(const C_VCDTagPacket& tag) { return merger_->merge(tag, lastTimestamp_); }

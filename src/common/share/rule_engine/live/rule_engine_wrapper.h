@@ -140,7 +140,15 @@ private:
     void emitPacket(C_RTPPacket* packet) override;
 
     void endFrame();
-    void scanTags(const C_RTPPacket& packet);
+    // What a camera packet's tags say for the frame state, gathered on the
+    // walk that strips the packet and applied after the world state has
+    // taken it.
+    struct TagScan {
+        bool config = false;           // a KIVConfig tag
+        bool frameStart = false;       // a FrameInfo tag of layer 0
+        std::uint32_t eventState = 0;  // layer-0 EventState bits after the last such FrameInfo
+    };
+    void applyTagScan(const TagScan& scan);
     void checkFrameSize(const C_RTPPacket& packet);
     void appendFrameTags();
     // The merger traces a tag it cannot take; the frame goes on without it.

@@ -8,50 +8,29 @@
 #include "common/share/rule_engine/live/rtp_tags.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
 
-namespace {
-
-constexpr std::uint16_t kIgnore = 9;
-
-bool isGenerated(std::uint16_t id) {
-    return id == 16 || id == 17 || id == 32 || id == 38 || id == 60 || id == 254;
-}
-
-}  // namespace
-
-void stripGeneratedTags(C_RTPPacket& packet) {
-    const std::uint8_t* data = packet.data();
-    std::uint32_t keptEnd = 0;  // end of the last tag that stays
-    bool cut = false;
-    const std::uint32_t stop = forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
-        cut = isGenerated(tag.id());
-        if (cut) {
-            tag.relabel(kIgnore);
-        } else {
-            keptEnd = static_cast<std::uint32_t>(tag.payload + tag.length - data);
-        }
-        return true;
-    });
-    std::uint32_t offset = 0;
-    if (!packet.payloadOffset(offset)) return;
-    // Only a run of generated tags that reaches the end of the packet is cut.
-    if (cut && stop == packet.length()) (void)packet.setLength(keptEnd > offset ? keptEnd : offset);  // shorter
-}
-
 void C_SimpleVCDTagpacketMerger::C_ManagedRTPPacket::release() {
     if (owner_ != nullptr) owner_->giveBack(this);
 }
 
-C_SimpleVCDTagpacketMerger::C_SimpleVCDTagpacketMerger(C_MergedPacketOutput* output) : output_(output) {
-    for (C_ManagedRTPPacket& p : pool_) {
-        p.owner_ = this;
-        p.setHeader(payloadType, ssrc);
-        p.dropReference();
-    }
-}
+C_SimpleVCDTagpacketMerger::C_SimpleVCDTagpacketMerger(C_MergedPacketOutput* output) : output_(output) {}
 
 C_SimpleVCDTagpacketMerger::~C_SimpleVCDTagpacketMerger() {
     clear();
-    for (C_ManagedRTPPacket& p : pool_) p.owner_ = nullptr;
+    for (std::uint32_t i = 0; i < built_; ++i) {
+        C_ManagedRTPPacket* p = pooled(i);
+        p->owner_ = nullptr;
+        p->~C_ManagedRTPPacket();
+    }
+}
+
+C_SimpleVCDTagpacketMerger::C_ManagedRTPPacket* C_SimpleVCDTagpacketMerger::takePacket() {
+    if (freeCount_ != 0) return free_[--freeCount_];
+    if (built_ == poolSize) return nullptr;
+    auto* p = ::new (poolStorage_ + built_ * sizeof(C_ManagedRTPPacket)) C_ManagedRTPPacket();
+    ++built_;
+    p->owner_ = this;
+    p->setHeader(payloadType, ssrc);
+    return p;
 }
 
 void C_SimpleVCDTagpacketMerger::giveBack(C_ManagedRTPPacket* packet) {
@@ -82,14 +61,14 @@ bool C_SimpleVCDTagpacketMerger::merge(const C_VCDTagPacket& tag, std::uint32_t 
         std::int32_t room = target != nullptr ? maxPacketBytes - static_cast<std::int32_t>(target->length()) : 0;
         const std::int32_t needed = static_cast<std::int32_t>(std::min<std::uint32_t>(32, remaining + 4));
         if (target == nullptr || room < needed) {
-            if (freeCount_ == 0) {
+            C_ManagedRTPPacket* fresh = takePacket();
+            if (fresh == nullptr) {
                 if (traceLogEnabled()) {
                     traceLogPrintf("C_SimpleVCDTagpacketMerger ERROR: not enough packets available! %d\n",
                                    static_cast<int>(remaining));
                 }
                 return false;
             }
-            C_ManagedRTPPacket* fresh = free_[--freeCount_];
             fresh->resetReferences();
             (void)fresh->setLength(C_RTPPacket::headerSize);
             fresh->setTimestamp(timestamp);

@@ -5,14 +5,45 @@
 // (1024 packets) and belongs in tracked memory.
 
 #include <cstdint>
+#include <new>
 
+#include "common/share/rule_engine/live/rtp_tags.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
+
+inline bool isGeneratedTag(std::uint16_t id) {
+    return id == 16 || id == 17 || id == 32 || id == 38 || id == 60 || id == 254;
+}
 
 // Relabels generated tags (ids 16, 17, 32, 38, 60 and 254) of a camera
 // packet as Ignore (9), keeping their fragment bits, and cuts those at the
 // end of the packet off. The walk stops when fewer than 4 bytes remain or a
-// tag's length exceeds the remainder.
-void stripGeneratedTags(C_RTPPacket& packet);
+// tag's length exceeds the remainder. keep(tag) sees, on the same walk,
+// each tag that stays as it is.
+template <typename Keep>
+void stripGeneratedTags(C_RTPPacket& packet, Keep&& keep) {
+    constexpr std::uint16_t ignore = 9;
+    const std::uint8_t* data = packet.data();
+    std::uint32_t keptEnd = 0;  // end of the last tag that stays
+    bool cut = false;
+    const std::uint32_t stop = forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
+        cut = isGeneratedTag(tag.id());
+        if (cut) {
+            tag.relabel(ignore);
+        } else {
+            keptEnd = static_cast<std::uint32_t>(tag.payload + tag.length - data);
+            keep(tag);
+        }
+        return true;
+    });
+    std::uint32_t offset = 0;
+    if (!packet.payloadOffset(offset)) return;
+    // Only a run of generated tags that reaches the end of the packet is cut.
+    if (cut && stop == packet.length()) (void)packet.setLength(keptEnd > offset ? keptEnd : offset);  // shorter
+}
+
+inline void stripGeneratedTags(C_RTPPacket& packet) {
+    stripGeneratedTags(packet, [](const C_RTPTagView&) {});
+}
 
 // Where flushed packets go; each arrives with one reference to hand on.
 class C_MergedPacketOutput {
@@ -60,14 +91,23 @@ public:
     void clear();
 
     std::uint32_t queued() const { return queueCount_; }
-    std::uint32_t freeCount() const { return freeCount_; }
+    std::uint32_t freeCount() const { return freeCount_ + (poolSize - built_); }
     C_RTPPacket* queuedPacket(std::uint32_t i) const { return i < queueCount_ ? queue_[i] : nullptr; }
 
 private:
     void giveBack(C_ManagedRTPPacket* packet);
+    // A free packet: a released one, else the next of the pool not built
+    // yet; null when the pool is dry.
+    C_ManagedRTPPacket* takePacket();
+    C_ManagedRTPPacket* pooled(std::uint32_t i) {
+        return std::launder(reinterpret_cast<C_ManagedRTPPacket*>(poolStorage_ + i * sizeof(C_ManagedRTPPacket)));
+    }
 
     C_MergedPacketOutput* output_;
-    C_ManagedRTPPacket pool_[poolSize];
+    // The pool's packets are built on first use: a merger touches only the
+    // memory of the packets its frames have needed.
+    alignas(C_ManagedRTPPacket) unsigned char poolStorage_[poolSize * sizeof(C_ManagedRTPPacket)];
+    std::uint32_t built_ = 0;
     C_ManagedRTPPacket* free_[poolSize] = {};
     std::uint32_t freeCount_ = 0;
     C_RTPPacket* queue_[queueCapacity] = {};

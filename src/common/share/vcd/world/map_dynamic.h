@@ -30,8 +30,7 @@ public:
     struct Entry {
         T record;
         Entry* nextUsed;
-        std::uint32_t id;     // vcdMap::freeId when free
-        std::uint32_t index;  // own index
+        std::uint32_t key;  // the id's complement: 0 when free, so zero bytes are a free entry
     };
 
     C_VCDMap() = default;
@@ -49,9 +48,9 @@ public:
         }
         if (id == vcdMap::freeId) return -1;
         const std::uint32_t home = id & (capacity_ - 1);
-        if (entries_[home].id == id) return static_cast<std::int32_t>(home);
+        if (entries_[home].key == ~id) return static_cast<std::int32_t>(home);
         for (const Entry* e = first_; e != nullptr; e = e->nextUsed) {
-            if (e->id == id) return static_cast<std::int32_t>(e->index);
+            if (e->key == ~id) return indexOfEntry(e);
         }
         return -1;
     }
@@ -67,10 +66,10 @@ public:
         }
         if (id == vcdMap::freeId) return -1;
         Entry* e = &entries_[id & (capacity_ - 1)];
-        if (e->id != vcdMap::freeId) {
+        if (e->key != 0) {
             e = nullptr;
             for (std::uint32_t i = 0; i < capacity_; ++i) {
-                if (entries_[i].id == vcdMap::freeId) {
+                if (entries_[i].key == 0) {
                     e = &entries_[i];
                     break;
                 }
@@ -80,7 +79,7 @@ public:
                 return -1;
             }
         }
-        e->id = id;
+        e->key = ~id;
         e->nextUsed = nullptr;
         if (last_ != nullptr) {
             last_->nextUsed = e;
@@ -89,7 +88,7 @@ public:
         }
         last_ = e;
         ++used_;
-        return static_cast<std::int32_t>(e->index);
+        return indexOfEntry(e);
     }
 
     // Unlinks and frees the entry of id; false when id is not present.
@@ -101,14 +100,14 @@ public:
         if (id == vcdMap::freeId) return false;
         Entry* previous = nullptr;
         for (Entry* e = first_; e != nullptr; previous = e, e = e->nextUsed) {
-            if (e->id != id) continue;
+            if (e->key != ~id) continue;
             if (previous != nullptr) {
                 previous->nextUsed = e->nextUsed;
             } else {
                 first_ = e->nextUsed;
             }
             if (last_ == e) last_ = previous;
-            e->id = vcdMap::freeId;
+            e->key = 0;
             e->nextUsed = nullptr;
             --used_;
             return true;
@@ -120,7 +119,7 @@ public:
     void clear() {
         for (Entry* e = first_; e != nullptr;) {
             Entry* const next = e->nextUsed;
-            e->id = vcdMap::freeId;
+            e->key = 0;
             e->nextUsed = nullptr;
             e = next;
         }
@@ -142,8 +141,8 @@ public:
         return entries_ != nullptr && p >= begin && p < begin + sizeof(Entry) * capacity_ &&
                (p - begin) % sizeof(Entry) == 0;
     }
-    std::uint32_t idOf(const T* record) const { return entryOf(record)->id; }
-    std::uint32_t indexOf(const T* record) const { return entryOf(record)->index; }
+    std::uint32_t idOf(const T* record) const { return ~entryOf(record)->key; }
+    std::uint32_t indexOf(const T* record) const { return static_cast<std::uint32_t>(indexOfEntry(entryOf(record))); }
 
     // The used records, in the order they were allocated.
     T* first() const { return first_ == nullptr ? nullptr : &first_->record; }
@@ -158,15 +157,12 @@ protected:
         static_assert(std::is_standard_layout_v<Entry>);
         return reinterpret_cast<Entry*>(const_cast<T*>(record));
     }
-    // Starts an entry array: every entry free, no record cleared.
+    std::int32_t indexOfEntry(const Entry* e) const { return static_cast<std::int32_t>(e - entries_); }
+    // Starts an entry array of zero bytes: every entry free, every record
+    // cleared.
     void attach(Entry* entries, std::uint32_t capacity) {
         entries_ = entries;
         capacity_ = capacity;
-        for (std::uint32_t i = 0; i < capacity; ++i) {
-            entries_[i].nextUsed = nullptr;
-            entries_[i].id = vcdMap::freeId;
-            entries_[i].index = i;
-        }
         first_ = nullptr;
         last_ = nullptr;
         used_ = 0;
@@ -193,13 +189,14 @@ public:
     [[nodiscard]] bool init(std::uint32_t bits) {
         if (bits > vcdMap::maxBits) return false;
         const std::uint32_t capacity = 1u << bits;
-        void* block =
-            trackedAlloc("src/common/share/vcd/map_dynamic.h", __LINE__, sizeof(Entry) * capacity, alignof(Entry));
+        // Zero bytes are a free entry with a value-initialised record; the
+        // pages of entries never used are not touched.
+        static_assert(std::is_trivially_default_constructible_v<T>);
+        void* block = trackedAllocZeroed("src/common/share/vcd/map_dynamic.h", __LINE__, sizeof(Entry) * capacity,
+                                         alignof(Entry));
         if (block == nullptr) return false;
         trackedFree("src/common/share/vcd/map_dynamic.h", __LINE__, this->entries_);
-        auto* entries = static_cast<Entry*>(block);
-        for (std::uint32_t i = 0; i < capacity; ++i) ::new (&entries[i]) Entry{};
-        this->attach(entries, capacity);
+        this->attach(static_cast<Entry*>(block), capacity);
         return true;
     }
 

@@ -26,6 +26,13 @@ constexpr double kDegreesPerRadian = 57.29746936176985;
 constexpr double kSpeedFactor = 0.08583069;
 constexpr double kRelativeSpeedFactor = 935.5;
 
+// A snapshot as C_VCDSnapshot{} makes it, on fresh zeroed pages that stay
+// untouched until a frame fills them.
+C_VCDSnapshot* createSnapshot() {
+    void* block = trackedAllocZeroed(kSource, __LINE__, sizeof(C_VCDSnapshot), alignof(C_VCDSnapshot));
+    return block == nullptr ? nullptr : ::new (block) C_VCDSnapshot;
+}
+
 bool allZero(const std::int32_t (&box)[4]) { return box[0] == 0 && box[1] == 0 && box[2] == 0 && box[3] == 0; }
 
 void copySnapshot(C_VCDSnapshot& to, const C_VCDSnapshot& from) {
@@ -61,9 +68,9 @@ C_VCDWorldState::C_VCDWorldState() {
     extensionDecoder_ = createVCDObjectExtensionDecoder();
     faceDecoder_ = createTracked<C_VCDFaceObjectDecoder>(kSource, __LINE__);
     colourConversion_ = createTracked<C_VCDHSVHistogramConversion>(kSource, __LINE__);
-    snapshotWrite_ = createTracked<C_VCDSnapshot>(kSource, __LINE__);
-    snapshotRead_ = createTracked<C_VCDSnapshot>(kSource, __LINE__);
-    snapshotSpare_ = createTracked<C_VCDSnapshot>(kSource, __LINE__);
+    snapshotWrite_ = createSnapshot();
+    snapshotRead_ = createSnapshot();
+    snapshotSpare_ = createSnapshot();
     valid_ = queue && layerDecoder_ != nullptr && configDecoder_ != nullptr && objectDecoder_ != nullptr &&
              extensionDecoder_ != nullptr && faceDecoder_ != nullptr && colourConversion_ != nullptr &&
              snapshotWrite_ != nullptr && snapshotRead_ != nullptr && snapshotSpare_ != nullptr;

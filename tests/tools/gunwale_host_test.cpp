@@ -90,4 +90,63 @@ TEST(GunwaleHost, RefusesBadArgumentsAndReportsFailuresInOneLine) {
     EXPECT_EQ(help.standardOutput.rfind("usage: gunwale host", 0), 0u);
 }
 
+TEST(GunwaleHost, SetsAndReadsOptionsOfTheInstance) {
+    testsupport::TemporaryFolder scratch;
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string output;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--option", "searchlayer=7", "--get-option", "searchlayer", "--get-option", "info"},
+         0,
+         "created an instance\nsearchlayer=7\ninfo=<info><search layer='7' pre='20' post='20'/></info>\n"
+         "destroyed the instance\n",
+         ""},
+        {{"--option", "mergenames=Tasks|Metadata Generation", "--get-option", "mergemask", "--get-option", "none"},
+         0,
+         "created an instance\nmergemask=0x00000006\nnone=\ndestroyed the instance\n",
+         ""},
+        {{"--pair", "--get-option", "propertyPanel"},
+         0,
+         "created an instance\npaired a second instance through the exchange object\n"
+         "propertyPanel=<panel><width>315</width><height>680</height></panel>\ndestroyed the instance\n",
+         ""},
+        {{"--option", "popupPosition=7"}, 1, "created an instance\n",
+         "gunwale host: the instance refused the option popupPosition=7\n"},
+        {{"--option", "noSuchKey="}, 1, "created an instance\n",
+         "gunwale host: the instance refused the option noSuchKey=\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"host", "--create"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(library);
+        const testsupport::ProgramResult r = testsupport::runProgram(tool, args, scratch.path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args[1];
+        EXPECT_EQ(r.standardOutput, c.output) << c.args[1];
+        EXPECT_EQ(r.standardError, c.error) << c.args[1];
+    }
+    // The options are traced in the instance's log.
+    const std::string logs = scratch.makeFolder("logs");
+    const testsupport::ProgramResult traced = testsupport::runProgram(
+        tool, {"host", "--create", "--log", logs, "--option", "searchlayer=5", "--get-option", "searchlayer", library},
+        scratch.path());
+    ASSERT_EQ(traced.exitCode, 0) << traced.standardError;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(traced.standardOutput, match, std::regex("log: (.*)\n"))) << traced.standardOutput;
+    const std::string log = testsupport::readFile(match[1]);
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\nmob_options\.cpp:\d+ setOption searchlayer 5 start\n)"))) << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\nmob_options\.cpp:\d+ searchlayer 5 end\n)"))) << log;
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"host", "--list", "--option", "a=b"}, {"host", "--create", "--option", "novalue"},
+          {"host", "--create", "--option", "=x"}, {"host", "--create", "--get-option"},
+          {"host", "--create", "--get-option", ""}, {"host", "--list", "--pair"}}) {
+        const testsupport::ProgramResult r = testsupport::runProgram(tool, bad, scratch.path());
+        EXPECT_EQ(r.exitCode, 2) << bad.back();
+        EXPECT_EQ(r.standardError.rfind("usage: gunwale host", 0), 0u) << bad.back();
+    }
+}
+
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "commands.h"
+#include "host_options.h"
 #include "support/host/plugin_host.h"
 
 namespace {
@@ -23,6 +24,7 @@ struct Arguments {
     bool create = false;
     std::string logFolder;
     std::string library = pluginhost::defaultLibraryPath();
+    HostOptionArguments options;
 };
 
 bool parse(int argc, char** argv, Arguments& a) {
@@ -36,6 +38,8 @@ bool parse(int argc, char** argv, Arguments& a) {
         } else if (std::strcmp(arg, "--log") == 0) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0') return false;
             a.logFolder = argv[++i];
+        } else if (const int taken = parseHostOptionArgument(argc, argv, i, a.options); taken != 0) {
+            if (taken < 0) return false;
         } else if (arg[0] == '-' || libraryGiven) {
             return false;
         } else {
@@ -44,7 +48,7 @@ bool parse(int argc, char** argv, Arguments& a) {
         }
     }
     if (a.list == a.create) return false;
-    return a.logFolder.empty() || a.create;
+    return (a.logFolder.empty() && !a.options.any()) || a.create;
 }
 
 std::set<std::string> filesIn(const std::string& folder) {
@@ -104,6 +108,7 @@ int create(const pluginhost::PluginLibrary& library, const Arguments& a) {
             return 1;
         }
         std::printf("created an instance\n");
+        if (const int failed = runHostOptions(library, options, host, a.options); failed != 0) return failed;
     }
     std::printf("destroyed the instance\n");
     if (!a.logFolder.empty()) {
@@ -119,14 +124,17 @@ int create(const pluginhost::PluginLibrary& library, const Arguments& a) {
 void hostUsage(std::FILE* out) {
     std::fprintf(out,
                  "usage: gunwale host --list [LIBRARY]\n"
-                 "       gunwale host --create [--log DIR] [LIBRARY]\n"
+                 "       gunwale host --create [--log DIR] [--pair] [--option KEY=VALUE]... [--get-option KEY]...\n"
+                 "                    [LIBRARY]\n"
                  "\n"
                  "Loads the plug-in library LIBRARY (default: the one the build made) with dlopen,\n"
                  "as a host client does.\n"
                  "\n"
                  "  --list        prints each algorithm id the library serves and its display name\n"
                  "  --create      creates one plug-in instance and destroys it again\n"
-                 "  --log DIR     the instance writes its log file, with its trace lines, into DIR\n");
+                 "  --log DIR     the instance writes its log file, with its trace lines, into DIR\n"
+                 "%s",
+                 kHostOptionUsage);
 }
 
 int runHost(int argc, char** argv) {

@@ -20,6 +20,8 @@ struct C_AlarmInfo {
     std::int32_t startMilliseconds = 0;
     std::uint8_t eventId = 0;
     std::uint32_t objectId = 0;
+    // Milliseconds from start to packetTime.
+    std::uint32_t durationMilliseconds = 0;
     smart_string taskName;
 };
 

@@ -32,7 +32,9 @@ std::tm localNow() {
 Plugin::Plugin(const char* installFolder, const char* /*language*/, Canvas::RepaintCallback repaintCallback,
                void* repaintUser, SG::Host* sceneGraphHost)
     : KivPluginPanelBase(kSearchLayer, nullptr, repaintCallback, repaintUser, sceneGraphHost),
-      installFolder_(textOf(installFolder)) {
+      installFolder_(textOf(installFolder)),
+      decoderBuffer_(1 << 16),
+      decoder_(BitWriter(decoderBuffer_.data(), static_cast<std::uint32_t>(decoderBuffer_.size()))) {
     lock::ScopedLock guard(&mutex_);
     lastSlowTime_ = 0;
 
@@ -94,17 +96,8 @@ void Plugin::trace(int line, const char* name, bool start) {
     if (log_ != nullptr) log_->trace(__FILE__, line, name, start);
 }
 
-int Plugin::configure(int /*algorithm*/, const unsigned char* /*data*/, int /*length*/) {
-    lock::ScopedLock guard(&mutex_);
-    return -1;
-}
-
 void Plugin::refreshPausedFrame() { display_.setFrameTime(); }
 
 void Plugin::setSceneGraphBuilder(SGBuilderProxy* proxy) { display_.setBuilder(proxy); }
-
-void Plugin::processVCDPacket(C_VCDPacket* packet) {
-    if (packet != nullptr) packet->dropReference();
-}
 
 }  // namespace MOB

@@ -6,21 +6,28 @@
 // instance's log files.
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "common/foundation/lock.h"
 #include "common/overlay/effect_manager/effect_manager.h"
 #include "common/overlay/kiv_objects/display_kiv_objects.h"
 #include "common/share/rule_engine/live/rule_engine_chain.h"
+#include "common/share/vcd/config/config_data_base.h"
 #include "common/share/vcd/metadata/dump/stream_dump.h"
+#include "common/share/vcd/metadata/layer_decoder_rtp.h"
 #include "common/share/vcd/metadata/vcd_sink.h"
 #include "gunwale_ui/alarms/alarm_info.h"
+#include "gunwale_ui/intercom/intercom_link.h"
+#include "gunwale_ui/mob/setup_menu.h"
 #include "gunwale_ui/mob/plugin_log.h"
 #include "gunwale_ui/plugin/kiv_plugin_base.h"
 
 namespace MOB {
 
-class Plugin final : public KivPluginPanelBase, public C_VCDSink {
+class Plugin final : public KivPluginPanelBase, public C_VCDSink, public SimpleCallback {
 public:
     // The search layer the instance starts with.
     static constexpr int kSearchLayer = 3;
@@ -36,12 +43,52 @@ public:
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
 
-    // Refused (-1) until the instance has a configuration record.
+    // The packets a tag-60 body must exceed to decide the rule-engine switch.
+    static constexpr std::uint32_t kConfigHashBody = 16;
+    // Effect colours of the style's table.
+    static constexpr int kAlarmColour = 79;
+    static constexpr int kBeforeAlarmColour = 80;
+    // One second of 90 kHz ticks.
+    static constexpr Time64 kSecond = 90000;
+
+    // One RTP packet of the metadata stream: payload points behind the RTP
+    // header that starts at packet. A header whose own fields give another
+    // length than payload - packet, or more than 1500 bytes, is ignored.
+    void processKivData(Time64 time, const unsigned char* payload, int payloadLength,
+                        const unsigned char* packet) override;
+    // 0 on success, -1 when the data is missing, too short, or the rules
+    // are refused; a refused configuration leaves the record as it was.
     [[nodiscard]] int configure(int algorithm, const unsigned char* data, int length) override;
+    // The record's version word; -1 with written = the size needed when the
+    // configuration does not fit into size bytes (nothing written then).
+    [[nodiscard]] int getCurrentConfiguration(unsigned char* out, int size, int* written) override;
+    void setMode(int mode, unsigned flags) override;
+    // The used length of a tagged buffer: -1 for capacity < 4 or tags that
+    // run past it, else 4 + the tags before the end tag (+ the end tag's 4
+    // bytes when it lies inside the buffer).
+    [[nodiscard]] static int configurationLength(const std::uint8_t* buffer, int capacity);
     void refreshPausedFrame() override;
     void setSceneGraphBuilder(SGBuilderProxy* proxy) override;
     // Takes over one reference of the packet and lets it go.
     void processVCDPacket(C_VCDPacket* packet) override;
+
+    // The host's text options (mob_options.cpp): the panel base's keys
+    // first, then the plug-in's own; -1 for an unknown key or a failure.
+    [[nodiscard]] int setOption(const char* key, const char* value) override;
+    // The answer is written into out only when it fits with its terminator;
+    // the result is its length. With a null out: 0 for an empty answer, else
+    // the internal buffer's size plus one (at least 14).
+    [[nodiscard]] int getOption(const char* key, char* out, int size) override;
+    // Told by the exchange object that effects wait (mob_intercom.cpp).
+    void changed(void* source) override;
+
+    IntercomLink& intercom() { return intercom_; }
+    // The set-up menu the options steer; none until one is attached.
+    void setSetupMenu(SetupMenuIfc* menu) { setupMenu_ = menu; }
+    std::uint32_t mergeFlags() const { return mergeFlags_; }
+    int searchLayer() const { return searchLayer_; }
+    bool panelMode() const { return panelMode_; }
+    bool counterEffects() const { return counterEffects_; }
 
     std::uint32_t logFlags() const { return log_->flags(); }
     const std::string& logFileName() const { return log_->fileName(); }
@@ -61,9 +108,43 @@ public:
     const C_AlarmInfo& alarmRecord() const { return alarmRecord_; }
     // Plane 0 of the canvas.
     DisplayKIVObjects& display() { return display_; }
+    const ConfigDataBase& record() const { return *record_; }
+
+    // Alarm bits of the frame with the effect manager's; the host sees the
+    // change through alarmState.
+    void updateAlarmMask(std::uint16_t extraBits);
+    // Object events whose object left the world (all of them with end)
+    // become alarm effects and, with an alarm callback, alarm records; each
+    // ended event is reported once.
+    void updateAlarmColouring(bool end);
+
+    struct ObjectEvent {
+        Time64 start = 0;
+        Time64 end = 0;
+        bool seen = false;
+    };
+    using ObjectEvents = std::map<std::pair<std::uint32_t, std::uint32_t>, ObjectEvent>;
+    const ObjectEvents& objectEvents() const { return objectEvents_; }
+    std::uint16_t lastSequence() const { return lastSequence_; }
+    bool ruleEngineOff() const { return ruleEngineOff_; }
+    std::uint16_t alarmState() const { return alarmState_; }
+    std::uint32_t eventStateMask() const { return eventStateMask_; }
 
 private:
     void trace(int line, const char* name, bool start);
+    // The answer of one getOption key; false for "no answer, result 0".
+    bool optionAnswer(const char* key, std::string& answer, bool& unwritable);
+    // The packet time made absolute through the sync pair when it is a bare
+    // RTP time stamp.
+    Time64 absolute(Time64 time) const;
+    Time64 rtpToAbsolute(std::uint32_t rtp) const;
+    void enableRuleEngine(bool on);
+    void resetRuleEngine();
+    void dispatchTag();
+    void taskEvent(std::uint32_t rtpStart, std::uint32_t eventId, std::uint32_t objectId, bool effects);
+    void queueAlarm(Time64 packetTime, Time64 start, std::uint32_t eventId, std::uint32_t objectId);
+    smart_string taskName(std::uint32_t eventId, bool anyKind) const;
+    void applyConfigurationOptions(const ConfigDataBase& record);
 
     smart_string installFolder_;
     // The log word and files; made in the constructor's body.
@@ -77,6 +158,38 @@ private:
     Canvas::RepaintCallback repaintCallback_ = nullptr;
     void* repaintUser_ = nullptr;
     DisplayKIVObjects display_;
+    IntercomLink intercom_{this};
+    SetupMenuIfc* setupMenu_ = nullptr;
+    std::uint8_t searchMode_ = 1;
+    bool panelMode_ = false;
+    bool counterEffects_ = false;
+
+    // Stream state.
+    std::uint16_t lastSequence_ = 0xFFFF;
+    std::uint32_t lastRtp_ = 0;
+    bool haveLastRtp_ = false;
+    std::uint32_t syncRtp_ = 0;
+    RtpTimeReference syncTime_{0, 0};
+    bool ruleEngineOff_ = false;
+    // A marker packet closed the frame; the next packet starts a new one,
+    // so that a frame spread over several packets keeps all their tags.
+    bool frameComplete_ = false;
+    bool viewOriginalData_ = false;
+
+    // Dispatch state.
+    std::vector<std::uint8_t> decoderBuffer_;
+    C_VCDLayerDecoder_RTP decoder_;
+    std::uint32_t eventStateMask_ = 0;
+    ObjectEvents objectEvents_;
+    bool crowdInfoValid_ = false;
+    Time64 lastCrowdTime_ = 0;
+    VCDDomeInfo domeState_{};
+    bool frameFormatChanged_ = false;
+
+    // Configuration.
+    // Replaced whole by a configuration the rule engine took.
+    std::unique_ptr<ConfigDataBase> record_ = std::make_unique<ConfigDataBase>();
+    std::uint32_t mergeFlags_ = 0xFFFFFFFFu;
 };
 
 }  // namespace MOB

@@ -1,5 +1,6 @@
 #include "gunwale_ui/mob/plugin_log.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -58,6 +59,16 @@ void PluginLog::trace(const char* sourceFile, int line, const char* name, bool s
     const char* slash = std::strrchr(sourceFile, '/');
     *stream_ << (slash != nullptr ? slash + 1 : sourceFile) << ':' << line << ' ' << name
              << (start ? " start" : " end") << std::endl;
+}
+
+void PluginLog::line(const char* format, ...) {
+    if (!isOpen()) return;
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    *stream_ << text << '\n';
 }
 
 bool PluginLog::wantsStreamDump() const {

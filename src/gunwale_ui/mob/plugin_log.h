@@ -60,6 +60,12 @@ public:
     // "<file>:<line> <name> start" or "... end", file the last component
     // of sourceFile.
     void trace(const char* sourceFile, int line, const char* name, bool start);
+    // The flag word has bits of both groups and the log is open.
+    bool wants(std::uint32_t what, std::uint32_t where) const {
+        return (flags_ & what) != 0 && (flags_ & where) != 0 && isOpen();
+    }
+    // One printf-formatted line; cut at 1023 characters.
+    void line(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The stream dump is asked for: "<folder>/vcd-mob-<prefix>YYYYMMDDThhmmss.log".
     bool wantsStreamDump() const;
     std::string streamDumpName() const;

@@ -58,6 +58,7 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     log_->open();
     log_->writeFirstLine(installFolder_);
     if ((log_->flags() & logbits::kStaticIndicator) != 0) display_.staticIndicator = true;
+    setup_->model().setLogSettings(log_->flags(), log_->stream());
 
     if (log_->wantsStreamDump()) {
         streamDump_ = std::make_unique<C_VCDStreamDump>();

@@ -61,6 +61,8 @@ TEST_F(MobSetup, TheInstanceStartsWithItsOwnModel) {
     EXPECT_EQ(model().record().version, 0x00070001u);
     EXPECT_EQ(model().canvas, &plugin->canvas());
     EXPECT_EQ(model().overlayPlane, &plugin->display());
+    EXPECT_EQ(model().logStream(), plugin->log());
+    EXPECT_EQ(model().logFlags(), plugin->logFlags());
     // Not the man-overboard algorithm yet: ship area and masks only.
     EXPECT_EQ(answer("subpagenames"), "Ship Area|Kiv Masks");
 }

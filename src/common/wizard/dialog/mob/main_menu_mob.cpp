@@ -9,12 +9,19 @@
 #include "common/foundation/help_topic.h"
 #include "common/foundation/smart_wstring.h"
 #include "common/ui/style/style.h"
+#include "common/ui/text_fit/text_fit.h"
 #include "common/ui/translation/translation_catalogue.h"
 
 namespace {
 
 constexpr std::uint16_t kScriptOption = 17;
 constexpr std::uint32_t kTruncatedFormat = 0x000A0FA0;
+
+// The model whose log the text-fit checker writes to.
+const MainMenuMOB*& textFitLogOwner() {
+    static const MainMenuMOB* owner = nullptr;
+    return owner;
+}
 
 smart_string textOf(const char* text) {
     if (text == nullptr) return smart_string();
@@ -59,9 +66,20 @@ MainMenuMOB::MainMenuMOB(SetupOwner* owner, const char* folder, const char* lang
 }
 
 MainMenuMOB::~MainMenuMOB() {
+    if (textFitLogOwner() == this) {
+        textFitChecker().configure(TextFitLogSettings{});
+        textFitLogOwner() = nullptr;
+    }
     for (smart_string& name : taskNames) name = smart_string();
     configuration_.releaseParts();
     imagePath = smart_string();
+}
+
+void MainMenuMOB::setLogSettings(std::uint32_t flags, std::ostream* stream) {
+    logFlags_ = flags;
+    logStream_ = stream;
+    textFitChecker().configure(TextFitLogSettings{flags, stream});
+    textFitLogOwner() = this;
 }
 
 void MainMenuMOB::setUnits(bool imperial) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 
 #include "common/evl/packed_script.h"
 #include "common/evl/script_content.h"
@@ -74,6 +75,13 @@ public:
     double lengthFromDisplay(double value) const { return value / displayPerMetre; }
     const char* lengthUnit() const { return configuration_.imperialUnits != 0 ? "ft" : "m"; }
 
+    // The plug-in's log: the flag word and the stream, which the text-fit
+    // checker of the process writes its warnings to. The checker lets go of
+    // the stream when this model goes.
+    void setLogSettings(std::uint32_t flags, std::ostream* stream);
+    std::uint32_t logFlags() const { return logFlags_; }
+    std::ostream* logStream() const { return logStream_; }
+
     ConfigData& record() { return configuration_; }
     const ConfigData& record() const { return configuration_; }
     bool modelClosing() const { return closing_; }
@@ -103,6 +111,8 @@ private:
     void letTabsSelect(int subPage);
 
     bool closing_ = false;
+    std::uint32_t logFlags_ = 0;
+    std::ostream* logStream_ = nullptr;
     ConfigData configuration_;
     TabDialogFactory makeTabs_;
     SubPageSelector selectSubPage_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/foundation/smart_wstring.h"
+#include "common/overlay/sg_proxy/sg_builder_proxy.h"
 #include "common/ui/style/style.h"
 #include "platform/win32/base/message_box.h"
 #include "support/plain_window.h"
@@ -155,6 +156,16 @@ TEST_F(MainMenuTest, ShowingSettingsThenClosing) {
     EXPECT_TRUE(model.isClosing);
     model.closeSettings();
     EXPECT_TRUE(take().empty());
+}
+
+TEST_F(MainMenuTest, AModelThatGoesClosesItsOpenPopupWithoutBeingCalledBack) {
+    {
+        Model gone(&owner, &log);
+        gone.showSettings();
+        take();
+    }
+    // The window was told to forget its owner first: no tabSelected(-1).
+    EXPECT_EQ(take(), (Log{"popup close"}));
 }
 
 TEST_F(MainMenuTest, NoPopupLeavesTheModelHidden) {
@@ -357,6 +368,37 @@ TEST_F(MainMenuTest, AlarmIndicationWithoutAClock) {
     EXPECT_FALSE(model.alarmActive(3));
     model.isClosing = true;
     EXPECT_FALSE(model.setAlarmFlags(1, 0));
+}
+
+TEST_F(MainMenuTest, AlarmIndicationWithTheCanvasClock) {
+    givePages();
+    SGBuilderProxy proxy;
+    canvas.setProxy(&proxy);
+    ASSERT_TRUE(model.setAlarmFlags(0x0001, 1000));
+    ASSERT_TRUE(model.setAlarmFlags(0x0000, 5000));
+    take();
+    struct Step {
+        Time64 now;
+        bool state, recent, active;
+        Log posted;  // by alarmTick
+    } steps[] = {
+        {1000 + 180000, true, true, true, {}},
+        {1000 + 180001, false, false, false, {"tab0: cmd 806d"}},
+        {1000 + 180002, false, false, false, {}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.now);
+        canvas.setFrameTime(s.now);
+        EXPECT_EQ(model.alarmState(1), s.state);
+        EXPECT_EQ(model.alarmRecent(1), s.recent);
+        model.alarmTick();
+        EXPECT_EQ(model.alarmActive(1), s.active);
+        EXPECT_EQ(take(), s.posted);
+    }
+    // A clock at 0 counts as none having run.
+    canvas.setFrameTime(0);
+    EXPECT_FALSE(model.alarmRecent(1));
+    canvas.setProxy(nullptr);
 }
 
 TEST_F(MainMenuTest, TraceFileAppends) {

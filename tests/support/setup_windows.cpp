@@ -79,6 +79,14 @@ void LoggingOwner::setEditorToolMode(int mode) { log_->push_back("tool mode " + 
 
 void LoggingOwner::setEditorEditMask(int mask) { log_->push_back("edit mask " + std::to_string(mask)); }
 
-void LoggingOwner::editorConfigurationChanged() { log_->push_back("editor callback"); }
+bool LoggingOwner::editorConfigurationChanged() {
+    log_->push_back("editor callback");
+    return callbackSucceeds;
+}
+
+bool LoggingOwner::rebuildEditorObjects() {
+    log_->push_back("editor rebuilt");
+    return rebuildSucceeds;
+}
 
 }  // namespace testsupport

@@ -54,10 +54,14 @@ public:
     void setEditorOwnerWindow(CWnd* window) override;
     void setEditorToolMode(int mode) override;
     void setEditorEditMask(int mask) override;
-    void editorConfigurationChanged() override;
+    bool editorConfigurationChanged() override;
+    bool rebuildEditorObjects() override;
 
     bool editor = true;
     bool canMakePopup = true;
+    // Answers of the editor's calls.
+    bool callbackSucceeds = true;
+    bool rebuildSucceeds = true;
     std::vector<std::unique_ptr<LoggingPopup>> popups;
 
 private:

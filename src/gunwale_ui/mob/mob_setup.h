@@ -56,7 +56,8 @@ public:
     void setEditorOwnerWindow(CWnd*) override {}
     void setEditorToolMode(int) override {}
     void setEditorEditMask(int) override {}
-    void editorConfigurationChanged() override {}
+    bool editorConfigurationChanged() override { return true; }
+    bool rebuildEditorObjects() override { return true; }
 
 private:
     MainMenuMOB model_;

@@ -53,7 +53,7 @@ int MainMenu::popupClosed() {
 }
 
 void MainMenu::changed() {
-    if (owner_ != nullptr) owner_->editorConfigurationChanged();
+    if (owner_ != nullptr) (void)owner_->editorConfigurationChanged();
     if (live(parentWindow)) parentWindow->SendMessage(setupmsg::kChanged, 0, 0);
 }
 

@@ -61,8 +61,11 @@ public:
     virtual void setEditorToolMode(int mode) = 0;
     virtual void setEditorEditMask(int mask) = 0;
     // The editor's configuration callback: the plug-in takes the editor's
-    // tasks back into the configuration.
-    virtual void editorConfigurationChanged() = 0;
+    // tasks back into the configuration; false when that failed.
+    virtual bool editorConfigurationChanged() = 0;
+    // The editor rebuilds its objects from the configuration; false when it
+    // could not.
+    [[nodiscard]] virtual bool rebuildEditorObjects() = 0;
 
 protected:
     ~SetupOwner() = default;

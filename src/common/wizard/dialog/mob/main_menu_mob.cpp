@@ -222,6 +222,20 @@ bool MainMenuMOB::translateTaskNames(PackedScript& packed) {
     return true;
 }
 
+bool MainMenuMOB::setTaskActive(int taskId, bool active) {
+    auto task = std::make_unique<TaskContent>();
+    if (configuration_.script.getTask(taskId, *task) != 0) return false;
+    if (task->isEnabled() == active) return true;
+    auto previous = std::make_unique<ScriptContent>(configuration_.script);
+    bool ok = task->setEnabled(active) && configuration_.script.replaceTask(taskId, *task) == 0;
+    if (ok && owner_ != nullptr) ok = owner_->rebuildEditorObjects() && owner_->editorConfigurationChanged();
+    if (!ok) {
+        configuration_.script = *previous;
+        if (owner_ != nullptr) (void)owner_->rebuildEditorObjects();
+    }
+    return ok;
+}
+
 smart_string MainMenuMOB::searchModeName(int n) const {
     if (n < 1 || n > taskCount || n > kMaxTasks) return smart_string();
     return taskNames[n];

@@ -69,6 +69,11 @@ public:
     // Renames the tasks of the packed script as buildTaskScript does and
     // writes the result back, uncompressed.
     [[nodiscard]] bool translateTaskNames(PackedScript& packed);
+    // Switches a task of the record's script on or off and lets the editor
+    // follow; when the task is missing, or the editor cannot follow, the
+    // script is put back as it was (the editor rebuilt again) and the
+    // result is false.
+    [[nodiscard]] bool setTaskActive(int taskId, bool active);
 
     // Metres to the display unit and back (feet with imperial units).
     double lengthToDisplay(double metres) const { return metres * displayPerMetre; }

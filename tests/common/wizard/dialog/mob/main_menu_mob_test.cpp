@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/evl/script_content.h"
+#include "common/evl/task_content.h"
 #include "common/foundation/smart_wstring.h"
 #include "common/share/rule_engine/compiler/syntax_checker.h"
 #include "common/share/vcd/config/config_record_blobs.h"
@@ -346,6 +347,45 @@ TEST_F(MainMenuMOBTest, TranslateTaskNamesRewritesThePackedRecord) {
     const std::string text(reinterpret_cast<const char*>(packed->data), packed->size);
     EXPECT_NE(text.find("\"Wache\""), std::string::npos);
     EXPECT_STREQ(m->searchModeName(1).c_str(), "Wache");
+}
+
+TEST_F(MainMenuMOBTest, SetTaskActive) {
+    install.write("defaultconfig/000e0f02.evl", taskBlock(1, "One") + taskBlock(2, "Two"));
+    struct Case {
+        const char* what;
+        int task;
+        bool active, rebuilds, callbackOk;
+        bool result, disabled;
+        Log calls;
+    } cases[] = {
+        {"off", 2, false, true, true, true, true, {"editor rebuilt", "editor callback"}},
+        {"already on", 2, true, true, true, true, false, {}},
+        {"no such task", 5, false, true, true, false, false, {}},
+        {"the editor cannot rebuild", 2, false, false, true, false, false, {"editor rebuilt", "editor rebuilt"}},
+        {"the callback fails", 1, false, true, false, false, false,
+         {"editor rebuilt", "editor callback", "editor rebuilt"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto m = make();
+        m->setAlgorithm(0x000E0F02);
+        ASSERT_TRUE(m->buildTaskScript());
+        const std::string before = m->record().script.text();
+        owner.rebuildSucceeds = c.rebuilds;
+        owner.callbackSucceeds = c.callbackOk;
+        take();
+        EXPECT_EQ(m->setTaskActive(c.task, c.active), c.result);
+        EXPECT_EQ(take(), c.calls);
+        TaskContent task;
+        ASSERT_EQ(m->record().script.getTask(c.task == 5 ? 2 : c.task, task), 0);
+        EXPECT_EQ(task.isEnabled(), !c.disabled);
+        if (!c.result) {
+            EXPECT_EQ(m->record().script.text(), before);
+        }
+        if (c.disabled) {
+            EXPECT_EQ(checkerMessages(m->record().script.text()), "");
+        }
+    }
 }
 
 TEST_F(MainMenuMOBTest, ConfigurationRoundTripKeepsWhatTheCameraSent) {

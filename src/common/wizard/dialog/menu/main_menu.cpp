@@ -217,69 +217,69 @@ bool MainMenu::clock(Time64& now) const {
 
 void MainMenu::postToFirstTab(UINT command) { postCommand(pages[0], command); }
 
-bool MainMenu::setAlarmFlags(std::uint16_t flags, Time64 now) {
-    if (isClosing || flags == alarmFlags_) return false;
-    const std::uint16_t raised = static_cast<std::uint16_t>(flags & ~alarmFlags_);
-    for (int t = 0; t < kAlarmTasks; ++t) {
+bool AlarmIndication::setFlags(std::uint16_t flags, Time64 now) {
+    if (menu_.isClosing || flags == flags_) return false;
+    const std::uint16_t raised = static_cast<std::uint16_t>(flags & ~flags_);
+    for (int t = 0; t < kTasks; ++t) {
         if ((raised & (1u << t)) != 0) {
-            alarmCountdowns_[t] = kAlarmCountdown;
-            alarmTimes_[t] = now;
+            countdowns_[t] = kCountdown;
+            times_[t] = now;
         }
     }
-    alarmFlags_ = flags;
-    postToFirstTab(setupmsg::kAlarmChanged);
+    flags_ = flags;
+    menu_.postToFirstTab(setupmsg::kAlarmChanged);
     return true;
 }
 
-void MainMenu::alarmTick() {
+void AlarmIndication::tick() {
     Time64 now = 0;
-    if (clock(now)) {
-        expireAlarms();
+    if (menu_.clock(now)) {
+        expire();
         return;
     }
-    for (std::int32_t& countdown : alarmCountdowns_) {
-        if (countdown != 0 && --countdown == 0) postToFirstTab(setupmsg::kAlarmChanged);
+    for (std::int32_t& countdown : countdowns_) {
+        if (countdown != 0 && --countdown == 0) menu_.postToFirstTab(setupmsg::kAlarmChanged);
     }
 }
 
-void MainMenu::expireAlarms() {
+void AlarmIndication::expire() {
     Time64 now = 0;
-    if (!clock(now)) return;
+    if (!menu_.clock(now)) return;
     bool any = false;
-    for (int t = 0; t < kAlarmTasks; ++t) {
-        if (alarmCountdowns_[t] != 0 && now > alarmTimes_[t] + kAlarmHold) {
-            alarmCountdowns_[t] = 0;
+    for (int t = 0; t < kTasks; ++t) {
+        if (countdowns_[t] != 0 && now > times_[t] + kHold) {
+            countdowns_[t] = 0;
             any = true;
         }
     }
-    if (any) postToFirstTab(setupmsg::kAlarmChanged);
+    if (any) menu_.postToFirstTab(setupmsg::kAlarmChanged);
 }
 
-void MainMenu::clearAlarms() {
-    alarmFlags_ = 0;
-    for (int t = 0; t < kAlarmTasks; ++t) {
-        alarmCountdowns_[t] = 0;
-        alarmTimes_[t] = 0;
+void AlarmIndication::clear() {
+    flags_ = 0;
+    for (int t = 0; t < kTasks; ++t) {
+        countdowns_[t] = 0;
+        times_[t] = 0;
     }
-    postToFirstTab(setupmsg::kAlarmChanged);
+    menu_.postToFirstTab(setupmsg::kAlarmChanged);
 }
 
-bool MainMenu::alarmState(int task) const {
-    if (task < 1 || task > kAlarmTasks) return false;
-    if ((alarmFlags_ & (1u << (task - 1))) != 0) return true;
+bool AlarmIndication::state(int task) const {
+    if (task < 1 || task > kTasks) return false;
+    if ((flags_ & (1u << (task - 1))) != 0) return true;
     Time64 now = 0;
-    if (clock(now)) return now != 0 && now <= alarmTimes_[task - 1] + kAlarmHold;
-    return alarmCountdowns_[task - 1] != 0;
+    if (menu_.clock(now)) return now != 0 && now <= times_[task - 1] + kHold;
+    return countdowns_[task - 1] != 0;
 }
 
-bool MainMenu::alarmActive(int task) const {
-    if (task < 1 || task > kAlarmTasks) return false;
-    return (alarmFlags_ & (1u << (task - 1))) != 0 || alarmCountdowns_[task - 1] != 0;
+bool AlarmIndication::active(int task) const {
+    if (task < 1 || task > kTasks) return false;
+    return (flags_ & (1u << (task - 1))) != 0 || countdowns_[task - 1] != 0;
 }
 
-bool MainMenu::alarmRecent(int task) const {
-    if (task < 1 || task > kAlarmTasks) return false;
-    if ((alarmFlags_ & (1u << (task - 1))) != 0) return true;
+bool AlarmIndication::recent(int task) const {
+    if (task < 1 || task > kTasks) return false;
+    if ((flags_ & (1u << (task - 1))) != 0) return true;
     Time64 now = 0;
-    return clock(now) && now != 0 && now <= alarmTimes_[task - 1] + kAlarmHold;
+    return menu_.clock(now) && now != 0 && now <= times_[task - 1] + kHold;
 }

@@ -88,14 +88,39 @@ protected:
     ~TabSelection() = default;
 };
 
+// Alarm indication of tasks 1..16 for the page indicators (bit n - 1 of the
+// flags for task n): a rising bit holds for 180000 ticks of the canvas
+// clock, or for three ticks without one. Changes post WM_COMMAND 0x806D to
+// the window of tab 0.
+class AlarmIndication {
+public:
+    static constexpr int kTasks = 16;
+    static constexpr Time64 kHold = 180000;  // ticks, 2 s
+    static constexpr std::int32_t kCountdown = 3;
+
+    explicit AlarmIndication(MainMenu& menu) : menu_(menu) {}
+    // Refused while closing and for unchanged flags.
+    [[nodiscard]] bool setFlags(std::uint16_t flags, Time64 now);
+    void tick();
+    void expire();
+    void clear();
+    std::uint16_t flags() const { return flags_; }
+    bool state(int task) const;
+    bool active(int task) const;
+    bool recent(int task) const;
+
+private:
+    MainMenu& menu_;
+    std::uint16_t flags_ = 0;
+    std::int32_t countdowns_[kTasks] = {};
+    Time64 times_[kTasks] = {};
+};
+
 class MainMenu : public TabSelection, public TabInfo {
 public:
     static constexpr int kTabCount = 4;
     static constexpr int kPlaneCount = 32;
     static constexpr std::uint32_t kScriptCapacity = 2000;
-    static constexpr int kAlarmTasks = 16;
-    static constexpr Time64 kAlarmHold = 180000;  // ticks, 2 s
-    static constexpr std::int32_t kAlarmCountdown = 3;
     static constexpr int kPopupTemplate = 1029;
 
     explicit MainMenu(SetupOwner* owner);
@@ -135,15 +160,14 @@ public:
     void requestPageUpdate(int index);
     [[nodiscard]] bool openTraceFile(const smart_string& path);
 
-    // Alarm indication of tasks 1..16 (bit n - 1 of the flags for task n).
-    [[nodiscard]] bool setAlarmFlags(std::uint16_t flags, Time64 now);
-    void alarmTick();
-    void expireAlarms();
-    void clearAlarms();
-    std::uint16_t alarmFlags() const { return alarmFlags_; }
-    bool alarmState(int task) const;
-    bool alarmActive(int task) const;
-    bool alarmRecent(int task) const;
+    [[nodiscard]] bool setAlarmFlags(std::uint16_t flags, Time64 now) { return alarms_.setFlags(flags, now); }
+    void alarmTick() { alarms_.tick(); }
+    void expireAlarms() { alarms_.expire(); }
+    void clearAlarms() { alarms_.clear(); }
+    std::uint16_t alarmFlags() const { return alarms_.flags(); }
+    bool alarmState(int task) const { return alarms_.state(task); }
+    bool alarmActive(int task) const { return alarms_.active(task); }
+    bool alarmRecent(int task) const { return alarms_.recent(task); }
 
     // ---- State the derived model and the plug-in set ------------------------
     smart_string installFolder;
@@ -178,9 +202,8 @@ protected:
     SetupOwner* owner_;
 
 private:
-    std::uint16_t alarmFlags_ = 0;
-    std::int32_t alarmCountdowns_[kAlarmTasks] = {};
-    Time64 alarmTimes_[kAlarmTasks] = {};
+    friend class AlarmIndication;
+    AlarmIndication alarms_{*this};
 };
 
 // The process-wide trace path the last openTraceFile recorded.

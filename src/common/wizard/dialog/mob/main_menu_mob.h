@@ -102,6 +102,8 @@ public:
     smart_string taskNames[kMaxTasks + 1];
     std::int32_t taskCount = 0;
     double displayPerMetre = 1.0;
+    // A second alarm indication of the same form as the base's.
+    AlarmIndication secondAlarms{*this};
 
 protected:
     void setClosing(bool on) override;

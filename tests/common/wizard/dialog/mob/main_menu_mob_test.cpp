@@ -490,6 +490,24 @@ TEST_F(MainMenuMOBTest, LeavingTheSettingsResetsTheEditor) {
     EXPECT_TRUE(take().empty());
 }
 
+TEST_F(MainMenuMOBTest, TheSecondAlarmIndicationIsItsOwn) {
+    auto m = make();
+    LoggingWindow first(&log, "tab0");
+    ASSERT_TRUE(first.make());
+    m->pages[0] = &first;
+    ASSERT_TRUE(m->secondAlarms.setFlags(0x8000, 7));
+    EXPECT_EQ(take(), (Log{"tab0: cmd 806d"}));
+    EXPECT_TRUE(m->secondAlarms.state(16));
+    EXPECT_EQ(m->alarmFlags(), 0);
+    EXPECT_FALSE(m->alarmState(16));
+    ASSERT_TRUE(m->setAlarmFlags(0x0001, 7));
+    m->secondAlarms.clear();
+    EXPECT_EQ(m->alarmFlags(), 1);
+    EXPECT_EQ(m->secondAlarms.flags(), 0);
+    take();
+    m->pages[0] = nullptr;
+}
+
 TEST_F(MainMenuMOBTest, OverlayPlane) {
     auto m = make();
     GraphicPlane overlay;

@@ -115,6 +115,12 @@ TEST_F(MainMenuMOBTest, ConstructionState) {
     m->popupSize(width, height);
     EXPECT_EQ(width, 315);
     EXPECT_EQ(height, 680);
+    // Either text may be missing.
+    MainMenuMOB bare(&owner, nullptr, nullptr);
+    EXPECT_TRUE(bare.installFolder.empty());
+    EXPECT_TRUE(bare.language.empty());
+    EXPECT_FALSE(bare.buildTaskScript());
+    EXPECT_EQ(bare.searchModeCount(), 0);
 }
 
 TEST_F(MainMenuMOBTest, OnlyImperialExactlySelectsImperialUnits) {

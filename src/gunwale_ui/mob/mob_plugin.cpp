@@ -29,7 +29,7 @@ std::tm localNow() {
 
 }  // namespace
 
-Plugin::Plugin(const char* installFolder, const char* /*language*/, Canvas::RepaintCallback repaintCallback,
+Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintCallback repaintCallback,
                void* repaintUser, SG::Host* sceneGraphHost)
     : KivPluginPanelBase(kSearchLayer, nullptr, repaintCallback, repaintUser, sceneGraphHost),
       installFolder_(textOf(installFolder)),
@@ -38,6 +38,10 @@ Plugin::Plugin(const char* installFolder, const char* /*language*/, Canvas::Repa
     lock::ScopedLock guard(&mutex_);
     lastSlowTime_ = 0;
 
+    // The set-up model loads the style and the translations; the resources
+    // follow from the style it loaded.
+    setup_ = std::make_unique<SetupModel>(installFolder, language, &canvas_, &display_);
+    setSetupMenu(setup_.get());
     Style::updateResources();
 
     display_.effectManager = &effects_;
@@ -55,6 +59,7 @@ Plugin::Plugin(const char* installFolder, const char* /*language*/, Canvas::Repa
     log_->open();
     log_->writeFirstLine(installFolder_);
     if ((log_->flags() & logbits::kStaticIndicator) != 0) display_.staticIndicator = true;
+    setup_->model().setLogSettings(log_->flags(), log_->stream());
 
     if (log_->wantsStreamDump()) {
         streamDump_ = std::make_unique<C_VCDStreamDump>();
@@ -82,6 +87,8 @@ Plugin::~Plugin() {
     {
         lock::ScopedLock guard(&mutex_);
         trace(__LINE__, "~Plugin", true);
+        // The set-up lets go of its windows and switches no page any more.
+        (void)setup_->model().popupClosed();
         // From here on messages are dropped and no redraw reaches a plane.
         canvas_.setMutex(nullptr);
         // The editor's slot first: taking a plane out redraws the other.

@@ -22,6 +22,7 @@
 #include "common/share/vcd/metadata/vcd_sink.h"
 #include "gunwale_ui/alarms/alarm_info.h"
 #include "gunwale_ui/intercom/intercom_link.h"
+#include "gunwale_ui/mob/mob_setup.h"
 #include "gunwale_ui/mob/setup_menu.h"
 #include "gunwale_ui/mob/plugin_log.h"
 #include "gunwale_ui/plugin/kiv_plugin_base.h"
@@ -86,8 +87,11 @@ public:
     void changed(void* source) override;
 
     IntercomLink& intercom() { return intercom_; }
-    // The set-up menu the options steer; none until one is attached.
+    // The set-up menu the options steer: the instance's own set-up model
+    // unless another is attached.
     void setSetupMenu(SetupMenuIfc* menu) { setupMenu_ = menu; }
+    // The instance's own set-up model, which the options steer.
+    SetupModel& setup() { return *setup_; }
     std::uint32_t mergeFlags() const { return mergeFlags_; }
     int searchLayer() const { return searchLayer_; }
     bool panelMode() const { return panelMode_; }
@@ -165,6 +169,9 @@ private:
     DisplayKIVObjects display_;
     IntercomLink intercom_{this};
     SetupMenuIfc* setupMenu_ = nullptr;
+    // Made first in the constructor's body; it points to the canvas and the
+    // display, so it goes before them.
+    std::unique_ptr<SetupModel> setup_;
     std::uint8_t searchMode_ = 1;
     bool panelMode_ = false;
     bool counterEffects_ = false;

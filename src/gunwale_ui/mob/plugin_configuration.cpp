@@ -112,6 +112,8 @@ int Plugin::configure(int algorithm, const unsigned char* data, int length) {
     resetRuleEngine();
     canvas_.invalidateAll();
     onConfigChanged();
+    // The set-up model follows the configuration and refreshes its pages.
+    setup_->configurationTaken(static_cast<std::uint32_t>(algorithm), data, length);
     if (log_->tracing()) log_->line("configure end");
     return 0;
 }

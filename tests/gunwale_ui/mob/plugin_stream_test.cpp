@@ -188,14 +188,27 @@ TEST_F(PluginStream, ATaskEventOlderThanASecondAlsoGetsTheBeforeAlarmColour) {
         EXPECT_EQ(effects.ownedCount(), (c.before ? 2u : 1u) * static_cast<unsigned>(c.copies));
         std::uint32_t colour = 0;
         std::uint8_t level = 0;
-        effects.setCurrentTime(kNow + 90000);
-        ASSERT_TRUE(effects.objectColor(42, &colour, &level));
-        EXPECT_EQ(colour, Style::color(MOB::Plugin::kAlarmColour));
+        // The alarm colour lasts from a second before the packet up to, not
+        // including, a second after it; then the object has the ended colour.
+        struct Probe {
+            Time64 time;
+            int colour;
+            std::uint8_t level;
+        } probes[] = {{kNow - 90000, MOB::Plugin::kAlarmColour, 2},
+                      {kNow + 90000 - 1, MOB::Plugin::kAlarmColour, 2},
+                      {kNow + 90000, 81, 0}};
+        for (const Probe& probe : probes) {
+            effects.setCurrentTime(probe.time);
+            ASSERT_TRUE(effects.objectColor(42, &colour, &level));
+            EXPECT_EQ(colour, Style::color(probe.colour));
+            EXPECT_EQ(level, probe.level);
+        }
         if (c.before) {
             // From the event's start to a second before the packet.
             effects.setCurrentTime(kNow - c.age + 1000);
             ASSERT_TRUE(effects.objectColor(42, &colour, &level));
             EXPECT_EQ(colour, Style::color(MOB::Plugin::kBeforeAlarmColour));
+            EXPECT_EQ(level, 1u);
         }
         if (c.callback) {
             // Each event makes a record and a callback pair: start on, packet time off.

@@ -28,8 +28,8 @@ namespace {
 // FreeType faces are not safe to use from several threads at once; one lock
 // guards the library, the faces and the caches.
 std::recursive_mutex& engineMutex() {
-    static std::recursive_mutex mutex;
-    return mutex;
+    static std::recursive_mutex* mutex = new std::recursive_mutex;
+    return *mutex;
 }
 
 // Started on first use and again after releaseTextEngine ended it.
@@ -72,9 +72,11 @@ struct Caches {
     std::map<std::string, std::string> pinned;  // lower-case family -> file
 };
 
+// Never destroyed: a library's unload step releases the engine after the
+// library's static objects are gone, and must find the caches still there.
 Caches& caches() {
-    static Caches c;
-    return c;
+    static Caches* c = new Caches;
+    return *c;
 }
 
 FacePtr openFace(const std::string& file, int index) {

@@ -1,0 +1,61 @@
+#include "gunwale_ui/mob/mob_setup.h"
+
+#include "common/foundation/help_topic.h"
+
+namespace MOB {
+
+SetupModel::SetupModel(const char* installFolder, const char* language, Canvas* canvas, GraphicPlane* overlay)
+    : model_(this, installFolder, language) {
+    model_.canvas = canvas;
+    model_.overlayPlane = overlay;
+    model_.setAlgorithm(kInitialAlgorithm);
+}
+
+SetupModel::~SetupModel() { (void)model_.popupClosed(); }
+
+void SetupModel::configurationTaken(std::uint32_t algorithm, const unsigned char* data, int length) {
+    if (algorithm != 0) model_.setAlgorithm(algorithm);
+    // The names of the search modes come from the algorithm's default
+    // script; the camera's own script, when it sent one, replaces that
+    // script in the record below.
+    (void)model_.buildTaskScript();
+    if (data != nullptr && length > 0 &&
+        model_.record().setSplitConfiguration(data, static_cast<std::uint32_t>(length))) {
+        (void)model_.record().loadIfNeeded();
+    }
+    model_.editChanged();
+}
+
+void SetupModel::showSettings() {
+    model_.x = popupPosition.x;
+    model_.y = popupPosition.y;
+    model_.placement = popupPosition.placement;
+    model_.showSettings();
+}
+
+void SetupModel::setImageUrl(const std::string& path) {
+    model_.setImageUrl(smart_string::fromText(path.c_str(), static_cast<std::uint32_t>(path.size())));
+}
+
+std::string SetupModel::pageName(int page) const {
+    // Naming a page changes nothing of the model.
+    return const_cast<MainMenuMOB&>(model_).pageName(page).c_str();
+}
+
+std::string SetupModel::searchModeName(int mode) const { return model_.searchModeName(mode).c_str(); }
+
+std::string SetupModel::helpPath() const {
+    smart_string path;
+    (void)path.appendUtf16(model_.helpTarget.file.c_str());
+    return path.c_str();
+}
+
+void SetupModel::setLanguage(const std::string& language) {
+    const smart_string code = smart_string::fromText(language.c_str(), static_cast<std::uint32_t>(language.size()));
+    model_.language = code.empty() || isUsableLanguageCode(code) ? code : smart_string::borrow("en");
+    model_.setAlgorithm(model_.record().version);
+}
+
+SetupPopup* SetupModel::createPopup(HWND, const smart_wstring&, MainMenu&) { return nullptr; }
+
+}  // namespace MOB

@@ -1,0 +1,124 @@
+#include "gunwale_ui/mob/mob_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/share/vcd/config/config_record_blobs.h"
+#include "gunwale_ui/entry/application.h"
+#include "gunwale_ui/global_objects.h"
+#include "gunwale_ui/mob/mob_plugin.h"
+#include "platform/win32/base/registry_testing.h"
+#include "support/setup_windows.h"
+
+namespace {
+
+using recordtest::Bytes;
+using recordtest::ContainerBuilder;
+
+void repaint(void*, const Gdiplus::Rect*) {}
+
+// The instance with the set-up model of its own, over the shipped install
+// folder.
+class MobSetup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(buildGlobalObjects());
+        applicationObject().build();
+        plat::win32::testing::resetRegistry();
+        (void)plat::win32::testing::registry();
+        plugin = std::make_unique<MOB::Plugin>(GUNWALE_SOURCE_DIR "/data", "en", repaint, nullptr, nullptr);
+    }
+    void TearDown() override {
+        plugin.reset();
+        plat::win32::testing::resetRegistry();
+        applicationObject().destroy();
+        destroyGlobalObjects();
+    }
+    std::string answer(const char* key) {
+        char out[512] = {};
+        const int r = plugin->getOption(key, out, sizeof out);
+        return r > 0 ? std::string(out, strnlen(out, sizeof out)) : std::string();
+    }
+    MainMenuMOB& model() { return plugin->setup().model(); }
+
+    std::unique_ptr<MOB::Plugin> plugin;
+};
+
+const std::string kCameraScript =
+    "//@Task T:1 V:0 I:1 \"From the camera\" {\n//[1.b=1;]\nexternal Event #1 := Appeared;\n//@}\n";
+
+Bytes cameraConfiguration() {
+    return recordtest::joined(
+        {ContainerBuilder(0x000E0F02).tag(75, {0x02, 0xC0, 0x02, 0x40}).tag(37, {1}).end().bytes(),
+         ContainerBuilder(0x08000110).tag(17, recordtest::plainScript(kCameraScript, 0x0110)).end().bytes()});
+}
+
+TEST_F(MobSetup, TheInstanceStartsWithItsOwnModel) {
+    EXPECT_EQ(model().record().version, 0x00070001u);
+    EXPECT_EQ(model().canvas, &plugin->canvas());
+    EXPECT_EQ(model().overlayPlane, &plugin->display());
+    EXPECT_EQ(model().logStream(), plugin->log());
+    EXPECT_EQ(model().logFlags(), plugin->logFlags());
+    // Not the man-overboard algorithm yet: ship area and masks only.
+    EXPECT_EQ(answer("subpagenames"), "Ship Area|Kiv Masks");
+}
+
+TEST_F(MobSetup, ConfigureReachesTheModelAndRefreshesItsPages) {
+    std::vector<std::string> log;
+    testsupport::LoggingWindow tabs(&log, "tabs");
+    ASSERT_TRUE(tabs.make());
+    model().pages[2] = &tabs;
+    const Bytes blob = cameraConfiguration();
+    ASSERT_EQ(plugin->configure(0x000E0F02, blob.data(), static_cast<int>(blob.size())), 0);
+    testsupport::pumpMessages();
+    EXPECT_EQ(log, (std::vector<std::string>{"tabs: cmd 8065"}));
+    model().pages[2] = nullptr;
+    EXPECT_EQ(model().record().version, 0x000E0F02u);
+    // What the camera sent stays in the model's record; the search modes
+    // are the tasks of the algorithm's default script.
+    EXPECT_NE(std::strstr(model().record().script.text(), "From the camera"), nullptr);
+    Bytes out(model().record().configurationSize() + 16, 0);
+    out.resize(model().record().getConfiguration(out.data(), static_cast<std::uint32_t>(out.size())));
+    EXPECT_EQ(out, blob);
+    EXPECT_EQ(answer("searchMode"), "Man overboard");
+    EXPECT_EQ(answer("subpagenames"), "Ship Area|Calibration|ROFO zones|Verify|No-ROFO zones|Kiv Masks");
+}
+
+TEST_F(MobSetup, OptionsReachTheModel) {
+    const Bytes blob = cameraConfiguration();
+    ASSERT_EQ(plugin->configure(0x000E0F02, blob.data(), static_cast<int>(blob.size())), 0);
+    struct Case {
+        const char* key;
+        const char* value;
+        int tabState, subPage;
+    } cases[] = {
+        {"subpage", "Verify", 2, 3},
+        {"subpage", "verify", 2, 3},
+        {"subpageid", "4", 2, 4},
+        {"tabid", "3", 3, 4},
+        {"tabid", "7", 1, 4},
+        {"tabpage", "", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        EXPECT_EQ(plugin->setOption(c.key, c.value), 0);
+        EXPECT_EQ(model().tabState, c.tabState);
+        EXPECT_EQ(model().currentSubPage, c.subPage);
+    }
+    EXPECT_EQ(answer("subpage"), "Ship Area");
+    EXPECT_EQ(plugin->setOption("imageUrl", "/tmp/ship.png"), 0);
+    EXPECT_STREQ(model().imageUrl().c_str(), "/tmp/ship.png");
+    EXPECT_EQ(plugin->setOption("popupPosition", "10|20|2"), 0);
+    plugin->setup().showSettings();
+    EXPECT_EQ(model().x, 10);
+    EXPECT_EQ(model().y, 20);
+    EXPECT_EQ(model().placement, 2);
+    // There is no "Settings" window of the library's own yet.
+    EXPECT_EQ(model().popup, nullptr);
+}
+
+}  // namespace

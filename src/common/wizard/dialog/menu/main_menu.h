@@ -18,6 +18,7 @@
 #include "common/overlay/canvas/graphic_plane.h"
 #include "common/share/vcd/config/config_data_base.h"
 #include "common/wizard/dialog/menu/tab_info.h"
+#include "common/wizard/dialog/menu/tab_selection.h"
 #include "platform/mfc/mfc.h"
 
 // Commands and messages between the model, the tab dialog and the pages.
@@ -69,23 +70,6 @@ public:
 
 protected:
     ~SetupOwner() = default;
-};
-
-// The calls the "Settings" window makes of its owner.
-class TabSelection {
-public:
-    // The window is closing.
-    virtual int popupClosed() = 0;
-    // 1-based index of the newly selected tab; -1 when the window closes.
-    virtual void selectTab(int index) = 0;
-    // The window exists.
-    virtual void fillTabs() = 0;
-    virtual void popupSize(int& width, int& height) const = 0;
-    // Called on WM_CLOSE before selectTab(-1).
-    virtual void closing() {}
-
-protected:
-    ~TabSelection() = default;
 };
 
 // Alarm indication of tasks 1..16 for the page indicators (bit n - 1 of the

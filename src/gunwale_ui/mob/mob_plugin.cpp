@@ -88,6 +88,10 @@ Plugin::~Plugin() {
         lock::ScopedLock guard(&mutex_);
         trace(__LINE__, "~Plugin", true);
         // The set-up lets go of its windows and switches no page any more.
+        if (SetupPopup* open = setup_->model().popup) {
+            open->forgetOwner();
+            open->close();
+        }
         (void)setup_->model().popupClosed();
         // From here on messages are dropped and no redraw reaches a plane.
         canvas_.setMutex(nullptr);

@@ -1,6 +1,7 @@
 #include "gunwale_ui/mob/mob_setup.h"
 
 #include "common/foundation/help_topic.h"
+#include "gunwale_ui/popup/popup.h"
 
 namespace MOB {
 
@@ -56,6 +57,11 @@ void SetupModel::setLanguage(const std::string& language) {
     model_.setAlgorithm(model_.record().version);
 }
 
-SetupPopup* SetupModel::createPopup(HWND, const smart_wstring&, MainMenu&) { return nullptr; }
+SetupPopup* SetupModel::createPopup(HWND hostWindow, const smart_wstring& title, MainMenu& model) {
+    auto* popup = new Popup(hostWindow != nullptr ? CWnd::FromHandle(hostWindow) : nullptr,
+                            std::u16string(title.c_str() != nullptr ? title.c_str() : u""), &model);
+    // A window that could not be made has deleted its popup.
+    return popup->create() ? popup : nullptr;
+}
 
 }  // namespace MOB

@@ -142,3 +142,15 @@ void Popup::OnCancel() { OnClose(); }
 void Popup::OnOK() {}
 
 void Popup::PostNcDestroy() { delete this; }
+
+void Popup::moveTo(int x, int y) {
+    if (m_hWnd != nullptr) ::SetWindowPos(m_hWnd, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void Popup::show() {
+    if (m_hWnd != nullptr) ::ShowWindow(m_hWnd, SW_SHOW);
+}
+
+void Popup::close() {
+    if (m_hWnd != nullptr) ::SendMessageW(m_hWnd, WM_CLOSE, 1, 0);
+}

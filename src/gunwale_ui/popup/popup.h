@@ -10,10 +10,11 @@
 
 #include "common/ui/dialog/dialog.h"
 #include "common/ui/tab_control/tab_control.h"
+#include "common/wizard/dialog/menu/main_menu.h"
 #include "common/wizard/dialog/menu/tab_selection.h"
 #include "platform/mfc/mfc.h"
 
-class Popup : public CDialog {
+class Popup : public CDialog, public SetupPopup {
 public:
     // A pop-up with caption, system menu and modal frame, 212 x 320 dialog
     // units, Tahoma 8, holding the tab control kTabItem at (7, 7) of
@@ -34,6 +35,13 @@ public:
     bool create();
     // Forgets the owner; the owner calls it when it goes away first.
     void detachOwner() { owner = nullptr; }
+
+    // The set-up model's side: the page host, placing, showing, closing.
+    CWnd* content() override { return m_hWnd != nullptr ? &pageHost : nullptr; }
+    void moveTo(int x, int y) override;
+    void show() override;
+    void close() override;
+    void forgetOwner() override { detachOwner(); }
 
     BOOL OnInitDialog() override;
     void OnOK() override;

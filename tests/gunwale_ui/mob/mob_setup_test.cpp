@@ -117,7 +117,10 @@ TEST_F(MobSetup, OptionsReachTheModel) {
     EXPECT_EQ(model().x, 10);
     EXPECT_EQ(model().y, 20);
     EXPECT_EQ(model().placement, 2);
-    // There is no "Settings" window of the library's own yet.
+    // The "Settings" window is the library's popup, with the page host.
+    ASSERT_NE(model().popup, nullptr);
+    EXPECT_NE(model().popup->content(), nullptr);
+    model().closeSettings();
     EXPECT_EQ(model().popup, nullptr);
 }
 

@@ -174,3 +174,18 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount) {
     buffer[n] = 0;
     return n;
 }
+
+namespace plat::win32 {
+
+LPCWSTR registerControlClass(LPCWSTR name, WNDPROC procedure, UINT style, int windowExtra) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = style;
+    wc.lpfnWndProc = procedure;
+    wc.cbWndExtra = windowExtra;
+    wc.lpszClassName = name;
+    (void)RegisterClassExW(&wc);
+    return name;
+}
+
+}  // namespace plat::win32

@@ -57,6 +57,13 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 // else 0 with ERROR_CLASS_DOES_NOT_EXIST.
 BOOL GetClassInfoExW(HINSTANCE instance, LPCWSTR className, WNDCLASSEXW* wc);
 
+namespace plat::win32 {
+// Registers a class with only a procedure, a class style and extra window
+// bytes (a system control's class) and gives its name; a class of that name
+// that exists already is kept.
+LPCWSTR registerControlClass(LPCWSTR name, WNDPROC procedure, UINT style = 0, int windowExtra = 0);
+}  // namespace plat::win32
+
 // The class of a window: GCLP_HBRBACKGROUND, GCLP_HCURSOR, GCLP_WNDPROC,
 // GCL_STYLE. The setter returns the previous value; a change applies to
 // every window of the class. 0 with ERROR_INVALID_INDEX for other indexes.

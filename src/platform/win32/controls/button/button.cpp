@@ -180,15 +180,7 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 namespace plat::win32 {
 
 LPCWSTR buttonClassName() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_PARENTDC;
-        wc.lpfnWndProc = buttonProc;
-        wc.cbWndExtra = 8;
-        wc.lpszClassName = u"Button";
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const LPCWSTR registered = registerControlClass(u"Button", buttonProc, CS_PARENTDC, 8);
     (void)registered;
     return u"Button";
 }

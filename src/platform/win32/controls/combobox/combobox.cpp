@@ -559,27 +559,14 @@ BOOL GetComboBoxInfo(HWND hwnd, PCOMBOBOXINFO info) {
 namespace plat::win32 {
 
 LPCWSTR comboBoxClassName() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = comboProc;
-        wc.lpszClassName = u"ComboBox";
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const LPCWSTR registered = registerControlClass(u"ComboBox", comboProc, CS_DBLCLKS);
     (void)registered;
     comboListClassName();
     return u"ComboBox";
 }
 
 LPCWSTR comboListClassName() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = listProc;
-        wc.lpszClassName = u"ComboLBox";
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const LPCWSTR registered = registerControlClass(u"ComboLBox", listProc);
     (void)registered;
     return u"ComboLBox";
 }

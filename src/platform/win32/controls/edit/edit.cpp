@@ -373,14 +373,7 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 namespace plat::win32 {
 
 LPCWSTR editClassName() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = editProc;
-        wc.lpszClassName = u"Edit";
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const LPCWSTR registered = registerControlClass(u"Edit", editProc, CS_DBLCLKS);
     (void)registered;
     return u"Edit";
 }

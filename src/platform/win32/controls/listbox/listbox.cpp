@@ -433,14 +433,7 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 namespace plat::win32 {
 
 LPCWSTR listBoxClassName() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = listProc;
-        wc.lpszClassName = u"ListBox";
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const LPCWSTR registered = registerControlClass(u"ListBox", listProc, CS_DBLCLKS);
     (void)registered;
     return u"ListBox";
 }

@@ -364,13 +364,7 @@ LRESULT tabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 namespace plat::win32 {
 
 LPCWSTR tabControlClassName() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = tabProc;
-        wc.lpszClassName = u"SysTabControl32";
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const LPCWSTR registered = registerControlClass(u"SysTabControl32", tabProc);
     (void)registered;
     upDownClassName();
     return u"SysTabControl32";

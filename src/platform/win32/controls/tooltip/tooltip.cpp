@@ -318,13 +318,7 @@ LRESULT tipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 namespace plat::win32 {
 
 LPCWSTR toolTipClassName() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = tipProc;
-        wc.lpszClassName = u"tooltips_class32";
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const LPCWSTR registered = registerControlClass(u"tooltips_class32", tipProc);
     (void)registered;
     return u"tooltips_class32";
 }

@@ -145,13 +145,7 @@ LRESULT upDownProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 namespace plat::win32 {
 
 LPCWSTR upDownClassName() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = upDownProc;
-        wc.lpszClassName = u"msctls_updown32";
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const LPCWSTR registered = registerControlClass(u"msctls_updown32", upDownProc);
     (void)registered;
     return u"msctls_updown32";
 }

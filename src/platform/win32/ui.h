@@ -18,3 +18,4 @@
 #include "platform/win32/ui/update_region.h"
 #include "platform/win32/ui/window.h"
 #include "platform/win32/ui/window_class.h"
+#include "platform/win32/ui/window_state.h"

@@ -35,15 +35,8 @@ struct ComboState {
     HWND list = nullptr;
 };
 
-std::map<HWND, std::unique_ptr<ComboState>>& states() {
-    thread_local std::map<HWND, std::unique_ptr<ComboState>> map;
-    return map;
-}
-
-ComboState* stateOf(HWND hwnd) {
-    auto it = states().find(hwnd);
-    return it != states().end() ? it->second.get() : nullptr;
-}
+std::map<HWND, std::unique_ptr<ComboState>>& states() { return plat::win32::windowStates<ComboState>(); }
+ComboState* stateOf(HWND hwnd) { return plat::win32::findWindowState<ComboState>(hwnd); }
 
 // The combo box of a list window.
 std::map<HWND, HWND>& listOwners() {

@@ -26,15 +26,8 @@ struct EditState {
     bool focused = false;
 };
 
-std::map<HWND, std::unique_ptr<EditState>>& states() {
-    thread_local std::map<HWND, std::unique_ptr<EditState>> map;
-    return map;
-}
-
-EditState* stateOf(HWND hwnd) {
-    auto it = states().find(hwnd);
-    return it != states().end() ? it->second.get() : nullptr;
-}
+std::map<HWND, std::unique_ptr<EditState>>& states() { return plat::win32::windowStates<EditState>(); }
+EditState* stateOf(HWND hwnd) { return plat::win32::findWindowState<EditState>(hwnd); }
 
 int selStart(const EditState& s) { return std::min(s.anchor, s.caret); }
 int selEnd(const EditState& s) { return std::max(s.anchor, s.caret); }

@@ -26,15 +26,8 @@ struct ListState {
     bool focused = false;
 };
 
-std::map<HWND, std::unique_ptr<ListState>>& states() {
-    thread_local std::map<HWND, std::unique_ptr<ListState>> map;
-    return map;
-}
-
-ListState* stateOf(HWND hwnd) {
-    auto it = states().find(hwnd);
-    return it != states().end() ? it->second.get() : nullptr;
-}
+std::map<HWND, std::unique_ptr<ListState>>& states() { return plat::win32::windowStates<ListState>(); }
+ListState* stateOf(HWND hwnd) { return plat::win32::findWindowState<ListState>(hwnd); }
 
 DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }
 HBRUSH sysBrush(int index) { return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(index + 1)); }

@@ -33,15 +33,8 @@ struct TabState {
     HWND arrows = nullptr;
 };
 
-std::map<HWND, std::unique_ptr<TabState>>& states() {
-    thread_local std::map<HWND, std::unique_ptr<TabState>> map;
-    return map;
-}
-
-TabState* stateOf(HWND hwnd) {
-    auto it = states().find(hwnd);
-    return it != states().end() ? it->second.get() : nullptr;
-}
+std::map<HWND, std::unique_ptr<TabState>>& states() { return plat::win32::windowStates<TabState>(); }
+TabState* stateOf(HWND hwnd) { return plat::win32::findWindowState<TabState>(hwnd); }
 
 HBRUSH sysBrush(int index) { return reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(index + 1)); }
 DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)); }

@@ -31,15 +31,8 @@ struct TipState {
     bool popped = false;  // a press hid it: no show until the tool changes
 };
 
-std::map<HWND, std::unique_ptr<TipState>>& states() {
-    thread_local std::map<HWND, std::unique_ptr<TipState>> map;
-    return map;
-}
-
-TipState* stateOf(HWND hwnd) {
-    auto it = states().find(hwnd);
-    return it != states().end() ? it->second.get() : nullptr;
-}
+std::map<HWND, std::unique_ptr<TipState>>& states() { return plat::win32::windowStates<TipState>(); }
+TipState* stateOf(HWND hwnd) { return plat::win32::findWindowState<TipState>(hwnd); }
 
 // Tool windows whose mouse messages go to tooltips first.
 struct Subclass {

@@ -28,7 +28,7 @@ private:
 // Delivers the messages posted to the thread's windows.
 void pumpMessages();
 
-class LoggingPopup : public SetupPopup {
+class LoggingPopup final : public SetupPopup {
 public:
     LoggingPopup(std::vector<std::string>* log, MainMenu* model);
     CWnd* content() override { return content_.get(); }

@@ -85,7 +85,10 @@ bool callEntryCracked(CWnd* target, const AFX_MSGMAP_ENTRY& e, UINT message, WPA
 
 bool callEntry(CWnd* target, const AFX_MSGMAP_ENTRY& e, UINT message, WPARAM wParam, LPARAM lParam,
                LRESULT* result) {
-    const bool handled = callEntryCracked(target, e, message, wParam, lParam, result);
+    // A copy: a handler may end its window, and with it a message table of
+    // the instance's own.
+    const AFX_MSGMAP_ENTRY entry = e;
+    const bool handled = callEntryCracked(target, entry, message, wParam, lParam, result);
     const char*& mark = handledMark();
     if (handled && mark == nullptr) mark = "map";
     return handled;

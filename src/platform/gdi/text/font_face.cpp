@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <map>
+#include <new>
 #include <mutex>
 #include <tuple>
 #include <vector>
@@ -27,8 +28,11 @@ namespace {
 
 // FreeType faces are not safe to use from several threads at once; one lock
 // guards the library, the faces and the caches.
+// Made in static storage and never destroyed, like the caches below: no
+// heap block is left when a library holding it is unloaded.
 std::recursive_mutex& engineMutex() {
-    static std::recursive_mutex* mutex = new std::recursive_mutex;
+    alignas(std::recursive_mutex) static unsigned char storage[sizeof(std::recursive_mutex)];
+    static std::recursive_mutex* mutex = new (storage) std::recursive_mutex;
     return *mutex;
 }
 
@@ -74,8 +78,10 @@ struct Caches {
 
 // Never destroyed: a library's unload step releases the engine after the
 // library's static objects are gone, and must find the caches still there.
+// Static storage, so that releasing them leaves no heap block behind.
 Caches& caches() {
-    static Caches* c = new Caches;
+    alignas(Caches) static unsigned char storage[sizeof(Caches)];
+    static Caches* c = new (storage) Caches;
     return *c;
 }
 

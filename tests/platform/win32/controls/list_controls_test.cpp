@@ -402,6 +402,7 @@ TEST(ComboBoxTest, CloseOrderAfterAChosenRow) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].code, CBN_SELENDOK);
     EXPECT_EQ(seen[1].code, CBN_CLOSEUP);
+    f.parent.onCommand = nullptr;  // the fixture's windows outlive seen
 }
 
 TEST(ComboBoxTest, CancelsCloseWithoutChangingTheSelection) {

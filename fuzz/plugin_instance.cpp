@@ -61,10 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 int written = -1;
                 const int version = plugin.getCurrentConfiguration(out.data(), static_cast<int>(out.size()), &written);
                 check(version == -1 || (written >= 0 && written <= static_cast<int>(out.size())));
-                // Too small a buffer is refused whole.
+                // Too small a buffer for a configuration that reads back is
+                // refused whole, with the size it needs.
                 unsigned char small[8];
+                const int needed = written;
                 written = -1;
-                if (plugin.getCurrentConfiguration(small, sizeof small, &written) == -1) check(written > 8);
+                if (version != -1 && needed > 8 && plugin.getCurrentConfiguration(small, sizeof small, &written) != -1)
+                    check(false);
+                if (version != -1 && needed > 8) check(written == needed);
             }
         } else if (kind == 1) {
             plugin.handleMessage(0x0111, KivPluginBase::kTickCommand, 0);

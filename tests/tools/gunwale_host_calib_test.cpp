@@ -73,8 +73,17 @@ TEST(GunwaleHostCalib, TheCommittedScriptCalibratesTheSampleScene) {
     // The script's own fit, once.
     EXPECT_EQ(r.standardOutput.find("camera:", 1), std::string::npos);
 
-    // Before and after the fit: the plain background, and the first line
-    // on the water drawn from (73, 558) to (445, 558).
+    // Before and after the fit: the scene's picture (found beside the
+    // script), and the first line on the water drawn from (73, 558) to
+    // (445, 558).
+    plat::gdi::PngImage scene = readPicture(std::string(GUNWALE_SOURCE_DIR) + "/data/samples/mob-scene-background.png");
+    ASSERT_EQ(scene.result, plat::gdi::PngReadResult::Ok);
+    auto pixel = [](cairo_surface_t* surface, int x, int y) {
+        cairo_surface_flush(surface);
+        const auto* row = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface) +
+                                                               y * cairo_image_surface_get_stride(surface));
+        return row[x];
+    };
     for (const char* name : {"placed-view.png", "fitted-view.png"}) {
         SCOPED_TRACE(name);
         plat::gdi::PngImage png = readPicture(pictures / name);
@@ -82,12 +91,13 @@ TEST(GunwaleHostCalib, TheCommittedScriptCalibratesTheSampleScene) {
         EXPECT_EQ(cairo_image_surface_get_width(png.surface.get()), 704);
         EXPECT_EQ(cairo_image_surface_get_height(png.surface.get()), 576);
         const std::vector<std::string> failed = testsupport::failedProbes(
-            png.surface.get(), {testsupport::exact(20, 20, 0xFF607686), testsupport::exact(690, 120, 0xFF607686)});
+            png.surface.get(), {testsupport::exact(20, 20, pixel(scene.surface.get(), 20, 20)),
+                                testsupport::exact(690, 120, pixel(scene.surface.get(), 690, 120))});
         EXPECT_TRUE(failed.empty()) << failed.front();
-        const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(
-            cairo_image_surface_get_data(png.surface.get()) + 558 * cairo_image_surface_get_stride(png.surface.get()));
-        EXPECT_NE(row[250] & 0xFFFFFFu, 0x607686u);
-        EXPECT_NE(row[300] & 0xFFFFFFu, 0x607686u);
+        for (int x : {250, 300}) {
+            SCOPED_TRACE(x);
+            EXPECT_NE(pixel(png.surface.get(), x, 558), pixel(scene.surface.get(), x, 558));
+        }
     }
 }
 

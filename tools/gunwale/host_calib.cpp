@@ -1,6 +1,8 @@
 #include "host_calib.h"
 
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "common/calib3d/editor/calibration_editor.h"
@@ -16,7 +18,9 @@ namespace {
 // The sample scene's picture.
 constexpr int kWidth = 704;
 constexpr int kHeight = 576;
-// A plain sea-grey stands in for the scene's picture.
+// The scene's picture beside the input script; a plain sea-grey stands in
+// when there is none of the scene's size.
+constexpr const char* kBackgroundFile = "mob-scene-background.png";
 constexpr std::uint8_t kBackground[3] = {96, 118, 134};
 // Grid, horizon and the calibration elements.
 constexpr std::uint32_t kFittedKinds = 0x9F;
@@ -29,7 +33,7 @@ constexpr const char16_t* kWindowClass = u"GunwaleCalibView";
 // digits and '.' then enter give the selected element its size, f fits.
 class CalibView {
 public:
-    CalibView()
+    explicit CalibView(const std::string& picture)
         : background_(kWidth, kHeight, Gdiplus::PixelFormat32bppARGB),
           overlay_(kWidth, kHeight, Gdiplus::PixelFormat32bppARGB),
           canvas_(&CalibView::onRepaint, this),
@@ -38,6 +42,13 @@ public:
             Gdiplus::Graphics g(&background_);
             Gdiplus::SolidBrush brush(Gdiplus::Color(255, kBackground[0], kBackground[1], kBackground[2]));
             g.FillRectangle(&brush, Gdiplus::Rect(0, 0, kWidth, kHeight));
+            const std::u16string wide = plat::utf8ToUtf16(picture);
+            std::unique_ptr<Gdiplus::Bitmap> scene(
+                picture.empty() ? nullptr : Gdiplus::Bitmap::FromFile(reinterpret_cast<const WCHAR*>(wide.c_str())));
+            if (scene != nullptr && scene->GetLastStatus() == Gdiplus::Ok &&
+                static_cast<int>(scene->GetWidth()) == kWidth && static_cast<int>(scene->GetHeight()) == kHeight) {
+                g.DrawImage(scene.get(), 0, 0);
+            }
         }
         static const bool registered = [] {
             WNDCLASSEXW wc{};
@@ -200,7 +211,9 @@ bool parse(int argc, char** argv, HostDriverArguments& a) {
 
 int run(const HostDriverArguments& a) {
     if (!Style::initialized()) Style::setBackgroundColor(0xFFFFFF);
-    CalibView view;
+    std::error_code missing;
+    const std::filesystem::path beside = std::filesystem::path(a.files.input).parent_path() / kBackgroundFile;
+    CalibView view(std::filesystem::is_regular_file(beside, missing) ? beside.string() : std::string());
     if (view.window() == nullptr) {
         std::fprintf(stderr, "gunwale host: cannot open the calibration window\n");
         return 1;

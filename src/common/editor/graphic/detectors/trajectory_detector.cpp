@@ -338,21 +338,7 @@ void GO_TrajectoryDetector::drawArrows(Gdiplus::Graphics* graphics, SG::Builder4
         const PointF p((b.Y - a.Y) * 2 * u / m, -(b.X - a.X) * 2 * u / m);
         if (direction == 2) d = PointF(-d.X, -d.Y);
         const PointF triangle[4] = {mid + d, mid - d + p, mid - d - p, mid + d};
-        if (builder != nullptr) {
-            SG::Node* brush = makeFill(*builder, lineColor_);
-            SG::Node* shape = nullptr;
-            builder->filledPolygon(&shape, triangle, triangle + 3, brush);
-            addNodeAndRelease(*builder, shape);
-            releaseNode(brush);
-            SG::Node* pen = makePen(*builder, 0xFFFFFFFFu, lineWidth_);
-            SG::Node* outline = nullptr;
-            builder->polyline(&outline, triangle, triangle + 4, pen);
-            addNodeAndRelease(*builder, outline);
-            releaseNode(pen);
-        } else if (graphics != nullptr) {
-            Gdiplus::SolidBrush brush{Gdiplus::Color(lineColor_)};
-            graphics->FillPolygon(&brush, triangle, 3);
-        }
+        drawArrowTriangle(graphics, builder, triangle, lineColor_, lineWidth_);
     }
 }
 

@@ -50,6 +50,25 @@ SG::Node* makeFill(SG::Builder4& b, std::uint32_t colour) {
     return n;
 }
 
+void drawArrowTriangle(Gdiplus::Graphics* graphics, SG::Builder4* builder, const Gdiplus::PointF (&triangle)[4],
+                       std::uint32_t colour, float width) {
+    if (builder != nullptr) {
+        SG::Node* brush = makeFill(*builder, colour);
+        SG::Node* shape = nullptr;
+        builder->filledPolygon(&shape, triangle, triangle + 3, brush);
+        addNodeAndRelease(*builder, shape);
+        releaseNode(brush);
+        SG::Node* pen = makePen(*builder, 0xFFFFFFFFu, width);
+        SG::Node* outline = nullptr;
+        builder->polyline(&outline, triangle, triangle + 4, pen);
+        addNodeAndRelease(*builder, outline);
+        releaseNode(pen);
+    } else if (graphics != nullptr) {
+        Gdiplus::SolidBrush brush{Gdiplus::Color(colour)};
+        graphics->FillPolygon(&brush, triangle, 3);
+    }
+}
+
 // ---- GraphicObject ----
 
 GraphicObject::GraphicObject(std::uint32_t lineColor) : lineColor_(lineColor) {}

@@ -190,3 +190,7 @@ void releaseNode(SG::Node* node);
 // A pen node of the colour and width.
 SG::Node* makePen(SG::Builder4& b, std::uint32_t colour, float width);
 SG::Node* makeFill(SG::Builder4& b, std::uint32_t colour);
+// A direction arrow: the triangle (its first point repeated last) filled in
+// the colour, on the scene also outlined in white at the width.
+void drawArrowTriangle(Gdiplus::Graphics* graphics, SG::Builder4* builder, const Gdiplus::PointF (&triangle)[4],
+                       std::uint32_t colour, float width);

@@ -349,19 +349,20 @@ void GraphicEditorBase::command(unsigned id, const Gdiplus::PointF& point, int x
         ownerChanged();
         break;
     case 0x8109:
-        createCrowdFieldAt(x, y);
+        // A command sent past the menu still keeps to the quotas.
+        if (remainingQuota().crowdFields > 0) createCrowdFieldAt(x, y);
         break;
     case 0x810A:
-        createFieldAt(x, y);
+        if (remainingQuota().fields > 0) createFieldAt(x, y);
         break;
     case 0x810B:
-        (void)createLineAt(x, y, objectKind::kLine);
+        if (remainingQuota().lines > 0) (void)createLineAt(x, y, objectKind::kLine);
         break;
     case 0x810C:
-        (void)createRouteAt(x, y);
+        if (remainingQuota().routes > 0) (void)createRouteAt(x, y);
         break;
     case 0x810D:
-        createZoneAt(x, y, objectKind::kMask, false);
+        if (remainingQuota().masks > 0) createZoneAt(x, y, objectKind::kMask, false);
         break;
     case 0x8117:
         if (canvas_ != nullptr) canvas_->setPlane(1, alternate_[0]);

@@ -42,12 +42,16 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     // follow from the style it loaded.
     setup_ = std::make_unique<SetupModel>(installFolder, language, &canvas_, &display_);
     setSetupMenu(setup_.get());
+    record_ = &setup_->model().record();
+    conversionGraph_.reset(createKIVConversionGraph_Wrapper());
     Style::updateResources();
 
     display_.effectManager = &effects_;
     canvas_.setMutex(&mutex_);
     canvas_.setPlane(0, &display_);
     canvas_.setPlane(1, &editor_);
+    (void)display_.setImageSize(static_cast<std::uint16_t>(record_->format.width),
+                                static_cast<std::uint16_t>(record_->format.height));
     windowCursor().bind(canvas_.window());
 
     repaintCallback_ = repaintCallback;
@@ -71,6 +75,7 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
 
     editor_.setOwner(&editorLink_);
     editor_.setConfigurationCallback(&editorLink_);
+    if (!importDefaultTask()) traceLogLine("Warning: the default task script cannot be imported\n");
     (void)editor_.applyConfiguration();
 
     if (!chain_.connectSink(this)) traceLogLine("ERROR: the plug-in cannot take the rule-engine chain's output\n");
@@ -80,6 +85,7 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     // the word gives (0: nothing).
     setQXLogOutput(log_->stream(), log_->sceneLevel());
 
+    (void)updateLocalConfiguration(true);
     trace(__LINE__, "Plugin", false);
 }
 
@@ -100,6 +106,10 @@ Plugin::~Plugin() {
         canvas_.setPlane(0, nullptr);
         chain_.disconnectSink(this);
         waitScriptParserIdle();
+        if (forensicSearch_ != nullptr) {
+            destroyForensicSearch(forensicSearch_);
+            forensicSearch_ = nullptr;
+        }
         // A message box still open counts as cancelled.
         resetMessageBoxFlag();
         // The scene description must not write into a log that goes now.

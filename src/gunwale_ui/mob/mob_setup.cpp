@@ -1,5 +1,7 @@
 #include "gunwale_ui/mob/mob_setup.h"
 
+#include <memory>
+
 #include "common/foundation/help_topic.h"
 #include "gunwale_ui/popup/popup.h"
 
@@ -14,16 +16,13 @@ SetupModel::SetupModel(const char* installFolder, const char* language, Canvas* 
 
 SetupModel::~SetupModel() { (void)model_.popupClosed(); }
 
-void SetupModel::configurationTaken(std::uint32_t algorithm, const unsigned char* data, int length) {
-    if (algorithm != 0) model_.setAlgorithm(algorithm);
-    // The names of the search modes come from the algorithm's default
-    // script; the camera's own script, when it sent one, replaces that
-    // script in the record below.
+void SetupModel::configurationTaken() {
+    ConfigData& record = model_.record();
+    const auto script = std::make_unique<ScriptContent>(record.script);
+    const bool present = record.tagPresent(KIVConfigTagId::Script);
     (void)model_.buildTaskScript();
-    if (data != nullptr && length > 0 &&
-        model_.record().setSplitConfiguration(data, static_cast<std::uint32_t>(length))) {
-        (void)model_.record().loadIfNeeded();
-    }
+    record.script = *script;
+    record.setTagPresent(KIVConfigTagId::Script, present);
     model_.editChanged();
 }
 

@@ -24,11 +24,10 @@ public:
     MainMenuMOB& model() { return model_; }
     const MainMenuMOB& model() const { return model_; }
 
-    // A configuration the plug-in took: the algorithm, the task names and
-    // script of its default task script, then the configuration itself in
-    // the model's record (so that what the camera sent stays), and the
-    // pages refreshed.
-    void configurationTaken(std::uint32_t algorithm, const unsigned char* data, int length);
+    // A configuration the plug-in took into the model's record: the task
+    // names of the algorithm's default task script (the record keeps its
+    // own script), and the pages refreshed.
+    void configurationTaken();
     // The "Settings" window at the host's popup position.
     void showSettings();
 

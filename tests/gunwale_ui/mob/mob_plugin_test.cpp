@@ -131,7 +131,11 @@ TEST_F(MobPlugin, TheLogWordChoosesTheFilesTheirFirstLineAndTheTraces) {
                                                   .find('\n')));
         }
         if (c.traces) {
-            for (const char* trace : {" Plugin end", " ~Plugin start", " ~Plugin end"}) expected.push_back(trace);
+            // The construction ends by handing the default task to the rule engine.
+            for (const char* trace : {" updateLocalConfiguration start", " updateLocalConfiguration end", " Plugin end",
+                                      " ~Plugin start", " ~Plugin end"}) {
+                expected.push_back(trace);
+            }
         }
         ASSERT_EQ(lines.size(), expected.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {

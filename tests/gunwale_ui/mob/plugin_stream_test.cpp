@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
+#include "common/share/rule_engine/forensic/forensic_collectors.h"
 #include "gunwale_ui/entry/application.h"
 #include "gunwale_ui/global_objects.h"
 #include "gunwale_ui/mob/mob_plugin.h"
@@ -263,6 +264,159 @@ TEST_F(PluginStream, ModeThreeChangesNothingAndTheDefaultDisplayFlagsFollowTheVe
     // Without an open set-up the editor bits are dropped.
     plugin->setMode(0, 0xFF00);
     EXPECT_EQ(plugin->modeFlags(), 0u);
+}
+
+// A marker packet of the given tags (id, body), handed to the dispatch as
+// the chain hands it on.
+void dispatch(MOB::Plugin& plugin, std::uint16_t sequence,
+              const std::vector<std::pair<std::uint16_t, std::vector<unsigned char>>>& tags) {
+    std::vector<unsigned char> p = {0x80, 0xE2, static_cast<unsigned char>(sequence >> 8),
+                                    static_cast<unsigned char>(sequence), 0, 0, 0, 1, 0, 0, 0, 1};
+    for (const auto& [id, body] : tags) {
+        p.insert(p.end(), {static_cast<unsigned char>(id >> 8), static_cast<unsigned char>(id), 0,
+                           static_cast<unsigned char>(body.size())});
+        p.insert(p.end(), body.begin(), body.end());
+    }
+    C_SelfDestructingRTPPacket* decoded = C_SelfDestructingRTPPacket::create();
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_TRUE(decoded->assign(p.data(), static_cast<std::uint32_t>(p.size())));
+    plugin.processVCDPacket(decoded);
+}
+
+std::vector<unsigned char> words(std::initializer_list<std::uint32_t> values, std::size_t bytesEach = 4) {
+    std::vector<unsigned char> out;
+    for (std::uint32_t v : values) {
+        for (std::size_t k = bytesEach; k-- > 0;) out.push_back(static_cast<unsigned char>(v >> (8 * k)));
+    }
+    return out;
+}
+
+TEST_F(PluginStream, TheDispatchMarksTheEditorsDetectorsCrowdFieldsAndPosition) {
+    // The man-overboard algorithm keeps every word of a dome position.
+    plugin->setup().model().setAlgorithm(0x000E0F02);
+    GraphicEditor& editor = plugin->editor();
+    GO_AreaDetector* field = editor.createField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->index, 0);
+    ConfigData& record = plugin->record();
+    record.crowdEstimatorSettings = CrowdDensityEstimatorSettings{};
+    record.crowdEstimatorSettings.areaCount = 2;
+    record.crowdEstimatorSettings.included[0] = 1;
+    record.crowdEstimatorSettings.included[1] = 1;
+    for (int k = 0; k < 2; ++k) {
+        record.crowdEstimatorSettings.pointCount[k] = 3;
+        const std::uint16_t xs[3] = {1, 4, 4}, ys[3] = {1, 1, 4};
+        for (int i = 0; i < 3; ++i) {
+            record.crowdEstimatorSettings.x[k][i] = static_cast<std::uint16_t>(xs[i] + 5 * k);
+            record.crowdEstimatorSettings.y[k][i] = ys[i];
+        }
+    }
+    record.setTagPresent(34, true);
+    ASSERT_TRUE(editor.applyConfiguration());
+    ASSERT_EQ(editor.countOfKind(objectKind::kCrowdField), 2);
+    auto crowd = [&](int index) -> GO_CrowdLevelDetector* {
+        for (GraphicObject* o = editor.objects(); o != nullptr; o = o->next()) {
+            auto* c = dynamic_cast<GO_CrowdLevelDetector*>(o);
+            if (c != nullptr && c->index == index) return c;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(crowd(0), nullptr);
+    ASSERT_NE(crowd(1), nullptr);
+    GO_DetectorBase* detector = editor.findObject(1, objectKind::kField);
+    ASSERT_NE(detector, nullptr);
+    detector->taskMask = 0x4;
+
+    ASSERT_TRUE(plugin->setPacketTime(900000));
+    const Time64 now = plugin->streamTime();
+    // A detector's task event highlights it for two seconds.
+    dispatch(*plugin, 0, {{VCD_StdEvent2Tag, words({100, 1, 42, 0})}});
+    EXPECT_EQ(detector->alarm, 1);
+    EXPECT_EQ(detector->alarmEnd, now + 180000);
+    EXPECT_EQ(detector->alarmCountdown, 2);
+    detector->alarm = 0;
+    // The frame's event state marks the detectors of its tasks: bit 2 is
+    // the third bit of the string.
+    dispatch(*plugin, 1, {{VCD_EventStateTag, {0x20}}});
+    EXPECT_EQ(plugin->alarmState(), 0x4);
+    EXPECT_EQ(detector->alarm, 1);
+    EXPECT_EQ(detector->alarmCountdown, 3);
+    dispatch(*plugin, 2, {{VCD_EventStateTag, {0x00}}});
+    EXPECT_EQ(plugin->alarmState(), 0);
+    EXPECT_EQ(detector->alarm, 0);
+    // Crowd levels reach the fields whose entry is valid.
+    dispatch(*plugin, 3, {{VCD_CrowdDensityTag, {2, 0x80 | 5, 9}}});
+    EXPECT_EQ(crowd(0)->level, 5);
+    EXPECT_EQ(crowd(1)->level, 0);
+    // The dome's position (pan mirrored on the wire) is the editor's.
+    dispatch(*plugin, 4, {{VCD_DomeInfoTag, {0x80, 0x8C, 0xA0 /* 36000 - 0x8CA0 = 0 */, 0, 7, 0, 2, 1}}});
+    EXPECT_EQ(editor.ptzPositionNow().pan, 0);
+    EXPECT_EQ(editor.ptzPositionNow().tilt, 7);
+    EXPECT_EQ(editor.ptzPositionNow().zoom, 2);
+}
+
+TEST_F(PluginStream, AFrameSizeChangeOfTheRecordsResolutionRebuildsTheEditor) {
+    struct Case {
+        const char* what;
+        std::uint16_t option;  // the record's resolution tag, 0 for none
+        std::uint16_t width, height;
+        bool rebuilt;
+        std::int32_t displayWidth;  // 0: as it was
+    } cases[] = {
+        {"the resolution tag, a new size", 75, 704, 576, true, 704},
+        {"the resolution tag, the same size", 75, 352, 288, false, 0},
+        {"no resolution tag", 0, 704, 576, false, 704},
+        {"width 0", 75, 0, 576, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        ConfigData& record = plugin->record();
+        if (c.option != 0) {
+            record.setTagPresent(c.option, true);
+            record.frameResolution = {352, 288};
+        }
+        // The record's (empty) mask list: a mask object outside it stands
+        // for what a rebuild drops.
+        record.setTagPresent(68, true);
+        ASSERT_NE(plugin->editor().addZoneObject(objectKind::kMask, true), nullptr);
+        const std::int32_t displayBefore = plugin->display().imageWidth;
+        dispatch(*plugin, 0, {{VCD_FrameInfoTag, words({0, c.width, c.height}, 2)}});
+        EXPECT_EQ(plugin->editor().countOfKind(objectKind::kMask), c.rebuilt ? 0 : 1);
+        EXPECT_EQ(plugin->display().imageWidth, c.displayWidth != 0 ? c.displayWidth : displayBefore);
+        if (c.rebuilt) {
+            EXPECT_EQ(record.frameResolution.width, c.width);
+            EXPECT_EQ(record.format.width, c.width);
+        }
+    }
+}
+
+TEST_F(PluginStream, AForensicHitBecomesAnAlarmRecordWithItsBox) {
+    std::vector<std::pair<Time64, unsigned short>> alarms;
+    C_FSObjectAlarmRecord hit{};
+    hit.seconds = 10;
+    hit.milliseconds = 500;
+    hit.stateNumber = 1;
+    hit.durationMs = 2000;
+    hit.objectId = 77;
+    hit.left = 1;
+    hit.top = 2;
+    hit.right = 30;
+    hit.bottom = 40;
+    // Without an alarm callback a hit is dropped.
+    plugin->onObjectAlarm(hit);
+    EXPECT_EQ(plugin->alarmQueue().size(), 0u);
+    plugin->setAlarmCallback(recordAlarm, &alarms);
+    alarms.clear();
+    plugin->onObjectAlarm(hit);
+    ASSERT_EQ(alarms.size(), 2u);
+    EXPECT_EQ(alarms[0], std::make_pair(Time64{945000}, static_cast<unsigned short>(1)));
+    EXPECT_EQ(alarms[1], std::make_pair(Time64{1125000}, static_cast<unsigned short>(0)));
+    char out[512] = {};
+    ASSERT_GT(plugin->getOption("alarmStateInfo", out, sizeof out), 0);
+    EXPECT_STREQ(out,
+                 "<alarm><start>10.500</start><end>12.500</end><info>Detect any object</info><id>1</id>"
+                 "<oid>77</oid><bb><ul x=\"1\" y=\"2\"/><lr x=\"30\" y=\"40\"/></bb></alarm>");
 }
 
 // A frame spread over several packets keeps the objects of all of them:

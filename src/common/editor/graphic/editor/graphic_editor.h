@@ -220,6 +220,9 @@ public:
     void updateShipArea(const ShipArea& record);
     void loadRofoZones(const RofoZones& list, int kind);
     void loadCalibrationObjects(const CalibrationLines& record);
+    // The record's crowd fields (at most 3 of at most 16 nodes): block
+    // positions in the task class, else image pixels.
+    void loadCrowdFields(const CrowdDensityEstimatorSettings& record);
     void updateFieldObject(const ScriptGeometry& record);
     void updateLineObject(const ScriptGeometry& record);
     void updateRouteObject(const ScriptGeometry& record);

@@ -7,6 +7,7 @@
 #include "common/evl/script_parser_lock.h"
 #include "common/foundation/show_message_box.h"
 #include "common/foundation/trace_log.h"
+#include "common/share/vcd/config/versions/config_graph_wrapper.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/ui/cursor/window_cursor.h"
 #include "common/ui/style/style.h"

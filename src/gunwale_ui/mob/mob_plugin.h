@@ -19,7 +19,6 @@
 #include "common/share/rule_engine/forensic/forensic_search.h"
 #include "common/share/rule_engine/live/rule_engine_chain.h"
 #include "common/share/vcd/config/config_data_base.h"
-#include "common/share/vcd/config/versions/config_graph_wrapper.h"
 #include "common/share/vcd/metadata/dump/stream_dump.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 #include "common/share/vcd/metadata/vcd_sink.h"
@@ -29,6 +28,8 @@
 #include "gunwale_ui/mob/setup_menu.h"
 #include "gunwale_ui/mob/plugin_log.h"
 #include "gunwale_ui/plugin/kiv_plugin_base.h"
+
+class C_KIVConversionGraph_Wrapper;
 
 namespace MOB {
 

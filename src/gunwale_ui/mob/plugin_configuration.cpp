@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/foundation/trace_log.h"
+#include "common/share/vcd/config/versions/config_graph_wrapper.h"
 #include "common/share/vcd/config/config_encoder.h"
 #include "common/share/vcd/config/config_merger.h"
 #include "common/ui/translation/translation_catalogue.h"

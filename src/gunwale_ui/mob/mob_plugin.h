@@ -190,7 +190,8 @@ private:
     // The record's parts, version and script, to put back after a refusal.
     struct RecordCopy;
     std::unique_ptr<RecordCopy> copyRecord() const;
-    void restoreRecord(const RecordCopy& copy);
+    // withScript: the script model as copied, else as the parts hold it.
+    void restoreRecord(const RecordCopy& copy, bool withScript);
     // The "Detect any object" task as the record's script.
     bool importDefaultTask();
     // "<log>-<kind>-<n>.yra" with the bytes, when the log word asks for it.

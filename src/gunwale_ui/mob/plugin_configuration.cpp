@@ -120,7 +120,7 @@ std::unique_ptr<Plugin::RecordCopy> Plugin::copyRecord() const {
     return copy;
 }
 
-void Plugin::restoreRecord(const RecordCopy& copy) {
+void Plugin::restoreRecord(const RecordCopy& copy, bool withScript) {
     ConfigData& record = *record_;
     record.raw.part1 = copy.parts[0];
     record.raw.part2 = copy.parts[1];
@@ -130,8 +130,10 @@ void Plugin::restoreRecord(const RecordCopy& copy) {
     (void)record.load();
     // An empty record keeps the algorithm's version.
     setup_->model().setAlgorithm(copy.version);
-    record.script = *copy.script;
-    record.setTagPresent(kScriptTag, copy.scriptPresent);
+    if (withScript) {
+        record.script = *copy.script;
+        record.setTagPresent(kScriptTag, copy.scriptPresent);
+    }
     mergeFlags_ = copy.mergeFlags;
 }
 
@@ -293,7 +295,7 @@ int Plugin::configureLocked(std::uint32_t algorithm, const unsigned char* data, 
         }
     }
     if (!taken) {
-        restoreRecord(*before);
+        restoreRecord(*before, true);
         // The engine and the editor go back to the record's rules.
         if (record_->hasConfiguration()) {
             (void)chain_.configure(record_->partDataConst(1), static_cast<std::int32_t>(kPartSize));
@@ -404,7 +406,8 @@ bool Plugin::updateLocalConfiguration(bool notify) {
                 log_->line("updateLocalConfiguration: RuleEngine Error: %.*s", static_cast<int>(kPartSize), error);
                 log_->line("%s", record_->script.text() != nullptr ? record_->script.text() : "");
             }
-            restoreRecord(*before);
+            // The edit is undone: the script is the one the parts hold.
+            restoreRecord(*before, false);
         }
     }
     if (tellView) postConfigurationError();

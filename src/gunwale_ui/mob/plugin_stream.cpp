@@ -187,7 +187,8 @@ void Plugin::processKivData(Time64 time, const unsigned char* payload, int paylo
             alarmState_ = 0;
         }
         if (forensicSearch_ != nullptr) {
-            (void)forensicSearch_->processPacket(packet, packetLength, C_ForensicSearch::objectLayer);
+            // Each packet with the layers of its own tags.
+            (void)forensicSearch_->processPacket(packet, packetLength, -1);
         } else {
             chain_.processKivData(packet, packetLength);
         }

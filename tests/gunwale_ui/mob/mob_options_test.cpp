@@ -314,6 +314,9 @@ TEST_F(MobOptions, TwoInstancesShareOneExchangeObject) {
     EXPECT_TRUE(other->intercom().signal(counter));
     EXPECT_TRUE(plugin->counterEffects());
     EXPECT_FALSE(other->counterEffects());
+    // The clear command ends the counters too.
+    EXPECT_TRUE(other->intercom().signal(Effect()));
+    EXPECT_FALSE(plugin->counterEffects());
 
     EXPECT_EQ(other->setOption("intercom", ""), 0);
     EXPECT_EQ(object->refCount(), 1);

@@ -13,8 +13,11 @@
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/ui/style/style.h"
 #include "platform/win32/base/registry_testing.h"
+#include "support/run_program.h"
 
 namespace {
+
+using Bytes = std::vector<unsigned char>;
 
 void repaint(void*, const Gdiplus::Rect*) {}
 
@@ -417,6 +420,86 @@ TEST_F(PluginStream, AForensicHitBecomesAnAlarmRecordWithItsBox) {
     EXPECT_STREQ(out,
                  "<alarm><start>10.500</start><end>12.500</end><info>Detect any object</info><id>1</id>"
                  "<oid>77</oid><bb><ul x=\"1\" y=\"2\"/><lr x=\"30\" y=\"40\"/></bb></alarm>");
+}
+
+// The man-overboard script as the record's rules.
+std::vector<std::uint8_t> scriptBlob() {
+    std::string text = testsupport::readFile(GUNWALE_SOURCE_DIR "/data/scripts/man-overboard.evl");
+    std::vector<std::uint8_t> body = {1, 0x01, 0x10, 0};
+    body.insert(body.end(), text.begin(), text.end());
+    body.push_back(0);
+    std::vector<std::uint8_t> part = {0x08, 0x00, 0x01, 0x10, 0, 17, static_cast<std::uint8_t>(body.size() >> 8),
+                                      static_cast<std::uint8_t>(body.size())};
+    part.insert(part.end(), body.begin(), body.end());
+    part.insert(part.end(), {0, 0, 0, 0});
+    return part;
+}
+
+// While a search runs the stream goes to it, and its hits come back as
+// alarm records; the empty packet at the end of the replay ends it.
+TEST_F(PluginStream, AForensicSearchTakesTheStreamAndReportsItsHits) {
+    std::vector<std::pair<Time64, unsigned short>> alarms;
+    plugin->setAlarmCallback(recordAlarm, &alarms);
+    const std::vector<std::uint8_t> blob = scriptBlob();
+    ASSERT_EQ(plugin->configure(0x000E0F02, blob.data(), static_cast<int>(blob.size())), 0);
+    ASSERT_EQ(plugin->setOption("forensicMode", "true"), 0);
+    ASSERT_TRUE(plugin->forensicSearchRunning());
+    alarms.clear();
+    std::vector<capture::RtpPacket> packets;
+    std::string error;
+    ASSERT_TRUE(
+        capture::readAllRtpPackets(GUNWALE_SOURCE_DIR "/data/samples/mob-scene-recorded.pcap", {}, packets, error))
+        << error;
+    std::uint16_t sequence = 0;
+    for (const capture::RtpPacket& p : packets) {
+        const std::uint8_t* bytes = p.bytes.data();
+        const std::size_t header = 12 + 4u * (bytes[0] & 0x0F);
+        const std::uint32_t stamp = static_cast<std::uint32_t>(bytes[4]) << 24 | bytes[5] << 16 | bytes[6] << 8 |
+                                    bytes[7];
+        sequence = static_cast<std::uint16_t>(bytes[2] << 8 | bytes[3]);
+        plugin->processKivData(stamp, bytes + header, static_cast<int>(p.bytes.size() - header), bytes);
+    }
+    const auto end = rtp(0x80, 0x62, static_cast<std::uint16_t>(sequence + 1), 1);
+    plugin->processKivData(1, end.data() + 12, 0, end.data());
+    EXPECT_FALSE(plugin->forensicSearchRunning());
+    ASSERT_FALSE(alarms.empty());
+    ASSERT_EQ(alarms.size() % 2, 0u);
+    char out[512] = {};
+    ASSERT_GT(plugin->getOption("alarmStateInfo", out, sizeof out), 0);
+    EXPECT_NE(std::strstr(out, "<oid>4</oid><bb>"), nullptr) << out;
+    // Switched off, a new search is gone again.
+    ASSERT_EQ(plugin->setOption("forensicMode", "true"), 0);
+    EXPECT_TRUE(plugin->forensicSearchRunning());
+    ASSERT_EQ(plugin->setOption("forensicMode", "True"), 0);
+    EXPECT_FALSE(plugin->forensicSearchRunning());
+}
+
+// An edited record the engine refuses is put back, parts and script; one it
+// takes switches the instance's own rules on.
+TEST_F(PluginStream, TheEditedRecordReachesTheRuleEngineOrIsPutBack) {
+    ConfigData& record = plugin->record();
+    Bytes before(8192);
+    int written = 0;
+    ASSERT_NE(plugin->getCurrentConfiguration(before.data(), static_cast<int>(before.size()), &written), -1);
+    before.resize(static_cast<std::size_t>(written));
+    const std::string script = record.script.text();
+    // Without a syntax checker the model keeps any text uncompiled.
+    ASSERT_EQ(record.script.parse("external Event #1 := NoSuchThing(;", false), 1);
+    EXPECT_FALSE(plugin->updateLocalConfiguration(true));
+    EXPECT_EQ(std::string(record.script.text()), script);
+    Bytes after(8192);
+    ASSERT_NE(plugin->getCurrentConfiguration(after.data(), static_cast<int>(after.size()), &written), -1);
+    after.resize(static_cast<std::size_t>(written));
+    EXPECT_EQ(after, before);
+
+    // A camera whose hash matched had switched the rules off.
+    std::vector<unsigned char> payload = {0, 60, 0, 17};
+    payload.resize(4 + 17, 0);
+    std::memcpy(payload.data() + 5, record.scriptDigest, 16);
+    feed(rtp(0x80, 0x62, 0, 1000, 0, payload), 12);
+    ASSERT_TRUE(plugin->ruleEngineOff());
+    EXPECT_TRUE(plugin->updateLocalConfiguration(true));
+    EXPECT_FALSE(plugin->ruleEngineOff());
 }
 
 // A frame spread over several packets keeps the objects of all of them:

@@ -146,7 +146,7 @@ bool Plugin::importDefaultTask() {
     }
     auto packed = std::make_unique<PackedScript>();
     std::memset(packed.get(), 0, sizeof *packed);
-    const int n = std::snprintf(reinterpret_cast<char*>(packed->data), PackedScript::dataSize + 0, kDefaultTask,
+    const int n = std::snprintf(reinterpret_cast<char*>(packed->data), PackedScript::dataSize, kDefaultTask,
                                 name.c_str());
     if (n < 0 || static_cast<std::uint32_t>(n) >= PackedScript::dataSize) return false;
     packed->format = 1;
@@ -283,8 +283,12 @@ int Plugin::configureLocked(std::uint32_t algorithm, const unsigned char* data, 
             destroyKIVConfiguration(joined);
         }
         (void)record_->loadIfNeeded();
-        // Without rules of its own the record runs the default task.
-        if (!hasRules && !record_->tagPresent(kScriptTag)) (void)importDefaultTask();
+        // Without rules of its own the record runs the default task, which
+        // its rule part then holds.
+        if (!hasRules && !record_->tagPresent(kScriptTag) && importDefaultTask()) {
+            record_->setTagPresent(kScriptTag, true);
+            if (!record_->store() && log_->wants(0x02, 0x100)) log_->line("configure: the default task is not stored");
+        }
         const std::uint8_t* rules = record_->partDataConst(1);
         taken = chain_.configure(rules, static_cast<std::int32_t>(kPartSize));
         if (!taken) {
@@ -312,8 +316,12 @@ int Plugin::configureLocked(std::uint32_t algorithm, const unsigned char* data, 
         position.zoom = record_->viewAngles.zoom;
         editor_.setPtzPosition(position);
     }
-    (void)display_.setImageSize(static_cast<std::uint16_t>(record_->format.width),
-                                static_cast<std::uint16_t>(record_->format.height));
+    // A resolution-independent record has no pixel size: the stream's frame
+    // information gives it.
+    if (!record_->format.isResolutionIndependent()) {
+        (void)display_.setImageSize(static_cast<std::uint16_t>(record_->format.width),
+                                    static_cast<std::uint16_t>(record_->format.height));
+    }
     if ((record_->getOption(77) || record_->getOption(67) || record_->getOption(68)) &&
         record_->sensitiveArea.polygons.count > 0) {
         editor_.writeIdsOfKind(record_->sensitiveArea.polygons, objectKind::kMask);

@@ -132,6 +132,13 @@ TEST_F(PluginConfiguration, ABlobWithoutRulesOnAFreshRecordRunsTheDefaultTask) {
     ASSERT_EQ(configure(0x000E0F02, configuration(0x000E0F02, 1, "")), 0);
     EXPECT_EQ(plugin->record().tag37, 1);
     EXPECT_NE(scriptText().find("\"Detect any object\""), std::string::npos) << scriptText();
+    // The rule part the engine runs, and the host reads back, holds it.
+    auto back = std::make_unique<ConfigDataBase>();
+    const Bytes out = current();
+    ASSERT_TRUE(back->setSplitConfiguration(out.data(), static_cast<std::uint32_t>(out.size())));
+    ASSERT_TRUE(back->load());
+    EXPECT_NE(std::strstr(back->script.text(), "\"Detect any object\""), nullptr);
+    EXPECT_EQ(back->tag37, 1);
 }
 
 TEST_F(PluginConfiguration, RefusedRulesLeaveRecordScriptAndEditorAsTheyWereAndTellTheOpenView) {

@@ -125,6 +125,9 @@ void Plugin::trace(int line, const char* name, bool start) {
 
 void Plugin::refreshPausedFrame() { display_.setFrameTime(); }
 
-void Plugin::setSceneGraphBuilder(SGBuilderProxy* proxy) { display_.setBuilder(proxy); }
+void Plugin::setSceneGraphBuilder(SGBuilderProxy* proxy) {
+    display_.setBuilder(proxy);
+    editor_.setSceneGraphBuilder(proxy);
+}
 
 }  // namespace MOB

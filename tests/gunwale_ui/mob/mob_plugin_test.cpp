@@ -226,6 +226,7 @@ TEST_F(MobPlugin, TheOverlayIsPlaneZeroWithTheEffectsAndTheBoundBuilder) {
         EXPECT_EQ(plugin.display().effectManager, &plugin.effects());
         EXPECT_EQ(plugin.display().builder, plugin.proxy());
         EXPECT_EQ(plugin.display().builder != nullptr, sceneGraphHost != nullptr);
+        EXPECT_EQ(plugin.editor().sceneGraphBuilder(), plugin.proxy());
     }
 }
 

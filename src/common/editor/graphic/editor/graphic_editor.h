@@ -138,6 +138,7 @@ public:
         alternate_[1] = second;
     }
     void setSceneGraphBuilder(SG::Builder4* builder) { builder_ = builder; }
+    SG::Builder4* sceneGraphBuilder() const { return builder_; }
     void setPtzPosition(const ptzPosition& position);
     const ptzPosition& ptzPositionNow() const { return ptz_; }
 

@@ -227,6 +227,33 @@ TEST_F(PluginStream, ATaskEventOlderThanASecondAlsoGetsTheBeforeAlarmColour) {
     }
 }
 
+// The instance that reports alarms to the host draws no objects: its alarm
+// effects reach the drawing instance through the exchange object.
+TEST_F(PluginStream, TheAlarmEffectsOfTheReportingInstanceReachTheOtherOne) {
+    auto drawing = std::make_unique<MOB::Plugin>("/tmp", "en", repaint, nullptr, nullptr);
+    char address[64] = {};
+    ASSERT_GT(drawing->getOption("intercom", address, sizeof address), 0);
+    const std::string text = std::strncmp(address, "0x", 2) == 0 ? address : std::string("0x") + address;
+    ASSERT_EQ(plugin->setOption("intercom", text.c_str()), 0);
+    std::vector<std::pair<Time64, unsigned short>> alarms;
+    plugin->setAlarmCallback(recordAlarm, &alarms);
+    constexpr Time64 kNow = 0x0000123400000000ull;
+    const auto p = taskEventPacket(0, 5000000, 5000000 - 180000, 3, 42);
+    plugin->processKivData(kNow, p.data() + 12, 0, p.data());
+    C_SelfDestructingRTPPacket* decoded = C_SelfDestructingRTPPacket::create();
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_TRUE(decoded->assign(p.data(), static_cast<std::uint32_t>(p.size())));
+    plugin->processVCDPacket(decoded);
+    // The before-alarm and the alarm colour, as the reporting instance has them.
+    EXPECT_EQ(drawing->effects().ownedCount(), 2u);
+    std::uint32_t colour = 0;
+    std::uint8_t level = 0;
+    drawing->effects().setCurrentTime(kNow);
+    ASSERT_TRUE(drawing->effects().objectColor(42, &colour, &level));
+    EXPECT_EQ(colour, Style::color(MOB::Plugin::kAlarmColour));
+    (void)plugin->setOption("intercom", "");
+}
+
 TEST_F(PluginStream, ConfigurationLengthWalksTheTagsWithinTheCapacity) {
     struct Case {
         const char* what;

@@ -29,8 +29,8 @@ void repaint(void*, const Gdiplus::Rect*) {}
 const std::string kCameraScript =
     "//@Task T:1 V:0 I:1 \"From the camera\" {\n//[1.b=1;]\nexternal Event #1 := Appeared;\n//@}\n";
 
-// Part 1 of the version with tag 37 = value, part 2 with the script when
-// one is given.
+// The main container of the version with tag 37 = value, the rule container
+// with the script when one is given.
 Bytes configuration(std::uint32_t version, std::uint8_t tag37, const std::string& script = kCameraScript) {
     std::vector<Bytes> parts = {ContainerBuilder(version).tag(75, {0x02, 0xC0, 0x02, 0x40}).tag(37, {tag37}).end().bytes()};
     if (!script.empty()) {

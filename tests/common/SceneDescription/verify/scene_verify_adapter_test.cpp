@@ -339,6 +339,17 @@ TEST(SceneVerifyAdapter, ReadsTheRecordsParts) {
     EXPECT_EQ(a.init(record), 3);
     record.tag89.flag0 = false;
     EXPECT_EQ(a.update(false), -1);
+
+    // The lens data counts only while the record holds it.
+    Parts calibrated;
+    calibrated.calibrate();
+    record.tag89 = calibrated.ship;
+    record.frameResolution = calibrated.size;
+    record.tagFF10 = calibrated.calibration;
+    record.tag76 = calibrated.lens;
+    EXPECT_EQ(a.init(record), 3);
+    record.setOption(76, true);
+    EXPECT_EQ(a.update(true), 1);
 }
 
 }  // namespace

@@ -284,6 +284,10 @@ TEST(SceneVerifyAdapter, HeightLineOfAPersonOnTheWater) {
     parts.calibrate();
     SceneVerifyAdapter a;
     ASSERT_EQ(parts.init(a), 1);
+    // Without distortion a point undistorts to itself.
+    const QXUT::QXVec2 same = a.verifier()->undistortNormalizedPoint({0.3f, 0.8f});
+    EXPECT_NEAR(same.x, 0.3f, 1e-5);
+    EXPECT_NEAR(same.y, 0.8f, 1e-5);
     ASSERT_TRUE(a.computeHeightLine(150, 450, 1.8f));
     EXPECT_EQ(a.state(), 2);
     ASSERT_EQ(a.pointCount(), 11);

@@ -385,7 +385,9 @@ void GraphicEditorBase::selectionChanged(int index, int kind) {
 int GraphicEditorBase::draw(const Gdiplus::Rect& dirty) {
     if (owner_ == nullptr) return 0;
     const unsigned flags = canvas_ != nullptr ? canvas_->displayFlags() : 0;
-    if ((flags & kMaskDisplay) != 0 && owner_->maskPageFlag() == 0 && alternate_[1] != nullptr)
+    const ConfigDataBase* config = owner_->configuration();
+    const bool maskOutdated = config != nullptr && config->sensitivityMaskOutdated != 0;
+    if ((flags & kMaskDisplay) != 0 && owner_->maskPageFlag() == 0 && !maskOutdated && alternate_[1] != nullptr)
         alternate_[1]->draw(dirty);
     if ((flags & kItemsDisplay) == 0 && !taskClass()) return 0;
     Gdiplus::Graphics* g = builder_ == nullptr ? graphics_ : nullptr;

@@ -4,6 +4,7 @@
 #include "common/share/vcd/config/config_data_base.h"
 #include "common/share/vcd/config/zone_attributes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 

@@ -28,6 +28,7 @@ public:
 
     ManOverBoardCameraSettingsDialog(mui::TabControl* tabs, MainMenu* owner);
     ManOverBoardCameraSettingsDialog(ChildOf tag, CWnd* parent, MainMenu* owner);
+    ~ManOverBoardCameraSettingsDialog() override = default;
 
     BOOL OnInitDialog() override;
     void activate(bool on) override;
@@ -67,7 +68,6 @@ public:
     mui::Valuebox maximumDistance;
 
 private:
-    ~ManOverBoardCameraSettingsDialog() override = default;
     void init();
     ConfigDataBase* record() const { return owner_ != nullptr ? owner_->configuration : nullptr; }
     // The attached editor, else the model's.

@@ -153,6 +153,8 @@ void ManOverBoardCameraSettingsDialog::activate(bool on) {
         if (r->maxDetectionDistance != 0 && isComplete(r->tagFF10)) maximumDistance.setInt(r->maxDetectionDistance);
     }
     changed(this);
+    // The hint above was made before the lines were listed.
+    if (failure_ == nullptr) showHint();
     busy = 0;
     if (ed != nullptr) ed->setHoverObject(this);
 }
@@ -221,6 +223,7 @@ void ManOverBoardCameraSettingsDialog::changed(void* sender) {
 
     const int selected = attached_->selectedId(kLineKind);
     const VanishingOutcome outcome = lines_.placePoint(*attached_);
+    failure_ = outcome.message;
     if (outcome.message != nullptr) setTitleText(translated(outcome.message));
 
     if (drawn) {
@@ -274,13 +277,19 @@ void ManOverBoardCameraSettingsDialog::updateHint(bool notify) {
     setEnabled(k1, distortionEditable_);
     setEnabled(k2, distortionEditable_);
     setEnabled(focal, focalEditable_);
+    showHint();
+    if (notify && owner_ != nullptr) owner_->changed();
+}
+
+void ManOverBoardCameraSettingsDialog::showHint() {
+    ConfigDataBase* r = record();
+    if (r == nullptr) return;
     HintState state;
     state.lines = lines_.count();
     state.vanishingPointPresent = lines_.vanishingPointPresent();
     state.focalEditable = focalEditable_;
     state.maximumDistance = r->maxDetectionDistance;
     setTitleText(hintText(r->tagFF10, state));
-    if (notify && owner_ != nullptr) owner_->changed();
 }
 
 bool ManOverBoardCameraSettingsDialog::quotaNoteConfirmed() {

@@ -76,13 +76,20 @@ private:
     void loadControls();
     // Lists the editor's lines again; true when the list changed.
     bool refreshLineList();
+    // The boxes' enabling and the header's hint; the model hears of it with
+    // `notify`.
     void updateHint(bool notify);
+    // The header's hint alone.
+    void showHint();
     // The quota note; true when it was confirmed.
     bool quotaNoteConfirmed();
     void setEnabled(CWnd& control, bool on);
 
     GraphicEditorBase* attached_ = nullptr;
     calibration::VanishingLines lines_;
+    // Why the last refresh placed no vanishing point (the header shows it),
+    // else null.
+    const char16_t* failure_ = nullptr;
     bool linesChanged_ = false;
     bool focalEditable_ = true;
     bool distortionEditable_ = true;

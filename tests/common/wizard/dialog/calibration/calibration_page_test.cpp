@@ -83,7 +83,7 @@ protected:
             return IDOK;
         });
 
-        record().version = ConfigDataBase::mobVersion;
+        model.setAlgorithm(ConfigDataBase::mobVersion);
         record().format.width = 704;
         record().format.height = 576;
         canvas.setOutputSize(704, 576);
@@ -237,6 +237,7 @@ TEST_F(CalibrationPageTest, OpensWithTheFirstHintAndTheLensRows) {
     EXPECT_EQ(editor.listener(), page);
     EXPECT_EQ(editor.toolMode(), ManOverBoardCameraSettingsDialog::kLineTool);
     EXPECT_EQ(canvas.plane(1), &editor);
+    EXPECT_EQ(std::u16string(model.helpTarget.topic.c_str(), model.helpTarget.topic.length()), u"Step2_calibration_tab.html");
     EXPECT_FALSE(enabled(page->maximumDistance));
     EXPECT_TRUE(enabled(page->focal));
 
@@ -453,6 +454,36 @@ TEST_F(CalibrationPageTest, AFourthLineGetsTheQuotaNote) {
     page->onAddLine();
     EXPECT_EQ(boxes, std::vector<std::u16string>{u"Note: The maximum number for these items is already reached."});
     EXPECT_EQ(block().segmentCount, 3);
+}
+
+
+TEST_F(CalibrationPageTest, AVanishingPointWithoutLines) {
+    // A stored point without lines: activation puts the editor into point
+    // placing, and the hint adds no step.
+    block().presence = flag::kVanishingPoint;
+    block().p3a = block().p3b = 16384;
+    canvas.setPlane(1, &editor);
+    editor.loadCalibrationObjects(block());
+    open();
+    // The point tool edits the point alone.
+    EXPECT_EQ(editor.editableMask(), ManOverBoardCameraSettingsDialog::kPointTool);
+    EXPECT_EQ(header(), std::u16string(kIntroText));
+
+    page->onRemoveVanishingPoint();
+    EXPECT_EQ(editor.toolMode(), ManOverBoardCameraSettingsDialog::kLineTool);
+    EXPECT_EQ(editor.findObject(1, kPoint), nullptr);
+    EXPECT_EQ(block().presence, 0);
+    EXPECT_EQ(header(), hint(u" Draw two or three vanishing lines."));
+
+    page->onAddVanishingPoint();
+    EXPECT_EQ(editor.editableMask(), ManOverBoardCameraSettingsDialog::kPointTool);
+    EXPECT_EQ(block().presence, flag::kVanishingPoint);
+    EXPECT_EQ(block().p3a, 16384);
+    EXPECT_EQ(block().p3b, 16384);
+    EXPECT_EQ(header(), std::u16string(kIntroText));
+
+    page->activate(false);
+    EXPECT_EQ(page->attachedEditor(), nullptr);
 }
 
 }  // namespace

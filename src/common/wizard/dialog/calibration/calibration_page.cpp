@@ -42,23 +42,6 @@ ManOverBoardCameraSettingsDialog::ManOverBoardCameraSettingsDialog(mui::TabContr
       k1(translated(u"K1"), mui::kAlignFill, 0, 6),
       k2(translated(u"K2"), mui::kAlignFill, 0, 6),
       maximumDistance(translated(u"Maximum detection distance [m]"), mui::kAlignFill, 0, 0) {
-    init();
-}
-
-ManOverBoardCameraSettingsDialog::ManOverBoardCameraSettingsDialog(ChildOf tag, CWnd* parent, MainMenu* owner)
-    : CConfigDialog(tag, parent, owner, mui::kPageTemplate),
-      lineList(mui::kAlignFill, translated(u"List of vanishing lines:"), 3, 0, std::u16string()),
-      lens(translated(u"Lens"), mui::kAlignFill, 0),
-      elevation(translated(u"Elevation above water plane [m]"), mui::kAlignFill, 0, 2),
-      distance(translated(u"Distance to ship border plane [m]"), mui::kAlignFill, 0, 2),
-      focal(translated(u"Focal length [mm]"), mui::kAlignFill, 0, 2),
-      k1(translated(u"K1"), mui::kAlignFill, 0, 6),
-      k2(translated(u"K2"), mui::kAlignFill, 0, 6),
-      maximumDistance(translated(u"Maximum detection distance [m]"), mui::kAlignFill, 0, 0) {
-    init();
-}
-
-void ManOverBoardCameraSettingsDialog::init() {
     busy = 1;
     // The ranges the block's fixed-point fields hold; a value outside is
     // underlined, and the conversions saturate.

@@ -26,8 +26,8 @@ public:
     static constexpr std::uint32_t kPointTool = 1024;
     static constexpr int kDistanceChars = 9;
 
+    // Busy until its dialog initialisation has run.
     ManOverBoardCameraSettingsDialog(mui::TabControl* tabs, MainMenu* owner);
-    ManOverBoardCameraSettingsDialog(ChildOf tag, CWnd* parent, MainMenu* owner);
     ~ManOverBoardCameraSettingsDialog() override = default;
 
     BOOL OnInitDialog() override;
@@ -68,7 +68,6 @@ public:
     mui::Valuebox maximumDistance;
 
 private:
-    void init();
     ConfigDataBase* record() const { return owner_ != nullptr ? owner_->configuration : nullptr; }
     // The attached editor, else the model's.
     GraphicEditorBase* anyEditor() const;

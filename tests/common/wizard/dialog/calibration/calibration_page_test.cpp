@@ -78,6 +78,8 @@ protected:
         ASSERT_TRUE(parent->create());
         // The page area of the set-up window.
         parent->SetWindowPos(nullptr, 20, 20, 315, 680, SWP_NOZORDER);
+        tabs.place(parent.get());
+        tabs.show(true);
         plat::win32::setMessageBoxResponder([this](const plat::win32::MessageBoxRequest& r) {
             boxes.push_back(r.caption + u": " + r.text);
             return IDOK;
@@ -109,7 +111,7 @@ protected:
     CalibrationLines& block() { return record().tagFF10; }
 
     void open(bool activate = true) {
-        page = new ManOverBoardCameraSettingsDialog(mui::Dialog::ChildOf{}, parent.get(), &model);
+        page = new ManOverBoardCameraSettingsDialog(&tabs, &model);
         ASSERT_TRUE(page->create());
         page->ShowWindow(SW_SHOW);
         if (activate) page->activate(true);
@@ -215,6 +217,7 @@ protected:
     Canvas canvas{nullptr, nullptr};
     GraphicEditor editor;
     std::unique_ptr<Parent> parent;
+    mui::TabControl tabs;
     ManOverBoardCameraSettingsDialog* page = nullptr;
     std::vector<std::u16string> boxes;
 };

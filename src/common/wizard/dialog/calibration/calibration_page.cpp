@@ -59,6 +59,12 @@ ManOverBoardCameraSettingsDialog::ManOverBoardCameraSettingsDialog(mui::TabContr
     maximumDistance.setMaxInt(65535);
 }
 
+ManOverBoardCameraSettingsDialog::~ManOverBoardCameraSettingsDialog() {
+    GraphicEditorBase* ed = attached_;
+    attached_ = nullptr;
+    if (ed != nullptr && ed->listener() == this) ed->clearHoverObject(this);
+}
+
 GraphicEditorBase* ManOverBoardCameraSettingsDialog::anyEditor() const {
     return attached_ != nullptr ? attached_ : editor();
 }
@@ -107,11 +113,12 @@ BOOL ManOverBoardCameraSettingsDialog::OnInitDialog() {
 
 void ManOverBoardCameraSettingsDialog::activate(bool on) {
     if (!on) {
-        if (attached_ != nullptr) {
-            (void)attached_->selectObject(kLineKind, 0);
-            attached_->clearHoverObject(this);
-        }
+        GraphicEditorBase* ed = attached_;
         attached_ = nullptr;
+        if (ed != nullptr) {
+            (void)ed->selectObject(kLineKind, 0);
+            if (ed->listener() == this) ed->clearHoverObject(this);
+        }
         return;
     }
     busy = 1;

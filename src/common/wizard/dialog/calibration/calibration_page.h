@@ -28,7 +28,8 @@ public:
 
     // Busy until its dialog initialisation has run.
     ManOverBoardCameraSettingsDialog(mui::TabControl* tabs, MainMenu* owner);
-    ~ManOverBoardCameraSettingsDialog() override = default;
+    // A page still attached lets go of the editor.
+    ~ManOverBoardCameraSettingsDialog() override;
 
     BOOL OnInitDialog() override;
     void activate(bool on) override;

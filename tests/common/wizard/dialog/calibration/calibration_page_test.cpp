@@ -489,4 +489,22 @@ TEST_F(CalibrationPageTest, AVanishingPointWithoutLines) {
     EXPECT_EQ(page->attachedEditor(), nullptr);
 }
 
+
+TEST_F(CalibrationPageTest, APageGoneWhileShownLeavesTheEditorWithoutListener) {
+    open();
+    ASSERT_EQ(editor.listener(), page);
+    page->DestroyWindow();
+    page = nullptr;
+    EXPECT_EQ(editor.listener(), nullptr);
+    // Another page's listener is not taken away.
+    open();
+    page->activate(false);
+    SimpleCallback someone;
+    editor.setHoverObject(&someone);
+    page->DestroyWindow();
+    page = nullptr;
+    EXPECT_EQ(editor.listener(), &someone);
+    editor.setHoverObject(nullptr);
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 #include "common/wizard/dialog/calibration/calibration_page.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "common/editor/graphic/editor/graphic_editor.h"

@@ -13,18 +13,22 @@ bool pointExists(const GraphicEditorBase& editor) { return editor.findObject(1, 
 
 // A pixel position to 1/32768 units of the image, clamped and rounded.
 KIVConfigPoint toUnits(const Gdiplus::PointF& p, const KavrelFormat& format) {
-    const auto rounded = [](float v) { return static_cast<std::int32_t>(std::lround(std::fmax(-1e9f, std::fmin(v, 1e9f)))); };
+    // Image points stay far inside this range; NaN counts as 0.
+    const auto rounded = [](float v) {
+        return std::isnan(v) ? 0 : static_cast<std::int32_t>(std::lround(std::fmax(-1e9f, std::fmin(v, 1e9f))));
+    };
     return {static_cast<std::uint16_t>(format.toUnitX(rounded(p.X))),
             static_cast<std::uint16_t>(format.toUnitY(rounded(p.Y)))};
 }
 
-}  // namespace
-
+// The first two nodes of an object in image pixels; a missing node is (0, 0).
 void firstNodes(const GO_DetectorBase& object, Gdiplus::PointF (&nodes)[2]) {
     const int n = object.imageCount();
     nodes[0] = n > 0 ? object.imagePoint(0) : Gdiplus::PointF(0, 0);
     nodes[1] = n > 1 ? object.imagePoint(1) : Gdiplus::PointF(0, 0);
 }
+
+}  // namespace
 
 bool VanishingLines::refresh(const GraphicEditorBase& editor) {
     int found[kMaxLines] = {};

@@ -43,7 +43,4 @@ private:
     bool pointPresent_ = false;
 };
 
-// The first two nodes of an object in image pixels; a missing node is (0, 0).
-void firstNodes(const GO_DetectorBase& object, Gdiplus::PointF (&nodes)[2]);
-
 }  // namespace calibration

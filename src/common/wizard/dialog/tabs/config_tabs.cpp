@@ -3,6 +3,7 @@
 #include <new>
 
 #include "common/ui/translation/translation_catalogue.h"
+#include "common/wizard/dialog/calibration/calibration_page.h"
 #include "common/wizard/dialog/masks/mask_page.h"
 #include "common/wizard/dialog/no_rofo_zones/no_rofo_zones_page.h"
 #include "common/wizard/dialog/rofo_zones/rofo_zones_page.h"
@@ -51,7 +52,7 @@ std::u16string titleOf(const ConfigTabs::PageRow& row) { return tr("ConfigTabs",
 
 const ConfigTabs::PageRow ConfigTabs::kPages[kKinds] = {
     {kShipArea, u"Ship Area", manOverboard, makePage<CManOverboardSettingsDialog>},
-    {kCalibration, u"Calibration", withCalibration, nullptr},
+    {kCalibration, u"Calibration", withCalibration, makePage<ManOverBoardCameraSettingsDialog>},
     {kRofoZones, u"ROFO zones", withCalibration, makePage<StartAreaDialog>},
     {kVerify, u"Verify", withCalibration, nullptr},
     {kNoRofoZones, u"No-ROFO zones", withCalibration, makePage<MaskStartAreaDialog>},
@@ -81,6 +82,9 @@ void ConfigTabs::install(MainMenuMOB& model) {
 }
 
 std::uint32_t ConfigTabs::algorithm() const {
+    // The man-overboard model keeps the algorithm in its own record, also
+    // while its pages edit another one.
+    if (const auto* model = dynamic_cast<const MainMenuMOB*>(owner_)) return model->record().version;
     return owner_ != nullptr && owner_->configuration != nullptr ? owner_->configuration->version : 0;
 }
 

@@ -77,6 +77,7 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     editor_.setOwner(&editorLink_);
     editor_.setConfigurationCallback(&editorLink_);
     if (!importDefaultTask()) traceLogLine("Warning: the default task script cannot be imported\n");
+    setup_->joinEditor(&editor_);
     (void)editor_.applyConfiguration();
 
     if (!chain_.connectSink(this)) traceLogLine("ERROR: the plug-in cannot take the rule-engine chain's output\n");
@@ -85,6 +86,7 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     // The scene description logs into this instance's log at the level
     // the word gives (0: nothing).
     setQXLogOutput(log_->stream(), log_->sceneLevel());
+    (void)sceneVerify_.init(setup_->model().record());
 
     (void)updateLocalConfiguration(true);
     trace(__LINE__, "Plugin", false);
@@ -113,6 +115,7 @@ Plugin::~Plugin() {
         }
         // A message box still open counts as cancelled.
         resetMessageBoxFlag();
+        sceneVerify_.reset();
         // The scene description must not write into a log that goes now.
         if (log_->stream() != nullptr && qxLogConfig().stream == log_->stream()) setQXLogOutput(nullptr, 0);
         trace(__LINE__, "~Plugin", false);

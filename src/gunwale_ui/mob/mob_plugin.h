@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/SceneDescription/verify/scene_verify_adapter.h"
 #include "common/editor/graphic/editor/graphic_editor.h"
 #include "common/foundation/lock.h"
 #include "common/overlay/effect_manager/effect_manager.h"
@@ -121,6 +122,7 @@ public:
     std::uint32_t mergeFlags() const { return mergeFlags_; }
     int searchLayer() const { return searchLayer_; }
     bool panelMode() const { return panelMode_; }
+    bool setupPending() const { return pendingSetup_; }
     bool counterEffects() const { return counterEffects_; }
     bool forensicSearchRunning() const { return forensicSearch_ != nullptr; }
 
@@ -147,6 +149,10 @@ public:
     // The set-up model's record, which the editor and the rule engine share.
     const ConfigData& record() const { return *record_; }
     ConfigData& record() { return *record_; }
+    // The check of that record's set-up; verifyScene runs it again on the
+    // ship area alone (3: it allows 2D processing).
+    QXSD::SceneVerifyAdapter& sceneVerify() { return sceneVerify_; }
+    std::int32_t verifyScene() { return sceneVerify_.update(false); }
 
     // Alarm bits of the frame with the effect manager's; the host sees the
     // change through alarmState.
@@ -230,6 +236,8 @@ private:
     // While a search runs, the packets go to it instead of the chain.
     C_ForensicSearchIfc* forensicSearch_ = nullptr;
     bool panelMode_ = false;
+    // Configuration mode waits for a view window to open the set-up in.
+    bool pendingSetup_ = false;
     bool counterEffects_ = false;
 
     // Stream state.
@@ -253,6 +261,10 @@ private:
     Time64 lastCrowdTime_ = 0;
     VCDDomeInfo domeState_{};
     bool frameFormatChanged_ = false;
+
+    // Points into the set-up model's record: declared after the model, it
+    // goes first.
+    QXSD::SceneVerifyAdapter sceneVerify_;
 
     // Configuration: the set-up model's record.
     ConfigData* record_ = nullptr;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/foundation/help_topic.h"
+#include "common/wizard/dialog/tabs/config_tabs.h"
 #include "gunwale_ui/popup/popup.h"
 
 namespace MOB {
@@ -12,9 +13,16 @@ SetupModel::SetupModel(const char* installFolder, const char* language, Canvas* 
     model_.canvas = canvas;
     model_.overlayPlane = overlay;
     model_.setAlgorithm(kInitialAlgorithm);
+    ConfigTabs::install(model_);
 }
 
-SetupModel::~SetupModel() { (void)model_.popupClosed(); }
+SetupModel::~SetupModel() {
+    // Page windows that outlive the model (in a host's panel) forget it.
+    for (CWnd* page : model_.pages) {
+        if (auto* dialog = dynamic_cast<CConfigDialog*>(page)) dialog->releaseOwner();
+    }
+    (void)model_.popupClosed();
+}
 
 void SetupModel::configurationTaken() {
     ConfigData& record = model_.record();
@@ -32,6 +40,31 @@ void SetupModel::showSettings() {
     model_.placement = popupPosition.placement;
     model_.showSettings();
 }
+
+void SetupModel::joinEditor(GraphicEditorBase* editor) {
+    editor_ = editor;
+    model_.planes[0] = editor;
+}
+
+void SetupModel::setEditorOwnerWindow(CWnd* window) {
+    if (editor_ != nullptr) editor_->setSelectionWindow(window);
+}
+
+void SetupModel::setEditorToolMode(int mode) {
+    if (editor_ != nullptr) editor_->setToolMode(static_cast<std::uint32_t>(mode));
+}
+
+void SetupModel::setEditorEditMask(int mask) {
+    if (editor_ != nullptr) editor_->setEditMask(static_cast<std::uint32_t>(mask));
+}
+
+bool SetupModel::editorConfigurationChanged() {
+    if (editor_ == nullptr || editor_->configurationCallback() == nullptr) return false;
+    editor_->configurationCallback()->updateLocalConfiguration();
+    return true;
+}
+
+bool SetupModel::rebuildEditorObjects() { return editor_ == nullptr || editor_->applyConfiguration(); }
 
 void SetupModel::setImageUrl(const std::string& path) {
     model_.setImageUrl(smart_string::fromText(path.c_str(), static_cast<std::uint32_t>(path.size())));

@@ -12,6 +12,7 @@
 #include "common/share/vcd/config/config_encoder.h"
 #include "common/share/vcd/config/config_merger.h"
 #include "common/ui/translation/translation_catalogue.h"
+#include "gunwale_ui/mob/keyboard_hook.h"
 #include "platform/win32/base/text_conversion.h"
 #include "gunwale_ui/mob/mob_plugin.h"
 
@@ -316,12 +317,8 @@ int Plugin::configureLocked(std::uint32_t algorithm, const unsigned char* data, 
         position.zoom = record_->viewAngles.zoom;
         editor_.setPtzPosition(position);
     }
-    // A resolution-independent record has no pixel size: the stream's frame
-    // information gives it.
-    if (!record_->format.isResolutionIndependent()) {
-        (void)display_.setImageSize(static_cast<std::uint16_t>(record_->format.width),
-                                    static_cast<std::uint16_t>(record_->format.height));
-    }
+    (void)display_.setImageSize(static_cast<std::uint16_t>(record_->format.width),
+                                static_cast<std::uint16_t>(record_->format.height));
     if ((record_->getOption(77) || record_->getOption(67) || record_->getOption(68)) &&
         record_->sensitiveArea.polygons.count > 0) {
         editor_.writeIdsOfKind(record_->sensitiveArea.polygons, objectKind::kMask);
@@ -332,6 +329,7 @@ int Plugin::configureLocked(std::uint32_t algorithm, const unsigned char* data, 
     effects_.clear();
     resetRuleEngine();
     record_->setOption(kScriptTag, true);
+    (void)verifyScene();
     if (log_->tracing()) log_->line("configure end");
     if (!searchInstance()) {
         (void)editor_.applyConfiguration();
@@ -448,15 +446,37 @@ void Plugin::setDisplay(HWND window, Gdiplus::Image* image, const Gdiplus::Rect*
     }
     if (proxy_ == nullptr) setTickWindow(window);
     canvas_.attach(window, image, area);
+    // Configuration mode asked for before there was a window: the set-up
+    // window comes now.
+    if (pendingSetup_ && !setup_->settingsOpen() && canvas_.window() != nullptr) {
+        if (setup_->model().parentWindow == nullptr) setup_->showSettings();
+        pendingSetup_ = false;
+    }
     if (log_->wants(0x08, 0x8000)) log_->line("setDisplay end");
 }
+
+namespace {
+
+// Versions whose scripts hold task geometry: the editor mode gains 0x100.
+bool taskVersion(std::uint32_t version) {
+    return ((version >> 8) & 0xFF) == 0x0F || (version & 0xFF000000u) == 0x80000000u;
+}
+
+}  // namespace
 
 void Plugin::setMode(int mode, unsigned flags) {
     lock::ScopedLock guard(&mutex_);
     if (log_->tracing()) log_->line("setMode %X %X start", static_cast<unsigned>(mode), flags);
     if (mode == 3) return;
+    MainMenuMOB& model = setup_->model();
     // Without an open set-up the editor bits do not count.
-    unsigned working = flags & 0xFF;
+    unsigned working = model.tabState == 2 ? flags : flags & 0xFF;
+    const unsigned editorBits = working & 0xFF00;
+    if (editorBits != 0xFF00) {
+        MOB::removeKeyboardHook();
+        model.closeSettings();
+        pendingSetup_ = false;
+    }
     const unsigned canvasFlags = canvas_.displayFlags() & 0xFF;
     if (canvasFlags != 0 && working != 0 && (modeFlags_ & 0xFF) != canvasFlags) {
         if ((flags & 0xFF) != 0xFF) working = (working & ~0xFFu) | (flags & 0xFF);
@@ -473,6 +493,25 @@ void Plugin::setMode(int mode, unsigned flags) {
     }
     viewOriginalData_ = (working & 0x04) == 0;
     effects_.setEnabled((working & 0x04) != 0);
+    if (editorBits == 0xFF00) {
+        MOB::installKeyboardHook();
+        working = (working & ~0xE500u) | 0x1A00u;
+        if (!setup_->settingsOpen()) {
+            if (canvas_.window() == nullptr) {
+                pendingSetup_ = true;
+                if (log_->wants(0x01, 0x8000)) log_->line("create popup");
+            } else {
+                if (model.parentWindow == nullptr) setup_->showSettings();
+                pendingSetup_ = false;
+            }
+        } else if (panelMode_) {
+            model.closeSettings();
+        }
+        if (taskVersion(record_->version)) working |= 0x100;
+    } else if (editorBits == 0xE700) {
+        working = (working & ~0xFD00u) | 0x0200u;
+        if (taskVersion(record_->version)) working |= 0x100;
+    }
     canvas_.setPlane(0, (working & 0xFF) != 0 ? &display_ : nullptr);
     const bool editing = (working & 0xFF00) != 0;
     const bool wasEditing = canvas_.plane(1) == &editor_;

@@ -193,6 +193,9 @@ public:
     KIVConfigTag65 tag85;
     ShipArea tag89;
     CalibrationLines tagFF10;
+    // Metres (0 = not set) of the calibration page; kept in memory only, the
+    // tag has no field for it.
+    std::uint16_t maxDetectionDistance = 0;
     RofoZones tagFF11;
     ViewAngles viewAngles;
     KivTagBuffer part2Tags;
@@ -203,6 +206,10 @@ public:
     // Tag 0x0110 was met (its state is the second byte of tag90).
     std::uint8_t stateTagPresent = 0;
     std::uint8_t scriptFullFrame = 0;
+    // Set by the mask page once it stored masks after a comparison: the
+    // camera's block sensitivity mask no longer matches them and is not
+    // drawn. Held in memory only.
+    std::uint8_t sensitivityMaskOutdated = 0;
     C_KIVSplitConfig raw;
 
 private:

@@ -51,18 +51,24 @@ TEST(GunwaleHostSetup, TheShipAreaDrawnOverTheSampleIsInTheDumpedConfiguration) 
         << shown.standardOutput;
     EXPECT_NE(shown.standardOutput.find("version 0x000E0F02"), std::string::npos) << shown.standardOutput;
 
-    // The view: the sample's picture, tinted inside the ship area only.
+    // The view: the sample's picture with the ship area's outline. A band
+    // across the whole width has no ship side, so the check refuses it and
+    // the area is not filled.
     auto background = picture(source + "/data/samples/mob-scene-background.png");
     auto before = picture(pictures + "/start-view.png");
     auto after = picture(pictures + "/ship-area-view.png");
     ASSERT_TRUE(background && before && after);
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{350, 250}, {350, 400}, {100, 300}}) {
         EXPECT_EQ(pixel(*before, x, y), pixel(*background, x, y)) << x << "," << y;
-        EXPECT_NE(pixel(*after, x, y), pixel(*background, x, y)) << x << "," << y << " inside";
+        EXPECT_EQ(pixel(*after, x, y), pixel(*background, x, y)) << x << "," << y << " inside";
     }
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{350, 100}, {350, 540}}) {
         EXPECT_EQ(pixel(*after, x, y), pixel(*background, x, y)) << x << "," << y << " outside";
     }
+    // The lower edge (y = 470) is drawn over the picture.
+    bool edge = false;
+    for (int y = 468; y <= 472; ++y) edge = edge || pixel(*after, 350, y) != pixel(*background, 350, y);
+    EXPECT_TRUE(edge);
     // The set-up window shows the page: the frame of "Left" (at (9, 195) of
     // the window) in the style's enabled colour, then in the disabled one
     // once the ship area exists.

@@ -212,6 +212,9 @@ private:
     // the bytes used, 0 when it does not fit.
     int encodeOlderFamily(unsigned char* out, int size, int* written);
     void postConfigurationError();
+    // The editor's ship area filled (verified) when the last check allows 2D
+    // processing, an outline otherwise; redrawn when that changes.
+    void showShipAreaVerified();
     // The record's resolution taken from a frame-info tag.
     void frameSizeChanged(std::uint16_t skip, std::uint16_t width, std::uint16_t height);
 

@@ -178,6 +178,15 @@ bool Plugin::setConfigurationError(const char* between, const char* error) {
     return true;
 }
 
+void Plugin::showShipAreaVerified() {
+    auto* area = dynamic_cast<GO_SensitivePolygon*>(editor_.findObject(1, objectKind::kShipArea));
+    if (area == nullptr) return;
+    const bool verified = sceneVerify_.state() == QXSD::SceneVerifyAdapter::only2D;
+    if ((area->sensitive != 0) == verified) return;
+    area->setColorsByKind(verified);
+    area->invalidate();
+}
+
 void Plugin::postConfigurationError() {
     if (HWND view = canvas_.window()) PostMessageW(view, WM_COMMAND, kConfigurationError, 0);
 }
@@ -336,6 +345,7 @@ int Plugin::configureLocked(std::uint32_t algorithm, const unsigned char* data, 
         // The set-up model keeps the task names of its own default script.
         setup_->configurationTaken();
     }
+    showShipAreaVerified();
     if (log_->tracing()) log_->line("aftermenu end");
     return 0;
 }
@@ -405,6 +415,8 @@ bool Plugin::updateLocalConfiguration(bool notify) {
         }
         if (ok) {
             if (notify) enableRuleEngine(true);
+            (void)verifyScene();
+            showShipAreaVerified();
             trace(__LINE__, "updateLocalConfiguration", false);
         } else {
             tellView = setConfigurationError("\n", stored ? error : "") && notify;
@@ -516,7 +528,10 @@ void Plugin::setMode(int mode, unsigned flags) {
     const bool editing = (working & 0xFF00) != 0;
     const bool wasEditing = canvas_.plane(1) == &editor_;
     canvas_.setPlane(1, editing ? &editor_ : nullptr);
-    if (editing && !wasEditing) (void)editor_.applyConfiguration();
+    if (editing && !wasEditing) {
+        (void)editor_.applyConfiguration();
+        showShipAreaVerified();
+    }
     KivPluginBase::setMode(mode, working);
     if (log_->tracing()) log_->line("setMode end");
 }

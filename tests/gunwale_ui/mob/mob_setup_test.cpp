@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "gunwale_ui/mob/mob_plugin.h"
 #include "gunwale_ui/popup/popup.h"
 #include "platform/win32/base/registry_testing.h"
+#include "support/drawing.h"
 #include "support/host/plugin_host.h"
 #include "support/setup_windows.h"
 
@@ -250,6 +252,58 @@ TEST_F(ConfigurationMode, ClosingTheWindowAndOpeningItAgainWorks) {
         EXPECT_FALSE(plugin->setup().settingsOpen());
         EXPECT_EQ(tabs(), nullptr);
         EXPECT_EQ(plugin->editor().listener(), nullptr);
+    }
+}
+
+// Each change of the configuration checks the ship area again; the
+// editor's ship area shows the outcome: filled when it allows 2D
+// processing, only outlined when not.
+TEST_F(ConfigurationMode, TheShipAreaShowsWhetherTheCheckAllowsIt) {
+    showView();
+    plugin->setMode(0, 0xFF55);
+    ASSERT_TRUE(editorShown());
+    const KIVConfigPoint rightHalf[4] = {{16384, 0}, {32768, 0}, {32768, 32768}, {16384, 32768}};
+    const KIVConfigPoint centre[4] = {{12288, 12288}, {20480, 12288}, {20480, 20480}, {12288, 20480}};
+    struct Case {
+        const char* name;
+        const KIVConfigPoint* corners;
+        // Whether the editor rebuilds its ship area from the record.
+        bool rebuilt;
+        std::int32_t state;
+        // A view pixel inside the editor's polygon, away from its outline.
+        int x, y;
+    } cases[] = {
+        {"right_half", rightHalf, true, 3, 528, 100},
+        {"centre", centre, true, -1, 352, 288},
+        // The record changes under the centre's object: its look follows.
+        {"right_half_unrebuilt", rightHalf, false, 3, 352, 288},
+        {"centre_unrebuilt", centre, false, -1, 352, 288},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigData& record = model().record();
+        record.tag89.flag0 = true;
+        record.tag89.pointCountMinus3 = 1;
+        std::copy(c.corners, c.corners + 4, record.tag89.points);
+        record.setTagPresent(89, true);
+        if (c.rebuilt) {
+            ASSERT_TRUE(plugin->setup().rebuildEditorObjects());
+        }
+        ASSERT_TRUE(plugin->updateLocalConfiguration(true));
+        EXPECT_EQ(plugin->sceneVerify().state(), c.state);
+
+        plugin->canvas().invalidateAll();
+        plugin->canvas().redraw(true);
+        Gdiplus::Image& shown = view->image();
+        testsupport::keepDrawing(shown, "mob_setup", c.name);
+        auto* bitmap = dynamic_cast<Gdiplus::Bitmap*>(&shown);
+        ASSERT_NE(bitmap, nullptr);
+        Gdiplus::Color inside;
+        Gdiplus::Color outside;
+        ASSERT_EQ(bitmap->GetPixel(c.x, c.y, &inside), Gdiplus::Ok);
+        ASSERT_EQ(bitmap->GetPixel(100, 100, &outside), Gdiplus::Ok);
+        EXPECT_EQ(inside.GetAlpha() != 0, c.state == 3) << std::hex << inside.GetValue();
+        EXPECT_EQ(outside.GetAlpha(), 0);
     }
 }
 

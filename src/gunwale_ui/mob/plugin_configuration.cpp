@@ -128,6 +128,8 @@ void Plugin::restoreRecord(const RecordCopy& copy, bool withScript) {
     record.raw.part3 = copy.parts[2];
     record.raw.setVariablePart(copy.variablePart != nullptr ? copy.variablePart->clone() : nullptr);
     record.needsLoad = 0;
+    // A refused configuration leaves none of its tags behind.
+    if (withScript) record.resetMembers();
     (void)record.load();
     // An empty record keeps the algorithm's version.
     setup_->model().setAlgorithm(copy.version);
@@ -215,9 +217,12 @@ int Plugin::configureLocked(std::uint32_t algorithm, const unsigned char* data, 
         if (algorithm != 0) setup_->model().setAlgorithm(algorithm);
         if (data == nullptr || length < 9) {
             (void)setup_->model().buildTaskScript();
-        } else if (!record_->setSplitConfiguration(data, static_cast<std::uint32_t>(length)) ||
-                   !record_->loadIfNeeded()) {
+        } else if (!record_->setSplitConfiguration(data, static_cast<std::uint32_t>(length))) {
             if (log_->wants(0x02, 0x100)) log_->line("configure: the configuration cannot be read");
+        } else {
+            // Taken whole: tags it lacks are gone from the record too.
+            record_->resetMembers();
+            (void)record_->loadIfNeeded();
         }
         (void)editor_.applyConfiguration();
         std::vector<unsigned char> current(kOlderEncodeSize);
@@ -292,6 +297,9 @@ int Plugin::configureLocked(std::uint32_t algorithm, const unsigned char* data, 
             dumpConfiguration("inputmod", joined->data, joined->length);
             destroyKIVConfiguration(joined);
         }
+        // The members follow the parts alone: a tag the merged or taken parts
+        // lack keeps no value of the record's before.
+        record_->resetMembers();
         (void)record_->loadIfNeeded();
         // Without rules of its own the record runs the default task, which
         // its rule part then holds.

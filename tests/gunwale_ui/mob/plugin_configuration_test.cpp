@@ -128,6 +128,65 @@ TEST_F(PluginConfiguration, ABlobIsMergedConvertedOrRefused) {
     }
 }
 
+// The blob with a ship area over the right half of the frame added.
+Bytes withShipArea(const Bytes& blob) {
+    auto record = std::make_unique<ConfigDataBase>();
+    if (!record->setSplitConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size())) || !record->load()) {
+        return {};
+    }
+    record->tag89.flag0 = true;
+    record->tag89.pointCountMinus3 = 1;
+    record->tag89.points[0] = {16384, 0};
+    record->tag89.points[1] = {32768, 0};
+    record->tag89.points[2] = {32768, 32768};
+    record->tag89.points[3] = {16384, 32768};
+    record->setTagPresent(89, true);
+    if (!record->store()) return {};
+    Bytes out(record->configurationSize(), 0);
+    out.resize(record->getConfiguration(out.data(), static_cast<std::uint32_t>(out.size())));
+    return out;
+}
+
+// A configuration without a ship area after one with it: the ship area is
+// gone wherever the configuration's parts lose it, in the record, its check
+// and the editor, and stays where a merge keeps it.
+TEST_F(PluginConfiguration, AShipAreaTheNewPartsLackIsGone) {
+    const std::string broken = "//@Task T:1 V:0 I:1 \"Broken\" {\nexternal Event #1 := NoSuchThing(;\n//@}\n";
+    struct Case {
+        const char* what;
+        std::uint32_t firstAlgorithm;
+        Bytes first;
+        const char* mergeMask;
+        Bytes second;
+        int result;
+        bool shipArea;
+    } cases[] = {
+        {"merged with every group", 0x000E0F02, withShipArea(configuration(0x000E0F02, 1)), nullptr,
+         configuration(0x000E0F02, 2), 0, false},
+        {"merged with the rules alone", 0x000E0F02, withShipArea(configuration(0x000E0F02, 1)), "0x2",
+         configuration(0x000E0F02, 2), 0, true},
+        {"taken whole over another version", 0x000E0F01, withShipArea(configuration(0x000E0F01, 1)), nullptr,
+         configuration(0x000E0F02, 2), 0, false},
+        {"refused: nothing of it stays", 0x000E0F02, configuration(0x000E0F02, 1), nullptr,
+         withShipArea(configuration(0x000E0F02, 2, broken)), -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.first.empty());
+        ASSERT_FALSE(c.second.empty());
+        fresh();
+        ASSERT_EQ(configure(c.firstAlgorithm, c.first), 0);
+        if (c.mergeMask != nullptr) {
+            ASSERT_EQ(plugin->setOption("mergemask", c.mergeMask), 0);
+        }
+        EXPECT_EQ(configure(0x000E0F02, c.second), c.result);
+        EXPECT_EQ(plugin->record().tag89.flag0, c.shipArea);
+        EXPECT_EQ(plugin->record().tagPresent(89), c.shipArea);
+        EXPECT_EQ(plugin->sceneVerify().state(), c.shipArea ? 3 : -1);
+        EXPECT_EQ(plugin->editor().findObject(1, objectKind::kShipArea) != nullptr, c.shipArea);
+    }
+}
+
 TEST_F(PluginConfiguration, ABlobWithoutRulesOnAFreshRecordRunsTheDefaultTask) {
     ASSERT_EQ(configure(0x000E0F02, configuration(0x000E0F02, 1, "")), 0);
     EXPECT_EQ(plugin->record().tag37, 1);

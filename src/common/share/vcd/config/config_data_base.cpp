@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "common/foundation/bit_reader.h"
 #include "common/foundation/bit_writer.h"
@@ -84,6 +85,10 @@ bool tagFromPackedScript(const PackedScript& packed, Script& tag) {
 
 ConfigDataBase::ConfigDataBase() : script(fullFrame, fullFrame) {
     resetScriptDigest();
+    setDefaults();
+}
+
+void ConfigDataBase::setDefaults() {
     optionFlags = OptionFlags::defaults();
     sceneSettings = SettingsObjectBasedKIV{};
     sceneSettings.word0 = 10;
@@ -129,6 +134,36 @@ ConfigDataBase::ConfigDataBase() : script(fullFrame, fullFrame) {
     valueList = KIVConfigValueList{};
     script.resolution.setMin(-1, -1);
     script.resolution.setMax(1, 1);
+}
+
+void ConfigDataBase::resetMembers() {
+    releaseKIVConfigAttributedPolygonList(tagFF11);
+    releaseKIVConfigShipArea(tag89);
+    releaseKIVConfigMaskingAreas(sensitiveArea);
+    releaseKIVConfigMaskingAreas(tag78.areas);
+    releaseKIVConfigPolygonList(tag73.polygons);
+    releaseKIVConfigCalibrationElements(calibrationElements);
+    resetScriptDigest();
+    std::memset(presentTags, 0, sizeof presentTags);
+    frameAreaScale = 2.5344f;
+    maskCoverage = 0;
+    part2Version = 0;
+    sendTag14 = 0;
+    trackingSwitch = 1;
+    sendMotionMapPart2 = 0;
+    flag6Switch = 1;
+    sendMotionMap = 1;
+    part1Tags.clear();
+    tag39 = 0;
+    tag37 = 0;
+    tag70 = 0;
+    tag35 = 0;
+    tag72 = 0;
+    part2Tags.clear();
+    script = *std::make_unique<ScriptContent>(fullFrame, fullFrame);
+    namedValueCount = 0;
+    stateTagPresent = 0;
+    setDefaults();
 }
 
 ConfigDataBase::~ConfigDataBase() {

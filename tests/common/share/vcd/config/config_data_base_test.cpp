@@ -778,6 +778,54 @@ TEST(ConfigDataBase, LoadKeepsMembersOfTagsTheNewConfigurationLacks) {
     EXPECT_FALSE(r->optionFlags.flag(1));
 }
 
+// For a configuration taken whole: the members a new record has, every
+// owned block let go, the parts untouched, so that loading them again gives
+// the same members.
+TEST(ConfigDataBase, ResetMembersGivesANewRecordsMembersAndKeepsTheParts) {
+    const std::string text = "external Event #1 := Appeared;\n";
+    const auto r = loadedRecord(joined({mobPart1(), mobPart2(plainScript(text, 0x0110)), kPart3, kVariable}));
+    r->tag37 = 4;
+    const Bytes parts = configuration(*r);
+    const std::uint64_t allocated = trackedAllocHook::counts().allocations;
+    const std::uint64_t freed = trackedAllocHook::counts().frees;
+    r->resetMembers();
+    EXPECT_EQ(trackedAllocHook::counts().allocations, allocated);
+    // The lists' entries and blocks: 3 mask polygons, 2 No-ROFO zones, 3
+    // ROFO zones, the 5 calibration elements and their array, 1 polygon of
+    // tag 78.
+    EXPECT_EQ(trackedAllocHook::counts().frees - freed, 15u);
+    const auto fresh = std::make_unique<ConfigDataBase>();
+    EXPECT_EQ(std::memcmp(r->presentTags, fresh->presentTags, sizeof fresh->presentTags), 0);
+    EXPECT_FALSE(r->getExtendedOption(0x0101));
+    EXPECT_FALSE(r->getExtendedOption(0x0111));
+    EXPECT_EQ(r->sensitiveArea.polygons.count, 0);
+    EXPECT_FALSE(r->tag89.flag0);
+    EXPECT_EQ(r->tag89.pointCount(), 3u);
+    EXPECT_EQ(r->tag89.polygons.count, 0);
+    EXPECT_EQ(r->tagFF11.count, 0);
+    EXPECT_EQ(r->tagFF10.segmentCount, 0);
+    EXPECT_EQ(r->calibrationElements.count, 0);
+    EXPECT_EQ(r->calibrationElements.leading, 0x12);
+    EXPECT_EQ(r->tag78.areas.polygons.count, 0);
+    EXPECT_EQ(r->tag37, 0);
+    EXPECT_EQ(r->tag9.byte0, 240);
+    EXPECT_FLOAT_EQ(r->frameAreaScale, 2.5344f);
+    EXPECT_EQ(r->script.scriptText.length, 0);
+    EXPECT_EQ(r->script.resolution.minX, -1);
+    std::uint32_t n = 1;
+    (void)r->part1Tags.data(n);
+    EXPECT_EQ(n, 0u);
+    EXPECT_EQ(r->version, kMob);
+    EXPECT_EQ(configuration(*r), parts);
+
+    ASSERT_TRUE(r->load());
+    EXPECT_EQ(r->sensitiveArea.polygons.count, 3);
+    EXPECT_EQ(r->tag89.pointCount(), 5u);
+    EXPECT_EQ(r->tagFF11.count, 3);
+    EXPECT_EQ(r->calibrationElements.count, 5);
+    EXPECT_EQ(modelText(*r), text);
+}
+
 TEST(ConfigDataBase, TrackingSwitch) {
     struct Case {
         const char* name;

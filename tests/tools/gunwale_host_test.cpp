@@ -193,6 +193,21 @@ TEST(GunwaleHost, SetsAndReadsOptionsOfTheInstance) {
 // rule alarm's time that gunwale analyse gives for the same script, and the
 // pictures show the alarm colour only once it stands, on the person in the
 // water.
+// Without a configuration the instance runs the default task over the
+// sample, and that is the configuration it hands out at the end.
+TEST(GunwaleHost, AnUnconfiguredInstanceDumpsItsDefaultTask) {
+    testsupport::TemporaryFolder scratch;
+    const std::string dump = scratch / "current.bin";
+    const testsupport::ProgramResult r =
+        testsupport::runProgram(tool, {"host", "--dump-config", dump, sample}, scratch.path());
+    ASSERT_EQ(r.exitCode, 0) << r.standardError;
+    const testsupport::ProgramResult shown = testsupport::runProgram(tool, {"config", "show", dump}, scratch.path());
+    ASSERT_EQ(shown.exitCode, 0) << shown.standardError;
+    EXPECT_NE(shown.standardOutput.find("//@Task T:1 V:0 I:1 \"Detect any object\" {"), std::string::npos)
+        << shown.standardOutput;
+    EXPECT_NE(shown.standardOutput.find("external ObjectState #1 := true;"), std::string::npos);
+}
+
 TEST(GunwaleHost, RunsTheSampleWithTheScriptAndDrawsTheAlarm) {
     testsupport::TemporaryFolder scratch;
     const std::string frames = scratch.makeFolder("frames");

@@ -478,6 +478,8 @@ int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
                 return failRun("the current configuration does not fit");
             }
         }
+        // An empty file is no configuration.
+        if (written <= 0) return failRun("the instance hands out no configuration");
         current.resize(static_cast<std::size_t>(written));
         const CommandInputs inputs = {{a.capture, "capture"}, {a.config, "configuration"}, {a.script, "script"}};
         OutputFile out;

@@ -61,6 +61,11 @@ bool readCurrent(KivUiPluginBase& plugin, std::vector<std::uint8_t>& current) {
         std::fprintf(stderr, "gunwale host: the current configuration does not fit\n");
         return false;
     }
+    // An empty file is no configuration.
+    if (written <= 0) {
+        std::fprintf(stderr, "gunwale host: the instance hands out no configuration\n");
+        return false;
+    }
     current.resize(static_cast<std::size_t>(written));
     return true;
 }
@@ -185,17 +190,7 @@ int runPluginDriven(const HostDriverArguments& a, const std::string& installFold
                 std::fprintf(stderr, "gunwale host: %s\n", error.c_str());
                 code = 1;
             }
-            if (code == 0 && current != nullptr) {
-                current->assign(1 << 16, 0);
-                int written = 0;
-                if (host.plugin()->getCurrentConfiguration(current->data(), static_cast<int>(current->size()),
-                                                           &written) == -1) {
-                    std::fprintf(stderr, "gunwale host: the current configuration does not fit\n");
-                    code = 1;
-                } else {
-                    current->resize(static_cast<std::size_t>(written));
-                }
-            }
+            if (code == 0 && current != nullptr && !readCurrent(*host.plugin(), *current)) code = 1;
             host.destroy();
             pluginhost::HostView::pumpUntilIdle();
         }

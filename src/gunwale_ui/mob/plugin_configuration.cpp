@@ -471,6 +471,7 @@ void Plugin::setDisplay(HWND window, Gdiplus::Image* image, const Gdiplus::Rect*
     if (pendingSetup_ && !setup_->settingsOpen() && canvas_.window() != nullptr) {
         if (setup_->model().parentWindow == nullptr) setup_->showSettings();
         pendingSetup_ = false;
+        (void)updateLocalConfiguration(false);
     }
     if (log_->wants(0x08, 0x8000)) log_->line("setDisplay end");
 }

@@ -228,10 +228,20 @@ TEST_F(ConfigurationMode, WithoutAViewWindowTheSetUpWaitsForOne) {
     EXPECT_TRUE(plugin->setupPending());
     EXPECT_FALSE(plugin->setup().settingsOpen());
     EXPECT_TRUE(editorShown());
+    // The record changed meanwhile; the set-up opening takes it in and
+    // checks it.
+    ShipArea& area = model().record().tag89;
+    area.flag0 = true;
+    area.pointCountMinus3 = 1;
+    area.points[0] = {16384, 0}, area.points[1] = {32768, 0};
+    area.points[2] = {32768, 32768}, area.points[3] = {16384, 32768};
+    model().record().setTagPresent(89, true);
+    EXPECT_EQ(plugin->sceneVerify().state(), -1);
     showView();
     EXPECT_FALSE(plugin->setupPending());
     EXPECT_TRUE(plugin->setup().settingsOpen());
     EXPECT_NE(tabs(), nullptr);
+    EXPECT_EQ(plugin->sceneVerify().state(), 3);
 }
 
 TEST_F(ConfigurationMode, ClosingTheWindowAndOpeningItAgainWorks) {

@@ -14,8 +14,12 @@ ZoneListPage::Settings settings() {
             InsensitiveAreaDialog::kToolMode};
 }
 
+// Enabled or not, with the frame (caption and line) painted again.
 void enable(CWnd& w, bool on) {
-    if (w.m_hWnd != nullptr) w.EnableWindow(on ? TRUE : FALSE);
+    if (w.m_hWnd == nullptr) return;
+    w.EnableWindow(on ? TRUE : FALSE);
+    ::SetWindowPos(w.m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 }  // namespace

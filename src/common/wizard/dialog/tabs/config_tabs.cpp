@@ -148,6 +148,13 @@ bool ConfigTabs::selectPage(bool /*force*/, bool activate, int index) {
     return true;
 }
 
+void ConfigTabs::releaseOwner() {
+    for (mui::Dialog* page : tabs.pages) {
+        if (auto* dialog = dynamic_cast<CConfigDialog*>(page)) dialog->releaseOwner();
+    }
+    CConfigDialog::releaseOwner();
+}
+
 int ConfigTabs::selectSubPage(int subPage, int /*flags*/) {
     if (subPage > 0) (void)selectPage(false, true, subPage - 1);
     return 0;

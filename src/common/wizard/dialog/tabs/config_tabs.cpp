@@ -81,6 +81,9 @@ void ConfigTabs::install(MainMenuMOB& model) {
 }
 
 std::uint32_t ConfigTabs::algorithm() const {
+    // The man-overboard model keeps the algorithm in its own record, also
+    // while its pages edit another one.
+    if (const auto* model = dynamic_cast<const MainMenuMOB*>(owner_)) return model->record().version;
     return owner_ != nullptr && owner_->configuration != nullptr ? owner_->configuration->version : 0;
 }
 
@@ -146,6 +149,13 @@ bool ConfigTabs::selectPage(bool /*force*/, bool activate, int index) {
     }
     current_ = page;
     return true;
+}
+
+void ConfigTabs::releaseOwner() {
+    for (mui::Dialog* page : tabs.pages) {
+        if (auto* dialog = dynamic_cast<CConfigDialog*>(page)) dialog->releaseOwner();
+    }
+    CConfigDialog::releaseOwner();
 }
 
 int ConfigTabs::selectSubPage(int subPage, int /*flags*/) {

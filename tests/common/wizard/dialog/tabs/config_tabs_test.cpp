@@ -228,6 +228,21 @@ TEST_F(ConfigTabsTest, WithoutOwnerNothingHappens) {
     tabs->DestroyWindow();
 }
 
+TEST_F(ConfigTabsTest, ReleasingTheOwnerReachesThePages) {
+    ConfigTabs* tabs = open(kAllPages);
+    CConfigDialog* ship = dynamic_cast<CConfigDialog*>(tabs->tabs.pageAt(0));
+    ASSERT_NE(ship, nullptr);
+    tabs->releaseOwner();
+    EXPECT_EQ(tabs->owner(), nullptr);
+    EXPECT_EQ(ship->owner(), nullptr);
+    EXPECT_FALSE(tabs->selectPage(false, true, 0));
+    // The window going no longer tells the model.
+    model.pages[MainMenuMOB::kConfigTab] = tabs;
+    tabs->DestroyWindow();
+    EXPECT_EQ(model.pages[MainMenuMOB::kConfigTab], tabs);
+    model.pages[MainMenuMOB::kConfigTab] = nullptr;
+}
+
 TEST_F(ConfigTabsTest, ItGoesWithItsParentAndTakesItsPagesAlong) {
     const int before = plat::mfc::testing::liveCWndCount();
     ConfigTabs* tabs = open(kAllPages);

@@ -205,7 +205,15 @@ bool InsensitiveAreaDialog::recordsDiffer(const zones::ZoneShapes& shapes) {
 
 bool InsensitiveAreaDialog::replaceRecords(const zones::ZoneShapes& shapes) {
     ConfigDataBase* config = record();
-    return config != nullptr && zones::replace(config->sensitiveArea.polygons, shapes);
+    if (config == nullptr || !zones::replace(config->sensitiveArea.polygons, shapes)) return false;
+    // A configuration that carries no masking tag yet would not write the
+    // masks at all: they go out as the polygon list.
+    if (shapes.count > 0 && !config->getOption(kMaskAreasOption) && !config->getOption(kMaskPolygonsOption) &&
+        !config->getOption(kBlockMaskOption)) {
+        config->sensitiveArea.usePolygons = true;
+        config->setOption(kMaskPolygonsOption, true);
+    }
+    return true;
 }
 
 void InsensitiveAreaDialog::storeMore() {

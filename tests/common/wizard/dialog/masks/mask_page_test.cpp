@@ -59,6 +59,9 @@ TEST_F(MaskPageTest, TheManOverboardFamilyHasMasksOnly) {
     EXPECT_FALSE(config().getOption(InsensitiveAreaDialog::kMotionOption));
     EXPECT_EQ(config().tag27.byte0, before.byte0);
     EXPECT_EQ(config().sensitivityMaskOutdated, 1);
+    // The record had no masking tag: the masks go out as the polygon list.
+    EXPECT_TRUE(config().getOption(InsensitiveAreaDialog::kMaskPolygonsOption));
+    EXPECT_TRUE(config().sensitiveArea.usePolygons);
     auto s = shot(p.m_hWnd);
     testsupport::keepDrawing(s.get(), "masks", "man-overboard");
 }

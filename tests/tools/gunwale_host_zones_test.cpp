@@ -1,7 +1,8 @@
-// gunwale host --setup with the committed ROFO-zone script: the zone drawn
-// on the "ROFO zones" page over the sample, with the distance typed into
-// its box, reaches the configuration --dump-config writes; the pictures of
-// the view and the set-up window show it and stay under the build folder.
+// gunwale host --setup with the committed zone scripts: the zones drawn on
+// the "ROFO zones", "No-ROFO zones" and "Kiv Masks" pages over the sample
+// (a ROFO zone's distance typed into its box) reach the configuration
+// --dump-config writes; the pictures of the view and the set-up window show
+// them and stay under the build folder.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,7 +34,7 @@ std::uint32_t pixel(Gdiplus::Bitmap& image, int x, int y) {
     return image.GetPixel(x, y, &c) == Gdiplus::Ok ? c.GetValue() : 0;
 }
 
-TEST(GunwaleHostRofoZone, TheDrawnZoneAndItsDistanceAreInTheDumpedConfiguration) {
+TEST(GunwaleHostZones, TheRofoZoneAndItsDistanceAreInTheDumpedConfiguration) {
     testsupport::TemporaryFolder scratch;
     const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/setup-rofo-zone";
     std::filesystem::create_directories(pictures);
@@ -78,6 +79,45 @@ TEST(GunwaleHostRofoZone, TheDrawnZoneAndItsDistanceAreInTheDumpedConfiguration)
     int differing = 0;
     for (int x = 25; x < 110; ++x) differing += pixel(*page, x, 213) != pixel(*zoned, x, 213) ? 1 : 0;
     EXPECT_GT(differing, 10);
+}
+
+TEST(GunwaleHostZones, TheNoRofoZoneAndTheMaskAreInTheDumpedConfiguration) {
+    testsupport::TemporaryFolder scratch;
+    const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/setup-no-rofo-and-mask";
+    std::filesystem::create_directories(pictures);
+    const std::string dump = scratch / "current.bin";
+    const testsupport::ProgramResult r = testsupport::runProgram(
+        tool,
+        {"host", "--setup", "--input", source + "/data/input/setup-no-rofo-and-mask.txt", "--screenshot", pictures,
+         "--dump-config", dump, source + "/data/samples/mob-scene.pcap"},
+        scratch.path());
+    ASSERT_EQ(r.exitCode, 0) << r.standardError;
+    const testsupport::ProgramResult shown = testsupport::runProgram(tool, {"config", "show", dump}, scratch.path());
+    ASSERT_EQ(shown.exitCode, 0) << shown.standardError;
+    for (const char* line : {"  no-rofo zone 1, 4 points: (18618, 27876) (30255, 27876) (30255, 31858) (18618, 31858)\n",
+                             "sensitive area:\n  polygon 1, 3 points: (4655, 1138) (13964, 1138) (9309, 6827)\n"}) {
+        EXPECT_NE(shown.standardOutput.find(line), std::string::npos) << line << shown.standardOutput;
+    }
+    // Each page lists its zone once drawn.
+    for (const auto& [before, after] : std::vector<std::pair<std::string, std::string>>{
+             {"no-rofo-page", "no-rofo-zone"}, {"mask-page", "kiv-mask"}}) {
+        auto empty = picture(pictures + "/" + before + "-popup.png");
+        auto listed = picture(pictures + "/" + after + "-popup.png");
+        ASSERT_TRUE(empty && listed) << after;
+        int row = 0;
+        for (int y = 150; y < 260 && row == 0; ++y) {
+            int differing = 0;
+            for (int x = 25; x < 110; ++x) differing += pixel(*empty, x, y) != pixel(*listed, x, y) ? 1 : 0;
+            if (differing > 10) row = y;
+        }
+        EXPECT_NE(row, 0) << after;
+    }
+    // The mask covers the sky in the view.
+    auto background = picture(source + "/data/samples/mob-scene-background.png");
+    auto view = picture(pictures + "/kiv-mask-view.png");
+    ASSERT_TRUE(background && view);
+    EXPECT_NE(pixel(*view, 200, 60), pixel(*background, 200, 60));
+    EXPECT_EQ(pixel(*view, 500, 60), pixel(*background, 500, 60));
 }
 
 }  // namespace

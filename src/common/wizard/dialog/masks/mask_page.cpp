@@ -192,6 +192,11 @@ bool InsensitiveAreaDialog::parametersDiffer() const {
     return distanceEnabled && distance != t.valueB;
 }
 
+void InsensitiveAreaDialog::onEditorChanged(void* sender) {
+    if (m_hWnd == nullptr && !create()) return;
+    ZoneListPage::onEditorChanged(sender);
+}
+
 bool InsensitiveAreaDialog::zonesDiffer() {
     const bool parameters = parametersDiffer();
     const bool masks = ZoneListPage::zonesDiffer();

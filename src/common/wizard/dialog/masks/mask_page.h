@@ -51,6 +51,8 @@ public:
     bool masksDiffer() { return zonesDiffer(); }
     void storeMasks() { storeZones(); }
     bool zonesDiffer() override;
+    // Makes the dialog's window first when it has none.
+    void onEditorChanged(void* sender) override;
 
     // The configuration's algorithm id without its low 16 bits.
     std::uint32_t family() const;

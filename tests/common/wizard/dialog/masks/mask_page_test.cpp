@@ -155,4 +155,14 @@ TEST_F(MaskPageTest, EscapeDropsAMaskThatWasNeverStored) {
     EXPECT_NE(p.m_hWnd, nullptr);
 }
 
+TEST_F(MaskPageTest, ANoticeBeforeTheWindowExistsMakesIt) {
+    page = new InsensitiveAreaDialog(&tabs, &model);
+    ASSERT_EQ(page->m_hWnd, nullptr);
+    page->changed(&editor);
+    ASSERT_NE(page->m_hWnd, nullptr);
+    EXPECT_EQ(page->busy, 0);
+    EXPECT_EQ(changes(), 0);
+    page->DestroyWindow();
+}
+
 }  // namespace

@@ -122,6 +122,13 @@ Dialog::Dialog(CWnd* window, UINT templateId)
     map_ = {&Dialog::baseMap, entries_.data()};
 }
 
+Dialog::Dialog(ChildOf, CWnd* parent, UINT templateId)
+    : CDialog(templateId, parent), parentWindow_(parent), templateId_(templateId) {
+    scroll.cbSize = 28;
+    entries_.push_back({0, 0, 0, 0, AfxSig_end, nullptr});
+    map_ = {&Dialog::baseMap, entries_.data()};
+}
+
 Dialog::~Dialog() {
     if (toolDialog() == this) toolDialog() = nullptr;
     ToolTips& t = toolTips();

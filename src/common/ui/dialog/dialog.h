@@ -55,6 +55,10 @@ class Dialog : public CDialog, public LayoutHost {
 public:
     Dialog(Dialog* parent, UINT templateId);
     Dialog(CWnd* window, UINT templateId);
+    // A dialog whose window is made inside `parent` itself, whatever window
+    // that is.
+    struct ChildOf {};
+    Dialog(ChildOf, CWnd* parent, UINT templateId);
     ~Dialog() override;
 
     virtual LRESULT onUserMessage(WPARAM wParam, LPARAM lParam);

@@ -99,6 +99,16 @@ void Scene::send(unsigned message, unsigned wParam, float x, float y) {
     canvas.onMessage(message, wParam, lParam);
 }
 
+std::unique_ptr<Gdiplus::Bitmap> Scene::shown() const {
+    auto out = std::make_unique<Gdiplus::Bitmap>(kWidth, kHeight, Gdiplus::PixelFormat32bppARGB);
+    Gdiplus::Graphics g(out.get());
+    const std::u16string path = u"" GUNWALE_SOURCE_DIR "/data/samples/mob-scene-background.png";
+    std::unique_ptr<Gdiplus::Bitmap> background(Gdiplus::Bitmap::FromFile(reinterpret_cast<const WCHAR*>(path.c_str())));
+    if (background != nullptr && background->GetLastStatus() == Gdiplus::Ok) g.DrawImage(background.get(), 0, 0);
+    g.DrawImage(const_cast<Gdiplus::Bitmap*>(&overlay_), 0, 0);
+    return out;
+}
+
 void Scene::onRepaint(void*, const Gdiplus::Rect*) {}
 
 }  // namespace verifytest

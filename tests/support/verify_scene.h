@@ -54,6 +54,8 @@ public:
     void send(unsigned message, unsigned wParam, float x, float y);
     HWND window() const { return window_; }
     const Gdiplus::Bitmap& picture() const { return overlay_; }
+    // The picture over the sample scene's background, as the host shows it.
+    std::unique_ptr<Gdiplus::Bitmap> shown() const;
 
     std::vector<std::string> ownerLog;
     testsupport::LoggingOwner owner{&ownerLog};

@@ -4,6 +4,7 @@
 
 #include "common/ui/translation/translation_catalogue.h"
 #include "common/wizard/dialog/ship_area/ship_area_page.h"
+#include "common/wizard/dialog/verify/verify_dialog.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 
@@ -50,7 +51,7 @@ const ConfigTabs::PageRow ConfigTabs::kPages[kKinds] = {
     {kShipArea, u"Ship Area", manOverboard, makePage<CManOverboardSettingsDialog>},
     {kCalibration, u"Calibration", withCalibration, nullptr},
     {kRofoZones, u"ROFO zones", withCalibration, nullptr},
-    {kVerify, u"Verify", withCalibration, nullptr},
+    {kVerify, u"Verify", withCalibration, makePage<ManOverBoardVerifyDialog>},
     {kNoRofoZones, u"No-ROFO zones", withCalibration, nullptr},
     {kKivMasks, u"Kiv Masks", always, nullptr},
 };

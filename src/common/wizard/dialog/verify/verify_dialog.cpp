@@ -78,9 +78,9 @@ void ManOverBoardVerifyDialog::activate(bool on) {
     MainMenuMOB* m = model();
     if (m == nullptr) return;
     setHelpPage(kHelpPage);
-    m->selectEditorPlane(kEditorPlane);
+    m->selectEditorPlane(VerifyEditor::kPlane);
     setTitleText(text(verifyCalibrationAvailable(m->record().tagFF10) ? kCalibrated : kNotCalibrated));
-    editor_ = dynamic_cast<VerifyEditor*>(m->planes[kEditorPlane]);
+    editor_ = dynamic_cast<VerifyEditor*>(m->planes[VerifyEditor::kPlane]);
     if (editor_ == nullptr) {
         showValues(this);
         return;

@@ -22,7 +22,6 @@ bool verifyCalibrationAvailable(const CalibrationLines& calibration);
 class ManOverBoardVerifyDialog : public CConfigDialog {
 public:
     static constexpr int kHelpPage = 12;
-    static constexpr int kEditorPlane = 4;
     static constexpr float kDefaultLength = 1.8f;
 
     // Busy until its dialog initialisation has run.

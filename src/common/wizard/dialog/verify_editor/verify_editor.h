@@ -54,6 +54,8 @@ std::int32_t rulePeriods(float length, int points);
 
 class VerifyEditor : public GraphicPlane {
 public:
+    // The set-up model's plane table holds the verify editor here.
+    static constexpr int kPlane = 4;
     static constexpr float kDefaultLength = 1.8f;
     static constexpr std::uint32_t kAllLayers = 2000;  // 16 + 64 + 128 + 256 + 512 + 1024
     static constexpr unsigned kShowAll = 255;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ui/cursor/window_cursor.h"
 #include "platform/win32/ui.h"
 #include "platform/win32/ui/window_testing.h"
 #include "support/verify_scene.h"
@@ -224,9 +225,15 @@ TEST(VerifyEditor, HoverLightsTheRuleUntilItIsGrabbed) {
         {WM_MOUSEMOVE, 0, near, true, GraphicObject::kSelected},  // a grabbed rule stays grabbed
         {WM_MOUSEMOVE, 0, {400, 100}, false, GraphicObject::kSelected},
     };
+    windowCursor().bind(s.window());
     for (const Step& st : steps) {
+        windowCursor().setNamed(IDC_CROSS);
         s.send(st.message, st.wParam, st.at.X, st.at.Y);
         EXPECT_EQ(s.verify.hovered(), st.hovered) << st.at.X << "," << st.at.Y;
+        // Away from the rule the arrow.
+        if (st.message == WM_MOUSEMOVE) {
+            EXPECT_EQ(windowCursor().cursor() == LoadCursorW(nullptr, IDC_ARROW), !st.hovered);
+        }
         EXPECT_EQ(s.verify.rule()->state(), st.state) << st.at.X << "," << st.at.Y;
         EXPECT_EQ(s.verify.rule()->lineColor(), 0xFF000000u);
     }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "common/overlay/sg_proxy/sg_builder_proxy.h"
 #include "common/ui/cursor/window_cursor.h"
+#include "host/sg/testhost/recording_host.h"
 #include "platform/win32/ui.h"
 #include "platform/win32/ui/window_testing.h"
 #include "support/verify_scene.h"
@@ -319,6 +322,34 @@ TEST(VerifyEditor, ContextMenuShowsAndHidesTheGroups) {
     EXPECT_EQ(s.verify.layerMask(), 0u);
     plat::win32::setMenuResponder({});
     s.canvas.setPlane(1, nullptr);
+}
+
+TEST(VerifyEditor, DrawsTheRuleThroughTheSceneGraphBuilder) {
+    Scene s;
+    s.verify.attach(s.model);
+    ASSERT_TRUE(s.verify.placeRule(kOnWater));
+    sgtest::RecordingHost host;
+    host.offerAll();
+    SGBuilderProxy proxy;
+    ASSERT_TRUE(proxy.bind(&host));
+    s.canvas.setPlane(1, &s.verify);
+    s.canvas.setProxy(&proxy);
+    host.clear();
+    s.canvas.invalidateRectGdiplus(0, 0, kWidth, kHeight);
+    s.canvas.redraw(true);
+    s.canvas.setProxy(nullptr);
+    s.canvas.setPlane(1, nullptr);
+    // The rule's dashes hold its 18 periods; black over the fill colour.
+    const float dash = s.verify.rule()->totalLength() / 36;
+    bool found = false;
+    for (const auto& c : host.callsOf(16)) {
+        if (c.numbers.size() == 4 && std::fabs(c.numbers[2] - dash) < 1e-3) found = true;
+    }
+    EXPECT_TRUE(found) << "a dash of " << dash;
+    std::vector<double> colours;
+    for (const auto& c : host.callsOf(11)) colours.push_back(c.numbers[0]);
+    EXPECT_NE(std::find(colours.begin(), colours.end(), double{0xFF000000u}), colours.end());
+    EXPECT_NE(std::find(colours.begin(), colours.end(), double{0xFFFAEC22u}), colours.end());
 }
 
 TEST(VerifyEditor, LayerVisibilityByIndex) {

@@ -127,4 +127,24 @@ TEST_F(MobSetup, OptionsReachTheModel) {
     EXPECT_EQ(model().popup, nullptr);
 }
 
+// The instance checks the model's set-up from the start and again after a
+// configuration: a ship area on the right allows 2D processing.
+TEST_F(MobSetup, TheSetUpIsVerifiedAfterEachConfiguration) {
+    EXPECT_EQ(plugin->sceneVerify().state(), -1);
+    ConfigDataBase camera;
+    const Bytes plain = cameraConfiguration();
+    ASSERT_TRUE(camera.setSplitConfiguration(plain.data(), static_cast<std::uint32_t>(plain.size())));
+    ASSERT_TRUE(camera.load());
+    camera.tag89.flag0 = true;
+    camera.tag89.pointCountMinus3 = 1;
+    camera.tag89.points[0] = {16384, 0}, camera.tag89.points[1] = {32768, 0};
+    camera.tag89.points[2] = {32768, 32768}, camera.tag89.points[3] = {16384, 32768};
+    camera.setTagPresent(89, true);
+    ASSERT_TRUE(camera.store());
+    Bytes blob(camera.configurationSize(), 0);
+    blob.resize(camera.getConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size())));
+    ASSERT_EQ(plugin->configure(0x000E0F02, blob.data(), static_cast<int>(blob.size())), 0);
+    EXPECT_EQ(plugin->sceneVerify().state(), 3);
+}
+
 }  // namespace

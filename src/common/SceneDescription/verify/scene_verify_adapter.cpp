@@ -19,6 +19,9 @@ constexpr float fixedScale = 1.0f / 65536.0f;
 // The largest image the set-up computation takes.
 constexpr std::uint32_t maxImageSide = 32767;
 
+// The record's presence bit of the camera's lens data.
+constexpr std::uint16_t lensDataOption = 76;
+
 constexpr std::uint8_t flagVanishingPoint = 0x08;
 constexpr std::uint8_t flagDistortion = 0x10;
 constexpr std::uint8_t flagFocalLength = 0x20;
@@ -70,13 +73,22 @@ std::int32_t SceneVerifyAdapter::init(const KIVConfig_FrameResolutionTag* imageS
     calibration_ = calibration;
     shipArea_ = shipArea;
     zones_ = zones;
+    record_ = nullptr;
     verifier_.reset();
     verifier_.reset(new (std::nothrow) CMobBaseSceneVerify);
     return update(true);
 }
 
 std::int32_t SceneVerifyAdapter::init(const ConfigDataBase& record) {
-    return init(&record.frameResolution, &record.tag76, &record.tagFF10, &record.tag89, &record.tagFF11);
+    imageSize_ = &record.frameResolution;
+    lens_ = &record.tag76;
+    calibration_ = &record.tagFF10;
+    shipArea_ = &record.tag89;
+    zones_ = &record.tagFF11;
+    record_ = &record;
+    verifier_.reset();
+    verifier_.reset(new (std::nothrow) CMobBaseSceneVerify);
+    return update(true);
 }
 
 void SceneVerifyAdapter::reset() {
@@ -98,7 +110,8 @@ void SceneVerifyAdapter::readCalibration(SceneVerifySetup& s) const {
             if ((flags & flagDistance) != 0) {
                 s.cameraDistance = float(c.p6) * fixedScale;
                 if ((flags & flagFocalLength) != 0) {
-                    const bool imager = lens_ != nullptr && lens_->flag3;
+                    const bool imager = lens_ != nullptr && lens_->flag3 &&
+                                        (record_ == nullptr || record_->getOption(lensDataOption));
                     const float focal = float(c.p5);
                     s.openingRatioX = imager ? float(lens_->value0) / focal : 0.0f;
                     s.openingRatioY = imager ? float(lens_->value1) / focal : 0.0f;

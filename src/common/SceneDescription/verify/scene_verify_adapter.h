@@ -51,7 +51,8 @@ public:
     std::int32_t init(const KIVConfig_FrameResolutionTag* imageSize, const KIVConfigTag76* lensData,
                       const CalibrationLines* calibration, const ShipArea* shipArea, const RofoZones* zones);
     // init with the record's analysis size, lens data, calibration block,
-    // ship area and ROFO zones.
+    // ship area and ROFO zones; the lens data counts only while the record
+    // holds its tag.
     std::int32_t init(const ConfigDataBase& record);
     // 1, 3 or -1, which the state becomes too. Without the calibration only
     // the ship area counts.
@@ -81,6 +82,7 @@ private:
     const CalibrationLines* calibration_ = nullptr;
     const RofoZones* zones_ = nullptr;
     const ShipArea* shipArea_ = nullptr;
+    const ConfigDataBase* record_ = nullptr;
     std::int32_t pointCount_ = 0;
     std::int32_t state_ = none;
     QXUT::QXVec2 line_[lineCapacity];

@@ -284,6 +284,10 @@ TEST(SceneVerifyAdapter, HeightLineOfAPersonOnTheWater) {
     parts.calibrate();
     SceneVerifyAdapter a;
     ASSERT_EQ(parts.init(a), 1);
+    // Without distortion a point undistorts to itself.
+    const QXUT::QXVec2 same = a.verifier()->undistortNormalizedPoint({0.3f, 0.8f});
+    EXPECT_NEAR(same.x, 0.3f, 1e-5);
+    EXPECT_NEAR(same.y, 0.8f, 1e-5);
     ASSERT_TRUE(a.computeHeightLine(150, 450, 1.8f));
     EXPECT_EQ(a.state(), 2);
     ASSERT_EQ(a.pointCount(), 11);
@@ -339,6 +343,17 @@ TEST(SceneVerifyAdapter, ReadsTheRecordsParts) {
     EXPECT_EQ(a.init(record), 3);
     record.tag89.flag0 = false;
     EXPECT_EQ(a.update(false), -1);
+
+    // The lens data counts only while the record holds it.
+    Parts calibrated;
+    calibrated.calibrate();
+    record.tag89 = calibrated.ship;
+    record.frameResolution = calibrated.size;
+    record.tagFF10 = calibrated.calibration;
+    record.tag76 = calibrated.lens;
+    EXPECT_EQ(a.init(record), 3);
+    record.setOption(76, true);
+    EXPECT_EQ(a.update(true), 1);
 }
 
 }  // namespace

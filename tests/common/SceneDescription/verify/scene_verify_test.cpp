@@ -1,4 +1,5 @@
 #include "common/SceneDescription/verify/scene_verify.h"
+#include "common/SceneDescription/verify/scene_verify_adapter.h"
 
 #include "common/SceneDescription/base/qx_log.h"
 #include "common/SceneDescription/base/qx_memory_allocator.h"
@@ -173,6 +174,20 @@ TEST(SceneVerify, MasksAreFreedAndRefusedAllocationsReported) {
         EXPECT_EQ(scene.initialize(200, 100, 200), 0);
         scene.release();
         EXPECT_EQ(counting.live, 0);
+
+        // The bridge makes a new scene at each init and lets the old one go.
+        const KIVConfig_FrameResolutionTag size{200, 100};
+        SceneVerifyAdapter bridge;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(bridge.init(&size, nullptr, nullptr, nullptr, nullptr), -1);
+            EXPECT_EQ(counting.live, 2);
+        }
+        bridge.reset();
+        EXPECT_EQ(counting.live, 0);
+        // A scene whose masks cannot be had gives no set-up.
+        counting.failing = true;
+        EXPECT_EQ(bridge.init(&size, nullptr, nullptr, nullptr, nullptr), -1);
+        counting.failing = false;
     }
     QXBA::setQXAllocator(nullptr);
 }

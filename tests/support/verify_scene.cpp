@@ -49,6 +49,7 @@ Scene::Scene(bool calibrated)
     r.tagFF10.p5 = 1000;
     r.tag76.flag3 = true;
     r.tag76.value0 = 1200, r.tag76.value1 = 980;
+    r.setOption(76, true);
 
     static const bool registered = [] {
         WNDCLASSEXW wc{};

@@ -56,6 +56,8 @@ struct Arguments {
     HostDriverArguments driver;
     bool scriptEditor = false;
     std::string taskFile;
+    // The set-up window over the sample: configuration mode, driven.
+    bool setup = false;
 };
 
 bool parse(int argc, char** argv, Arguments& a) {
@@ -69,6 +71,9 @@ bool parse(int argc, char** argv, Arguments& a) {
         };
         if (const int taken = takeHostDriverOption(argc, argv, i, a.driver); taken != 0) {
             if (taken < 0) return false;
+        } else if (std::strcmp(arg, "--setup") == 0) {
+            if (a.setup) return false;
+            a.setup = true;
         } else if (std::strcmp(arg, "--script-editor") == 0) {
             if (a.scriptEditor) return false;
             a.scriptEditor = true;
@@ -113,6 +118,15 @@ bool parse(int argc, char** argv, Arguments& a) {
             return false;
         if (a.driver.files.input.empty() || !a.driver.complete() || positional.size() > 1) return false;
         if (positional.size() == 1) a.taskFile = positional[0];
+        return true;
+    }
+    if (a.setup) {
+        // The set-up over a capture's scene (optional); driven by --input.
+        if (a.list || a.create || a.options.any() || !a.frames.empty() || !a.background.empty() || a.builder)
+            return false;
+        if (a.driver.files.input.empty() || !a.driver.complete() || positional.size() > 1) return false;
+        if (!a.config.empty() && !a.script.empty()) return false;
+        if (positional.size() == 1) a.capture = positional[0];
         return true;
     }
     if (a.driver.given()) {
@@ -492,6 +506,81 @@ int runDriven(const Arguments& a) {
     return 0;
 }
 
+// A man-overboard configuration for the set-up: the file given, or a part 1
+// of the algorithm for a 704 x 576 analysis image with the task script of
+// --script (or the algorithm's default one) as part 2.
+bool setupConfiguration(const Arguments& a, std::vector<std::uint8_t>& blob, std::string& error) {
+    if (!a.config.empty()) return configurationOf(a, blob, error);
+    const std::string scriptPath = !a.script.empty() ? a.script : GUNWALE_DATA_DIR "/defaultconfig/000e0f02.evl";
+    std::string text;
+    std::vector<std::uint8_t> part;
+    if (!readScriptFile(scriptPath.c_str(), text, error) || !scriptConfiguration(text, part, error)) {
+        error = scriptPath + ": " + error;
+        return false;
+    }
+    // Part 1: version 0x000E0F02, the frame resolution (tag 75), the end
+    // tag. Both parts joined: the first part's version, then one tag 16
+    // (part index 0) per part, then the end tag.
+    const std::vector<std::uint8_t> first = {0x00, 0x0E, 0x0F, 0x02, 0x00, 0x4B, 0x00, 0x04,
+                                             0x02, 0xC0, 0x02, 0x40, 0x00, 0x00, 0x00, 0x00};
+    blob.assign(first.begin(), first.begin() + 4);
+    const std::vector<std::uint8_t>* parts[] = {&first, &part};
+    for (const std::vector<std::uint8_t>* p : parts) {
+        const std::size_t length = p->size() + 1;
+        if (length > 0x7FFF) {
+            error = scriptPath + ": the task script is too long";
+            return false;
+        }
+        blob.insert(blob.end(), {0x00, 0x10, static_cast<std::uint8_t>(length >> 8),
+                                 static_cast<std::uint8_t>(length), 0x00});
+        blob.insert(blob.end(), p->begin(), p->end());
+    }
+    blob.insert(blob.end(), {0x00, 0x00, 0x00, 0x00});
+    return true;
+}
+
+// The set-up window of a driven instance in configuration mode, over the
+// scene of a capture when one is given.
+int runSetup(const Arguments& given) {
+    const Arguments& a = given;
+    std::vector<std::uint8_t> blob;
+    std::string error;
+    if (!setupConfiguration(a, blob, error)) return failRun(error);
+    std::vector<capture::RtpPacket> packets;
+    std::unique_ptr<Gdiplus::Bitmap> background;
+    SetupScene scene;
+    if (!a.capture.empty()) {
+        if (!capture::readAllRtpPackets(a.capture, {}, packets, error)) return failRun(a.capture + ": " + error);
+        scene.packets = &packets;
+        // The scene's picture lies beside the sample.
+        const std::filesystem::path beside =
+            std::filesystem::path(a.capture).parent_path() / "mob-scene-background.png";
+        if (std::filesystem::path(a.capture).filename().string().rfind("mob-scene", 0) == 0 &&
+            std::filesystem::exists(beside)) {
+            const std::u16string wide = wide16(beside.string());
+            background.reset(Gdiplus::Bitmap::FromFile(reinterpret_cast<const WCHAR*>(wide.c_str())));
+            if (background == nullptr || background->GetWidth() == 0) {
+                return failRun(beside.string() + ": not a readable PNG picture");
+            }
+            scene.background = background.get();
+            scene.width = static_cast<int>(background->GetWidth());
+            scene.height = static_cast<int>(background->GetHeight());
+        }
+    }
+    const CommandInputs inputs = {{a.config, "configuration"},
+                                  {a.script, "script"},
+                                  {a.capture, "capture"},
+                                  {a.driver.files.input, "input"}};
+    OutputFile out;
+    if (!a.dumpConfig.empty() && !out.open(a.dumpConfig.c_str(), inputs, error)) return failRun(error);
+    std::vector<std::uint8_t> current;
+    const int code = runSetupDriven(a.driver, std::filesystem::absolute(a.library).parent_path().string(), blob,
+                                    kAlgorithm, scene, a.dumpConfig.empty() ? nullptr : &current);
+    if (code != 0 || a.dumpConfig.empty()) return code;
+    if (!out.write(current.data(), current.size(), error) || !out.commit(error)) return failRun(error);
+    return 0;
+}
+
 }  // namespace
 
 void hostUsage(std::FILE* out) {
@@ -503,6 +592,8 @@ void hostUsage(std::FILE* out) {
                  "                    [--background PNG] [--builder] [--dump-config OUT] [LIBRARY] CAPTURE\n"
                  "       gunwale host --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
                  "                    [--config BLOB | --script EVL] [--dump-config OUT]\n"
+                 "       gunwale host --setup --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
+                 "                    [--config BLOB | --script EVL] [--dump-config OUT] [CAPTURE]\n"
                  "       gunwale host --script-editor [TASKFILE] --input SCRIPT [--screenshot DIR] [--answers FILE]\n"
                  "       gunwale host --calib --input SCRIPT [--screenshot DIR] [--answers FILE]\n"
                  "\n"
@@ -528,6 +619,11 @@ void hostUsage(std::FILE* out) {
                  "  --builder        draws through the recording scene-graph host instead of GDI+\n"
                  "  --dump-config OUT writes the instance's current configuration at the end into OUT\n"
                  "\n"
+                 "  --setup          drives an instance in configuration mode: its set-up window opens beside\n"
+                 "                   the view before the steps; with CAPTURE its packets are fed first and\n"
+                 "                   the sample's picture (mob-scene-background.png beside it) is the view's\n"
+                 "                   background, the view its size; without a configuration the\n"
+                 "                   algorithm's default task script is taken\n"
                  "  --script-editor  drives the task-script editor opened over a configuration whose task\n"
                  "                   script is TASKFILE (none: an empty script); input coordinates are the\n"
                  "                   editor's client pixels\n",
@@ -561,6 +657,7 @@ int runHost(int argc, char** argv) {
         }
     }
     if (a.scriptEditor) return runScriptEditorDriven(a.driver, a.taskFile);
+    if (a.setup) return runSetup(a);
     if (a.driver.given()) return runDriven(a);
     std::string error;
     const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::open(a.library, &error);

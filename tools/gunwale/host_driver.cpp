@@ -51,6 +51,105 @@ void hostDriverUsage(std::FILE* out) {
                  "  --answers FILE   box, menu and file lines answered before those of SCRIPT\n");
 }
 
+namespace {
+
+// The instance's current configuration into current; false with one line.
+bool readCurrent(KivUiPluginBase& plugin, std::vector<std::uint8_t>& current) {
+    current.assign(1 << 16, 0);
+    int written = 0;
+    if (plugin.getCurrentConfiguration(current.data(), static_cast<int>(current.size()), &written) == -1) {
+        std::fprintf(stderr, "gunwale host: the current configuration does not fit\n");
+        return false;
+    }
+    current.resize(static_cast<std::size_t>(written));
+    return true;
+}
+
+Time64 packetTime(const capture::RtpPacket& p) {
+    const std::int64_t seconds = p.seconds - kTime64EpochUnix;
+    if (seconds < 0) return 0;
+    return (static_cast<Time64>(seconds) * kTicksPerSecond + static_cast<Time64>(p.microseconds) * 9 / 100) &
+           kTime64TickMask;
+}
+
+// The packets at their stream times with the host's 100 ms ticks between.
+void feedPackets(pluginhost::PluginHost& host, const std::vector<capture::RtpPacket>& packets) {
+    bool started = false;
+    std::uint32_t firstRtp = 0;
+    std::uint64_t nextTick = 0;
+    for (const capture::RtpPacket& p : packets) {
+        if (p.bytes.size() < 12) continue;
+        const std::uint32_t rtp = static_cast<std::uint32_t>(p.bytes[4]) << 24 | p.bytes[5] << 16 |
+                                  p.bytes[6] << 8 | p.bytes[7];
+        if (!started) {
+            started = true;
+            firstRtp = rtp;
+        }
+        const std::uint64_t now = static_cast<std::uint32_t>(rtp - firstRtp) / 90u;
+        for (; nextTick <= now; nextTick += 100) host.tick();
+        host.feed(packetTime(p), p.bytes);
+    }
+}
+
+}  // namespace
+
+int runSetupDriven(const HostDriverArguments& a, const std::string& installFolder,
+                   const std::vector<std::uint8_t>& configuration, int algorithm, const SetupScene& scene,
+                   std::vector<std::uint8_t>* current) {
+    if (!buildGlobalObjects()) {
+        std::fprintf(stderr, "gunwale host: cannot build the program's global objects\n");
+        destroyGlobalObjects();
+        return 1;
+    }
+    applicationObject().build();
+    int code = 0;
+    {
+        const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::linked();
+        pluginhost::HostView view(scene.width, scene.height, scene.width, scene.height);
+        view.setBackground(scene.background);
+        pluginhost::PluginHost::Options options;
+        options.installFolder = installFolder;
+        pluginhost::PluginHost host(*library, options);
+        if (host.plugin() == nullptr || view.window() == nullptr) {
+            std::fprintf(stderr, "gunwale host: made no plug-in instance\n");
+            code = 1;
+        } else {
+            host.show(view);
+            host.recordAlarms();
+            if (!configuration.empty() &&
+                host.plugin()->configure(algorithm, configuration.data(), static_cast<int>(configuration.size())) != 0) {
+                std::fprintf(stderr, "gunwale host: the instance refuses the configuration\n");
+                code = 1;
+            }
+            if (code == 0) {
+                host.plugin()->setMode(0, 0xFF);
+                if (scene.packets != nullptr) feedPackets(host, *scene.packets);
+                // The set-up window's top at the view's top, beside it.
+                (void)host.setOption("popupPosition", "0|72|1");
+                // Configuration mode, as a host enters it.
+                host.plugin()->setMode(0, 0xFFFF);
+                pluginhost::HostView::pumpUntilIdle();
+            }
+            pluginhost::Driver::Windows windows;
+            windows.view = view.window();
+            windows.image = &view.image();
+            std::string error;
+            if (code == 0 && !pluginhost::driveFromFiles(a.files, windows, stdout, &error)) {
+                std::fprintf(stderr, "gunwale host: %s\n", error.c_str());
+                code = 1;
+            }
+            if (code == 0 && current != nullptr && !readCurrent(*host.plugin(), *current)) code = 1;
+            // Viewing again closes the set-up window.
+            host.plugin()->setMode(0, 0xFF);
+            host.destroy();
+            pluginhost::HostView::pumpUntilIdle();
+        }
+    }
+    applicationObject().destroy();
+    destroyGlobalObjects();
+    return code;
+}
+
 int runPluginDriven(const HostDriverArguments& a, const std::string& installFolder,
                     const std::vector<std::uint8_t>& configuration, int algorithm,
                     std::vector<std::uint8_t>* current) {

@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "common/capture/capture_file.h"
 #include "support/host/driver.h"
+
+namespace Gdiplus {
+class Image;
+}
 
 struct HostDriverArguments {
     pluginhost::DriverFiles files;
@@ -40,3 +45,17 @@ int runPluginDriven(const HostDriverArguments& a, const std::string& installFold
 // whose task script is read from taskFile (empty: none), and driven; the
 // exit code, with one line on stderr on failure.
 int runScriptEditorDriven(const HostDriverArguments& a, const std::string& taskFile);
+
+// What `gunwale host --setup` adds to a driven run: the view is the size of
+// the picture (its background), the packets of a capture are fed first, and
+// the instance is in configuration mode, its set-up window open beside the
+// view, before the steps run.
+struct SetupScene {
+    const std::vector<capture::RtpPacket>* packets = nullptr;  // may be null
+    Gdiplus::Image* background = nullptr;                       // may be null
+    int width = 704;
+    int height = 576;
+};
+int runSetupDriven(const HostDriverArguments& a, const std::string& installFolder,
+                   const std::vector<std::uint8_t>& configuration, int algorithm, const SetupScene& scene,
+                   std::vector<std::uint8_t>* current);

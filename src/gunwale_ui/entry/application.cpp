@@ -6,6 +6,7 @@
 #include "common/evl/script_parser_lock.h"
 #include "common/ui/style/style.h"
 #include "common/ui/valuebox/valuebox.h"
+#include "gunwale_ui/mob/keyboard_hook.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -24,9 +25,12 @@ CPlugin::CPlugin() : localeName_(textOf(std::setlocale(LC_NUMERIC, nullptr))) {
     acquireScriptParserLock();
     // The value boxes write and read numbers in this object's locale.
     mui::setNumberLocale({[this] { return decimalPoint(); }, [this] { return numericLocale(); }});
+    // Configuration mode switches this object's hook.
+    MOB::setKeyboardHook({[this] { installKeyboardHook(); }, [this] { removeKeyboardHook(); }});
 }
 
 CPlugin::~CPlugin() {
+    MOB::setKeyboardHook({});
     mui::setNumberLocale({});
     if (numericLocale_ != nullptr) {
         plat::win32::freeNumericLocale(numericLocale_);

@@ -72,6 +72,7 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
 
     editor_.setOwner(&editorLink_);
     editor_.setConfigurationCallback(&editorLink_);
+    setup_->joinEditor(&editor_, [this] { return record_.get(); });
     (void)editor_.applyConfiguration();
 
     if (!chain_.connectSink(this)) traceLogLine("ERROR: the plug-in cannot take the rule-engine chain's output\n");

@@ -97,6 +97,7 @@ public:
     std::uint32_t mergeFlags() const { return mergeFlags_; }
     int searchLayer() const { return searchLayer_; }
     bool panelMode() const { return panelMode_; }
+    bool setupPending() const { return pendingSetup_; }
     bool counterEffects() const { return counterEffects_; }
 
     std::uint32_t logFlags() const { return log_->flags(); }
@@ -182,6 +183,8 @@ private:
     std::unique_ptr<SetupModel> setup_;
     std::uint8_t searchMode_ = 1;
     bool panelMode_ = false;
+    // Configuration mode waits for a view window to open the set-up in.
+    bool pendingSetup_ = false;
     bool counterEffects_ = false;
 
     // Stream state.

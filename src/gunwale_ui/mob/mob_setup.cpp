@@ -1,6 +1,7 @@
 #include "gunwale_ui/mob/mob_setup.h"
 
 #include "common/foundation/help_topic.h"
+#include "common/wizard/dialog/tabs/config_tabs.h"
 #include "gunwale_ui/popup/popup.h"
 
 namespace MOB {
@@ -10,6 +11,7 @@ SetupModel::SetupModel(const char* installFolder, const char* language, Canvas* 
     model_.canvas = canvas;
     model_.overlayPlane = overlay;
     model_.setAlgorithm(kInitialAlgorithm);
+    ConfigTabs::install(model_);
 }
 
 SetupModel::~SetupModel() { (void)model_.popupClosed(); }
@@ -24,6 +26,7 @@ void SetupModel::configurationTaken(std::uint32_t algorithm, const unsigned char
         model_.record().setSplitConfiguration(data, static_cast<std::uint32_t>(length))) {
         (void)model_.record().loadIfNeeded();
     }
+    followRecord();
     model_.editChanged();
 }
 
@@ -31,8 +34,41 @@ void SetupModel::showSettings() {
     model_.x = popupPosition.x;
     model_.y = popupPosition.y;
     model_.placement = popupPosition.placement;
+    followRecord();
     model_.showSettings();
 }
+
+void SetupModel::joinEditor(GraphicEditorBase* editor, std::function<ConfigDataBase*()> record) {
+    editor_ = editor;
+    record_ = std::move(record);
+    model_.planes[0] = editor;
+    followRecord();
+}
+
+void SetupModel::followRecord() {
+    ConfigDataBase* edited = record_ ? record_() : nullptr;
+    model_.configuration = edited != nullptr ? edited : &model_.record();
+}
+
+void SetupModel::setEditorOwnerWindow(CWnd* window) {
+    if (editor_ != nullptr) editor_->setSelectionWindow(window);
+}
+
+void SetupModel::setEditorToolMode(int mode) {
+    if (editor_ != nullptr) editor_->setToolMode(static_cast<std::uint32_t>(mode));
+}
+
+void SetupModel::setEditorEditMask(int mask) {
+    if (editor_ != nullptr) editor_->setEditMask(static_cast<std::uint32_t>(mask));
+}
+
+bool SetupModel::editorConfigurationChanged() {
+    if (editor_ == nullptr || editor_->configurationCallback() == nullptr) return false;
+    editor_->configurationCallback()->updateLocalConfiguration();
+    return true;
+}
+
+bool SetupModel::rebuildEditorObjects() { return editor_ == nullptr || editor_->applyConfiguration(); }
 
 void SetupModel::setImageUrl(const std::string& path) {
     model_.setImageUrl(smart_string::fromText(path.c_str(), static_cast<std::uint32_t>(path.size())));

@@ -3,8 +3,10 @@
 // menu interface that the options steer, and the plug-in's side of what the
 // model asks of its owner.
 
+#include <functional>
 #include <string>
 
+#include "common/editor/graphic/editor/graphic_editor.h"
 #include "common/overlay/canvas/canvas.h"
 #include "common/wizard/dialog/mob/main_menu_mob.h"
 #include "gunwale_ui/mob/setup_menu.h"
@@ -31,6 +33,12 @@ public:
     void configurationTaken(std::uint32_t algorithm, const unsigned char* data, int length);
     // The "Settings" window at the host's popup position.
     void showSettings();
+    // The plug-in's graphic editor joins the set-up as its editor plane 0,
+    // and the pages edit the record the editor edits (`record` gives it,
+    // for the plug-in replaces its record with each configuration).
+    void joinEditor(GraphicEditorBase* editor, std::function<ConfigDataBase*()> record);
+    // Whether the "Settings" window is open.
+    bool settingsOpen() const { return model_.popup != nullptr; }
 
     // ---- The options' view ----------------------------------------------------
     void setImageUrl(const std::string& path) override;
@@ -49,18 +57,25 @@ public:
     void setLanguage(const std::string& language) override;
 
     // ---- What the model asks of the plug-in ----------------------------------
-    // The library has no "Settings" window of its own yet: none is made.
+    // The "Settings" window over the host window; null when it cannot be made.
     SetupPopup* createPopup(HWND hostWindow, const smart_wstring& title, MainMenu& model) override;
-    // No graphic editor is joined to this plug-in yet.
-    bool hasEditor() const override { return false; }
-    void setEditorOwnerWindow(CWnd*) override {}
-    void setEditorToolMode(int) override {}
-    void setEditorEditMask(int) override {}
-    bool editorConfigurationChanged() override { return true; }
-    bool rebuildEditorObjects() override { return true; }
+    bool hasEditor() const override { return editor_ != nullptr; }
+    // The editor's selection notices go to the window.
+    void setEditorOwnerWindow(CWnd* window) override;
+    void setEditorToolMode(int mode) override;
+    void setEditorEditMask(int mask) override;
+    // The editor's configuration callback takes the edits into the record.
+    bool editorConfigurationChanged() override;
+    bool rebuildEditorObjects() override;
 
 private:
+    // The pages edit the plug-in's record once the editor joined, else the
+    // model's own.
+    void followRecord();
+
     MainMenuMOB model_;
+    GraphicEditorBase* editor_ = nullptr;
+    std::function<ConfigDataBase*()> record_;
 };
 
 }  // namespace MOB

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/foundation/trace_log.h"
+#include "gunwale_ui/mob/keyboard_hook.h"
 #include "gunwale_ui/mob/mob_plugin.h"
 
 namespace MOB {
@@ -143,15 +144,37 @@ void Plugin::setDisplay(HWND window, Gdiplus::Image* image, const Gdiplus::Rect*
     }
     if (proxy_ == nullptr) setTickWindow(window);
     canvas_.attach(window, image, area);
+    // Configuration mode asked for before there was a window: the set-up
+    // window comes now.
+    if (pendingSetup_ && !setup_->settingsOpen() && canvas_.window() != nullptr) {
+        if (setup_->model().parentWindow == nullptr) setup_->showSettings();
+        pendingSetup_ = false;
+    }
     if (log_->wants(0x08, 0x8000)) log_->line("setDisplay end");
 }
+
+namespace {
+
+// Versions whose scripts hold task geometry: the editor mode gains 0x100.
+bool taskVersion(std::uint32_t version) {
+    return ((version >> 8) & 0xFF) == 0x0F || (version & 0xFF000000u) == 0x80000000u;
+}
+
+}  // namespace
 
 void Plugin::setMode(int mode, unsigned flags) {
     lock::ScopedLock guard(&mutex_);
     if (log_->tracing()) log_->line("setMode %X %X start", static_cast<unsigned>(mode), flags);
     if (mode == 3) return;
+    MainMenuMOB& model = setup_->model();
     // Without an open set-up the editor bits do not count.
-    unsigned working = flags & 0xFF;
+    unsigned working = model.tabState == 2 ? flags : flags & 0xFF;
+    const unsigned editorBits = working & 0xFF00;
+    if (editorBits != 0xFF00) {
+        MOB::removeKeyboardHook();
+        model.closeSettings();
+        pendingSetup_ = false;
+    }
     const unsigned canvasFlags = canvas_.displayFlags() & 0xFF;
     if (canvasFlags != 0 && working != 0 && (modeFlags_ & 0xFF) != canvasFlags) {
         if ((flags & 0xFF) != 0xFF) working = (working & ~0xFFu) | (flags & 0xFF);
@@ -168,6 +191,25 @@ void Plugin::setMode(int mode, unsigned flags) {
     }
     viewOriginalData_ = (working & 0x04) == 0;
     effects_.setEnabled((working & 0x04) != 0);
+    if (editorBits == 0xFF00) {
+        MOB::installKeyboardHook();
+        working = (working & ~0xE500u) | 0x1A00u;
+        if (!setup_->settingsOpen()) {
+            if (canvas_.window() == nullptr) {
+                pendingSetup_ = true;
+                if (log_->wants(0x01, 0x8000)) log_->line("create popup");
+            } else {
+                if (model.parentWindow == nullptr) setup_->showSettings();
+                pendingSetup_ = false;
+            }
+        } else if (panelMode_) {
+            model.closeSettings();
+        }
+        if (taskVersion(record_->version)) working |= 0x100;
+    } else if (editorBits == 0xE700) {
+        working = (working & ~0xFD00u) | 0x0200u;
+        if (taskVersion(record_->version)) working |= 0x100;
+    }
     canvas_.setPlane(0, (working & 0xFF) != 0 ? &display_ : nullptr);
     const bool editing = (working & 0xFF00) != 0;
     const bool wasEditing = canvas_.plane(1) == &editor_;

@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "common/share/vcd/config/config_record_blobs.h"
+#include "common/wizard/dialog/ship_area/ship_area_page.h"
+#include "common/wizard/dialog/tabs/config_tabs.h"
 #include "gunwale_ui/entry/application.h"
 #include "gunwale_ui/global_objects.h"
 #include "gunwale_ui/mob/mob_plugin.h"
+#include "gunwale_ui/popup/popup.h"
 #include "platform/win32/base/registry_testing.h"
+#include "support/host/plugin_host.h"
 #include "support/setup_windows.h"
 
 namespace {
@@ -148,3 +152,115 @@ TEST_F(MobSetup, TheSetUpIsVerifiedAfterEachConfiguration) {
 }
 
 }  // namespace
+
+// Configuration mode over a view window of this program: the set-up
+// window, the editor plane and the keyboard hook come and go with the
+// editor bits.
+class ConfigurationMode : public MobSetup {
+protected:
+    void SetUp() override {
+        MobSetup::SetUp();
+        const Bytes blob = cameraConfiguration();
+        ASSERT_EQ(plugin->configure(0x000E0F02, blob.data(), static_cast<int>(blob.size())), 0);
+    }
+    void TearDown() override {
+        plugin.reset();
+        view.reset();
+        pluginhost::HostView::pumpUntilIdle();
+        MobSetup::TearDown();
+    }
+    void showView() {
+        view = std::make_unique<pluginhost::HostView>(704, 576, 704, 576);
+        plugin->setDisplay(view->window(), &view->image(), &view->imageRect());
+    }
+    ConfigTabs* tabs() { return dynamic_cast<ConfigTabs*>(model().pages[MainMenuMOB::kConfigTab]); }
+    bool editorShown() { return plugin->canvas().plane(1) == &plugin->editor(); }
+    bool hooked() { return application().keyboardHookInstalled(); }
+
+    std::unique_ptr<pluginhost::HostView> view;
+};
+
+TEST_F(ConfigurationMode, TheEditorBitsOpenAndCloseTheSetUp) {
+    showView();
+    plugin->setMode(0, 0xFF55);
+    ASSERT_TRUE(plugin->setup().settingsOpen());
+    ASSERT_NE(tabs(), nullptr);
+    EXPECT_TRUE(tabs()->present(ConfigTabs::kShipArea));
+    EXPECT_TRUE(editorShown());
+    EXPECT_TRUE(hooked());
+    // The editor bits become 0x1A00, with 0x100 for a version of task scripts.
+    EXPECT_EQ(plugin->modeFlags(), 0x1B55u);
+    // The pages edit the record the instance hands out.
+    auto* ship = dynamic_cast<CManOverboardSettingsDialog*>(tabs()->tabs.pageAt(0));
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->attachedEditor(), &plugin->editor());
+    ship->onLeft();
+    std::vector<unsigned char> out(1 << 16);
+    int written = 0;
+    ASSERT_NE(plugin->getCurrentConfiguration(out.data(), static_cast<int>(out.size()), &written), -1);
+    ConfigDataBase back;
+    ASSERT_TRUE(back.setSplitConfiguration(out.data(), static_cast<std::uint32_t>(written)));
+    ASSERT_TRUE(back.loadIfNeeded());
+    EXPECT_TRUE(back.tag89.flag0);
+    EXPECT_EQ(back.tag89.pointCountMinus3, 1);
+    EXPECT_EQ(back.tag89.points[2].x, 0x4000);
+    EXPECT_EQ(back.tag89.points[2].y, 0x8000);
+    // Viewing again: the window, the hook and the editor go.
+    plugin->setMode(0, 0x55);
+    EXPECT_FALSE(plugin->setup().settingsOpen());
+    EXPECT_EQ(tabs(), nullptr);
+    EXPECT_FALSE(editorShown());
+    EXPECT_FALSE(hooked());
+    EXPECT_EQ(plugin->modeFlags(), 0x55u);
+}
+
+TEST_F(ConfigurationMode, WithoutAnOpenModelOnlyTheLowByteCounts) {
+    showView();
+    model().setPageStateNormal();
+    plugin->setMode(0, 0xFF00);
+    EXPECT_EQ(plugin->modeFlags(), 0u);
+    EXPECT_FALSE(plugin->setup().settingsOpen());
+    EXPECT_FALSE(editorShown());
+    EXPECT_FALSE(hooked());
+}
+
+TEST_F(ConfigurationMode, WithoutAViewWindowTheSetUpWaitsForOne) {
+    plugin->setMode(0, 0xFF00);
+    EXPECT_TRUE(plugin->setupPending());
+    EXPECT_FALSE(plugin->setup().settingsOpen());
+    EXPECT_TRUE(editorShown());
+    showView();
+    EXPECT_FALSE(plugin->setupPending());
+    EXPECT_TRUE(plugin->setup().settingsOpen());
+    EXPECT_NE(tabs(), nullptr);
+}
+
+TEST_F(ConfigurationMode, ClosingTheWindowAndOpeningItAgainWorks) {
+    showView();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        plugin->setMode(0, 0xFF55);
+        ASSERT_TRUE(plugin->setup().settingsOpen());
+        ASSERT_NE(tabs(), nullptr);
+        auto* ship = dynamic_cast<CManOverboardSettingsDialog*>(tabs()->tabs.pageAt(0));
+        ASSERT_NE(ship, nullptr);
+        EXPECT_EQ(plugin->editor().listener(), ship);
+        // The operator closes the window with its close box.
+        auto* popup = dynamic_cast<Popup*>(model().popup);
+        ASSERT_NE(popup, nullptr);
+        popup->SendMessage(WM_CLOSE, 0, 0);
+        pluginhost::HostView::pumpUntilIdle();
+        EXPECT_FALSE(plugin->setup().settingsOpen());
+        EXPECT_EQ(tabs(), nullptr);
+        EXPECT_EQ(plugin->editor().listener(), nullptr);
+    }
+}
+
+TEST_F(ConfigurationMode, TheSecondEditorModeKeepsOnlyItsOwnBits) {
+    showView();
+    plugin->setMode(0, 0xE755);
+    EXPECT_EQ(plugin->modeFlags(), 0x0355u);
+    EXPECT_FALSE(plugin->setup().settingsOpen());
+    EXPECT_TRUE(editorShown());
+    EXPECT_FALSE(hooked());
+}

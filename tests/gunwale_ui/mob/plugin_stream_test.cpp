@@ -261,6 +261,7 @@ TEST_F(PluginStream, ModeThreeChangesNothingAndTheDefaultDisplayFlagsFollowTheVe
     plugin->setMode(0, 0xFF);
     EXPECT_EQ(plugin->modeFlags() & 0xFF, 0x15u);
     // Without an open set-up the editor bits are dropped.
+    plugin->setup().model().setPageStateNormal();
     plugin->setMode(0, 0xFF00);
     EXPECT_EQ(plugin->modeFlags(), 0u);
 }

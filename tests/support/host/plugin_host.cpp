@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/win32/base/text_conversion.h"
 #include "platform/gdi/gdi.h"
@@ -144,11 +145,23 @@ void HostView::paint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(window_, &ps);
     HBITMAP bitmap = nullptr;
-    if (dc != nullptr && image_.GetHBITMAP(Gdiplus::Color(0, 0, 0, 0), &bitmap) == Gdiplus::Ok) {
+    // With a background the host image is drawn over it first.
+    std::unique_ptr<Gdiplus::Bitmap> composed;
+    Gdiplus::Bitmap* shown = &image_;
+    if (background_ != nullptr) {
+        composed = std::make_unique<Gdiplus::Bitmap>(static_cast<int>(image_.GetWidth()),
+                                                     static_cast<int>(image_.GetHeight()),
+                                                     Gdiplus::PixelFormat32bppARGB);
+        Gdiplus::Graphics g(composed.get());
+        (void)g.DrawImage(background_, 0, 0, static_cast<int>(image_.GetWidth()), static_cast<int>(image_.GetHeight()));
+        (void)g.DrawImage(&image_, 0, 0, static_cast<int>(image_.GetWidth()), static_cast<int>(image_.GetHeight()));
+        shown = composed.get();
+    }
+    if (dc != nullptr && shown->GetHBITMAP(Gdiplus::Color(0, 0, 0, 0), &bitmap) == Gdiplus::Ok) {
         HDC source = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(source, bitmap);
-        StretchBlt(dc, 0, 0, width_, height_, source, 0, 0, static_cast<int>(image_.GetWidth()),
-                   static_cast<int>(image_.GetHeight()), SRCCOPY);
+        StretchBlt(dc, 0, 0, width_, height_, source, 0, 0, static_cast<int>(shown->GetWidth()),
+                   static_cast<int>(shown->GetHeight()), SRCCOPY);
         SelectObject(source, old);
         DeleteDC(source);
         DeleteObject(bitmap);

@@ -94,6 +94,9 @@ public:
     const Gdiplus::Rect& imageRect() const { return imageRect_; }
     // The instance the window's messages go to (null: none).
     void setHost(PluginHost* host) { host_ = host; }
+    // A picture the window paints under the host image (null: none); the
+    // caller keeps it while the view lives.
+    void setBackground(Gdiplus::Image* picture) { background_ = picture; }
     // The device area of the image rectangle r, in client coordinates.
     RECT clientArea(const Gdiplus::Rect& r) const;
     // Dispatches this thread's queued messages until none is left.
@@ -109,6 +112,7 @@ private:
     Gdiplus::Bitmap image_;
     Gdiplus::Rect imageRect_;
     PluginHost* host_ = nullptr;
+    Gdiplus::Image* background_ = nullptr;
 };
 
 class PluginHost {

@@ -5,6 +5,7 @@
 
 #include "common/editor/graphic/editor/graphic_editor.h"
 #include "common/editor/graphic/objects/graphic_object.h"
+#include "common/overlay/canvas/canvas.h"
 #include "common/ui/translation/translation_catalogue.h"
 
 namespace {
@@ -134,6 +135,14 @@ void CManOverboardSettingsDialog::syncShipArea(bool forced) {
         // An outline of fewer than three nodes (one being drawn) is no area
         // yet: the record keeps what it has.
         if (n >= 3) {
+            // The editor's pixels are those of its canvas's frame; the
+            // record's analysis format may not have caught up with it.
+            KavrelFormat format = config->format;
+            if (const Canvas* canvas = editor_->canvas(); canvas != nullptr && canvas->width() > 0 &&
+                                                          canvas->height() > 0) {
+                format.width = canvas->width();
+                format.height = canvas->height();
+            }
             const int kept = std::min<int>(n, ShipArea::maxPoints);
             if (static_cast<std::uint32_t>(kept) != area.pointCount()) {
                 area.pointCountMinus3 = static_cast<std::uint8_t>(kept - 3);
@@ -141,8 +150,8 @@ void CManOverboardSettingsDialog::syncShipArea(bool forced) {
             }
             for (int i = 0; i < kept; ++i) {
                 const Gdiplus::PointF& p = object->imagePoint(i);
-                const auto x = static_cast<std::uint16_t>(config->format.toUnitX(nearestPixel(p.X)));
-                const auto y = static_cast<std::uint16_t>(config->format.toUnitY(nearestPixel(p.Y)));
+                const auto x = static_cast<std::uint16_t>(format.toUnitX(nearestPixel(p.X)));
+                const auto y = static_cast<std::uint16_t>(format.toUnitY(nearestPixel(p.Y)));
                 if (area.points[i].x != x || area.points[i].y != y) {
                     area.points[i] = {x, y};
                     change = true;

@@ -79,6 +79,9 @@ void ConfigTabs::install(MainMenuMOB& model) {
 }
 
 std::uint32_t ConfigTabs::algorithm() const {
+    // The man-overboard model keeps the algorithm in its own record, also
+    // while its pages edit another one.
+    if (const auto* model = dynamic_cast<const MainMenuMOB*>(owner_)) return model->record().version;
     return owner_ != nullptr && owner_->configuration != nullptr ? owner_->configuration->version : 0;
 }
 

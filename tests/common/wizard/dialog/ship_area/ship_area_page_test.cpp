@@ -214,6 +214,16 @@ TEST_F(ShipAreaPageTest, NodesBecomeUnitsOfTheAnalysisImage) {
     }
 }
 
+TEST_F(ShipAreaPageTest, TheEditorsFrameDecidesTheUnits) {
+    // The stream's frame (the canvas) is smaller than the record's format.
+    canvas.setOutputSize(176, 144);
+    page->onLeft();
+    const PointF nodes[4] = {{88, 72}, {176, 0}, {176, 144}, {0, 144}};
+    ASSERT_TRUE(object()->setPoints(nodes, 4));
+    page->changed(&editor);
+    EXPECT_EQ(points(), (std::vector<Point>{{16384, 16384}, {32768, 0}, {32768, 32768}, {0, 32768}}));
+}
+
 TEST_F(ShipAreaPageTest, PointCountFollowsTheNodesWithinItsRange) {
     page->onLeft();
     struct Case {

@@ -1,0 +1,100 @@
+// gunwale host --setup: a driven instance in configuration mode with its
+// set-up window beside the view. The ship area drawn over the sample on the
+// "Ship Area" page reaches the configuration --dump-config writes, which
+// gunwale config show reads; the pictures stay under the build folder.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gdiplus/gdiplus.h"
+#include "support/run_program.h"
+#include "support/temporary_folder.h"
+
+namespace {
+
+const std::string tool = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
+const std::string source = GUNWALE_SOURCE_DIR;
+const std::string sample = source + "/data/samples/mob-scene.pcap";
+
+std::unique_ptr<Gdiplus::Bitmap> picture(const std::string& png) {
+    const std::u16string wide(png.begin(), png.end());
+    return std::unique_ptr<Gdiplus::Bitmap>(Gdiplus::Bitmap::FromFile(reinterpret_cast<const WCHAR*>(wide.c_str())));
+}
+
+std::uint32_t pixel(Gdiplus::Bitmap& image, int x, int y) {
+    Gdiplus::Color c;
+    return image.GetPixel(x, y, &c) == Gdiplus::Ok ? c.GetValue() : 0;
+}
+
+TEST(GunwaleHostSetup, TheShipAreaDrawnOverTheSampleIsInTheDumpedConfiguration) {
+    testsupport::TemporaryFolder scratch;
+    const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/setup-ship-area";
+    std::filesystem::create_directories(pictures);
+    const std::string dump = scratch / "current.bin";
+    const testsupport::ProgramResult r = testsupport::runProgram(
+        tool,
+        {"host", "--setup", "--input", source + "/data/input/setup-ship-area.txt", "--screenshot", pictures,
+         "--dump-config", dump, sample},
+        scratch.path());
+    ASSERT_EQ(r.exitCode, 0) << r.standardError;
+    const testsupport::ProgramResult shown = testsupport::runProgram(tool, {"config", "show", dump}, scratch.path());
+    ASSERT_EQ(shown.exitCode, 0) << shown.standardError;
+    // (20, 205), (690, 205) snapped to the right side, (690, 470) and
+    // (20, 470) snapped to the left side, in 1/32768 of the 704 x 576 frame.
+    EXPECT_NE(shown.standardOutput.find("ship area (tag 89), 4 points: (931, 11662) (32768, 11662) (32768, 26738) "
+                                        "(0, 26738)\n"),
+              std::string::npos)
+        << shown.standardOutput;
+    EXPECT_NE(shown.standardOutput.find("version 0x000E0F02"), std::string::npos) << shown.standardOutput;
+
+    // The view: the sample's picture, tinted inside the ship area only.
+    auto background = picture(source + "/data/samples/mob-scene-background.png");
+    auto before = picture(pictures + "/start-view.png");
+    auto after = picture(pictures + "/ship-area-view.png");
+    ASSERT_TRUE(background && before && after);
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{350, 250}, {350, 400}, {100, 300}}) {
+        EXPECT_EQ(pixel(*before, x, y), pixel(*background, x, y)) << x << "," << y;
+        EXPECT_NE(pixel(*after, x, y), pixel(*background, x, y)) << x << "," << y << " inside";
+    }
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{350, 100}, {350, 540}}) {
+        EXPECT_EQ(pixel(*after, x, y), pixel(*background, x, y)) << x << "," << y << " outside";
+    }
+    // The set-up window shows the page: the frame of "Left" (at (9, 195) of
+    // the window) in the style's enabled colour, then in the disabled one
+    // once the ship area exists.
+    auto popupBefore = picture(pictures + "/start-popup.png");
+    auto popupAfter = picture(pictures + "/ship-area-popup.png");
+    ASSERT_TRUE(popupBefore && popupAfter);
+    EXPECT_EQ(pixel(*popupBefore, 9, 195), 0xFF005691u);
+    EXPECT_EQ(pixel(*popupAfter, 9, 195), 0xFFBFC0C2u);
+}
+
+TEST(GunwaleHostSetup, BadArgumentsGiveTheUsage) {
+    testsupport::TemporaryFolder scratch;
+    const std::string steps = scratch.write("steps.txt", "move 1 1\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"host", "--setup"},
+        {"host", "--setup", "--setup", "--input", steps},
+        {"host", "--setup", "--input", steps, "--frames", scratch.path()},
+        {"host", "--setup", "--input", steps, "--list"},
+        {"host", "--setup", "--input", steps, sample, sample},
+        {"host", "--setup", "--screenshot", scratch.path()},
+    };
+    for (const auto& args : cases) {
+        const testsupport::ProgramResult r = testsupport::runProgram(tool, args, scratch.path());
+        EXPECT_EQ(r.exitCode, 2) << args.size();
+        EXPECT_NE(r.standardError.find("usage: gunwale host"), std::string::npos);
+    }
+    // A capture that cannot be read: one line, exit 1; the dump is not made.
+    const testsupport::ProgramResult missing = testsupport::runProgram(
+        tool, {"host", "--setup", "--input", steps, "--dump-config", scratch / "out.bin", scratch / "none.pcap"},
+        scratch.path());
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "out.bin"));
+}
+
+}  // namespace

@@ -113,6 +113,7 @@ TEST_F(GunwaleConfigShow, PrintsTheRecord) {
               "rofo zones (tag 0xFF11): 1\n"
               "  zone 1, kind 5, 0 items, 3 points: (300, 301) (302, 303) (304, 305)\n"
               "calibration lines (tag 0xFF10): presence 0x80, lines 1\n"
+              "  elevation 1234\n"
               "  line 1: (400, 401) (402, 403)\n"
               "tags kept as they are (part 1):\n"
               "  tag 0x0002, 32 bytes: area detector 7, 3 points: (0, 0) (32767, 0) (0, -32768)\n"

@@ -210,6 +210,13 @@ void printAreas(const ConfigDataBase& r) {
     if (r.version == ConfigDataBase::mobVersion || r.tagFF10.segmentCount > 0) {
         const CalibrationLines& lines = r.tagFF10;
         std::printf("calibration lines (tag 0xFF10): presence 0x%02X, lines %u\n", lines.presence, lines.segmentCount);
+        // The values the presence bits guard: lengths in 16.16 metres, the
+        // focal length in micrometres, the point in 1/32768 of the frame.
+        if ((lines.presence & 0x80) != 0) std::printf("  elevation %d\n", static_cast<std::int32_t>(lines.p7));
+        if ((lines.presence & 0x40) != 0) std::printf("  distance to the ship border %d\n", lines.p6);
+        if ((lines.presence & 0x20) != 0) std::printf("  focal length %u\n", lines.p5);
+        if ((lines.presence & 0x10) != 0) std::printf("  distortion %d %d\n", lines.p4a, lines.p4b);
+        if ((lines.presence & 0x08) != 0) std::printf("  vanishing point (%d, %d)\n", lines.p3a, lines.p3b);
         for (std::uint32_t i = 0; i < lines.segmentCount && i < CalibrationLines::maxSegments; ++i) {
             std::printf("  line %u: (%u, %u) (%u, %u)\n", i + 1, lines.starts[i].x, lines.starts[i].y, lines.ends[i].x,
                         lines.ends[i].y);

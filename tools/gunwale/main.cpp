@@ -25,7 +25,7 @@ void usage(std::FILE* out) {
                  "  search   forensic search of a recording\n"
                  "  colordb  the report of a colour image database\n"
                  "  fit      the bounded least-squares fit of a test function or observations\n"
-                 "  scene    the man-overboard scene set-up and its projections\n"
+                 "  scene    the man-overboard scene set-up, its projections and the set-up check\n"
                  "  style    the colours and fonts of the style\n"
                  "  tr       a text looked up in a translation catalogue\n"
                  "  host     the plug-in library loaded as a host client loads it\n"

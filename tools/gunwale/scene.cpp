@@ -1,11 +1,12 @@
 // gunwale scene: the man-overboard set-up computation from a parameter file,
 // and the image points of world points and the ground points of image points
-// of the scene it sets up.
+// of the scene it sets up; the check of a configuration's set-up.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "common/SceneDescription/base/qx_log.h"
 #include "common/SceneDescription/mob/mob_base.h"
 #include "common/SceneDescription/setup_file/scene_setup_file.h"
+#include "common/SceneDescription/verify/scene_verify_adapter.h"
+#include "common/share/vcd/config/config_data_base.h"
+#include "config_verbs.h"
 #include "input_file.h"
 
 void sceneUsage(std::FILE* out) {
@@ -21,12 +25,17 @@ void sceneUsage(std::FILE* out) {
                  "usage: gunwale scene setup [--mask MASK.pgm] --params FILE\n"
                  "       gunwale scene project --params FILE X,Y,Z ...\n"
                  "       gunwale scene ground --params FILE U,V ...\n"
+                 "       gunwale scene verify CONFIG\n"
                  "\n"
                  "setup    runs the man-overboard set-up computation and prints its outcome\n"
                  "         (3D, 2D or none), the camera pose, the planes and the log lines\n"
                  "project  prints the image point of each world point (local ship system:\n"
                  "         x along the ship, y from the ship-border plane, z above the water)\n"
                  "ground   prints the water-plane point of each image point\n"
+                 "verify   checks the set-up of the configuration blob CONFIG (its ship area,\n"
+                 "         calibration and ROFO zones) as the set-up pages do and prints the\n"
+                 "         outcome, 1 (3D), 3 (only 2D) or -1 (none), and the log lines;\n"
+                 "         exits 0 whatever the outcome, 1 when CONFIG cannot be read\n"
                  "\n"
                  "FILE has one \"key values\" line each ('#' comments):\n"
                  "  image W H, vanishing-point X Y (fractions), camera-height M,\n"
@@ -79,6 +88,38 @@ const char* outcomeName(const QXSD::CMobBase& scene) {
     return "none";
 }
 
+const char* verifyName(std::int32_t outcome) {
+    if (outcome == QXSD::SceneVerifyAdapter::valid3D) return "3D";
+    if (outcome == QXSD::SceneVerifyAdapter::only2D) return "only 2D";
+    return "none";
+}
+
+int runVerify(const char* path) {
+    std::vector<std::uint8_t> blob;
+    std::string error;
+    if (!readWholeFile(path, blob, error)) return fail(std::string(path) + ": " + error);
+    auto record = std::make_unique<ConfigDataBase>();
+    if (blob.size() < 4 || !record->setSplitConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size())))
+        return fail(std::string(path) + ": not a configuration");
+    if (const std::string fault = configurationFault(blob.data(), blob.size()); !fault.empty())
+        return fail(std::string(path) + ": " + fault);
+    // A task script the record cannot take leaves the set-up parts as read.
+    (void)record->load();
+
+    std::ostringstream log;
+    setQXLogOutput(&log, 0x16);
+    std::int32_t outcome = 0;
+    {
+        QXSD::SceneVerifyAdapter bridge;
+        outcome = bridge.init(*record);
+    }
+    setQXLogOutput(nullptr, 0);
+    std::cout << "outcome: " << outcome << " (" << verifyName(outcome) << ")\n";
+    std::cout << "log:\n" << log.str();
+    std::cout.flush();
+    return 0;
+}
+
 }  // namespace
 
 int runScene(int argc, char** argv) {
@@ -91,6 +132,18 @@ int runScene(int argc, char** argv) {
         return 2;
     }
     const std::string verb = argv[0];
+    if (verb == "verify") {
+        for (int i = 1; i < argc; ++i)
+            if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+                sceneUsage(stdout);
+                return 0;
+            }
+        if (argc != 2 || argv[1][0] == '-') {
+            sceneUsage(stderr);
+            return 2;
+        }
+        return runVerify(argv[1]);
+    }
     if (verb != "setup" && verb != "project" && verb != "ground") {
         sceneUsage(stderr);
         return 2;

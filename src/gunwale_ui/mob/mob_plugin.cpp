@@ -42,6 +42,7 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     // follow from the style it loaded.
     setup_ = std::make_unique<SetupModel>(installFolder, language, &canvas_, &display_);
     setSetupMenu(setup_.get());
+    setup_->model().planes[VerifyEditor::kPlane] = &verifyEditor_;
     Style::updateResources();
 
     display_.effectManager = &effects_;
@@ -80,6 +81,7 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     // The scene description logs into this instance's log at the level
     // the word gives (0: nothing).
     setQXLogOutput(log_->stream(), log_->sceneLevel());
+    (void)sceneVerify_.init(setup_->model().record());
 
     trace(__LINE__, "Plugin", false);
 }
@@ -103,6 +105,7 @@ Plugin::~Plugin() {
         waitScriptParserIdle();
         // A message box still open counts as cancelled.
         resetMessageBoxFlag();
+        sceneVerify_.reset();
         // The scene description must not write into a log that goes now.
         if (log_->stream() != nullptr && qxLogConfig().stream == log_->stream()) setQXLogOutput(nullptr, 0);
         trace(__LINE__, "~Plugin", false);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/SceneDescription/verify/scene_verify_adapter.h"
 #include "common/editor/graphic/editor/graphic_editor.h"
 #include "common/foundation/lock.h"
 #include "common/overlay/effect_manager/effect_manager.h"
@@ -20,6 +21,7 @@
 #include "common/share/vcd/metadata/dump/stream_dump.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 #include "common/share/vcd/metadata/vcd_sink.h"
+#include "common/wizard/dialog/verify_editor/verify_editor.h"
 #include "gunwale_ui/alarms/alarm_info.h"
 #include "gunwale_ui/intercom/intercom_link.h"
 #include "gunwale_ui/mob/mob_setup.h"
@@ -119,6 +121,10 @@ public:
     // Plane 1 of the canvas while the editor bits of the mode are set.
     GraphicEditor& editor() { return editor_; }
     const ConfigDataBase& record() const { return *record_; }
+    // The check of the set-up model's configuration; verifyScene runs it
+    // again on the ship area alone (3: it allows 2D processing).
+    QXSD::SceneVerifyAdapter& sceneVerify() { return sceneVerify_; }
+    std::int32_t verifyScene() { return sceneVerify_.update(false); }
 
     // Alarm bits of the frame with the effect manager's; the host sees the
     // change through alarmState.
@@ -167,6 +173,8 @@ private:
     EffectManager effects_;
     Canvas::RepaintCallback repaintCallback_ = nullptr;
     void* repaintUser_ = nullptr;
+    // The set-up model's verify plane; it goes after the model.
+    VerifyEditor verifyEditor_;
     DisplayKIVObjects display_;
     IntercomLink intercom_{this};
     SetupMenuIfc* setupMenu_ = nullptr;
@@ -200,6 +208,9 @@ private:
     Time64 lastCrowdTime_ = 0;
     VCDDomeInfo domeState_{};
     bool frameFormatChanged_ = false;
+
+    // Points into the set-up model's record, so it goes before the model.
+    QXSD::SceneVerifyAdapter sceneVerify_;
 
     // Configuration.
     // Replaced whole by a configuration the rule engine took.

@@ -115,6 +115,7 @@ int Plugin::configure(int algorithm, const unsigned char* data, int length) {
     onConfigChanged();
     // The set-up model follows the configuration and refreshes its pages.
     setup_->configurationTaken(static_cast<std::uint32_t>(algorithm), data, length);
+    (void)verifyScene();
     if (log_->tracing()) log_->line("configure end");
     return 0;
 }
@@ -223,6 +224,7 @@ void Plugin::EditorLink::updateLocalConfiguration() {
     // getCurrentConfiguration hands out; an edited script is one to store.
     plugin_.record_->setTagPresent(KIVConfigTagId::Script, true);
     if (!plugin_.record_->store()) (void)traceLogLine("Warning: the edited configuration could not be stored\n");
+    (void)plugin_.verifyScene();
 }
 
 }  // namespace MOB

@@ -65,6 +65,9 @@ TEST_F(MobSetup, TheInstanceStartsWithItsOwnModel) {
     EXPECT_EQ(model().record().version, 0x00070001u);
     EXPECT_EQ(model().canvas, &plugin->canvas());
     EXPECT_EQ(model().overlayPlane, &plugin->display());
+    auto* verify = dynamic_cast<VerifyEditor*>(model().planes[VerifyEditor::kPlane]);
+    ASSERT_NE(verify, nullptr) << "the verify page's plane";
+    EXPECT_EQ(verify->rule(), nullptr) << "made when the page is first shown";
     EXPECT_EQ(model().logStream(), plugin->log());
     EXPECT_EQ(model().logFlags(), plugin->logFlags());
     // Not the man-overboard algorithm yet: ship area and masks only.
@@ -126,6 +129,26 @@ TEST_F(MobSetup, OptionsReachTheModel) {
     EXPECT_NE(model().popup->content(), nullptr);
     model().closeSettings();
     EXPECT_EQ(model().popup, nullptr);
+}
+
+// The instance checks the model's set-up from the start and again after a
+// configuration: a ship area on the right allows 2D processing.
+TEST_F(MobSetup, TheSetUpIsVerifiedAfterEachConfiguration) {
+    EXPECT_EQ(plugin->sceneVerify().state(), -1);
+    ConfigDataBase camera;
+    const Bytes plain = cameraConfiguration();
+    ASSERT_TRUE(camera.setSplitConfiguration(plain.data(), static_cast<std::uint32_t>(plain.size())));
+    ASSERT_TRUE(camera.load());
+    camera.tag89.flag0 = true;
+    camera.tag89.pointCountMinus3 = 1;
+    camera.tag89.points[0] = {16384, 0}, camera.tag89.points[1] = {32768, 0};
+    camera.tag89.points[2] = {32768, 32768}, camera.tag89.points[3] = {16384, 32768};
+    camera.setTagPresent(89, true);
+    ASSERT_TRUE(camera.store());
+    Bytes blob(camera.configurationSize(), 0);
+    blob.resize(camera.getConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size())));
+    ASSERT_EQ(plugin->configure(0x000E0F02, blob.data(), static_cast<int>(blob.size())), 0);
+    EXPECT_EQ(plugin->sceneVerify().state(), 3);
 }
 
 }  // namespace

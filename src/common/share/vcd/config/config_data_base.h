@@ -193,6 +193,9 @@ public:
     KIVConfigTag65 tag85;
     ShipArea tag89;
     CalibrationLines tagFF10;
+    // Metres (0 = not set) of the calibration page; kept in memory only, the
+    // tag has no field for it.
+    std::uint16_t maxDetectionDistance = 0;
     RofoZones tagFF11;
     ViewAngles viewAngles;
     KivTagBuffer part2Tags;

@@ -3,10 +3,12 @@
 #include <new>
 
 #include "common/ui/translation/translation_catalogue.h"
+#include "common/wizard/dialog/calibration/calibration_page.h"
 #include "common/wizard/dialog/masks/mask_page.h"
 #include "common/wizard/dialog/no_rofo_zones/no_rofo_zones_page.h"
 #include "common/wizard/dialog/rofo_zones/rofo_zones_page.h"
 #include "common/wizard/dialog/ship_area/ship_area_page.h"
+#include "common/wizard/dialog/verify/verify_dialog.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 
@@ -51,9 +53,9 @@ std::u16string titleOf(const ConfigTabs::PageRow& row) { return tr("ConfigTabs",
 
 const ConfigTabs::PageRow ConfigTabs::kPages[kKinds] = {
     {kShipArea, u"Ship Area", manOverboard, makePage<CManOverboardSettingsDialog>},
-    {kCalibration, u"Calibration", withCalibration, nullptr},
+    {kCalibration, u"Calibration", withCalibration, makePage<ManOverBoardCameraSettingsDialog>},
     {kRofoZones, u"ROFO zones", withCalibration, makePage<StartAreaDialog>},
-    {kVerify, u"Verify", withCalibration, nullptr},
+    {kVerify, u"Verify", withCalibration, makePage<ManOverBoardVerifyDialog>},
     {kNoRofoZones, u"No-ROFO zones", withCalibration, makePage<MaskStartAreaDialog>},
     {kKivMasks, u"Kiv Masks", always, makePage<InsensitiveAreaDialog>},
 };

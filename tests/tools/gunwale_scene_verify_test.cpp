@@ -1,0 +1,119 @@
+// gunwale scene verify from the outside: configurations whose set-up
+// allows 3D, only 2D or no processing, and the refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/share/vcd/config/config_data_base.h"
+#include "support/config_blob_builder.h"
+#include "support/run_program.h"
+#include "support/temporary_folder.h"
+
+namespace {
+
+const std::string tool = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
+
+KIVConfigPoint unit(float x, float y) { return KIVConfigPoint{std::uint16_t(x * 32768), std::uint16_t(y * 32768)}; }
+
+// A man-overboard configuration of a 704 x 576 image with the ship on the
+// right, changed by `edit`, as the blob the record stores.
+std::string configuration(const std::function<void(ConfigDataBase&)>& edit, bool imager = true) {
+    configtest::ContainerBuilder builder(0x000E0F02);
+    builder.tag(75, {0x02, 0xC0, 0x02, 0x40});
+    // The camera's lens data: an imager of 1200 x 980 focal-length units.
+    if (imager) builder.tag(76, {0x80, 0x00, 0x00, 0x04, 0xB0, 0x00, 0x00, 0x03, 0xD4});
+    const configtest::Bytes start = builder.end().bytes();
+    auto record = std::make_unique<ConfigDataBase>();
+    EXPECT_TRUE(record->setSplitConfiguration(start.data(), std::uint32_t(start.size())));
+    EXPECT_TRUE(record->load());
+    ShipArea& ship = record->tag89;
+    ship.flag0 = true;
+    ship.pointCountMinus3 = 1;
+    ship.points[0] = unit(0.45f, 0), ship.points[1] = unit(1, 0);
+    ship.points[2] = unit(1, 0.833f), ship.points[3] = unit(0.45f, 0.833f);
+    record->setTagPresent(89, true);
+    edit(*record);
+    EXPECT_TRUE(record->store());
+    std::string blob(record->configurationSize(), '\0');
+    EXPECT_EQ(record->getConfiguration(reinterpret_cast<std::uint8_t*>(blob.data()), std::uint32_t(blob.size())),
+              blob.size());
+    return blob;
+}
+
+void calibrate(ConfigDataBase& r) {
+    r.tagFF10.presence = 0x08 | 0x80 | 0x40 | 0x20;
+    r.tagFF10.p3a = 9830, r.tagFF10.p3b = 13107;
+    r.tagFF10.p7 = 14u << 16;
+    r.tagFF10.p6 = 3 << 16;
+    r.tagFF10.p5 = 1000;
+}
+
+TEST(GunwaleSceneVerify, PrintsTheOutcomeAndTheLog) {
+    testsupport::TemporaryFolder folder;
+    struct Case {
+        const char* name;
+        std::function<void(ConfigDataBase&)> edit;
+        const char* outcome;
+        const char* line;
+        bool imager = true;
+    };
+    const Case cases[] = {
+        {"calibrated", calibrate, "outcome: 1 (3D)\n", "Info: MOB: CALIBRATION VALID -> ACTIVATE 3D MOB\n"},
+        {"not calibrated", [](ConfigDataBase&) {}, "outcome: 3 (only 2D)\n",
+         "Info: MOB: CALIBRATION DATA NOT COMPLETE -> USE 2D MOB\n"},
+        {"no imager size", calibrate, "outcome: 3 (only 2D)\n",
+         "no imager size in the lens data -> calibration not complete\n", false},
+        {"ship area removed", [](ConfigDataBase& r) { r.tag89.flag0 = false; }, "outcome: -1 (none)\n",
+         "Warn: MOB: BASIC SETUP DATA NOT AVAILABLE -> DEACTIVATE MOB PROCESSING!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.write(std::string(c.name) + ".cfg", configuration(c.edit, c.imager));
+        const auto r = testsupport::runProgram(tool, {"scene", "verify", path}, folder.path());
+        EXPECT_EQ(r.exitCode, 0) << r.standardError;
+        EXPECT_EQ(r.standardOutput.rfind(std::string(c.outcome) + "log:\n", 0), 0u) << r.standardOutput;
+        EXPECT_NE(r.standardOutput.find(c.line), std::string::npos) << r.standardOutput;
+        EXPECT_TRUE(r.standardError.empty());
+    }
+}
+
+TEST(GunwaleSceneVerify, RefusesBadArgumentsAndInputs) {
+    testsupport::TemporaryFolder folder;
+    const std::string junk = folder.write("junk.cfg", "ab");
+    const std::string good = folder.write("good.cfg", configuration([](ConfigDataBase&) {}));
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"scene", "verify"}, 2, ""},
+        {{"scene", "verify", good, good}, 2, ""},
+        {{"scene", "verify", "--config", good}, 2, ""},
+        {{"scene", "verify", folder / "none.cfg"}, 1, ""},
+        {{"scene", "verify", junk}, 1, "gunwale scene: " + junk + ": not a configuration\n"},
+    };
+    for (const Case& c : cases) {
+        const auto r = testsupport::runProgram(tool, c.args, folder.path());
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back();
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.standardError, c.err);
+        }
+        if (c.exitCode == 2) {
+            EXPECT_EQ(r.standardError.rfind("usage: gunwale scene", 0), 0u);
+        }
+        if (c.exitCode == 1) {
+            EXPECT_EQ(std::count(r.standardError.begin(), r.standardError.end(), '\n'), 1);
+        }
+        EXPECT_TRUE(r.standardOutput.empty());
+    }
+    const auto help = testsupport::runProgram(tool, {"scene", "verify", "--help"}, folder.path());
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.standardOutput.find("gunwale scene verify CONFIG\n"), std::string::npos);
+}
+
+}  // namespace

@@ -42,6 +42,7 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     // follow from the style it loaded.
     setup_ = std::make_unique<SetupModel>(installFolder, language, &canvas_, &display_);
     setSetupMenu(setup_.get());
+    setup_->model().planes[VerifyEditor::kPlane] = &verifyEditor_;
     Style::updateResources();
 
     display_.effectManager = &effects_;

@@ -714,4 +714,26 @@ TEST_F(GraphicEditorTest, LoadingTheConfigurationTellsNobody) {
     rig.editor.clearHoverObject(nullptr);
 }
 
+// The camera's block sensitivity mask is drawn under the objects until the
+// mask page marks it outdated.
+TEST_F(GraphicEditorTest, AnOutdatedSensitivityMaskIsNotDrawn) {
+    class CountingPlane : public GraphicPlane {
+    public:
+        int draw(const Gdiplus::Rect&) override {
+            ++draws;
+            return 0;
+        }
+        int draws = 0;
+    };
+    Rig rig(kMob);
+    CountingPlane mask;
+    rig.editor.setAlternatePlanes(nullptr, &mask);
+    (void)rig.editor.draw(Gdiplus::Rect(0, 0, 704, 576));
+    EXPECT_EQ(mask.draws, 1);
+    rig.owner.config->sensitivityMaskOutdated = 1;
+    (void)rig.editor.draw(Gdiplus::Rect(0, 0, 704, 576));
+    EXPECT_EQ(mask.draws, 1);
+    rig.editor.setAlternatePlanes(nullptr, nullptr);
+}
+
 }  // namespace

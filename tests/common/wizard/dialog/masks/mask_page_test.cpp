@@ -59,6 +59,9 @@ TEST_F(MaskPageTest, TheManOverboardFamilyHasMasksOnly) {
     EXPECT_FALSE(config().getOption(InsensitiveAreaDialog::kMotionOption));
     EXPECT_EQ(config().tag27.byte0, before.byte0);
     EXPECT_EQ(config().sensitivityMaskOutdated, 1);
+    // The record had no masking tag: the masks go out as the polygon list.
+    EXPECT_TRUE(config().getOption(InsensitiveAreaDialog::kMaskPolygonsOption));
+    EXPECT_TRUE(config().sensitiveArea.usePolygons);
     auto s = shot(p.m_hWnd);
     testsupport::keepDrawing(s.get(), "masks", "man-overboard");
 }
@@ -150,6 +153,16 @@ TEST_F(MaskPageTest, EscapeDropsAMaskThatWasNeverStored) {
     EXPECT_EQ(p.list.GetCount(), 1);
     EXPECT_EQ(config().sensitiveArea.polygons.count, 1);
     EXPECT_NE(p.m_hWnd, nullptr);
+}
+
+TEST_F(MaskPageTest, ANoticeBeforeTheWindowExistsMakesIt) {
+    page = new InsensitiveAreaDialog(&tabs, &model);
+    ASSERT_EQ(page->m_hWnd, nullptr);
+    page->changed(&editor);
+    ASSERT_NE(page->m_hWnd, nullptr);
+    EXPECT_EQ(page->busy, 0);
+    EXPECT_EQ(changes(), 0);
+    page->DestroyWindow();
 }
 
 }  // namespace

@@ -14,7 +14,13 @@ SetupModel::SetupModel(const char* installFolder, const char* language, Canvas* 
     ConfigTabs::install(model_);
 }
 
-SetupModel::~SetupModel() { (void)model_.popupClosed(); }
+SetupModel::~SetupModel() {
+    // Page windows that outlive the model (in a host's panel) forget it.
+    for (CWnd* page : model_.pages) {
+        if (auto* dialog = dynamic_cast<CConfigDialog*>(page)) dialog->releaseOwner();
+    }
+    (void)model_.popupClosed();
+}
 
 void SetupModel::configurationTaken(std::uint32_t algorithm, const unsigned char* data, int length) {
     if (algorithm != 0) model_.setAlgorithm(algorithm);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "common/overlay/canvas/canvas.h"
+#include "common/share/vcd/config/zone_attributes.h"
 #include "platform/mfc/mfc.h"
 
 namespace {
@@ -42,17 +43,13 @@ std::uint32_t kindBit::of(std::int32_t kind) {
 }
 
 std::uint8_t zoneActivity(std::uint8_t count, const std::uint8_t* items) {
-    constexpr int room = GO_SensitivePolygon::kZoneDataSize;
-    int p = 0;
-    for (int e = 0; e < count; ++e) {
-        if (p >= room) return 255;
-        const int type = items[p] >> 4;
-        const int length = items[p] & 0x0F;
-        if (p + 1 + length > room) return 255;
-        if (type == 1) return length == 0 ? 1 : items[p + length];
-        p += 1 + length;
+    const ZoneAttributes::Lookup l = ZoneAttributes::find(count, items, zoneAttribute::kOrientation);
+    switch (l.found) {
+    case ZoneAttributes::Found::yes: return l.lastByte;
+    case ZoneAttributes::Found::no: return 0;
+    case ZoneAttributes::Found::damaged: break;
     }
-    return 0;
+    return 255;
 }
 
 GraphicEditorBase::GraphicEditorBase() : scriptCopy_(176, 144) {
@@ -388,7 +385,9 @@ void GraphicEditorBase::selectionChanged(int index, int kind) {
 int GraphicEditorBase::draw(const Gdiplus::Rect& dirty) {
     if (owner_ == nullptr) return 0;
     const unsigned flags = canvas_ != nullptr ? canvas_->displayFlags() : 0;
-    if ((flags & kMaskDisplay) != 0 && owner_->maskPageFlag() == 0 && alternate_[1] != nullptr)
+    const ConfigDataBase* config = owner_->configuration();
+    const bool maskOutdated = config != nullptr && config->sensitivityMaskOutdated != 0;
+    if ((flags & kMaskDisplay) != 0 && owner_->maskPageFlag() == 0 && !maskOutdated && alternate_[1] != nullptr)
         alternate_[1]->draw(dirty);
     if ((flags & kItemsDisplay) == 0 && !taskClass()) return 0;
     Gdiplus::Graphics* g = builder_ == nullptr ? graphics_ : nullptr;

@@ -97,7 +97,7 @@ struct EditorQuotas {
     std::int32_t calibrationLines;
 };
 
-// The activity value of a zone's attribute area (a count byte and 64 bytes):
+// The orientation byte of a zone's attribute block (a count byte and 64 bytes):
 // the first entry of type 1, 0 for none, 255 for an entry past the area.
 std::uint8_t zoneActivity(std::uint8_t count, const std::uint8_t* items);
 

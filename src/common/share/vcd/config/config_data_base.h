@@ -203,6 +203,10 @@ public:
     // Tag 0x0110 was met (its state is the second byte of tag90).
     std::uint8_t stateTagPresent = 0;
     std::uint8_t scriptFullFrame = 0;
+    // Set by the mask page once it stored masks after a comparison: the
+    // camera's block sensitivity mask no longer matches them and is not
+    // drawn. Held in memory only.
+    std::uint8_t sensitivityMaskOutdated = 0;
     C_KIVSplitConfig raw;
 
 private:

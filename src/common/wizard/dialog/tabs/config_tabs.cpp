@@ -3,6 +3,9 @@
 #include <new>
 
 #include "common/ui/translation/translation_catalogue.h"
+#include "common/wizard/dialog/masks/mask_page.h"
+#include "common/wizard/dialog/no_rofo_zones/no_rofo_zones_page.h"
+#include "common/wizard/dialog/rofo_zones/rofo_zones_page.h"
 #include "common/wizard/dialog/ship_area/ship_area_page.h"
 #include "common/wizard/dialog/verify/verify_dialog.h"
 #include "platform/win32/controls.h"
@@ -50,10 +53,10 @@ std::u16string titleOf(const ConfigTabs::PageRow& row) { return tr("ConfigTabs",
 const ConfigTabs::PageRow ConfigTabs::kPages[kKinds] = {
     {kShipArea, u"Ship Area", manOverboard, makePage<CManOverboardSettingsDialog>},
     {kCalibration, u"Calibration", withCalibration, nullptr},
-    {kRofoZones, u"ROFO zones", withCalibration, nullptr},
+    {kRofoZones, u"ROFO zones", withCalibration, makePage<StartAreaDialog>},
     {kVerify, u"Verify", withCalibration, makePage<ManOverBoardVerifyDialog>},
-    {kNoRofoZones, u"No-ROFO zones", withCalibration, nullptr},
-    {kKivMasks, u"Kiv Masks", always, nullptr},
+    {kNoRofoZones, u"No-ROFO zones", withCalibration, makePage<MaskStartAreaDialog>},
+    {kKivMasks, u"Kiv Masks", always, makePage<InsensitiveAreaDialog>},
 };
 
 ConfigTabs::ConfigTabs(CWnd* parent, MainMenu* owner) : CConfigDialog(ChildOf{}, parent, owner, kTemplate) {
@@ -147,6 +150,13 @@ bool ConfigTabs::selectPage(bool /*force*/, bool activate, int index) {
     }
     current_ = page;
     return true;
+}
+
+void ConfigTabs::releaseOwner() {
+    for (mui::Dialog* page : tabs.pages) {
+        if (auto* dialog = dynamic_cast<CConfigDialog*>(page)) dialog->releaseOwner();
+    }
+    CConfigDialog::releaseOwner();
 }
 
 int ConfigTabs::selectSubPage(int subPage, int /*flags*/) {

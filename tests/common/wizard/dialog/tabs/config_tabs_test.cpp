@@ -11,6 +11,9 @@
 #include "common/overlay/canvas/canvas.h"
 #include "common/ui/style/style.h"
 #include "common/ui/style/style_testing.h"
+#include "common/wizard/dialog/masks/mask_page.h"
+#include "common/wizard/dialog/no_rofo_zones/no_rofo_zones_page.h"
+#include "common/wizard/dialog/rofo_zones/rofo_zones_page.h"
 #include "common/wizard/dialog/ship_area/ship_area_page.h"
 #include "common/wizard/dialog/verify/verify_dialog.h"
 #include "common/wizard/dialog/verify_editor/verify_editor.h"
@@ -130,10 +133,11 @@ TEST_F(ConfigTabsTest, TheFirstTabsPageIsShownAndActive) {
     EXPECT_NE(ship->IsWindowVisible(), FALSE);
     EXPECT_EQ(ship->GetParent(), tabs);
     EXPECT_EQ(editor.listener(), ship);
-    // A tab without page leaves the ship-area page; its own tab takes it back.
+    // Another tab's page takes over the editor; the ship-area tab takes it back.
     tabChanged(*tabs, 5);
-    EXPECT_EQ(tabs->currentPage(), nullptr);
-    EXPECT_EQ(editor.listener(), nullptr);
+    auto* masks = dynamic_cast<InsensitiveAreaDialog*>(tabs->currentPage());
+    ASSERT_NE(masks, nullptr);
+    EXPECT_EQ(editor.listener(), masks);
     EXPECT_EQ(ship->IsWindowVisible(), FALSE);
     tabChanged(*tabs, 0);
     EXPECT_EQ(tabs->currentPage(), ship);
@@ -176,7 +180,8 @@ TEST_F(ConfigTabsTest, RefreshWithTheSelectedTabRemovedShowsTheFirstTab) {
     ConfigTabs* tabs = open(kAllPages);
     auto* ship = dynamic_cast<CManOverboardSettingsDialog*>(tabs->tabs.pageAt(0));
     tabChanged(*tabs, 2);
-    ASSERT_EQ(editor.listener(), nullptr);
+    ASSERT_NE(dynamic_cast<StartAreaDialog*>(tabs->currentPage()), nullptr);
+    ASSERT_EQ(editor.listener(), tabs->currentPage());
     model.setAlgorithm(kShipAndMasks);
     refresh(*tabs);
     EXPECT_EQ(tabs->tabs.GetCurSel(), 0);
@@ -220,7 +225,7 @@ TEST_F(ConfigTabsTest, HostNavigationHidesTheStripButPagesStillSwitch) {
     EXPECT_EQ(placed.top, 0);
     model.selectPage(4);
     EXPECT_EQ(tabs->tabs.GetCurSel(), 4);
-    EXPECT_EQ(tabs->currentPage(), nullptr);
+    EXPECT_NE(dynamic_cast<MaskStartAreaDialog*>(tabs->currentPage()), nullptr);
     model.selectPage(0);
     EXPECT_EQ(tabs->tabs.GetCurSel(), 0);
     EXPECT_EQ(tabs->currentPage(), ship);
@@ -240,6 +245,21 @@ TEST_F(ConfigTabsTest, WithoutOwnerNothingHappens) {
     tabs->SendMessage(WM_COMMAND, setupmsg::kRefresh, 0);
     EXPECT_EQ(tabs->currentPage(), nullptr);
     tabs->DestroyWindow();
+}
+
+TEST_F(ConfigTabsTest, ReleasingTheOwnerReachesThePages) {
+    ConfigTabs* tabs = open(kAllPages);
+    CConfigDialog* ship = dynamic_cast<CConfigDialog*>(tabs->tabs.pageAt(0));
+    ASSERT_NE(ship, nullptr);
+    tabs->releaseOwner();
+    EXPECT_EQ(tabs->owner(), nullptr);
+    EXPECT_EQ(ship->owner(), nullptr);
+    EXPECT_FALSE(tabs->selectPage(false, true, 0));
+    // The window going no longer tells the model.
+    model.pages[MainMenuMOB::kConfigTab] = tabs;
+    tabs->DestroyWindow();
+    EXPECT_EQ(model.pages[MainMenuMOB::kConfigTab], tabs);
+    model.pages[MainMenuMOB::kConfigTab] = nullptr;
 }
 
 TEST_F(ConfigTabsTest, ItGoesWithItsParentAndTakesItsPagesAlong) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/config/config_data_base.h"
+#include "support/command_sweep.h"
 #include "support/config_blob_builder.h"
 #include "support/run_program.h"
 #include "support/temporary_folder.h"
@@ -79,6 +82,37 @@ TEST(GunwaleSceneVerify, PrintsTheOutcomeAndTheLog) {
         EXPECT_NE(r.standardOutput.find(c.line), std::string::npos) << r.standardOutput;
         EXPECT_TRUE(r.standardError.empty());
     }
+}
+
+// A calibrated configuration with two zones, its records failing one by one.
+TEST(GunwaleSceneVerify, RunsOutOfMemoryCleanly) {
+    testsupport::TemporaryFolder folder, scratch;
+    const std::string blob = configuration([](ConfigDataBase& r) {
+        calibrate(r);
+        for (int i = 0; i < 2; ++i) {
+            void* block = trackedAlloc(KIVConfigRecordSource, __LINE__, sizeof(KIVConfigAttributedPolygon), 8);
+            ASSERT_NE(block, nullptr);
+            auto* zone = static_cast<KIVConfigAttributedPolygon*>(std::memset(block, 0, sizeof(KIVConfigAttributedPolygon)));
+            zone->kind = 5;
+            zone->pointCountMinus3 = 1;
+            const float x0 = 0.55f + 0.2f * float(i);
+            zone->points[0] = unit(x0, 0.35f), zone->points[1] = unit(x0 + 0.15f, 0.35f);
+            zone->points[2] = unit(x0 + 0.15f, 0.52f), zone->points[3] = unit(x0, 0.52f);
+            zone->itemCount = 1;
+            zone->items[0] = 0x24, zone->items[2] = 8;  // horizontal at 8 m
+            r.tagFF11.entries[r.tagFF11.count++] = zone;
+        }
+    });
+    const std::string in = folder.write("zones.cfg", blob);
+    const auto clean = testsupport::runProgram(tool, {"scene", "verify", in}, scratch.path());
+    ASSERT_EQ(clean.standardOutput.rfind("outcome: 1 (3D)\n", 0), 0u) << clean.standardOutput;
+    EXPECT_NE(clean.standardOutput.find("Info: MOB: Loaded number of ship surfaces: 3\n"), std::string::npos);
+    commandsweep::Command command;
+    command.arguments = {"scene", "verify", in};
+    commandsweep::Report report;
+    EXPECT_TRUE(commandsweep::sweep(std::string(GUNWALE_BINARY_DIR) + "/tests/gunwale_allocation_sweep", command,
+                                    scratch.path(), {}, &report));
+    EXPECT_GT(report.failedRuns, 0u);
 }
 
 TEST(GunwaleSceneVerify, RefusesBadArgumentsAndInputs) {

@@ -19,6 +19,7 @@
 #include "common/share/vcd/config/config_data_base.h"
 #include "config_verbs.h"
 #include "input_file.h"
+#include "out_of_memory.h"
 
 void sceneUsage(std::FILE* out) {
     std::fprintf(out,
@@ -98,13 +99,16 @@ int runVerify(const char* path) {
     std::vector<std::uint8_t> blob;
     std::string error;
     if (!readWholeFile(path, blob, error)) return fail(std::string(path) + ": " + error);
+    const MemoryWatch memory;
     auto record = std::make_unique<ConfigDataBase>();
     if (blob.size() < 4 || !record->setSplitConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size())))
-        return fail(std::string(path) + ": not a configuration");
+        return fail(memory.reason(std::string(path) + ": not a configuration"));
     if (const std::string fault = configurationFault(blob.data(), blob.size()); !fault.empty())
-        return fail(std::string(path) + ": " + fault);
+        return fail(memory.reason(std::string(path) + ": " + fault));
     // A task script the record cannot take leaves the set-up parts as read.
     (void)record->load();
+    // A zone that could not be read would change the outcome.
+    if (memory.ranOut()) return fail("out of memory");
 
     std::ostringstream log;
     setQXLogOutput(&log, 0x16);
@@ -114,6 +118,8 @@ int runVerify(const char* path) {
         outcome = bridge.init(*record);
     }
     setQXLogOutput(nullptr, 0);
+    // A scene that could not be made is no outcome of the set-up.
+    if (memory.ranOut()) return fail("out of memory");
     std::cout << "outcome: " << outcome << " (" << verifyName(outcome) << ")\n";
     std::cout << "log:\n" << log.str();
     std::cout.flush();

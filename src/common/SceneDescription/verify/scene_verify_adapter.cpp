@@ -2,7 +2,9 @@
 
 #include "common/SceneDescription/base/qx_log.h"
 #include "common/share/vcd/config/config_data_base.h"
+#include "common/share/vcd/config/zone_attributes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -28,28 +30,6 @@ constexpr std::uint8_t flagFocalLength = 0x20;
 constexpr std::uint8_t flagDistance = 0x40;
 constexpr std::uint8_t flagElevation = 0x80;
 
-// The value of the first entry with the tag; `damaged` when an entry runs
-// past the area before it is found.
-std::int32_t findZoneAttribute(std::uint8_t count, const std::uint8_t (&area)[64], int tag, bool lastByteOnly,
-                               std::int32_t damaged) {
-    std::uint32_t offset = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (offset > 63) return damaged;
-        const std::uint32_t header = area[offset];
-        const std::uint32_t length = header & 15;
-        if (offset + length > 63) return damaged;
-        if (int(header >> 4) == tag) {
-            if (length == 0) return 1;
-            if (lastByteOnly) return area[offset + length];
-            std::uint32_t value = 0;
-            for (std::uint32_t k = 1; k <= length; ++k) value = value << 8 | area[offset + k];
-            return std::int32_t(value);
-        }
-        offset += 1 + length;
-    }
-    return 0;
-}
-
 void setPoints(SetupPolygon& polygon, const KIVConfigPoint* points, std::uint32_t n) {
     polygon.pointCount = std::int32_t(n);
     for (std::uint32_t k = 0; k < n; ++k)
@@ -60,8 +40,12 @@ void setPoints(SetupPolygon& polygon, const KIVConfigPoint* points, std::uint32_
 
 ZonePlane readZonePlane(std::uint8_t attributeCount, const std::uint8_t (&area)[64]) {
     ZonePlane plane;
-    plane.orientationValue = findZoneAttribute(attributeCount, area, 1, true, 255);
-    plane.distanceValue = findZoneAttribute(attributeCount, area, 2, false, -1);
+    const ZoneAttributes::Lookup orientation = ZoneAttributes::find(attributeCount, area, zoneAttribute::kOrientation);
+    plane.orientationValue = orientation.found == ZoneAttributes::Found::damaged ? 255
+                             : orientation.found == ZoneAttributes::Found::yes   ? orientation.lastByte
+                                                                                 : 0;
+    const ZoneAttributes::Lookup distance = ZoneAttributes::find(attributeCount, area, zoneAttribute::kDistance);
+    plane.distanceValue = distance.found == ZoneAttributes::Found::damaged ? -1 : std::int32_t(distance.value);
     return plane;
 }
 

@@ -90,6 +90,8 @@ TEST(GunwaleHostSetup, TheWholeSetUpOfTheSampleGivesA3DSetUp) {
     const testsupport::ProgramResult shown = testsupport::runProgram(tool, {"config", "show", dump}, scratch.path());
     ASSERT_EQ(shown.exitCode, 0) << shown.standardError;
     for (const char* part : {"ship area (tag 89), 4 points:", "rofo zones (tag 0xFF11): 1\n",
+                             "sensitive area:\n  polygon 1, 4 points: (2793, 1707) (10240, 1707) (10240, 7396) "
+                             "(2793, 7396)\n",
                              "calibration lines (tag 0xFF10): presence 0xF8, lines 2\n  elevation 917504\n"
                              "  distance to the ship border 196608\n"}) {
         EXPECT_NE(shown.standardOutput.find(part), std::string::npos) << part << "\n" << shown.standardOutput;

@@ -205,7 +205,13 @@ bool InsensitiveAreaDialog::recordsDiffer(const zones::ZoneShapes& shapes) {
 
 bool InsensitiveAreaDialog::replaceRecords(const zones::ZoneShapes& shapes) {
     ConfigDataBase* config = record();
-    return config != nullptr && zones::replace(config->sensitiveArea.polygons, shapes);
+    if (config == nullptr || !zones::replace(config->sensitiveArea.polygons, shapes)) return false;
+    // A record that holds no mask tag yet would not store the list.
+    if (!config->getOption(KIVConfigTagId::MaskingAreas) && !config->getOption(KIVConfigTagId::Tag68)) {
+        config->sensitiveArea.usePolygons = true;
+        config->setOption(KIVConfigTagId::MaskingAreas, true);
+    }
+    return true;
 }
 
 void InsensitiveAreaDialog::storeMore() {

@@ -79,7 +79,8 @@ void ManOverBoardVerifyDialog::activate(bool on) {
     if (m == nullptr) return;
     setHelpPage(kHelpPage);
     m->selectEditorPlane(VerifyEditor::kPlane);
-    setTitleText(text(verifyCalibrationAvailable(m->record().tagFF10) ? kCalibrated : kNotCalibrated));
+    const ConfigDataBase& edited = m->configuration != nullptr ? *m->configuration : m->record();
+    setTitleText(text(verifyCalibrationAvailable(edited.tagFF10) ? kCalibrated : kNotCalibrated));
     editor_ = dynamic_cast<VerifyEditor*>(m->planes[VerifyEditor::kPlane]);
     if (editor_ == nullptr) {
         showValues(this);

@@ -65,7 +65,8 @@ void VerifyEditor::attach(MainMenuMOB& model) {
         rule_->setCanvas(model.canvas);
     }
     editor_ = dynamic_cast<GraphicEditorBase*>(model.planes[0]);
-    (void)bridge_.init(model.record());
+    // The record the pages edit (the model's own unless it edits another).
+    (void)bridge_.init(model.configuration != nullptr ? *model.configuration : model.record());
     if (Canvas* canvas = model.canvas; canvas != nullptr) {
         const double area = static_cast<double>(canvas->width()) * static_cast<double>(canvas->height());
         scale_ = static_cast<float>(std::sqrt(area / 25344.0));

@@ -66,6 +66,20 @@ TEST_F(MaskPageTest, TheManOverboardFamilyHasMasksOnly) {
     testsupport::keepDrawing(s.get(), "masks", "man-overboard");
 }
 
+TEST_F(MaskPageTest, AMaskListIsStoredIntoARecordWithoutMaskTag) {
+    ASSERT_FALSE(config().getOption(KIVConfigTagId::MaskingAreas));
+    InsensitiveAreaDialog& p = makePage();
+    click(centreOf(p.list.button));
+    ASSERT_EQ(config().sensitiveArea.polygons.count, 1);
+    ASSERT_TRUE(config().store());
+    std::vector<std::uint8_t> blob(config().configurationSize() + 16);
+    blob.resize(config().getConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size())));
+    ConfigDataBase back;
+    ASSERT_TRUE(back.setSplitConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size())));
+    ASSERT_TRUE(back.loadIfNeeded());
+    EXPECT_EQ(back.sensitiveArea.polygons.count, 1);
+}
+
 TEST_F(MaskPageTest, ClearingOneLimitLocksTheOther) {
     tracking(150, 20);
     InsensitiveAreaDialog& p = makePage();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -152,6 +153,32 @@ TEST_F(VerifyPageTest, HeaderTellsWhetherACalibrationIsThere) {
         EXPECT_EQ(page->title->description.text, c.available ? kCalibrated : kNotCalibrated);
         page->activate(false);
     }
+}
+
+TEST_F(VerifyPageTest, ThePageAndItsEditorReadTheRecordThePagesEdit) {
+    // The model's own record loses its calibration; the record the pages
+    // edit (the plug-in's) has it.
+    ConfigData& own = scene->model.record();
+    ConfigData edited;
+    edited.version = own.version;
+    edited.format = own.format;
+    edited.frameResolution = own.frameResolution;
+    edited.tag89.flag0 = own.tag89.flag0;
+    edited.tag89.pointCountMinus3 = own.tag89.pointCountMinus3;
+    std::copy(std::begin(own.tag89.points), std::end(own.tag89.points), edited.tag89.points);
+    edited.tagFF10 = own.tagFF10;
+    edited.tag76 = own.tag76;
+    edited.setOption(76, true);
+    own.tagFF10.presence = 0;
+    scene->model.configuration = &edited;
+    page->activate(true);
+    EXPECT_EQ(page->title->description.text, kCalibrated);
+    EXPECT_EQ(scene->verify.bridge().state(), 1);
+    page->activate(false);
+    scene->model.configuration = &own;
+    page->activate(true);
+    EXPECT_EQ(page->title->description.text, kNotCalibrated);
+    page->activate(false);
 }
 
 TEST_F(VerifyPageTest, LengthBoxSetsTheRuleLength) {

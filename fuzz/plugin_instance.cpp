@@ -4,11 +4,15 @@
 // within the buffer the host gives.
 //
 // Input: a run of records, each a kind byte, a 16-bit length and that many
-// bytes. Kind 0 is a configuration, 1 a tick, anything else an RTP packet
-// whose payload starts where its own header says (kind 2) or at a place the
-// next byte of the kind gives (the host's offset disagreeing with it).
+// bytes. Kind 0 is a configuration, 1 a tick, 3 an effect record of the
+// host, 4 a configuration behind its algorithm word and a merge mask byte
+// (merged into, or converted to, the record held), 5 the record stored and
+// handed to the rule engine again; anything else an RTP packet whose
+// payload starts where its own header says (kind 2) or at a place the next
+// byte of the kind gives (the host's offset disagreeing with it).
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -55,8 +59,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A copy of its own, so that reading past it is seen.
         const std::vector<std::uint8_t> record(data + at + 3, data + at + 3 + length);
         at += 3 + length;
-        if (kind == 0) {
-            if (plugin.configure(0x000E0F02, record.data(), static_cast<int>(record.size())) == 0) {
+        int algorithm = 0x000E0F02;
+        const std::uint8_t* blob = record.data();
+        std::size_t blobSize = record.size();
+        if (kind == 4 && record.size() >= 5) {
+            algorithm = static_cast<int>(static_cast<std::uint32_t>(record[0]) << 24 | record[1] << 16 |
+                                         record[2] << 8 | record[3]);
+            char mask[8];
+            std::snprintf(mask, sizeof mask, "%x", record[4] & 7);
+            check(plugin.setOption("mergemask", mask) == 0);
+            blob += 5;
+            blobSize -= 5;
+        }
+        if (kind == 3) {
+            // The host's records are read from at most 128 bytes.
+            std::vector<std::uint8_t> tags(record);
+            tags.resize(128, 0);
+            plugin.setConfigTags(tags.data());
+        } else if (kind == 5) {
+            (void)plugin.updateLocalConfiguration(true);
+        } else if (kind == 0 || kind == 4) {
+            if (plugin.configure(algorithm, blob, static_cast<int>(blobSize)) == 0) {
                 std::vector<unsigned char> out(plugin.getConfigurationSize());
                 int written = -1;
                 const int version = plugin.getCurrentConfiguration(out.data(), static_cast<int>(out.size()), &written);

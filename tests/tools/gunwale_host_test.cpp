@@ -221,10 +221,12 @@ TEST(GunwaleHost, RunsTheSampleWithTheScriptAndDrawsTheAlarm) {
     EXPECT_GT(std::stoi(lines[2]), 10000);
     EXPECT_LT(std::stoi(lines[2]), 11000);
 
-    // The same through the recording scene-graph host.
+    // The same through the recording scene-graph host. (An instance without
+    // a configuration runs the default task, which marks every object.)
     const std::string sceneFrames = scratch.makeFolder("scene-frames");
     const testsupport::ProgramResult scene = testsupport::runProgram(
-        tool, {"host", "--builder", "--frames", sceneFrames, "--every", "1000", sample}, scratch.path());
+        tool, {"host", "--script", script, "--builder", "--frames", sceneFrames, "--every", "1000", sample},
+        scratch.path());
     ASSERT_EQ(scene.exitCode, 0) << scene.standardError;
 
     for (const std::string& folder : {frames, sceneFrames}) {

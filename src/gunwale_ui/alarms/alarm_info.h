@@ -23,6 +23,12 @@ struct C_AlarmInfo {
     // Milliseconds from start to packetTime.
     std::uint32_t durationMilliseconds = 0;
     smart_string taskName;
+    // The object's box of a search hit (0..255 of the frame), when it has one.
+    bool hasBox = false;
+    std::uint8_t boxLeft = 0;
+    std::uint8_t boxTop = 0;
+    std::uint8_t boxRight = 0;
+    std::uint8_t boxBottom = 0;
 };
 
 // A counted handle: a pointer to a counter block {record, count} and a

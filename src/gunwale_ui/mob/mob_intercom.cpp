@@ -13,15 +13,12 @@ void Plugin::changed(void* source) {
         // A plain effect is the clear command; it ends the drain.
         if (effect->classCode() == Effect::kPlainCode) {
             effects_.clear();
+            counterEffects_ = false;
             break;
         }
-        const bool counter = effect->classCode() == Effect::kCounterCode;
+        if (effect->classCode() == Effect::kCounterCode) counterEffects_ = true;
         Effect* raw = effect.release();
-        if (effects_.add(raw, -1)) {
-            if (counter) counterEffects_ = true;
-        } else {
-            delete raw;
-        }
+        if (!effects_.add(raw, -1)) delete raw;
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <pugixml.hpp>
 
+#include "common/share/rule_engine/forensic/forensic_search.h"
 #include "common/share/vcd/config/versions/config_graph_wrapper.h"
 #include "common/share/vcd/metadata/layer_tag_records.h"
 #include "common/ui/text_fit/text_fit.h"
@@ -254,7 +255,24 @@ int Plugin::setOption(const char* key, const char* value) {
         return 0;
     }
     if (is(key, "forensicMode")) {
-        searchMode_ = isTrue(value) ? 1 : 0;
+        lock::ScopedLock guard(&mutex_);
+        if (!isTrue(value)) {
+            searchMode_ = 0;
+            stopForensicSearch();
+            return 0;
+        }
+        searchMode_ = 1;
+        if (forensicSearch_ != nullptr) return 0;
+        forensicSearch_ = createForensicSearch(this);
+        if (forensicSearch_ == nullptr) return -1;
+        forensicSearch_->setFormatId(record_->version);
+        if (forensicSearch_->configure(record_->partDataConst(1), ConfigDataBase::partCapacity(),
+                                       C_ForensicSearch::MODE_CONFIGURATION) == 0) {
+            destroyForensicSearch(forensicSearch_);
+            forensicSearch_ = nullptr;
+            return -1;
+        }
+        forensicSearch_->beginSearch();
         return 0;
     }
     return -1;
@@ -279,6 +297,15 @@ bool Plugin::optionAnswer(const char* key, std::string& answer, bool& unwritable
         alarm.append_child("info").text().set(task.c_str());
         alarm.append_child("id").text().set(static_cast<int>(record->eventId));
         if (record->objectId != 0) alarm.append_child("oid").text().set(static_cast<int>(record->objectId));
+        if (record->hasBox) {
+            pugi::xml_node box = alarm.append_child("bb");
+            pugi::xml_node upperLeft = box.append_child("ul");
+            upperLeft.append_attribute("x").set_value(static_cast<int>(record->boxLeft));
+            upperLeft.append_attribute("y").set_value(static_cast<int>(record->boxTop));
+            pugi::xml_node lowerRight = box.append_child("lr");
+            lowerRight.append_attribute("x").set_value(static_cast<int>(record->boxRight));
+            lowerRight.append_attribute("y").set_value(static_cast<int>(record->boxBottom));
+        }
         answer = xmlText(doc);
         if (log_ != nullptr && (log_->flags() & 0x410) == 0x410 && log_->stream() != nullptr) {
             *log_->stream() << "tspan: " << end << "-" << start << ": " << answer << "\n";

@@ -7,6 +7,7 @@
 #include "common/evl/script_parser_lock.h"
 #include "common/foundation/show_message_box.h"
 #include "common/foundation/trace_log.h"
+#include "common/share/vcd/config/versions/config_graph_wrapper.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/ui/cursor/window_cursor.h"
 #include "common/ui/style/style.h"
@@ -43,12 +44,16 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     setup_ = std::make_unique<SetupModel>(installFolder, language, &canvas_, &display_);
     setSetupMenu(setup_.get());
     setup_->model().planes[VerifyEditor::kPlane] = &verifyEditor_;
+    record_ = &setup_->model().record();
+    conversionGraph_.reset(createKIVConversionGraph_Wrapper());
     Style::updateResources();
 
     display_.effectManager = &effects_;
     canvas_.setMutex(&mutex_);
     canvas_.setPlane(0, &display_);
     canvas_.setPlane(1, &editor_);
+    (void)display_.setImageSize(static_cast<std::uint16_t>(record_->format.width),
+                                static_cast<std::uint16_t>(record_->format.height));
     windowCursor().bind(canvas_.window());
 
     repaintCallback_ = repaintCallback;
@@ -72,7 +77,8 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
 
     editor_.setOwner(&editorLink_);
     editor_.setConfigurationCallback(&editorLink_);
-    setup_->joinEditor(&editor_, [this] { return record_.get(); });
+    if (!importDefaultTask()) traceLogLine("Warning: the default task script cannot be imported\n");
+    setup_->joinEditor(&editor_);
     (void)editor_.applyConfiguration();
 
     if (!chain_.connectSink(this)) traceLogLine("ERROR: the plug-in cannot take the rule-engine chain's output\n");
@@ -83,6 +89,7 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     setQXLogOutput(log_->stream(), log_->sceneLevel());
     (void)sceneVerify_.init(setup_->model().record());
 
+    (void)updateLocalConfiguration(true);
     trace(__LINE__, "Plugin", false);
 }
 
@@ -103,6 +110,10 @@ Plugin::~Plugin() {
         canvas_.setPlane(0, nullptr);
         chain_.disconnectSink(this);
         waitScriptParserIdle();
+        if (forensicSearch_ != nullptr) {
+            destroyForensicSearch(forensicSearch_);
+            forensicSearch_ = nullptr;
+        }
         // A message box still open counts as cancelled.
         resetMessageBoxFlag();
         sceneVerify_.reset();
@@ -118,6 +129,9 @@ void Plugin::trace(int line, const char* name, bool start) {
 
 void Plugin::refreshPausedFrame() { display_.setFrameTime(); }
 
-void Plugin::setSceneGraphBuilder(SGBuilderProxy* proxy) { display_.setBuilder(proxy); }
+void Plugin::setSceneGraphBuilder(SGBuilderProxy* proxy) {
+    display_.setBuilder(proxy);
+    editor_.setSceneGraphBuilder(proxy);
+}
 
 }  // namespace MOB

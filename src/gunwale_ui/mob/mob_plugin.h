@@ -16,6 +16,8 @@
 #include "common/foundation/lock.h"
 #include "common/overlay/effect_manager/effect_manager.h"
 #include "common/overlay/kiv_objects/display_kiv_objects.h"
+#include "common/share/rule_engine/forensic/forensic_collectors.h"
+#include "common/share/rule_engine/forensic/forensic_search.h"
 #include "common/share/rule_engine/live/rule_engine_chain.h"
 #include "common/share/vcd/config/config_data_base.h"
 #include "common/share/vcd/metadata/dump/stream_dump.h"
@@ -29,9 +31,11 @@
 #include "gunwale_ui/mob/plugin_log.h"
 #include "gunwale_ui/plugin/kiv_plugin_base.h"
 
+class C_KIVConversionGraph_Wrapper;
+
 namespace MOB {
 
-class Plugin final : public KivPluginPanelBase, public C_VCDSink, public SimpleCallback {
+class Plugin final : public KivPluginPanelBase, public C_VCDSink, public C_ForensicSearchCbIfc, public SimpleCallback {
 public:
     // The search layer the instance starts with.
     static constexpr int kSearchLayer = 3;
@@ -60,9 +64,23 @@ public:
     // length than payload - packet, or more than 1500 bytes, is ignored.
     void processKivData(Time64 time, const unsigned char* payload, int payloadLength,
                         const unsigned char* packet) override;
-    // 0 on success, -1 when the data is missing, too short, or the rules
-    // are refused; a refused configuration leaves the record as it was.
+    // 0 on success, -1 when the data is missing, too short, of a version
+    // that cannot be converted to the record's, or the rules are refused; a
+    // refused configuration leaves the record, its script and the editor as
+    // they were.
     [[nodiscard]] int configure(int algorithm, const unsigned char* data, int length) override;
+    // The edited record into its parts and the rule engine; a record the
+    // engine refuses is put back. With notify and the set-up window open, a
+    // refusal posts the configuration-error command to the view window.
+    bool updateLocalConfiguration(bool notify);
+    // One effect record of the host (at most 128 bytes) into the effect
+    // manager.
+    void setConfigTags(const unsigned char* tags) override;
+    // The effect to the other instances through the exchange object.
+    void signalUpdateConfigTag(const Effect* effect);
+    void onConfigChanged() override { signalUpdateConfigTag(nullptr); }
+    // The text of the last configuration error, for the view to show.
+    const char16_t* messageBuffer() const { return messageBuffer_; }
     // The record's version word; -1 with written = the size needed when the
     // configuration does not fit into size bytes (nothing written then).
     [[nodiscard]] int getCurrentConfiguration(unsigned char* out, int size, int* written) override;
@@ -88,6 +106,14 @@ public:
     // Told by the exchange object that effects wait (mob_intercom.cpp).
     void changed(void* source) override;
 
+    // A forensic search's hit becomes an alarm record for the host; the
+    // other results are not used.
+    void onObjectAlarm(const C_FSObjectAlarmRecord& record) override;
+    void onTextEvent(const C_FSTextEventRecord&) override {}
+    void onAlarmTextEvent(const C_FSAlarmTextRecord&, Time64) override {}
+    void onStatus(const C_FSStatusRecord&) override {}
+    void onProgress(std::uint32_t) override {}
+
     IntercomLink& intercom() { return intercom_; }
     // The set-up menu the options steer: the instance's own set-up model
     // unless another is attached.
@@ -99,6 +125,7 @@ public:
     bool panelMode() const { return panelMode_; }
     bool setupPending() const { return pendingSetup_; }
     bool counterEffects() const { return counterEffects_; }
+    bool forensicSearchRunning() const { return forensicSearch_ != nullptr; }
 
     std::uint32_t logFlags() const { return log_->flags(); }
     const std::string& logFileName() const { return log_->fileName(); }
@@ -120,9 +147,11 @@ public:
     DisplayKIVObjects& display() { return display_; }
     // Plane 1 of the canvas while the editor bits of the mode are set.
     GraphicEditor& editor() { return editor_; }
-    const ConfigDataBase& record() const { return *record_; }
-    // The check of the set-up model's configuration; verifyScene runs it
-    // again on the ship area alone (3: it allows 2D processing).
+    // The set-up model's record, which the editor and the rule engine share.
+    const ConfigData& record() const { return *record_; }
+    ConfigData& record() { return *record_; }
+    // The check of that record's set-up; verifyScene runs it again on the
+    // ship area alone (3: it allows 2D processing).
     QXSD::SceneVerifyAdapter& sceneVerify() { return sceneVerify_; }
     std::int32_t verifyScene() { return sceneVerify_.update(false); }
 
@@ -158,9 +187,34 @@ private:
     void resetRuleEngine();
     void dispatchTag();
     void taskEvent(std::uint32_t rtpStart, std::uint32_t eventId, std::uint32_t objectId, bool effects);
-    void queueAlarm(Time64 packetTime, Time64 start, std::uint32_t eventId, std::uint32_t objectId);
+    // box: left, top, right and bottom of a search hit, or null.
+    void queueAlarm(Time64 packetTime, Time64 start, std::uint32_t eventId, std::uint32_t objectId,
+                    const std::uint8_t* box = nullptr);
     smart_string taskName(std::uint32_t eventId, bool anyKind) const;
     void applyConfigurationOptions(const ConfigDataBase& record);
+    // The running search finished and destroyed.
+    void stopForensicSearch();
+    // The record's parts, version and script, to put back after a refusal.
+    struct RecordCopy;
+    std::unique_ptr<RecordCopy> copyRecord() const;
+    // withScript: the script model as copied, else as the parts hold it.
+    void restoreRecord(const RecordCopy& copy, bool withScript);
+    // The "Detect any object" task as the record's script.
+    bool importDefaultTask();
+    // "<log>-<kind>-<n>.yra" with the bytes, when the log word asks for it.
+    void dumpConfiguration(const char* kind, const std::uint8_t* data, std::uint32_t length);
+    // "Script is invalid or too complex." (translated), with the engine's
+    // text behind `between` when there is one, for the view; true when the
+    // set-up window is open and the view is to be told.
+    bool setConfigurationError(const char* between, const char* error);
+    [[nodiscard]] int configureLocked(std::uint32_t algorithm, const unsigned char* data, int length,
+                                      bool& tellView);
+    // The older family's configuration: the version word and the script;
+    // the bytes used, 0 when it does not fit.
+    int encodeOlderFamily(unsigned char* out, int size, int* written);
+    void postConfigurationError();
+    // The record's resolution taken from a frame-info tag.
+    void frameSizeChanged(std::uint16_t skip, std::uint16_t width, std::uint16_t height);
 
     smart_string installFolder_;
     // The log word and files; made in the constructor's body.
@@ -182,6 +236,8 @@ private:
     // display, so it goes before them.
     std::unique_ptr<SetupModel> setup_;
     std::uint8_t searchMode_ = 1;
+    // While a search runs, the packets go to it instead of the chain.
+    C_ForensicSearchIfc* forensicSearch_ = nullptr;
     bool panelMode_ = false;
     // Configuration mode waits for a view window to open the set-up in.
     bool pendingSetup_ = false;
@@ -209,23 +265,27 @@ private:
     VCDDomeInfo domeState_{};
     bool frameFormatChanged_ = false;
 
-    // Points into the set-up model's record, so it goes before the model.
+    // Points into the set-up model's record: declared after the model, it
+    // goes first.
     QXSD::SceneVerifyAdapter sceneVerify_;
 
-    // Configuration.
-    // Replaced whole by a configuration the rule engine took.
-    std::unique_ptr<ConfigDataBase> record_ = std::make_unique<ConfigDataBase>();
+    // Configuration: the set-up model's record.
+    ConfigData* record_ = nullptr;
     std::uint32_t mergeFlags_ = 0xFFFFFFFFu;
+    std::unique_ptr<C_KIVConversionGraph_Wrapper> conversionGraph_;
+    std::uint32_t dumpCounter_ = 0;
+    static constexpr std::size_t kMessageSize = 2028;
+    char16_t messageBuffer_[kMessageSize] = {};
 
     // The editor's owner until the set-up model owns it: the record, and
     // every change stored into the record's parts at once.
     class EditorLink final : public EditorOwner, public ConfigurationCallback {
     public:
         explicit EditorLink(Plugin& plugin) : plugin_(plugin) {}
-        ConfigDataBase* configuration() override { return plugin_.record_.get(); }
+        ConfigDataBase* configuration() override { return plugin_.record_; }
         void changed() override { updateLocalConfiguration(); }
         void editChanged() override {}
-        void updateLocalConfiguration() override;
+        void updateLocalConfiguration() override { (void)plugin_.updateLocalConfiguration(true); }
 
     private:
         Plugin& plugin_;

@@ -1,5 +1,7 @@
 #include "gunwale_ui/mob/mob_setup.h"
 
+#include <memory>
+
 #include "common/foundation/help_topic.h"
 #include "common/wizard/dialog/tabs/config_tabs.h"
 #include "gunwale_ui/popup/popup.h"
@@ -22,17 +24,13 @@ SetupModel::~SetupModel() {
     (void)model_.popupClosed();
 }
 
-void SetupModel::configurationTaken(std::uint32_t algorithm, const unsigned char* data, int length) {
-    if (algorithm != 0) model_.setAlgorithm(algorithm);
-    // The names of the search modes come from the algorithm's default
-    // script; the camera's own script, when it sent one, replaces that
-    // script in the record below.
+void SetupModel::configurationTaken() {
+    ConfigData& record = model_.record();
+    const auto script = std::make_unique<ScriptContent>(record.script);
+    const bool present = record.tagPresent(KIVConfigTagId::Script);
     (void)model_.buildTaskScript();
-    if (data != nullptr && length > 0 &&
-        model_.record().setSplitConfiguration(data, static_cast<std::uint32_t>(length))) {
-        (void)model_.record().loadIfNeeded();
-    }
-    followRecord();
+    record.script = *script;
+    record.setTagPresent(KIVConfigTagId::Script, present);
     model_.editChanged();
 }
 
@@ -40,20 +38,12 @@ void SetupModel::showSettings() {
     model_.x = popupPosition.x;
     model_.y = popupPosition.y;
     model_.placement = popupPosition.placement;
-    followRecord();
     model_.showSettings();
 }
 
-void SetupModel::joinEditor(GraphicEditorBase* editor, std::function<ConfigDataBase*()> record) {
+void SetupModel::joinEditor(GraphicEditorBase* editor) {
     editor_ = editor;
-    record_ = std::move(record);
     model_.planes[0] = editor;
-    followRecord();
-}
-
-void SetupModel::followRecord() {
-    ConfigDataBase* edited = record_ ? record_() : nullptr;
-    model_.configuration = edited != nullptr ? edited : &model_.record();
 }
 
 void SetupModel::setEditorOwnerWindow(CWnd* window) {

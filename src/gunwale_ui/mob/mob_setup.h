@@ -3,7 +3,6 @@
 // menu interface that the options steer, and the plug-in's side of what the
 // model asks of its owner.
 
-#include <functional>
 #include <string>
 
 #include "common/editor/graphic/editor/graphic_editor.h"
@@ -26,17 +25,15 @@ public:
     MainMenuMOB& model() { return model_; }
     const MainMenuMOB& model() const { return model_; }
 
-    // A configuration the plug-in took: the algorithm, the task names and
-    // script of its default task script, then the configuration itself in
-    // the model's record (so that what the camera sent stays), and the
-    // pages refreshed.
-    void configurationTaken(std::uint32_t algorithm, const unsigned char* data, int length);
+    // A configuration the plug-in took into the model's record: the task
+    // names of the algorithm's default task script (the record keeps its
+    // own script), and the pages refreshed.
+    void configurationTaken();
     // The "Settings" window at the host's popup position.
     void showSettings();
-    // The plug-in's graphic editor joins the set-up as its editor plane 0,
-    // and the pages edit the record the editor edits (`record` gives it,
-    // for the plug-in replaces its record with each configuration).
-    void joinEditor(GraphicEditorBase* editor, std::function<ConfigDataBase*()> record);
+    // The plug-in's graphic editor joins the set-up as its editor plane 0;
+    // it edits the model's record, as the pages do.
+    void joinEditor(GraphicEditorBase* editor);
     // Whether the "Settings" window is open.
     bool settingsOpen() const { return model_.popup != nullptr; }
 
@@ -69,13 +66,8 @@ public:
     bool rebuildEditorObjects() override;
 
 private:
-    // The pages edit the plug-in's record once the editor joined, else the
-    // model's own.
-    void followRecord();
-
     MainMenuMOB model_;
     GraphicEditorBase* editor_ = nullptr;
-    std::function<ConfigDataBase*()> record_;
 };
 
 }  // namespace MOB

@@ -1,10 +1,19 @@
 // The configuration path of one instance: the host's binary configuration
 // into the record and the rule engine, the record back out, and the modes.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "common/foundation/trace_log.h"
+#include "common/share/vcd/config/versions/config_graph_wrapper.h"
+#include "common/share/vcd/config/config_encoder.h"
+#include "common/share/vcd/config/config_merger.h"
+#include "common/ui/translation/translation_catalogue.h"
 #include "gunwale_ui/mob/keyboard_hook.h"
+#include "platform/win32/base/text_conversion.h"
 #include "gunwale_ui/mob/mob_plugin.h"
 
 namespace MOB {
@@ -12,7 +21,19 @@ namespace MOB {
 namespace {
 
 constexpr std::uint16_t kOptionTag = 50;
+constexpr std::uint16_t kScriptTag = 17;
+constexpr std::uint16_t kViewAnglesOption = 87;
 constexpr std::uint32_t kPartSize = 2028;
+// A rule part that has only its family in its version word.
+constexpr std::uint32_t kBarePart2Version = 0x08000000;
+// The older family's configuration is encoded into this much.
+constexpr int kOlderEncodeSize = 8112;
+// Effect records of the host are read from at most this many bytes.
+constexpr int kConfigTagBytes = 128;
+constexpr std::uint16_t kScriptLanguageLevel = 16;
+// The task a configuration without rules runs.
+constexpr const char* kDefaultTask =
+    "//@Task T:1 V:0 I:1 \"%s\" {\n//[1.b=1;]\nexternal ObjectState #1 := true;\nexternal Event #1 := Appeared;\n//@}";
 
 std::uint16_t read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] << 8 | p[1]); }
 
@@ -77,63 +98,344 @@ void Plugin::applyConfigurationOptions(const ConfigDataBase& record) {
     }
 }
 
-int Plugin::configure(int algorithm, const unsigned char* data, int length) {
-    lock::ScopedLock guard(&mutex_);
-    if (log_->tracing()) {
-        log_->line("configure alg:%X len:%d start", static_cast<unsigned>(algorithm), length);
+struct Plugin::RecordCopy {
+    C_KIVContainer parts[3];
+    C_KIVVContainer* variablePart = nullptr;
+    std::uint32_t version = 0;
+    std::unique_ptr<ScriptContent> script;
+    bool scriptPresent = false;
+    std::uint32_t mergeFlags = 0;
+    ~RecordCopy() { destroyKIVConfiguration(variablePart); }
+};
+
+std::unique_ptr<Plugin::RecordCopy> Plugin::copyRecord() const {
+    auto copy = std::make_unique<RecordCopy>();
+    copy->parts[0] = record_->raw.part1;
+    copy->parts[1] = record_->raw.part2;
+    copy->parts[2] = record_->raw.part3;
+    if (record_->raw.variablePart != nullptr) copy->variablePart = record_->raw.variablePart->clone();
+    copy->version = record_->version;
+    copy->script = std::make_unique<ScriptContent>(record_->script);
+    copy->scriptPresent = record_->tagPresent(kScriptTag);
+    copy->mergeFlags = mergeFlags_;
+    return copy;
+}
+
+void Plugin::restoreRecord(const RecordCopy& copy, bool withScript) {
+    ConfigData& record = *record_;
+    record.raw.part1 = copy.parts[0];
+    record.raw.part2 = copy.parts[1];
+    record.raw.part3 = copy.parts[2];
+    record.raw.setVariablePart(copy.variablePart != nullptr ? copy.variablePart->clone() : nullptr);
+    record.needsLoad = 0;
+    (void)record.load();
+    // An empty record keeps the algorithm's version.
+    setup_->model().setAlgorithm(copy.version);
+    if (withScript) {
+        record.script = *copy.script;
+        record.setTagPresent(kScriptTag, copy.scriptPresent);
     }
-    if (streamDump_ != nullptr && streamDump_->isOpen()) streamDump_->setFormatId(static_cast<std::uint32_t>(algorithm));
-    if (algorithm != 0 && (static_cast<std::uint32_t>(algorithm) >> 16) == 0x000B) return 0;
+    mergeFlags_ = copy.mergeFlags;
+}
+
+bool Plugin::importDefaultTask() {
+    // The name stands in quotes: its quotes and backslashes are escaped.
+    std::string name;
+    for (const char c : plat::utf16ToUtf8(tr("Task_Wizard", u"Detect any object"))) {
+        if (c == '"' || c == '\\') name += '\\';
+        name += c;
+    }
+    auto packed = std::make_unique<PackedScript>();
+    std::memset(packed.get(), 0, sizeof *packed);
+    const int n = std::snprintf(reinterpret_cast<char*>(packed->data), PackedScript::dataSize, kDefaultTask,
+                                name.c_str());
+    if (n < 0 || static_cast<std::uint32_t>(n) >= PackedScript::dataSize) return false;
+    packed->format = 1;
+    packed->languageLevel = kScriptLanguageLevel;
+    packed->compressed = 0;
+    packed->size = static_cast<std::uint16_t>(n);
+    return record_->script.importScript(*packed) == 0;
+}
+
+void Plugin::dumpConfiguration(const char* kind, const std::uint8_t* data, std::uint32_t length) {
+    if (!log_->wants(0x40, 0x2000) || data == nullptr) return;
+    const std::string name = log_->fileName() + "-" + kind + "-" + std::to_string(dumpCounter_++) + ".yra";
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));
+    out.close();
+    if (out) log_->line("%s written", name.c_str());
+}
+
+bool Plugin::setConfigurationError(const char* between, const char* error) {
+    // The engine's text is read within its part.
+    const std::string text(error != nullptr ? error : "", error != nullptr ? strnlen(error, kPartSize) : 0);
+    if (setup_->model().popup == nullptr) return false;
+    std::u16string message(tr("Task_Wizard", u"Script is invalid or too complex."));
+    if (!text.empty()) message += plat::utf8ToUtf16(between) + plat::utf8ToUtf16(text) + u"\n";
+    const std::size_t n = std::min(message.size(), kMessageSize - 1);
+    std::memcpy(messageBuffer_, message.data(), n * sizeof(char16_t));
+    messageBuffer_[n] = 0;
+    return true;
+}
+
+void Plugin::postConfigurationError() {
+    if (HWND view = canvas_.window()) PostMessageW(view, WM_COMMAND, kConfigurationError, 0);
+}
+
+int Plugin::configure(int algorithm, const unsigned char* data, int length) {
+    bool tellView = false;
+    int result = -1;
+    {
+        lock::ScopedLock guard(&mutex_);
+        result = configureLocked(static_cast<std::uint32_t>(algorithm), data, length, tellView);
+    }
+    // Posted once the record is back and the mutex free, so that the view
+    // can take it while it shows the message.
+    if (tellView) postConfigurationError();
+    return result;
+}
+
+int Plugin::configureLocked(std::uint32_t algorithm, const unsigned char* data, int length, bool& tellView) {
+    if (log_->tracing()) log_->line("configure alg:%X len:%d start", algorithm, length);
+    if (streamDump_ != nullptr && streamDump_->isOpen()) streamDump_->setFormatId(algorithm);
+    if (data != nullptr && length > 0) dumpConfiguration("input", data, static_cast<std::uint32_t>(length));
+    const std::uint32_t target = algorithm != 0 ? algorithm : record_->version;
+
+    if (configVersion::isRuleEnginePart(target)) {
+        // The older family: configured from the task script alone.
+        if (algorithm != 0) setup_->model().setAlgorithm(algorithm);
+        if (data == nullptr || length < 9) {
+            (void)setup_->model().buildTaskScript();
+        } else if (!record_->setSplitConfiguration(data, static_cast<std::uint32_t>(length)) ||
+                   !record_->loadIfNeeded()) {
+            if (log_->wants(0x02, 0x100)) log_->line("configure: the configuration cannot be read");
+        }
+        (void)editor_.applyConfiguration();
+        std::vector<unsigned char> current(kOlderEncodeSize);
+        int written = 0;
+        (void)encodeOlderFamily(current.data(), static_cast<int>(current.size()), &written);
+        if (!chain_.configure(current.data(), written) && log_->wants(0x01, 0xFFF00)) {
+            log_->line("configure: RuleEngine Error: %.*s", static_cast<int>(kPartSize), chain_.lastError());
+        }
+        if (!searchInstance()) setup_->model().editChanged();
+        return 0;
+    }
+
+    if (algorithm != 0 && (algorithm >> 16) == 0x000B) {
+        setup_->model().setAlgorithm(algorithm);
+        return 0;
+    }
     if (data == nullptr || length < 4) return -1;
 
-    // The whole configuration is checked on a record of its own, so that a
-    // refused one leaves the record, its script and the options as they were.
-    auto candidate = std::make_unique<ConfigDataBase>();
-    if (!candidate->setSplitConfiguration(data, static_cast<std::uint32_t>(length)) || !candidate->loadIfNeeded()) {
+    // Read and converted aside first: a blob that cannot be used leaves the
+    // record as it was.
+    C_KIVSplitConfig blob;
+    if (!blob.load(data, static_cast<std::uint32_t>(length))) {
         if (log_->wants(0x02, 0x100)) log_->line("configure: the configuration cannot be read");
         return -1;
     }
-    const std::uint8_t* rules = candidate->partDataConst(1);
-    if (rules == nullptr || !chain_.configure(rules, static_cast<std::int32_t>(kPartSize))) {
-        if (log_->wants(0x01, 0xFFF00)) {
-            log_->line("configure: RuleEngine Error: %.*s", static_cast<int>(kPartSize), chain_.lastError());
+    const bool hasRules = kivConfigPart2Present(blob.part2.buffer);
+    if (C_KIVContainer::isAbsent(&blob.part1)) {
+        // Rules (or options) alone stand for a main part of the record's
+        // version with no tags of its own.
+        blob.part1.clear();
+        for (int i = 0; i < 4; ++i) blob.part1.buffer[i] = static_cast<std::uint8_t>(target >> (24 - 8 * i));
+    }
+    const std::uint32_t blobVersion = blob.getVersion();
+    if (blobVersion != target) {
+        C_KIVConfigChameleon view(&blob);
+        if (conversionGraph_ == nullptr || !conversionGraph_->findConversionPath(blobVersion, target) ||
+            !conversionGraph_->convert(view)) {
+            if (log_->wants(0x02, 0x100)) {
+                log_->line("configure: version 0x%08X cannot be converted to 0x%08X", blobVersion, target);
+            }
+            return -1;
         }
-        // The engine goes back to the rules of the record.
-        if (record_->hasConfiguration() && record_->partDataConst(1) != nullptr) {
+    }
+
+    const std::unique_ptr<RecordCopy> before = copyRecord();
+    if (algorithm != 0) setup_->model().setAlgorithm(algorithm);
+    if (!hasRules) {
+        // The record's own rules stay in a merge.
+        mergeFlags_ &= ~KIVConfigMergeGroup2;
+        if (log_->wants(0x02, 0x100)) log_->line("no rule engine");
+    }
+    bool taken = true;
+    if (record_->hasConfiguration() && record_->raw.getVersion() == blob.getVersion()) {
+        C_KIVConfigChameleon held(&record_->raw);
+        const C_KIVConfigChameleon incoming(&blob);
+        C_KIVConfigMerger merger;
+        taken = merger.merge(held, incoming, mergeFlags_);
+        if (taken && record_->raw.part2.getVersion() == kBarePart2Version && blob.part2.getVersion() != 0) {
+            std::memcpy(record_->raw.part2.buffer, blob.part2.buffer, 4);
+        }
+        mergeFlags_ = 0xFFFFFFFFu;
+        record_->needsLoad = 1;
+    } else {
+        record_->raw.part1 = blob.part1;
+        record_->raw.part2 = blob.part2;
+        record_->raw.part3 = blob.part3;
+        record_->raw.setVariablePart(blob.variablePart != nullptr ? blob.variablePart->clone() : nullptr);
+        record_->needsLoad = 1;
+    }
+    if (taken) {
+        if (C_KIVCompoundConfig* joined = C_KIVCompoundConfig::create(record_->raw)) {
+            dumpConfiguration("inputmod", joined->data, joined->length);
+            destroyKIVConfiguration(joined);
+        }
+        (void)record_->loadIfNeeded();
+        // Without rules of its own the record runs the default task, which
+        // its rule part then holds.
+        if (!hasRules && !record_->tagPresent(kScriptTag) && importDefaultTask()) {
+            record_->setTagPresent(kScriptTag, true);
+            if (!record_->store() && log_->wants(0x02, 0x100)) log_->line("configure: the default task is not stored");
+        }
+        const std::uint8_t* rules = record_->partDataConst(1);
+        taken = chain_.configure(rules, static_cast<std::int32_t>(kPartSize));
+        if (!taken) {
+            tellView = setConfigurationError("\nDevice error: ", chain_.lastError());
+            if (log_->wants(0x01, 0xFFF00)) {
+                log_->line("configure: RuleEngine Error: %.*s", static_cast<int>(kPartSize), chain_.lastError());
+            }
+        }
+    }
+    if (!taken) {
+        restoreRecord(*before, true);
+        // The engine and the editor go back to the record's rules.
+        if (record_->hasConfiguration()) {
             (void)chain_.configure(record_->partDataConst(1), static_cast<std::int32_t>(kPartSize));
         }
+        (void)editor_.applyConfiguration();
         return -1;
     }
-    record_ = std::move(candidate);
-    mergeFlags_ = 0xFFFFFFFFu;
+
     applyConfigurationOptions(*record_);
-    // The editor's objects follow the new record.
-    (void)editor_.applyConfiguration();
-    effects_.clear();
-    resetRuleEngine();
+    if (record_->getOption(kViewAnglesOption)) {
+        ptzPosition position;
+        position.pan = record_->viewAngles.pan;
+        position.tilt = record_->viewAngles.tilt;
+        position.zoom = record_->viewAngles.zoom;
+        editor_.setPtzPosition(position);
+    }
+    (void)display_.setImageSize(static_cast<std::uint16_t>(record_->format.width),
+                                static_cast<std::uint16_t>(record_->format.height));
+    if ((record_->getOption(77) || record_->getOption(67) || record_->getOption(68)) &&
+        record_->sensitiveArea.polygons.count > 0) {
+        editor_.writeIdsOfKind(record_->sensitiveArea.polygons, objectKind::kMask);
+    }
     canvas_.invalidateAll();
     onConfigChanged();
-    // The set-up model follows the configuration and refreshes its pages.
-    setup_->configurationTaken(static_cast<std::uint32_t>(algorithm), data, length);
+
+    effects_.clear();
+    resetRuleEngine();
+    record_->setOption(kScriptTag, true);
     (void)verifyScene();
     if (log_->tracing()) log_->line("configure end");
+    if (!searchInstance()) {
+        (void)editor_.applyConfiguration();
+        // The set-up model keeps the task names of its own default script.
+        setup_->configurationTaken();
+    }
+    if (log_->tracing()) log_->line("aftermenu end");
     return 0;
+}
+
+int Plugin::encodeOlderFamily(unsigned char* out, int size, int* written) {
+    C_KIVConfigEncoder encoder(BitWriter(out, static_cast<std::uint32_t>(size)));
+    PackedScript packed{};
+    record_->script.exportScript(packed, false);
+    Script tag;
+    const bool ok = encoder.begin(record_->version) && tagFromPackedScript(packed, tag) &&
+                    encoder.encodeScript(tag) && encoder.finish();
+    const int used = ok ? static_cast<int>(encoder.getWriter().byteLength()) : 0;
+    if (written != nullptr) *written = used;
+    return used;
 }
 
 int Plugin::getCurrentConfiguration(unsigned char* out, int size, int* written) {
     if (out == nullptr || size < 1) return 0;
     lock::ScopedLock guard(&mutex_);
     if (log_->wants(0x08, 0x8000)) log_->line("getCurrentConfiguration start");
+    if (configVersion::isRuleEnginePart(record_->version)) {
+        int used = 0;
+        if (encodeOlderFamily(out, size, &used) == 0) {
+            // What it needs: the version word, the script tag and the end tag.
+            std::vector<unsigned char> scratch(kOlderEncodeSize);
+            (void)encodeOlderFamily(scratch.data(), static_cast<int>(scratch.size()), &used);
+            if (written != nullptr) *written = used;
+            return -1;
+        }
+        if (written != nullptr) *written = used;
+        return static_cast<int>(record_->version);
+    }
+    (void)record_->storeIfNeeded();
     const std::uint32_t used = record_->getConfiguration(out, static_cast<std::uint32_t>(size));
     if (used == 0) {
         if (written != nullptr) *written = static_cast<int>(record_->configurationSize());
         return -1;
     }
     if (written != nullptr) *written = static_cast<int>(used);
+    dumpConfiguration("current", out, used);
     if (log_->wants(0x08, 0x80000000u)) {
         log_->line("getCurrentConfiguration alg:%X len:%u end", record_->version, used);
     }
     return static_cast<int>(record_->version);
+}
+
+bool Plugin::updateLocalConfiguration(bool notify) {
+    bool tellView = false;
+    bool ok = false;
+    {
+        lock::ScopedLock guard(&mutex_);
+        trace(__LINE__, "updateLocalConfiguration", true);
+        const std::unique_ptr<RecordCopy> before = copyRecord();
+        if (!record_->getOption(kScriptTag)) {
+            record_->ensureScriptResolution();
+            record_->setOption(kScriptTag, true);
+        }
+        const bool stored = record_->store();
+        effects_.clear();
+        resetRuleEngine();
+        const char* error = "";
+        if (stored) {
+            const std::uint8_t* rules = record_->partDataConst(1);
+            const int used = configurationLength(rules, static_cast<int>(kPartSize));
+            ok = chain_.configure(rules, used < 4 ? 4 : used);
+            error = chain_.lastError();
+        }
+        if (ok) {
+            if (notify) enableRuleEngine(true);
+            trace(__LINE__, "updateLocalConfiguration", false);
+        } else {
+            tellView = setConfigurationError("\n", stored ? error : "") && notify;
+            if (log_->wants(0x02, 0x100)) {
+                log_->line("updateLocalConfiguration: RuleEngine Error: %.*s", static_cast<int>(kPartSize), error);
+                log_->line("%s", record_->script.text() != nullptr ? record_->script.text() : "");
+            }
+            // The edit is undone: the script is the one the parts hold.
+            restoreRecord(*before, false);
+        }
+    }
+    if (tellView) postConfigurationError();
+    return ok;
+}
+
+void Plugin::setConfigTags(const unsigned char* tags) {
+    if (tags == nullptr) return;
+    lock::ScopedLock guard(&mutex_);
+    if (log_->tracing()) log_->line("setConfigTags start");
+    int length = kConfigTagBytes;
+    std::unique_ptr<Effect> effect = decodeEffect(tags, &length);
+    if (effect == nullptr) return;
+    Effect* raw = effect.release();
+    if (!effects_.add(raw, -1)) delete raw;
+}
+
+void Plugin::signalUpdateConfigTag(const Effect* effect) {
+    const bool tracing = configTagCallback_ != nullptr && log_->tracing();
+    if (tracing) log_->line("signalUpdateConfigTag start");
+    if (effect != nullptr && intercom_.object() != nullptr) (void)intercom_.signal(*effect);
+    if (tracing) log_->line("signalUpdateConfigTag end");
 }
 
 void Plugin::setDisplay(HWND window, Gdiplus::Image* image, const Gdiplus::Rect* area) {
@@ -217,14 +519,6 @@ void Plugin::setMode(int mode, unsigned flags) {
     if (editing && !wasEditing) (void)editor_.applyConfiguration();
     KivPluginBase::setMode(mode, working);
     if (log_->tracing()) log_->line("setMode end");
-}
-
-void Plugin::EditorLink::updateLocalConfiguration() {
-    // The edited script model goes into the record's parts, which
-    // getCurrentConfiguration hands out; an edited script is one to store.
-    plugin_.record_->setTagPresent(KIVConfigTagId::Script, true);
-    if (!plugin_.record_->store()) (void)traceLogLine("Warning: the edited configuration could not be stored\n");
-    (void)plugin_.verifyScene();
 }
 
 }  // namespace MOB

@@ -35,14 +35,16 @@ std::uint32_t read32(const unsigned char* p) {
            static_cast<std::uint32_t>(p[2]) << 8 | p[3];
 }
 
+// With tell, the effect also goes to the other instances.
 void addColourEffect(EffectManager& effects, int colourIndex, std::uint32_t objectId, std::uint32_t eventId,
-                     Time64 begin, Time64 end, std::uint8_t level) {
+                     Time64 begin, Time64 end, std::uint8_t level, Plugin* tell) {
     EffectObjColor effect;
     effect.setObject(objectId, eventId);
     // Equal effects are those of one object and event.
     effect.set(effect.key(), begin & kMask51, end & kMask51, level, Effect::kObjectColorCode);
     effect.setColor(Style::color(colourIndex));
     (void)effects.addIfNew(effect);
+    if (tell != nullptr) tell->signalUpdateConfigTag(&effect);
 }
 
 }  // namespace
@@ -157,6 +159,7 @@ void Plugin::processKivData(Time64 time, const unsigned char* payload, int paylo
     } else {
         if (payloadLength == 0) {
             updateAlarmColouring(true);
+            stopForensicSearch();
             return;
         }
         if (gap) {
@@ -179,10 +182,16 @@ void Plugin::processKivData(Time64 time, const unsigned char* payload, int paylo
                 updateAlarmMask(0);
             } else if (!searchInstance()) {
                 effects_.setCurrentTime(0);
+                editor_.markAlarmedObjects(0, streamTime_);
             }
             alarmState_ = 0;
         }
-        chain_.processKivData(packet, packetLength);
+        if (forensicSearch_ != nullptr) {
+            // Each packet with the layers of its own tags.
+            (void)forensicSearch_->processPacket(packet, packetLength, -1);
+        } else {
+            chain_.processKivData(packet, packetLength);
+        }
     }
     if (modeFlags_ != 0 && marker) {
         if (log_->wants(0x20, 0x200)) log_->line("frame complete");
@@ -226,16 +235,8 @@ void Plugin::dispatchTag() {
         eventStateMask_ = 0;
         crowdInfoValid_ = false;
         std::uint16_t skip = 0, width = 0, height = 0;
-        if (!decoder_.decodeFrameInfo(skip, width, height) || width == 0 || height == 0) break;
-        if (display_.imageWidth != width || display_.imageHeight != height) {
-            (void)display_.setImageSize(width, height);
-            frameFormatChanged_ = true;
-        }
-        if (frameFormatChanged_) {
-            frameFormatChanged_ = false;
-            if (log_->wants(0x08, 0x8800)) log_->line("Fskip:%u Fwidth:%u Fheight:%u", skip, width, height);
-            display_.clearHistory();
-        }
+        if (!decoder_.decodeFrameInfo(skip, width, height)) break;
+        frameSizeChanged(skip, width, height);
         break;
     }
     case VCD_AlarmFlagsTag: {
@@ -274,7 +275,9 @@ void Plugin::dispatchTag() {
             }
         }
         if (!crowdInfoValid_ && difference51(packetTime_, lastCrowdTime_) > static_cast<std::int64_t>(kCrowdStale)) {
-            display_.setCrowdDensity(VCDCrowdDensity{});
+            const VCDCrowdDensity none{};
+            display_.setCrowdDensity(none);
+            editor_.showAlarmState(reinterpret_cast<const std::uint8_t*>(&none));
         }
         break;
     }
@@ -289,6 +292,7 @@ void Plugin::dispatchTag() {
     case VCD_StdEvent2Tag: {
         std::uint32_t start = 0, eventId = 0, objectId = 0, extra = 0;
         if (decoder_.decodeStdEvent2(start, eventId, objectId, extra)) {
+            editor_.markAlarmedById(static_cast<int>(eventId & 0xFFFF), streamTime_);
             taskEvent(start, eventId & 0xFFFF, objectId, false);
         }
         break;
@@ -331,11 +335,19 @@ void Plugin::dispatchTag() {
         if (crowdInfoValid_) {
             lastCrowdTime_ = packetTime_;
             display_.setCrowdDensity(crowd);
+            editor_.showAlarmState(reinterpret_cast<const std::uint8_t*>(&crowd));
         }
         break;
     }
     case VCD_DomeInfoTag:
-        if (decoder_.decodeDomeInfo(domeState_)) display_.setDomeState(domeState_);
+        if (decoder_.decodeDomeInfo(domeState_)) {
+            display_.setDomeState(domeState_);
+            ptzPosition position;
+            position.pan = domeState_.pan;
+            position.tilt = domeState_.tilt;
+            position.zoom = domeState_.zoom;
+            editor_.setPtzPosition(position);
+        }
         break;
     case VCD_FaceObjectPropertiesTag:
         display_.processFacePacket(data, size);
@@ -370,7 +382,15 @@ smart_string Plugin::taskName(std::uint32_t eventId, bool anyKind) const {
     return task.name();
 }
 
-void Plugin::queueAlarm(Time64 packetTime, Time64 start, std::uint32_t eventId, std::uint32_t objectId) {
+void Plugin::queueAlarm(Time64 packetTime, Time64 start, std::uint32_t eventId, std::uint32_t objectId,
+                        const std::uint8_t* box) {
+    alarmRecord_.hasBox = box != nullptr;
+    if (box != nullptr) {
+        alarmRecord_.boxLeft = box[0];
+        alarmRecord_.boxTop = box[1];
+        alarmRecord_.boxRight = box[2];
+        alarmRecord_.boxBottom = box[3];
+    }
     alarmRecord_.packetTime = packetTime;
     alarmRecord_.startSeconds = static_cast<std::int32_t>(start / kSecond);
     alarmRecord_.startMilliseconds = static_cast<std::int32_t>((start / 90) % 1000);
@@ -392,12 +412,13 @@ void Plugin::queueAlarm(Time64 packetTime, Time64 start, std::uint32_t eventId, 
 void Plugin::taskEvent(std::uint32_t rtpStart, std::uint32_t eventId, std::uint32_t objectId, bool effects) {
     const Time64 start = rtpToAbsolute(rtpStart);
     const Time64 now = absolute(packetTime_);
+    Plugin* tell = alarmCallback_ != nullptr ? this : nullptr;
     if (effects) {
         if (difference51(now, start) > static_cast<std::int64_t>(kSecond)) {
-            addColourEffect(effects_, kBeforeAlarmColour, objectId, eventId, start, add51(now, -90000), 1);
+            addColourEffect(effects_, kBeforeAlarmColour, objectId, eventId, start, add51(now, -90000), 1, tell);
             if (log_->wants(0x08, 0x400)) log_->line("before alarm oid:%u eid:%u", objectId, eventId);
         }
-        addColourEffect(effects_, kAlarmColour, objectId, eventId, add51(now, -90000), add51(now, 90000), 2);
+        addColourEffect(effects_, kAlarmColour, objectId, eventId, add51(now, -90000), add51(now, 90000), 2, tell);
         if (log_->wants(0x08, 0x400)) log_->line("alarm oid:%u eid:%u", objectId, eventId);
     }
     if (alarmCallback_ == nullptr) return;
@@ -406,12 +427,70 @@ void Plugin::taskEvent(std::uint32_t rtpStart, std::uint32_t eventId, std::uint3
     if (log_->wants(0x08, 0x400)) log_->line("alarm line oid:%u eid:%u", objectId, eventId);
 }
 
+void Plugin::stopForensicSearch() {
+    if (forensicSearch_ == nullptr) return;
+    (void)forensicSearch_->endSearch();
+    destroyForensicSearch(forensicSearch_);
+    forensicSearch_ = nullptr;
+}
+
+void Plugin::onObjectAlarm(const C_FSObjectAlarmRecord& hit) {
+    if (alarmCallback_ == nullptr) return;
+    const Time64 start = (Time64{hit.seconds} * kSecond + Time64{hit.milliseconds} * 90) & kMask51;
+    const Time64 end = add51(start, static_cast<std::int64_t>(hit.durationMs) * 90);
+    // A single event of a task that counts or lingers carries no task name.
+    TaskContent task;
+    const bool known = record_->script.getTask(static_cast<int>(hit.stateNumber), task) == 0;
+    const bool single = static_cast<std::int8_t>(hit.detail) < 0;
+    alarmRecord_.taskName = known && !((task.type == 1 || task.type == 3) && single) ? task.name() : smart_string();
+    if (log_->wants(0x08, 0x400)) {
+        log_->line("%llu - %llu alarm oid:%u eid:%u", static_cast<unsigned long long>(start),
+                   static_cast<unsigned long long>(end), hit.objectId, static_cast<unsigned>(hit.stateNumber));
+    }
+    const std::uint8_t box[4] = {hit.left, hit.top, hit.right, hit.bottom};
+    queueAlarm(end, start, hit.stateNumber, hit.objectId, box);
+}
+
 void Plugin::updateAlarmMask(std::uint16_t extraBits) {
     if (searchInstance()) return;
     const auto mask = static_cast<std::uint16_t>(extraBits | effects_.alarmEventMask(effects_.currentTime()));
     if (mask == alarmState_) return;
     if (log_->wants(0x08, 0x400)) log_->line(" event mask: 0x%X", mask);
     alarmState_ = mask;
+    editor_.markAlarmedObjects(mask, streamTime_);
+}
+
+void Plugin::frameSizeChanged(std::uint16_t skip, std::uint16_t width, std::uint16_t height) {
+    if (width != 0 && height != 0) {
+        // The scene settings or the resolution tag keep the analysis
+        // resolution when the record has them.
+        const auto keep = [&](std::uint16_t& storedWidth, std::uint16_t& storedHeight) {
+            if (storedWidth == width && storedHeight == height) return;
+            storedWidth = width;
+            storedHeight = height;
+            frameFormatChanged_ = true;
+        };
+        if (record_->getOption(0) || record_->getOption(36)) {
+            keep(record_->sceneSettings.width, record_->sceneSettings.height);
+        } else if (record_->getOption(75)) {
+            keep(record_->frameResolution.width, record_->frameResolution.height);
+        } else if (record_->format.width != width || record_->format.height != height) {
+            record_->format.setFrameSize(width, height);
+            (void)display_.setImageSize(width, height);
+            record_->ensureScriptResolution();
+            record_->script.setResolution(width, height);
+        }
+    }
+    if (!frameFormatChanged_) return;
+    frameFormatChanged_ = false;
+    if (log_->wants(0x08, 0x8800)) log_->line("Fskip:%u Fwidth:%u Fheight:%u", skip, width, height);
+    display_.clearHistory();
+    if (width == 0 || height == 0) return;
+    record_->format.setFrameSize(width, height);
+    record_->script.setResolution(width, height);
+    (void)display_.setImageSize(width, height);
+    // The editor's objects are drawn for the new size.
+    (void)editor_.applyConfiguration();
 }
 
 void Plugin::updateAlarmColouring(bool end) {
@@ -432,7 +511,8 @@ void Plugin::updateAlarmColouring(bool end) {
         }
         if (log_->wants(0x08, 0x400)) log_->line(" ObjectId %u State: %u EFFECT_COLOR_ALARM", objectId, event);
         if (difference51(entry.end, entry.start) >= 0) {
-            addColourEffect(effects_, kAlarmColour, objectId, event, entry.start, entry.end, 2);
+            addColourEffect(effects_, kAlarmColour, objectId, event, entry.start, entry.end, 2,
+                            alarmCallback_ != nullptr ? this : nullptr);
             if (alarmCallback_ != nullptr) {
                 alarmRecord_.taskName = taskName(event, true);
                 queueAlarm(entry.end, entry.start, event, objectId);

@@ -240,8 +240,9 @@ TEST_F(MobOptions, AnswersAndTheirBuffers) {
     EXPECT_EQ(plugin->getOption("forensicMode", out, sizeof out), 0);
     EXPECT_EQ(out[0], 'x');  // no answer at all
 
-    // A record without a version converts from nothing but its own word.
-    EXPECT_EQ(answer("canConvertFrom"), "0x00000000");
+    // The set-up model's record starts with the algorithm's version, which
+    // these convert to.
+    EXPECT_EQ(answer("canConvertFrom"), "0x00010001|0x00020001|0x00010002|0x00010003|0x00030001|0x00070001|0x00060001");
 
     // Unknown keys answer empty.
     EXPECT_EQ(answer("noSuchKey", &result), "");
@@ -313,6 +314,9 @@ TEST_F(MobOptions, TwoInstancesShareOneExchangeObject) {
     EXPECT_TRUE(other->intercom().signal(counter));
     EXPECT_TRUE(plugin->counterEffects());
     EXPECT_FALSE(other->counterEffects());
+    // The clear command ends the counters too.
+    EXPECT_TRUE(other->intercom().signal(Effect()));
+    EXPECT_FALSE(plugin->counterEffects());
 
     EXPECT_EQ(other->setOption("intercom", ""), 0);
     EXPECT_EQ(object->refCount(), 1);

@@ -131,7 +131,11 @@ TEST_F(MobPlugin, TheLogWordChoosesTheFilesTheirFirstLineAndTheTraces) {
                                                   .find('\n')));
         }
         if (c.traces) {
-            for (const char* trace : {" Plugin end", " ~Plugin start", " ~Plugin end"}) expected.push_back(trace);
+            // The construction ends by handing the default task to the rule engine.
+            for (const char* trace : {" updateLocalConfiguration start", " updateLocalConfiguration end", " Plugin end",
+                                      " ~Plugin start", " ~Plugin end"}) {
+                expected.push_back(trace);
+            }
         }
         ASSERT_EQ(lines.size(), expected.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -222,6 +226,7 @@ TEST_F(MobPlugin, TheOverlayIsPlaneZeroWithTheEffectsAndTheBoundBuilder) {
         EXPECT_EQ(plugin.display().effectManager, &plugin.effects());
         EXPECT_EQ(plugin.display().builder, plugin.proxy());
         EXPECT_EQ(plugin.display().builder != nullptr, sceneGraphHost != nullptr);
+        EXPECT_EQ(plugin.editor().sceneGraphBuilder(), plugin.proxy());
     }
 }
 

@@ -6,14 +6,18 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
+#include "common/share/rule_engine/forensic/forensic_collectors.h"
 #include "gunwale_ui/entry/application.h"
 #include "gunwale_ui/global_objects.h"
 #include "gunwale_ui/mob/mob_plugin.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/ui/style/style.h"
 #include "platform/win32/base/registry_testing.h"
+#include "support/run_program.h"
 
 namespace {
+
+using Bytes = std::vector<unsigned char>;
 
 void repaint(void*, const Gdiplus::Rect*) {}
 
@@ -223,6 +227,33 @@ TEST_F(PluginStream, ATaskEventOlderThanASecondAlsoGetsTheBeforeAlarmColour) {
     }
 }
 
+// The instance that reports alarms to the host draws no objects: its alarm
+// effects reach the drawing instance through the exchange object.
+TEST_F(PluginStream, TheAlarmEffectsOfTheReportingInstanceReachTheOtherOne) {
+    auto drawing = std::make_unique<MOB::Plugin>("/tmp", "en", repaint, nullptr, nullptr);
+    char address[64] = {};
+    ASSERT_GT(drawing->getOption("intercom", address, sizeof address), 0);
+    const std::string text = std::strncmp(address, "0x", 2) == 0 ? address : std::string("0x") + address;
+    ASSERT_EQ(plugin->setOption("intercom", text.c_str()), 0);
+    std::vector<std::pair<Time64, unsigned short>> alarms;
+    plugin->setAlarmCallback(recordAlarm, &alarms);
+    constexpr Time64 kNow = 0x0000123400000000ull;
+    const auto p = taskEventPacket(0, 5000000, 5000000 - 180000, 3, 42);
+    plugin->processKivData(kNow, p.data() + 12, 0, p.data());
+    C_SelfDestructingRTPPacket* decoded = C_SelfDestructingRTPPacket::create();
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_TRUE(decoded->assign(p.data(), static_cast<std::uint32_t>(p.size())));
+    plugin->processVCDPacket(decoded);
+    // The before-alarm and the alarm colour, as the reporting instance has them.
+    EXPECT_EQ(drawing->effects().ownedCount(), 2u);
+    std::uint32_t colour = 0;
+    std::uint8_t level = 0;
+    drawing->effects().setCurrentTime(kNow);
+    ASSERT_TRUE(drawing->effects().objectColor(42, &colour, &level));
+    EXPECT_EQ(colour, Style::color(MOB::Plugin::kAlarmColour));
+    (void)plugin->setOption("intercom", "");
+}
+
 TEST_F(PluginStream, ConfigurationLengthWalksTheTagsWithinTheCapacity) {
     struct Case {
         const char* what;
@@ -264,6 +295,239 @@ TEST_F(PluginStream, ModeThreeChangesNothingAndTheDefaultDisplayFlagsFollowTheVe
     plugin->setup().model().setPageStateNormal();
     plugin->setMode(0, 0xFF00);
     EXPECT_EQ(plugin->modeFlags(), 0u);
+}
+
+// A marker packet of the given tags (id, body), handed to the dispatch as
+// the chain hands it on.
+void dispatch(MOB::Plugin& plugin, std::uint16_t sequence,
+              const std::vector<std::pair<std::uint16_t, std::vector<unsigned char>>>& tags) {
+    std::vector<unsigned char> p = {0x80, 0xE2, static_cast<unsigned char>(sequence >> 8),
+                                    static_cast<unsigned char>(sequence), 0, 0, 0, 1, 0, 0, 0, 1};
+    for (const auto& [id, body] : tags) {
+        p.insert(p.end(), {static_cast<unsigned char>(id >> 8), static_cast<unsigned char>(id), 0,
+                           static_cast<unsigned char>(body.size())});
+        p.insert(p.end(), body.begin(), body.end());
+    }
+    C_SelfDestructingRTPPacket* decoded = C_SelfDestructingRTPPacket::create();
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_TRUE(decoded->assign(p.data(), static_cast<std::uint32_t>(p.size())));
+    plugin.processVCDPacket(decoded);
+}
+
+std::vector<unsigned char> words(std::initializer_list<std::uint32_t> values, std::size_t bytesEach = 4) {
+    std::vector<unsigned char> out;
+    for (std::uint32_t v : values) {
+        for (std::size_t k = bytesEach; k-- > 0;) out.push_back(static_cast<unsigned char>(v >> (8 * k)));
+    }
+    return out;
+}
+
+TEST_F(PluginStream, TheDispatchMarksTheEditorsDetectorsCrowdFieldsAndPosition) {
+    // The man-overboard algorithm keeps every word of a dome position.
+    plugin->setup().model().setAlgorithm(0x000E0F02);
+    GraphicEditor& editor = plugin->editor();
+    GO_AreaDetector* field = editor.createField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->index, 0);
+    ConfigData& record = plugin->record();
+    record.crowdEstimatorSettings = CrowdDensityEstimatorSettings{};
+    record.crowdEstimatorSettings.areaCount = 2;
+    record.crowdEstimatorSettings.included[0] = 1;
+    record.crowdEstimatorSettings.included[1] = 1;
+    for (int k = 0; k < 2; ++k) {
+        record.crowdEstimatorSettings.pointCount[k] = 3;
+        const std::uint16_t xs[3] = {1, 4, 4}, ys[3] = {1, 1, 4};
+        for (int i = 0; i < 3; ++i) {
+            record.crowdEstimatorSettings.x[k][i] = static_cast<std::uint16_t>(xs[i] + 5 * k);
+            record.crowdEstimatorSettings.y[k][i] = ys[i];
+        }
+    }
+    record.setTagPresent(34, true);
+    ASSERT_TRUE(editor.applyConfiguration());
+    ASSERT_EQ(editor.countOfKind(objectKind::kCrowdField), 2);
+    auto crowd = [&](int index) -> GO_CrowdLevelDetector* {
+        for (GraphicObject* o = editor.objects(); o != nullptr; o = o->next()) {
+            auto* c = dynamic_cast<GO_CrowdLevelDetector*>(o);
+            if (c != nullptr && c->index == index) return c;
+        }
+        return nullptr;
+    };
+    ASSERT_NE(crowd(0), nullptr);
+    ASSERT_NE(crowd(1), nullptr);
+    GO_DetectorBase* detector = editor.findObject(1, objectKind::kField);
+    ASSERT_NE(detector, nullptr);
+    detector->taskMask = 0x4;
+
+    ASSERT_TRUE(plugin->setPacketTime(900000));
+    const Time64 now = plugin->streamTime();
+    // A detector's task event highlights it for two seconds.
+    dispatch(*plugin, 0, {{VCD_StdEvent2Tag, words({100, 1, 42, 0})}});
+    EXPECT_EQ(detector->alarm, 1);
+    EXPECT_EQ(detector->alarmEnd, now + 180000);
+    EXPECT_EQ(detector->alarmCountdown, 2);
+    detector->alarm = 0;
+    // The frame's event state marks the detectors of its tasks: bit 2 is
+    // the third bit of the string.
+    dispatch(*plugin, 1, {{VCD_EventStateTag, {0x20}}});
+    EXPECT_EQ(plugin->alarmState(), 0x4);
+    EXPECT_EQ(detector->alarm, 1);
+    EXPECT_EQ(detector->alarmCountdown, 3);
+    dispatch(*plugin, 2, {{VCD_EventStateTag, {0x00}}});
+    EXPECT_EQ(plugin->alarmState(), 0);
+    EXPECT_EQ(detector->alarm, 0);
+    // Crowd levels reach the fields whose entry is valid.
+    dispatch(*plugin, 3, {{VCD_CrowdDensityTag, {2, 0x80 | 5, 9}}});
+    EXPECT_EQ(crowd(0)->level, 5);
+    EXPECT_EQ(crowd(1)->level, 0);
+    // The dome's position (pan mirrored on the wire) is the editor's.
+    dispatch(*plugin, 4, {{VCD_DomeInfoTag, {0x80, 0x8C, 0xA0 /* 36000 - 0x8CA0 = 0 */, 0, 7, 0, 2, 1}}});
+    EXPECT_EQ(editor.ptzPositionNow().pan, 0);
+    EXPECT_EQ(editor.ptzPositionNow().tilt, 7);
+    EXPECT_EQ(editor.ptzPositionNow().zoom, 2);
+}
+
+TEST_F(PluginStream, AFrameSizeChangeOfTheRecordsResolutionRebuildsTheEditor) {
+    struct Case {
+        const char* what;
+        std::uint16_t option;  // the record's resolution tag, 0 for none
+        std::uint16_t width, height;
+        bool rebuilt;
+        std::int32_t displayWidth;  // 0: as it was
+    } cases[] = {
+        {"the resolution tag, a new size", 75, 704, 576, true, 704},
+        {"the resolution tag, the same size", 75, 352, 288, false, 0},
+        {"no resolution tag", 0, 704, 576, false, 704},
+        {"width 0", 75, 0, 576, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        ConfigData& record = plugin->record();
+        if (c.option != 0) {
+            record.setTagPresent(c.option, true);
+            record.frameResolution = {352, 288};
+        }
+        // The record's (empty) mask list: a mask object outside it stands
+        // for what a rebuild drops.
+        record.setTagPresent(68, true);
+        ASSERT_NE(plugin->editor().addZoneObject(objectKind::kMask, true), nullptr);
+        const std::int32_t displayBefore = plugin->display().imageWidth;
+        dispatch(*plugin, 0, {{VCD_FrameInfoTag, words({0, c.width, c.height}, 2)}});
+        EXPECT_EQ(plugin->editor().countOfKind(objectKind::kMask), c.rebuilt ? 0 : 1);
+        EXPECT_EQ(plugin->display().imageWidth, c.displayWidth != 0 ? c.displayWidth : displayBefore);
+        if (c.rebuilt) {
+            EXPECT_EQ(record.frameResolution.width, c.width);
+            EXPECT_EQ(record.format.width, c.width);
+        }
+    }
+}
+
+TEST_F(PluginStream, AForensicHitBecomesAnAlarmRecordWithItsBox) {
+    std::vector<std::pair<Time64, unsigned short>> alarms;
+    C_FSObjectAlarmRecord hit{};
+    hit.seconds = 10;
+    hit.milliseconds = 500;
+    hit.stateNumber = 1;
+    hit.durationMs = 2000;
+    hit.objectId = 77;
+    hit.left = 1;
+    hit.top = 2;
+    hit.right = 30;
+    hit.bottom = 40;
+    // Without an alarm callback a hit is dropped.
+    plugin->onObjectAlarm(hit);
+    EXPECT_EQ(plugin->alarmQueue().size(), 0u);
+    plugin->setAlarmCallback(recordAlarm, &alarms);
+    alarms.clear();
+    plugin->onObjectAlarm(hit);
+    ASSERT_EQ(alarms.size(), 2u);
+    EXPECT_EQ(alarms[0], std::make_pair(Time64{945000}, static_cast<unsigned short>(1)));
+    EXPECT_EQ(alarms[1], std::make_pair(Time64{1125000}, static_cast<unsigned short>(0)));
+    char out[512] = {};
+    ASSERT_GT(plugin->getOption("alarmStateInfo", out, sizeof out), 0);
+    EXPECT_STREQ(out,
+                 "<alarm><start>10.500</start><end>12.500</end><info>Detect any object</info><id>1</id>"
+                 "<oid>77</oid><bb><ul x=\"1\" y=\"2\"/><lr x=\"30\" y=\"40\"/></bb></alarm>");
+}
+
+// The man-overboard script as the record's rules.
+std::vector<std::uint8_t> scriptBlob() {
+    std::string text = testsupport::readFile(GUNWALE_SOURCE_DIR "/data/scripts/man-overboard.evl");
+    std::vector<std::uint8_t> body = {1, 0x01, 0x10, 0};
+    body.insert(body.end(), text.begin(), text.end());
+    body.push_back(0);
+    std::vector<std::uint8_t> part = {0x08, 0x00, 0x01, 0x10, 0, 17, static_cast<std::uint8_t>(body.size() >> 8),
+                                      static_cast<std::uint8_t>(body.size())};
+    part.insert(part.end(), body.begin(), body.end());
+    part.insert(part.end(), {0, 0, 0, 0});
+    return part;
+}
+
+// While a search runs the stream goes to it, and its hits come back as
+// alarm records; the empty packet at the end of the replay ends it.
+TEST_F(PluginStream, AForensicSearchTakesTheStreamAndReportsItsHits) {
+    std::vector<std::pair<Time64, unsigned short>> alarms;
+    plugin->setAlarmCallback(recordAlarm, &alarms);
+    const std::vector<std::uint8_t> blob = scriptBlob();
+    ASSERT_EQ(plugin->configure(0x000E0F02, blob.data(), static_cast<int>(blob.size())), 0);
+    ASSERT_EQ(plugin->setOption("forensicMode", "true"), 0);
+    ASSERT_TRUE(plugin->forensicSearchRunning());
+    alarms.clear();
+    std::vector<capture::RtpPacket> packets;
+    std::string error;
+    ASSERT_TRUE(
+        capture::readAllRtpPackets(GUNWALE_SOURCE_DIR "/data/samples/mob-scene-recorded.pcap", {}, packets, error))
+        << error;
+    std::uint16_t sequence = 0;
+    for (const capture::RtpPacket& p : packets) {
+        const std::uint8_t* bytes = p.bytes.data();
+        const std::size_t header = 12 + 4u * (bytes[0] & 0x0F);
+        const std::uint32_t stamp = static_cast<std::uint32_t>(bytes[4]) << 24 | bytes[5] << 16 | bytes[6] << 8 |
+                                    bytes[7];
+        sequence = static_cast<std::uint16_t>(bytes[2] << 8 | bytes[3]);
+        plugin->processKivData(stamp, bytes + header, static_cast<int>(p.bytes.size() - header), bytes);
+    }
+    const auto end = rtp(0x80, 0x62, static_cast<std::uint16_t>(sequence + 1), 1);
+    plugin->processKivData(1, end.data() + 12, 0, end.data());
+    EXPECT_FALSE(plugin->forensicSearchRunning());
+    ASSERT_FALSE(alarms.empty());
+    ASSERT_EQ(alarms.size() % 2, 0u);
+    char out[512] = {};
+    ASSERT_GT(plugin->getOption("alarmStateInfo", out, sizeof out), 0);
+    EXPECT_NE(std::strstr(out, "<oid>4</oid><bb>"), nullptr) << out;
+    // Switched off, a new search is gone again.
+    ASSERT_EQ(plugin->setOption("forensicMode", "true"), 0);
+    EXPECT_TRUE(plugin->forensicSearchRunning());
+    ASSERT_EQ(plugin->setOption("forensicMode", "True"), 0);
+    EXPECT_FALSE(plugin->forensicSearchRunning());
+}
+
+// An edited record the engine refuses is put back, parts and script; one it
+// takes switches the instance's own rules on.
+TEST_F(PluginStream, TheEditedRecordReachesTheRuleEngineOrIsPutBack) {
+    ConfigData& record = plugin->record();
+    Bytes before(8192);
+    int written = 0;
+    ASSERT_NE(plugin->getCurrentConfiguration(before.data(), static_cast<int>(before.size()), &written), -1);
+    before.resize(static_cast<std::size_t>(written));
+    const std::string script = record.script.text();
+    // Without a syntax checker the model keeps any text uncompiled.
+    ASSERT_EQ(record.script.parse("external Event #1 := NoSuchThing(;", false), 1);
+    EXPECT_FALSE(plugin->updateLocalConfiguration(true));
+    EXPECT_EQ(std::string(record.script.text()), script);
+    Bytes after(8192);
+    ASSERT_NE(plugin->getCurrentConfiguration(after.data(), static_cast<int>(after.size()), &written), -1);
+    after.resize(static_cast<std::size_t>(written));
+    EXPECT_EQ(after, before);
+
+    // A camera whose hash matched had switched the rules off.
+    std::vector<unsigned char> payload = {0, 60, 0, 17};
+    payload.resize(4 + 17, 0);
+    std::memcpy(payload.data() + 5, record.scriptDigest, 16);
+    feed(rtp(0x80, 0x62, 0, 1000, 0, payload), 12);
+    ASSERT_TRUE(plugin->ruleEngineOff());
+    EXPECT_TRUE(plugin->updateLocalConfiguration(true));
+    EXPECT_FALSE(plugin->ruleEngineOff());
 }
 
 // A frame spread over several packets keeps the objects of all of them:

@@ -97,9 +97,44 @@ bool GraphicEditorBase::applyConfiguration() {
             loadCalibrationObjects(config->tagFF10);
         }
     }
+    if (config->getOption(34) || config->getOption(74)) loadCrowdFields(config->crowdEstimatorSettings);
     rebuildTaskObjects(config->script, 0);
     listener_ = aside;
     return true;
+}
+
+void GraphicEditorBase::loadCrowdFields(const CrowdDensityEstimatorSettings& record) {
+    if (canvas_ == nullptr || owner_ == nullptr) return;
+    removeObjectsOfKind(objectKind::kCrowdField);
+    ConfigDataBase* config = owner_->configuration();
+    const KavrelFormat* format = config != nullptr ? &config->format : nullptr;
+    const bool blocks = taskClass() && format != nullptr && format->blockColumns > 0 && format->blockRows > 0;
+    const std::uint32_t fields = std::min<std::uint32_t>(record.areaCount, CrowdDensityEstimatorSettings::maxAreas);
+    for (std::uint32_t k = 0; k < fields; ++k) {
+        if (record.included[k] == 0) continue;
+        const int n = std::min<int>(record.pointCount[k], CrowdDensityEstimatorSettings::maxPoints);
+        std::int32_t xs[CrowdDensityEstimatorSettings::maxPoints];
+        std::int32_t ys[CrowdDensityEstimatorSettings::maxPoints];
+        for (int i = 0; i < n; ++i) {
+            float x = record.x[k][i];
+            float y = record.y[k][i];
+            if (blocks) {
+                x = x * canvas_->widthF() / format->blockColumns;
+                y = y * canvas_->heightF() / format->blockRows;
+            }
+            const Gdiplus::Point stored = canvas_->pixelsToNormalized(x, y);
+            xs[i] = stored.X;
+            ys[i] = stored.Y;
+        }
+        auto* o = new (std::nothrow) GO_CrowdLevelDetector(this);
+        if (o == nullptr) return;
+        o->index = static_cast<std::int32_t>(k);
+        o->shown = record.included[k];
+        (void)o->setPointsXY(xs, ys, n);
+        link(o);
+        o->attach(this);
+        o->invalidate();
+    }
 }
 
 void GraphicEditorBase::writeIdsOfKind(const KIVConfigPolygonList& list, int kind) {

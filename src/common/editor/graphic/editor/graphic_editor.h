@@ -138,6 +138,7 @@ public:
         alternate_[1] = second;
     }
     void setSceneGraphBuilder(SG::Builder4* builder) { builder_ = builder; }
+    SG::Builder4* sceneGraphBuilder() const { return builder_; }
     void setPtzPosition(const ptzPosition& position);
     const ptzPosition& ptzPositionNow() const { return ptz_; }
 
@@ -220,6 +221,9 @@ public:
     void updateShipArea(const ShipArea& record);
     void loadRofoZones(const RofoZones& list, int kind);
     void loadCalibrationObjects(const CalibrationLines& record);
+    // The record's crowd fields (at most 3 of at most 16 nodes): block
+    // positions in the task class, else image pixels.
+    void loadCrowdFields(const CrowdDensityEstimatorSettings& record);
     void updateFieldObject(const ScriptGeometry& record);
     void updateLineObject(const ScriptGeometry& record);
     void updateRouteObject(const ScriptGeometry& record);

@@ -79,6 +79,42 @@ TEST(GunwaleHostSetup, TheShipAreaDrawnOverTheSampleIsInTheDumpedConfiguration) 
     EXPECT_EQ(pixel(*popupAfter, 9, 195), 0xFFBFC0C2u);
 }
 
+TEST(GunwaleHostSetup, TheWholeSetUpOfTheSampleGivesA3DSetUp) {
+    testsupport::TemporaryFolder scratch;
+    const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/mob-scene-setup";
+    std::filesystem::create_directories(pictures);
+    const std::string dump = scratch / "current.bin";
+    const testsupport::ProgramResult r = testsupport::runProgram(
+        tool,
+        {"host", "--setup", "--input", source + "/data/samples/mob-scene-setup.input", "--screenshot", pictures,
+         "--dump-config", dump, sample},
+        scratch.path());
+    ASSERT_EQ(r.exitCode, 0) << r.standardError;
+    const testsupport::ProgramResult verified = testsupport::runProgram(tool, {"scene", "verify", dump}, scratch.path());
+    ASSERT_EQ(verified.exitCode, 0) << verified.standardError;
+    EXPECT_EQ(verified.standardOutput.substr(0, verified.standardOutput.find('\n')), "outcome: 1 (3D)");
+    const testsupport::ProgramResult shown = testsupport::runProgram(tool, {"config", "show", dump}, scratch.path());
+    ASSERT_EQ(shown.exitCode, 0) << shown.standardError;
+    for (const char* part : {"ship area (tag 89), 4 points:", "rofo zones (tag 0xFF11): 1\n",
+                             "sensitive area:\n  polygon 1, 4 points: (2793, 1707) (10240, 1707) (10240, 7396) "
+                             "(2793, 7396)\n",
+                             "calibration lines (tag 0xFF10): presence 0xF8, lines 2\n  elevation 917504\n"
+                             "  distance to the ship border 196608\n"}) {
+        EXPECT_NE(shown.standardOutput.find(part), std::string::npos) << part << "\n" << shown.standardOutput;
+    }
+    for (const char* page : {"ship-area", "calibration", "rofo-zone", "verify", "kiv-mask"}) {
+        EXPECT_TRUE(std::filesystem::exists(pictures + "/" + page + "-popup.png")) << page;
+    }
+    // The measuring rule stands on the water where it was dropped, 1.8 m
+    // high: above its base point only.
+    auto background = picture(source + "/data/samples/mob-scene-background.png");
+    auto view = picture(pictures + "/verify-view.png");
+    ASSERT_TRUE(background && view);
+    EXPECT_NE(pixel(*view, 239, 494), pixel(*background, 239, 494));
+    EXPECT_EQ(pixel(*view, 239, 530), pixel(*background, 239, 530));
+    EXPECT_EQ(pixel(*view, 300, 500), pixel(*background, 300, 500));
+}
+
 TEST(GunwaleHostSetup, BadArgumentsGiveTheUsage) {
     testsupport::TemporaryFolder scratch;
     const std::string steps = scratch.write("steps.txt", "move 1 1\n");

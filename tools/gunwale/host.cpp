@@ -520,11 +520,13 @@ bool setupConfiguration(const Arguments& a, std::vector<std::uint8_t>& blob, std
         error = scriptPath + ": " + error;
         return false;
     }
-    // Part 1: version 0x000E0F02, the frame resolution (tag 75), the end
-    // tag. Both parts joined: the first part's version, then one tag 16
-    // (part index 0) per part, then the end tag.
-    const std::vector<std::uint8_t> first = {0x00, 0x0E, 0x0F, 0x02, 0x00, 0x4B, 0x00, 0x04,
-                                             0x02, 0xC0, 0x02, 0x40, 0x00, 0x00, 0x00, 0x00};
+    // Part 1: version 0x000E0F02, the frame resolution (tag 75), the lens
+    // data a camera sends (tag 76: an imager of 1200 x 980 focal-length
+    // units), the end tag. Both parts joined: the first part's version, then
+    // one tag 16 (part index 0) per part, then the end tag.
+    const std::vector<std::uint8_t> first = {0x00, 0x0E, 0x0F, 0x02, 0x00, 0x4B, 0x00, 0x04, 0x02, 0xC0, 0x02,
+                                             0x40, 0x00, 0x4C, 0x00, 0x09, 0x80, 0x00, 0x00, 0x04, 0xB0, 0x00,
+                                             0x00, 0x03, 0xD4, 0x00, 0x00, 0x00, 0x00};
     blob.assign(first.begin(), first.begin() + 4);
     const std::vector<std::uint8_t>* parts[] = {&first, &part};
     for (const std::vector<std::uint8_t>* p : parts) {

@@ -43,6 +43,7 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     // follow from the style it loaded.
     setup_ = std::make_unique<SetupModel>(installFolder, language, &canvas_, &display_);
     setSetupMenu(setup_.get());
+    setup_->model().planes[VerifyEditor::kPlane] = &verifyEditor_;
     record_ = &setup_->model().record();
     conversionGraph_.reset(createKIVConversionGraph_Wrapper());
     Style::updateResources();

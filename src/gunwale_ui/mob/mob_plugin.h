@@ -23,6 +23,7 @@
 #include "common/share/vcd/metadata/dump/stream_dump.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 #include "common/share/vcd/metadata/vcd_sink.h"
+#include "common/wizard/dialog/verify_editor/verify_editor.h"
 #include "gunwale_ui/alarms/alarm_info.h"
 #include "gunwale_ui/intercom/intercom_link.h"
 #include "gunwale_ui/mob/mob_setup.h"
@@ -229,6 +230,8 @@ private:
     EffectManager effects_;
     Canvas::RepaintCallback repaintCallback_ = nullptr;
     void* repaintUser_ = nullptr;
+    // The set-up model's verify plane; it goes after the model.
+    VerifyEditor verifyEditor_;
     DisplayKIVObjects display_;
     IntercomLink intercom_{this};
     SetupMenuIfc* setupMenu_ = nullptr;

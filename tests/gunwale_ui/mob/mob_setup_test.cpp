@@ -67,6 +67,9 @@ TEST_F(MobSetup, TheInstanceStartsWithItsOwnModel) {
     EXPECT_EQ(model().record().version, 0x00070001u);
     EXPECT_EQ(model().canvas, &plugin->canvas());
     EXPECT_EQ(model().overlayPlane, &plugin->display());
+    auto* verify = dynamic_cast<VerifyEditor*>(model().planes[VerifyEditor::kPlane]);
+    ASSERT_NE(verify, nullptr) << "the verify page's plane";
+    EXPECT_EQ(verify->rule(), nullptr) << "made when the page is first shown";
     EXPECT_EQ(model().logStream(), plugin->log());
     EXPECT_EQ(model().logFlags(), plugin->logFlags());
     // Not the man-overboard algorithm yet: ship area and masks only.

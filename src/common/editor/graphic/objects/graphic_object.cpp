@@ -329,7 +329,18 @@ void GO_Polygon::drawGdiplus(Gdiplus::Graphics& g) {
     if (dashed_) {
         Gdiplus::Pen under(Gdiplus::Color(secondColor_), s * lineWidth_);
         g.DrawPath(&under, path_.get());
-        const float pattern[2] = {dashCount_ > 0 ? 1.0f : d, dashCount_ > 0 ? 1.0f : d};
+        float dash = d;
+        if (dashCount_ > 0) {
+            // Dash lengths count in the drawn width (one device pixel at
+            // least), so that the outline holds dashCount dash pairs.
+            Gdiplus::Matrix m;
+            float e[6] = {1, 0, 0, 1, 0, 0};
+            if (g.GetTransform(&m) == Gdiplus::Ok) (void)m.GetElements(e);
+            const float k = std::sqrt(std::fabs(e[0] * e[3] - e[1] * e[2]));
+            const float drawn = std::max(1.0f, k * s * lineWidth_);
+            dash = totalLength_ / (2.0f * static_cast<float>(dashCount_)) * k / drawn;
+        }
+        const float pattern[2] = {dash, dash};
         pen.SetDashPattern(pattern, 2);
     }
     if (thick_) {

@@ -14,8 +14,12 @@ ZoneListPage::Settings settings() {
             InsensitiveAreaDialog::kToolMode};
 }
 
+// Enabled or not, with the frame (caption and line) painted again.
 void enable(CWnd& w, bool on) {
-    if (w.m_hWnd != nullptr) w.EnableWindow(on ? TRUE : FALSE);
+    if (w.m_hWnd == nullptr) return;
+    w.EnableWindow(on ? TRUE : FALSE);
+    ::SetWindowPos(w.m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 }  // namespace
@@ -78,7 +82,7 @@ BOOL InsensitiveAreaDialog::OnInitDialog() {
     own.push_back(command(distanceCheck, BN_CLICKED, GUNWALE_PMSG(void (CWnd::*)(), handleDistanceEnabled)));
     own.push_back(command(durationBox, EN_KILLFOCUS, GUNWALE_PMSG(void (CWnd::*)(), handleDurationChanged)));
     own.push_back(command(distanceBox, EN_KILLFOCUS, GUNWALE_PMSG(void (CWnd::*)(), handleDistanceChanged)));
-    own.push_back({WM_HSCROLL, 0, 0, 0, AfxSig_vwwx, GUNWALE_PMSG(void (CWnd::*)(UINT, UINT, CScrollBar*), handleScroll)});
+    own.push_back({WM_HSCROLL, 0, 0, 0, AfxSig_lwl, GUNWALE_PMSG(LRESULT (CWnd::*)(WPARAM, LPARAM), handleScroll)});
     installEntries(own);
 
     reloadParameters();
@@ -188,6 +192,11 @@ bool InsensitiveAreaDialog::parametersDiffer() const {
     return distanceEnabled && distance != t.valueB;
 }
 
+void InsensitiveAreaDialog::onEditorChanged(void* sender) {
+    if (m_hWnd == nullptr && !create()) return;
+    ZoneListPage::onEditorChanged(sender);
+}
+
 bool InsensitiveAreaDialog::zonesDiffer() {
     const bool parameters = parametersDiffer();
     const bool masks = ZoneListPage::zonesDiffer();
@@ -201,7 +210,15 @@ bool InsensitiveAreaDialog::recordsDiffer(const zones::ZoneShapes& shapes) {
 
 bool InsensitiveAreaDialog::replaceRecords(const zones::ZoneShapes& shapes) {
     ConfigDataBase* config = record();
-    return config != nullptr && zones::replace(config->sensitiveArea.polygons, shapes);
+    if (config == nullptr || !zones::replace(config->sensitiveArea.polygons, shapes)) return false;
+    // A configuration that carries no masking tag yet would not write the
+    // masks at all: they go out as the polygon list.
+    if (shapes.count > 0 && !config->getOption(kMaskAreasOption) && !config->getOption(kMaskPolygonsOption) &&
+        !config->getOption(kBlockMaskOption)) {
+        config->sensitiveArea.usePolygons = true;
+        config->setOption(kMaskPolygonsOption, true);
+    }
+    return true;
 }
 
 void InsensitiveAreaDialog::storeMore() {

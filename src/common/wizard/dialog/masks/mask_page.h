@@ -21,6 +21,11 @@ public:
     static constexpr std::uint32_t kTrackingFamily = 0x00080000u;
     static constexpr std::uint16_t kMotionOption = 72;
     static constexpr std::uint16_t kTrackingOption = 27;
+    // The tags the Kiv-mask list travels in: masking areas, block mask,
+    // polygons.
+    static constexpr std::uint16_t kMaskAreasOption = 77;
+    static constexpr std::uint16_t kBlockMaskOption = 67;
+    static constexpr std::uint16_t kMaskPolygonsOption = 68;
     // Durations in 1/150 s.
     static constexpr std::int32_t kDurationUnits = 150;
     static constexpr std::int32_t kMinDuration = 75;
@@ -46,6 +51,8 @@ public:
     bool masksDiffer() { return zonesDiffer(); }
     void storeMasks() { storeZones(); }
     bool zonesDiffer() override;
+    // Makes the dialog's window first when it has none.
+    void onEditorChanged(void* sender) override;
 
     // The configuration's algorithm id without its low 16 bits.
     std::uint32_t family() const;
@@ -76,7 +83,11 @@ private:
     void handleDistanceEnabled() { onDistanceEnabled(); }
     void handleDurationChanged() { onDurationChanged(); }
     void handleDistanceChanged() { onDistanceChanged(); }
-    void handleScroll(UINT, UINT, CScrollBar* bar) { onSliderScrolled(reinterpret_cast<CWnd*>(bar)); }
+    // The slider is no scroll bar: its window comes from the message.
+    LRESULT handleScroll(WPARAM, LPARAM control) {
+        onSliderScrolled(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(control)));
+        return 0;
+    }
     void storeIfDiffer();
     bool parametersDiffer() const;
 

@@ -108,6 +108,8 @@ void CManOverboardSettingsDialog::usePreset(const KIVConfigPoint (&points)[4]) {
     config->tag89.flag0 = true;
     config->tag89.pointCountMinus3 = 1;
     std::copy(std::begin(points), std::end(points), config->tag89.points);
+    // The record stores the polygon also when no editor is attached.
+    config->setOption(kShipAreaOption, true);
     if (editor_ != nullptr) editor_->updateShipArea(config->tag89);
     syncShipArea(true);
 }

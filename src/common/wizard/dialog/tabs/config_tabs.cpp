@@ -8,6 +8,7 @@
 #include "common/wizard/dialog/no_rofo_zones/no_rofo_zones_page.h"
 #include "common/wizard/dialog/rofo_zones/rofo_zones_page.h"
 #include "common/wizard/dialog/ship_area/ship_area_page.h"
+#include "common/wizard/dialog/verify/verify_dialog.h"
 #include "platform/win32/controls.h"
 #include "platform/win32/dialog.h"
 
@@ -54,7 +55,7 @@ const ConfigTabs::PageRow ConfigTabs::kPages[kKinds] = {
     {kShipArea, u"Ship Area", manOverboard, makePage<CManOverboardSettingsDialog>},
     {kCalibration, u"Calibration", withCalibration, makePage<ManOverBoardCameraSettingsDialog>},
     {kRofoZones, u"ROFO zones", withCalibration, makePage<StartAreaDialog>},
-    {kVerify, u"Verify", withCalibration, nullptr},
+    {kVerify, u"Verify", withCalibration, makePage<ManOverBoardVerifyDialog>},
     {kNoRofoZones, u"No-ROFO zones", withCalibration, makePage<MaskStartAreaDialog>},
     {kKivMasks, u"Kiv Masks", always, makePage<InsensitiveAreaDialog>},
 };
@@ -150,6 +151,13 @@ bool ConfigTabs::selectPage(bool /*force*/, bool activate, int index) {
     }
     current_ = page;
     return true;
+}
+
+void ConfigTabs::releaseOwner() {
+    for (mui::Dialog* page : tabs.pages) {
+        if (auto* dialog = dynamic_cast<CConfigDialog*>(page)) dialog->releaseOwner();
+    }
+    CConfigDialog::releaseOwner();
 }
 
 int ConfigTabs::selectSubPage(int subPage, int /*flags*/) {

@@ -43,6 +43,8 @@ public:
     // page; the page left is deactivated. False without owner.
     bool selectPage(bool force, bool activate, int index);
     int selectSubPage(int subPage, int flags) override;
+    // The pages forget the model as well.
+    void releaseOwner() override;
 
     BOOL OnInitDialog() override;
     void OnOK() override {}

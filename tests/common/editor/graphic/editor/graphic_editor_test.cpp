@@ -310,6 +310,34 @@ TEST_F(GraphicEditorTest, AFieldDrawnByPressesBecomesAStatement) {
     EXPECT_EQ(listener.releases, 1);
 }
 
+TEST_F(GraphicEditorTest, ClearingTheListenerLetsGoOnlyOfTheGivenOneOrAny) {
+    struct Case {
+        const char* what;
+        bool clearOther;  // clear with another listener, else with the one given
+        bool clearAny;    // clear with none
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the stored one", false, false, false},
+        {"none given", false, true, false},
+        {"another one", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        Listener stored;
+        Listener other;
+        rig.editor.setHoverObject(&stored);
+        rig.editor.clearHoverObject(c.clearAny ? nullptr : c.clearOther ? &other : &stored);
+        EXPECT_EQ(rig.editor.listener(), c.kept ? &stored : nullptr);
+        EXPECT_EQ(stored.releases, c.kept ? 0 : 1);
+        EXPECT_EQ(other.releases, 0);
+        // A kept listener still hears of changes.
+        ASSERT_NE(rig.editor.createField(), nullptr);
+        EXPECT_EQ(stored.calls > 0, c.kept);
+    }
+}
+
 TEST_F(GraphicEditorTest, ShipAreaNodesSnapToTheEdges) {
     struct Case {
         float x, y;
@@ -712,6 +740,28 @@ TEST_F(GraphicEditorTest, LoadingTheConfigurationTellsNobody) {
     EXPECT_EQ(rig.editor.countOfKind(objectKind::kCalibrationLine), 3);
     EXPECT_EQ(rig.editor.countOfKind(objectKind::kReferencePoint), 1);
     rig.editor.clearHoverObject(nullptr);
+}
+
+// The camera's block sensitivity mask is drawn under the objects until the
+// mask page marks it outdated.
+TEST_F(GraphicEditorTest, AnOutdatedSensitivityMaskIsNotDrawn) {
+    class CountingPlane : public GraphicPlane {
+    public:
+        int draw(const Gdiplus::Rect&) override {
+            ++draws;
+            return 0;
+        }
+        int draws = 0;
+    };
+    Rig rig(kMob);
+    CountingPlane mask;
+    rig.editor.setAlternatePlanes(nullptr, &mask);
+    (void)rig.editor.draw(Gdiplus::Rect(0, 0, 704, 576));
+    EXPECT_EQ(mask.draws, 1);
+    rig.owner.config->sensitivityMaskOutdated = 1;
+    (void)rig.editor.draw(Gdiplus::Rect(0, 0, 704, 576));
+    EXPECT_EQ(mask.draws, 1);
+    rig.editor.setAlternatePlanes(nullptr, nullptr);
 }
 
 }  // namespace

@@ -683,4 +683,41 @@ TEST(EditablePolygon, DrawnAlikeThroughBothBackEnds) {
     }
 }
 
+
+// The dash count sets how many dash pairs the outline holds, through either
+// back end (GDI+ dash lengths are multiples of the drawn width).
+TEST(GraphicPolygon, DashCountGivesThatManyDashesThroughBothBackEnds) {
+    for (const int count : {3, 7}) {
+        SCOPED_TRACE(count);
+        auto pictures = testsupport::drawEditorBothWays(176, 144, [count](testsupport::FakeEditor& editor) {
+            std::vector<std::unique_ptr<GraphicObject>> out;
+            auto line = std::make_unique<GO_EditablePolygon>(0xFFFF0000u, false);
+            line->setCanvas(editor.canvas());
+            line->setLineWidth(1.0f);
+            line->setDashed(true);
+            line->setDashCount(count);
+            line->setSecondColor(0xFF0000FFu);
+            const std::vector<PointF> l = {{10, 20}, {80, 20}, {150, 20}};  // length 140
+            EXPECT_TRUE(line->setPoints(l.data(), 3));
+            editor.hold(line.get());
+            out.push_back(std::move(line));
+            return out;
+        });
+        ASSERT_NE(pictures.builder, nullptr);
+        for (const auto* image : {pictures.gdiplus.get(), pictures.builder.get()}) {
+            SCOPED_TRACE(image == pictures.gdiplus.get() ? "GDI+" : "builder");
+            // Runs of the line colour along the line (drawn 4 times larger).
+            int runs = 0;
+            bool inDash = false;
+            for (int x = 44; x < 596; ++x) {
+                const std::uint32_t c = pixelAt(*image, x, 80);
+                const bool dash = ((c >> 16) & 0xFF) > (c & 0xFF);
+                if (dash && !inDash) ++runs;
+                inDash = dash;
+            }
+            EXPECT_EQ(runs, count);
+        }
+    }
+}
+
 }  // namespace

@@ -59,8 +59,25 @@ TEST_F(MaskPageTest, TheManOverboardFamilyHasMasksOnly) {
     EXPECT_FALSE(config().getOption(InsensitiveAreaDialog::kMotionOption));
     EXPECT_EQ(config().tag27.byte0, before.byte0);
     EXPECT_EQ(config().sensitivityMaskOutdated, 1);
+    // The record had no masking tag: the masks go out as the polygon list.
+    EXPECT_TRUE(config().getOption(InsensitiveAreaDialog::kMaskPolygonsOption));
+    EXPECT_TRUE(config().sensitiveArea.usePolygons);
     auto s = shot(p.m_hWnd);
     testsupport::keepDrawing(s.get(), "masks", "man-overboard");
+}
+
+TEST_F(MaskPageTest, AMaskListIsStoredIntoARecordWithoutMaskTag) {
+    ASSERT_FALSE(config().getOption(KIVConfigTagId::MaskingAreas));
+    InsensitiveAreaDialog& p = makePage();
+    click(centreOf(p.list.button));
+    ASSERT_EQ(config().sensitiveArea.polygons.count, 1);
+    ASSERT_TRUE(config().store());
+    std::vector<std::uint8_t> blob(config().configurationSize() + 16);
+    blob.resize(config().getConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size())));
+    ConfigDataBase back;
+    ASSERT_TRUE(back.setSplitConfiguration(blob.data(), static_cast<std::uint32_t>(blob.size())));
+    ASSERT_TRUE(back.loadIfNeeded());
+    EXPECT_EQ(back.sensitiveArea.polygons.count, 1);
 }
 
 TEST_F(MaskPageTest, ClearingOneLimitLocksTheOther) {
@@ -150,6 +167,16 @@ TEST_F(MaskPageTest, EscapeDropsAMaskThatWasNeverStored) {
     EXPECT_EQ(p.list.GetCount(), 1);
     EXPECT_EQ(config().sensitiveArea.polygons.count, 1);
     EXPECT_NE(p.m_hWnd, nullptr);
+}
+
+TEST_F(MaskPageTest, ANoticeBeforeTheWindowExistsMakesIt) {
+    page = new InsensitiveAreaDialog(&tabs, &model);
+    ASSERT_EQ(page->m_hWnd, nullptr);
+    page->changed(&editor);
+    ASSERT_NE(page->m_hWnd, nullptr);
+    EXPECT_EQ(page->busy, 0);
+    EXPECT_EQ(changes(), 0);
+    page->DestroyWindow();
 }
 
 }  // namespace

@@ -184,4 +184,19 @@ TEST_F(RofoZonesPageTest, NotificationsOfThePageItselfNeverStore) {
     EXPECT_NE(editor.listener(), static_cast<SimpleCallback*>(&p));
 }
 
+TEST_F(RofoZonesPageTest, ShowingADistanceDoesNotRoundIt) {
+    // 1.5 m and 1/65536 m, vertical: the box shows 1.50.
+    ASSERT_TRUE(editor.createShipArea(objectKind::kRofoZone, false));
+    auto* zone = dynamic_cast<GO_SensitivePolygon*>(editor.findObject(1, objectKind::kRofoZone));
+    ASSERT_NE(zone, nullptr);
+    ZoneAttributes block(zone->zoneFlag, zone->zoneData);
+    ASSERT_TRUE(block.set(zoneAttribute::kDistance, 98305, 4));
+    ASSERT_TRUE(block.set(zoneAttribute::kOrientation, 1, 1));
+    StartAreaDialog& p = makePage();
+    EXPECT_EQ(p.list.GetCurSel(), 0);
+    EXPECT_FLOAT_EQ(p.distance.getFloat(), 1.5f);
+    EXPECT_EQ(p.orientation.GetCurSel(), 1);
+    EXPECT_EQ(block.value(zoneAttribute::kDistance), 98305u);
+}
+
 }  // namespace

@@ -172,6 +172,16 @@ TEST_F(ShipAreaPageTest, PresetsWriteTheHalfOnlyWithoutAShipArea) {
     }
 }
 
+TEST_F(ShipAreaPageTest, APresetWithoutAnEditorIsStoredToo) {
+    page->activate(false);
+    model.record().setOption(CManOverboardSettingsDialog::kShipAreaOption, false);
+    page->onRight();
+    EXPECT_TRUE(area().flag0);
+    EXPECT_EQ(points(), kRight);
+    EXPECT_TRUE(model.record().getOption(CManOverboardSettingsDialog::kShipAreaOption));
+    EXPECT_EQ(changes(), 0) << "the model hears of it through the editor";
+}
+
 TEST_F(ShipAreaPageTest, RemoveClearsThePresentFlagAndKeepsThePoints) {
     page->onRemove();
     EXPECT_EQ(changes(), 0) << "nothing to remove";

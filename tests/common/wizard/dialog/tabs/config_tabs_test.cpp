@@ -15,6 +15,8 @@
 #include "common/wizard/dialog/no_rofo_zones/no_rofo_zones_page.h"
 #include "common/wizard/dialog/rofo_zones/rofo_zones_page.h"
 #include "common/wizard/dialog/ship_area/ship_area_page.h"
+#include "common/wizard/dialog/verify/verify_dialog.h"
+#include "common/wizard/dialog/verify_editor/verify_editor.h"
 #include "platform/mfc/mfc_testing.h"
 #include "platform/win32/ui/window_testing.h"
 #include "support/setup_windows.h"
@@ -142,6 +144,23 @@ TEST_F(ConfigTabsTest, TheFirstTabsPageIsShownAndActive) {
     EXPECT_EQ(editor.listener(), ship);
 }
 
+TEST_F(ConfigTabsTest, TheVerifyTabShowsTheVerifyEditor) {
+    VerifyEditor verify;
+    model.planes[4] = &verify;
+    ConfigTabs* tabs = open(kAllPages);
+    auto* page = dynamic_cast<ManOverBoardVerifyDialog*>(tabs->tabs.pageAt(3));
+    ASSERT_NE(page, nullptr);
+    tabChanged(*tabs, 3);
+    EXPECT_EQ(tabs->currentPage(), page);
+    EXPECT_EQ(canvas.plane(1), &verify);
+    EXPECT_EQ(verify.listener(), page);
+    tabChanged(*tabs, 0);
+    EXPECT_EQ(verify.listener(), nullptr);
+    EXPECT_EQ(canvas.plane(1), &editor);
+    tabs->DestroyWindow();
+    model.planes[4] = nullptr;
+}
+
 TEST_F(ConfigTabsTest, RefreshAfterTheAlgorithmChangedRemovesOnlyTheRofoTab) {
     ConfigTabs* tabs = open(kAllPages);
     model.setAlgorithm(kShipAndMasks);
@@ -226,6 +245,21 @@ TEST_F(ConfigTabsTest, WithoutOwnerNothingHappens) {
     tabs->SendMessage(WM_COMMAND, setupmsg::kRefresh, 0);
     EXPECT_EQ(tabs->currentPage(), nullptr);
     tabs->DestroyWindow();
+}
+
+TEST_F(ConfigTabsTest, ReleasingTheOwnerReachesThePages) {
+    ConfigTabs* tabs = open(kAllPages);
+    CConfigDialog* ship = dynamic_cast<CConfigDialog*>(tabs->tabs.pageAt(0));
+    ASSERT_NE(ship, nullptr);
+    tabs->releaseOwner();
+    EXPECT_EQ(tabs->owner(), nullptr);
+    EXPECT_EQ(ship->owner(), nullptr);
+    EXPECT_FALSE(tabs->selectPage(false, true, 0));
+    // The window going no longer tells the model.
+    model.pages[MainMenuMOB::kConfigTab] = tabs;
+    tabs->DestroyWindow();
+    EXPECT_EQ(model.pages[MainMenuMOB::kConfigTab], tabs);
+    model.pages[MainMenuMOB::kConfigTab] = nullptr;
 }
 
 TEST_F(ConfigTabsTest, ItGoesWithItsParentAndTakesItsPagesAlong) {

@@ -232,6 +232,8 @@ TEST_F(PluginConfiguration, RefusedRulesLeaveRecordScriptAndEditorAsTheyWereAndT
     testsupport::pumpMessages();
     EXPECT_EQ(std::count(log.begin(), log.end(), "view: cmd f002"), 1);
     plugin->setup().model().closeSettings();
+    // The view window goes before the instance.
+    plugin->setDisplay(nullptr, nullptr, nullptr);
 }
 
 TEST_F(PluginConfiguration, OnlyTheLanguageOfTheOptionTagsIsApplied) {

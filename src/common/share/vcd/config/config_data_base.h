@@ -94,9 +94,9 @@ public:
 
     [[nodiscard]] bool setSplitConfiguration(const std::uint8_t* blob, std::uint32_t length);
     // Every member a tag gives back to what a new record holds (owned blocks
-    // released), for a configuration taken whole: load leaves the members of
-    // tags its parts lack as they were. The raw parts, the version, the unit
-    // choice and the values held in memory only stay.
+    // released), before loading parts that replace the record's: load leaves
+    // the members of tags the parts lack as they were. The raw parts, the
+    // version, the unit choice and the values held in memory only stay.
     void resetMembers();
     // The joined blob (every part present, each with its end tag); its length,
     // or 0 when it exceeds capacity or memory runs out (nothing copied).
@@ -218,8 +218,8 @@ public:
     C_KIVSplitConfig raw;
 
 private:
-    // The members' values of a new record, but for the counts and flags the
-    // constructor's initialisers give.
+    // A new record's values of the tag records (the member initialisers
+    // give the rest).
     void setDefaults();
     // Each reads every tag of its part. loadPart1 is false, and loadPart2
     // sets allRead false, when a reader refused a tag; loadPart2's result is

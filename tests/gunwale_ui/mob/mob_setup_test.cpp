@@ -70,8 +70,8 @@ TEST_F(MobSetup, TheInstanceStartsWithItsOwnModel) {
     EXPECT_EQ(verify->rule(), nullptr) << "made when the page is first shown";
     EXPECT_EQ(model().logStream(), plugin->log());
     EXPECT_EQ(model().logFlags(), plugin->logFlags());
-    // Not the man-overboard algorithm yet: ship area and masks only.
-    EXPECT_EQ(answer("subpagenames"), "Ship Area|Kiv Masks");
+    // Not a man-overboard algorithm yet: the masks page is the only tab.
+    EXPECT_EQ(answer("subpagenames"), "Kiv Masks");
 }
 
 TEST_F(MobSetup, ConfigureReachesTheModelAndRefreshesItsPages) {

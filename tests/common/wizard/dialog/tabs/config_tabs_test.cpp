@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/editor/graphic/editor/graphic_editor.h"
+#include "common/foundation/smart_wstring.h"
 #include "common/overlay/canvas/canvas.h"
 #include "common/ui/style/style.h"
 #include "common/ui/style/style_testing.h"
@@ -119,6 +120,12 @@ TEST_F(ConfigTabsTest, TheAlgorithmDecidesWhichTabsThereAre) {
             EXPECT_EQ(tabs->present(row.kind), listed) << std::hex << c.algorithm << " " << row.kind;
         }
         EXPECT_EQ(tabs->tabs.GetCurSel(), 0);
+        // The host's sub-page names are these tabs, in their order.
+        Titles named;
+        for (int i = 0; !model.pageName(i).empty(); ++i) {
+            named.push_back(smart_wstring::fromUtf8(model.pageName(i).c_str()).c_str());
+        }
+        EXPECT_EQ(named, c.titles) << std::hex << c.algorithm;
         tabs->DestroyWindow();
         EXPECT_EQ(model.pages[MainMenuMOB::kConfigTab], nullptr) << "the model hears of it";
     }

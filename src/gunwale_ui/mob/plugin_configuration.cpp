@@ -447,10 +447,11 @@ void Plugin::setDisplay(HWND window, Gdiplus::Image* image, const Gdiplus::Rect*
     if (proxy_ == nullptr) setTickWindow(window);
     canvas_.attach(window, image, area);
     // Configuration mode asked for before there was a window: the set-up
-    // window comes now.
+    // window comes now, and the rule engine takes the record it edits.
     if (pendingSetup_ && !setup_->settingsOpen() && canvas_.window() != nullptr) {
         if (setup_->model().parentWindow == nullptr) setup_->showSettings();
         pendingSetup_ = false;
+        (void)updateLocalConfiguration(false);
     }
     if (log_->wants(0x08, 0x8000)) log_->line("setDisplay end");
 }

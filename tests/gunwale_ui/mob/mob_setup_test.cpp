@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -225,14 +226,28 @@ TEST_F(ConfigurationMode, WithoutAnOpenModelOnlyTheLowByteCounts) {
 }
 
 TEST_F(ConfigurationMode, WithoutAViewWindowTheSetUpWaitsForOne) {
-    plugin->setMode(0, 0xFF00);
+    // A host effect shown while the set-up waits.
+    EffectObjColor red;
+    red.set(1, 100, 200, 0, Effect::kObjectColorCode);
+    red.setObject(5, 2);
+    std::uint8_t effect[128] = {};
+    ASSERT_GT(red.encode(effect, sizeof effect), 0u);
+    plugin->setMode(0, 0xFF55);
+    plugin->setConfigTags(effect);
     EXPECT_TRUE(plugin->setupPending());
     EXPECT_FALSE(plugin->setup().settingsOpen());
     EXPECT_TRUE(editorShown());
+    ASSERT_EQ(plugin->effects().ownedCount(), 1u);
     showView();
     EXPECT_FALSE(plugin->setupPending());
     EXPECT_TRUE(plugin->setup().settingsOpen());
     EXPECT_NE(tabs(), nullptr);
+    // The record the window edits is the one the rule engine runs, afresh.
+    EXPECT_EQ(plugin->effects().ownedCount(), 0u);
+    // A later view window opens nothing more and keeps the effects.
+    plugin->setConfigTags(effect);
+    showView();
+    EXPECT_EQ(plugin->effects().ownedCount(), 1u);
 }
 
 TEST_F(ConfigurationMode, ClosingTheWindowAndOpeningItAgainWorks) {

@@ -516,8 +516,12 @@ void Plugin::setMode(int mode, unsigned flags) {
     canvas_.setPlane(0, (working & 0xFF) != 0 ? &display_ : nullptr);
     const bool editing = (working & 0xFF00) != 0;
     const bool wasEditing = canvas_.plane(1) == &editor_;
-    canvas_.setPlane(1, editing ? &editor_ : nullptr);
-    if (editing && !wasEditing) (void)editor_.applyConfiguration();
+    if (!editing) {
+        canvas_.setPlane(1, nullptr);
+    } else if (model.editorState != 2) {
+        canvas_.setPlane(1, &editor_);
+        if (!wasEditing) (void)editor_.applyConfiguration();
+    }
     KivPluginBase::setMode(mode, working);
     if (log_->tracing()) log_->line("setMode end");
 }

@@ -271,6 +271,28 @@ TEST_F(ConfigurationMode, ClosingTheWindowAndOpeningItAgainWorks) {
     }
 }
 
+TEST_F(ConfigurationMode, AtEditorStateTwoTheEditorPlaneStaysAsItIs) {
+    showView();
+    GraphicPlane* other = model().planes[VerifyEditor::kPlane];
+    GraphicPlane* editor = &plugin->editor();
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        int state;
+        unsigned flags;
+        GraphicPlane* plane;
+    } cases[] = {
+        {2, 0xE755, other}, {2, 0x0055, nullptr}, {0, 0xE755, editor}, {1, 0xE755, editor}, {3, 0xE755, editor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " flags " << std::hex << c.flags);
+        model().editorState = c.state;
+        plugin->canvas().setPlane(1, other);
+        plugin->setMode(0, c.flags);
+        EXPECT_EQ(plugin->canvas().plane(1), c.plane);
+    }
+    model().editorState = 0;
+}
+
 TEST_F(ConfigurationMode, TheSecondEditorModeKeepsOnlyItsOwnBits) {
     showView();
     plugin->setMode(0, 0xE755);

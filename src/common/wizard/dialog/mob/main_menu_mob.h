@@ -99,6 +99,9 @@ public:
     std::uint8_t pluginFlag = 1;
     GraphicPlane* overlayPlane = nullptr;
     std::int32_t tabState = 2;
+    // At 2 a change of the plug-in's mode leaves the canvas's editor plane
+    // as it is; 0 after construction.
+    std::int32_t editorState = 0;
     smart_string taskNames[kMaxTasks + 1];
     std::int32_t taskCount = 0;
     double displayPerMetre = 1.0;

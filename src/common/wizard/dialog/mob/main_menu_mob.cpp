@@ -130,6 +130,10 @@ void MainMenuMOB::showOverlay(bool on) {
 }
 
 smart_string MainMenuMOB::pageName(int index) {
+    std::u16string title;
+    if (tabDialog() != nullptr && tabTitle_ && tabTitle_(tabDialog(), index < 0 ? 0 : index, title)) {
+        return utf8Of(title.c_str());
+    }
     const std::uint32_t algorithm = configuration_.version;
     const char* const* names = kOtherPages;
     int count = 1;

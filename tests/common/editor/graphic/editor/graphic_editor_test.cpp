@@ -324,9 +324,10 @@ TEST_F(GraphicEditorTest, ClearingTheListenerLetsGoOnlyOfTheGivenOneOrAny) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Rig rig;
+        // The listeners outlive the editor, which lets go of a kept one.
         Listener stored;
         Listener other;
+        Rig rig;
         rig.editor.setHoverObject(&stored);
         rig.editor.clearHoverObject(c.clearAny ? nullptr : c.clearOther ? &other : &stored);
         EXPECT_EQ(rig.editor.listener(), c.kept ? &stored : nullptr);

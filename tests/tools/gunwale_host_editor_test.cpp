@@ -73,7 +73,8 @@ TEST(GunwaleHostEditor, TheFieldDrawnInTheSessionReachesTheConfigurationAndItsSc
     // The record: the sample's field as it was, the new one with the four
     // clicked points (the view is the 704 x 576 frame the script measures).
     const std::string field1 = "Field #1 := { Point(0, 480) Point(704, 480) Point(704, 576) Point(0, 576)";
-    const std::string field2 = "Field #2 := { Point(120, 215) Point(360, 215) Point(360, 270) Point(120, 270) ";
+    const std::string field2 =
+        "Field #2 := { Point(120, 215) Point(360, 215) Point(360, 270) Point(120, 270) DebounceTime(";
     const testsupport::ProgramResult shown = testsupport::runProgram(tool, {"config", "show", dump}, scratch.path());
     ASSERT_EQ(shown.exitCode, 0) << shown.standardError;
     EXPECT_NE(shown.standardOutput.find("  " + field1), std::string::npos) << shown.standardOutput;

@@ -89,7 +89,8 @@ TEST(GunwaleHostEditor, TheFieldDrawnInTheSessionReachesTheConfigurationAndItsSc
     EXPECT_NE(carried.find(field1), std::string::npos) << carried;
     EXPECT_NE(carried.find(field2), std::string::npos) << carried;
     const std::string script = scratch.write("carried.evl", carried);
-    const testsupport::ProgramResult checked = testsupport::runProgram(tool, {"script", "check", script}, scratch.path());
+    const testsupport::ProgramResult checked =
+        testsupport::runProgram(tool, {"script", "check", script}, scratch.path());
     EXPECT_EQ(checked.exitCode, 0) << checked.standardOutput << checked.standardError;
     EXPECT_NE(checked.standardOutput.find("geometry field #2\n"), std::string::npos) << checked.standardOutput;
 

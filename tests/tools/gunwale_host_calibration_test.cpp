@@ -65,6 +65,12 @@ TEST(GunwaleHostCalibration, TheCalibrationEnteredOverTheSampleIsInTheDumpedConf
     EXPECT_EQ(pixel(*after, 356, 20), 0xFF50237Fu);
     EXPECT_EQ(pixel(*after, 20, 288), 0xFF50237Fu);
     EXPECT_EQ(pixel(*after, 300, 100), pixel(*background, 300, 100));
+
+    // The page draws the list's add glyph in the style's icon font, found
+    // beside the plug-in as a host installs it.
+    auto page = picture(pictures + "/lines-popup.png");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(pixel(*page, 290, 304), 0xFF005691u);
 }
 
 }  // namespace

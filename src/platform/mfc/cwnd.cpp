@@ -113,7 +113,8 @@ bool callEntryCracked(CWnd* target, const AFX_MSGMAP_ENTRY& e, UINT message, WPA
         case AfxSig_vwwx:
             (target->*fromPmsg<void (CWnd::*)(UINT, UINT, CScrollBar*)>(e.pfn))(
                 LOWORD(wParam), HIWORD(wParam),
-                static_cast<CScrollBar*>(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam))));
+                // Only a scroll bar is passed as one; other controls give null.
+                dynamic_cast<CScrollBar*>(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(lParam))));
             break;
         case AfxSig_hDWw:
             r = reinterpret_cast<LRESULT>((target->*fromPmsg<HBRUSH (CWnd::*)(CDC*, CWnd*, UINT)>(e.pfn))(

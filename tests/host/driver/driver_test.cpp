@@ -298,6 +298,31 @@ TEST_F(DriverTest, PicturesOfTheScreenViewPopupAndImageFollowEachStep) {
     EXPECT_EQ(testsupport::failedProbes(kept.get(), {exact(7, 5, 0xFF00C800)}), std::vector<std::string>{});
 }
 
+TEST_F(DriverTest, ThePopupPictureShowsADropDownListOpenOverIt) {
+    // A drop-down list (a tool window) open over the popup's right half is
+    // not the popup; the popup's picture shows the list over it.
+    testsupport::TemporaryFolder folder;
+    openPopup();
+    HWND list = CreateWindowExW(WS_EX_TOOLWINDOW, u"DriverTestView", u"", WS_POPUP | WS_VISIBLE, 310, 205, 20, 20,
+                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    Driver::Options options;
+    options.screenshotFolder = folder.path();
+    Driver driver(windows, options);
+    EXPECT_EQ(driver.popup(), popup);
+    std::string error;
+    ASSERT_TRUE(driver.run(steps("screenshot open\n"), &error)) << error;
+    const plat::gdi::SurfaceRef popped = readBack(folder / "open-popup.png");
+    EXPECT_EQ(cairo_image_surface_get_width(popped.get()), 20);
+    EXPECT_EQ(cairo_image_surface_get_height(popped.get()), 10);
+    EXPECT_EQ(testsupport::failedProbes(popped.get(), {exact(2, 2, argbOf(kPopupColour)), exact(9, 4, argbOf(kPopupColour)),
+                                                       exact(10, 5, argbOf(kViewColour)),
+                                                       exact(19, 9, argbOf(kViewColour))}),
+              std::vector<std::string>{});
+    DestroyWindow(list);
+    EXPECT_EQ(driver.popup(), popup);
+}
+
 TEST_F(DriverTest, APictureThatCannotBeWrittenStopsTheRunAtItsLine) {
     testsupport::TemporaryFolder folder;
     const std::string script = folder.write("line-2-screen.png", "move 1 1\nmove 2 2\n");

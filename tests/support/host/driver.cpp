@@ -1,5 +1,8 @@
 #include "support/host/driver.h"
 
+#include <cairo.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -24,6 +27,24 @@ using plat::win32::testing::Screen;
 constexpr WPARAM kTickCommand = 0x8011;
 
 std::string quoted(const std::u16string& text) { return "\"" + plat::utf16ToUtf8(text) + "\""; }
+
+// The screen's pixels of a window's rectangle: the window with whatever
+// lies over it.
+plat::gdi::SurfaceRef screenArea(cairo_surface_t* screen, HWND window) {
+    RECT r{};
+    if (screen == nullptr || !GetWindowRect(window, &r)) return {};
+    plat::gdi::SurfaceRef out = plat::gdi::createSurface(std::max(1, static_cast<int>(r.right - r.left)),
+                                                         std::max(1, static_cast<int>(r.bottom - r.top)), false);
+    if (!out) return out;
+    cairo_t* cr = cairo_create(out.get());
+    cairo_set_source_rgb(cr, 0x40 / 255.0, 0x40 / 255.0, 0x40 / 255.0);
+    cairo_paint(cr);
+    cairo_set_source_surface(cr, screen, -r.left, -r.top);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(out.get());
+    return out;
+}
 
 }  // namespace
 
@@ -98,8 +119,9 @@ std::vector<ScriptStep> Driver::unusedAnswers() const {
 HWND Driver::popup() const {
     if (windows_.popup) return windows_.popup();
     const HWND own = windows_.view != nullptr ? GetAncestor(windows_.view, GA_ROOT) : nullptr;
+    // Tool windows (an open drop-down list, a tip) lie over the popup.
     for (HWND w = GetTopWindow(nullptr); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
-        if (w != own && IsWindowVisible(w)) return w;
+        if (w != own && IsWindowVisible(w) && !(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)) return w;
     }
     return nullptr;
 }
@@ -189,10 +211,11 @@ bool Driver::screenshot(const std::string& name, std::string* error) {
         written_.push_back(path.string());
         return true;
     };
-    if (!surface("screen", Screen::snapshotScreen())) return false;
+    const plat::gdi::SurfaceRef screen = Screen::snapshotScreen();
+    if (!surface("screen", screen)) return false;
     if (windows_.view != nullptr && !surface("view", Screen::snapshotWindow(windows_.view, false))) return false;
     const HWND open = popup();
-    if (open != nullptr && !surface("popup", Screen::snapshotWindow(open, true))) return false;
+    if (open != nullptr && !surface("popup", screenArea(screen.get(), open))) return false;
     if (windows_.image != nullptr) {
         const std::filesystem::path path = folder / (name + "-image.png");
         if (isInput(path)) {

@@ -37,7 +37,9 @@ public:
         // The host image, when there is one.
         const Gdiplus::Image* image = nullptr;
         // The popup now, or null; by default the topmost visible top-level
-        // window other than the view's.
+        // window other than the view's that is no tool window (an open
+        // drop-down list or a tip lies over the popup). Its picture is the
+        // screen's area of its window rectangle, with what lies over it.
         std::function<HWND()> popup;
     };
     struct Options {

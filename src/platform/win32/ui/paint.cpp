@@ -89,7 +89,9 @@ void invalidateIn(const WindowPtr& w, const cairo_region_t* region, bool erase, 
             cairo_region_intersect_rectangle(part, &cr);
             if (!cairo_region_is_empty(part)) {
                 cairo_region_translate(part, -child->client.left, -child->client.top);
-                invalidateIn(child, part, erase, false, children == Children::all ? Children::all : Children::byStyle);
+                // The parent's painting covers the child's frame too, and
+                // whatever the child painted onto the parent from WM_NCPAINT.
+                invalidateIn(child, part, erase, true, children == Children::all ? Children::all : Children::byStyle);
             }
             cairo_region_destroy(part);
         }

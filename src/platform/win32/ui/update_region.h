@@ -9,7 +9,8 @@
 
 // Adds rect (client coordinates, null: the whole client area), clipped to
 // the client area; erase marks the region for background erasing. Without
-// WS_CLIPCHILDREN the visible children under it are invalidated too.
+// WS_CLIPCHILDREN the visible children under it are invalidated too, their
+// frames included.
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
 // Removes rect (null: everything) from the region.
 BOOL ValidateRect(HWND hwnd, const RECT* rect);

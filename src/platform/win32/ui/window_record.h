@@ -238,8 +238,9 @@ void reparent(const WindowPtr& w, HWND parent);
 // Puts the window layer's side of window DCs in place (once is enough).
 void installWindowSurfaces();
 // Adds a region (client coordinates; null: the whole client area) to the
-// window's update region, and to its visible descendants' when it has no
-// WS_CLIPCHILDREN; frame marks the non-client area for WM_NCPAINT.
+// window's update region, and to its visible descendants' (whose frames
+// are then due too) when it has no WS_CLIPCHILDREN; frame marks the
+// non-client area for WM_NCPAINT.
 void invalidate(HWND hwnd, const cairo_region_t* region, bool erase, bool frame);
 // The parent's client area a child covered, or nothing for a top-level
 // window (the screen is composited).

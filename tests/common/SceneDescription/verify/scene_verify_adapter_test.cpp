@@ -63,7 +63,7 @@ struct Parts {
         z->points[0] = unit(x0, y0), z->points[1] = unit(x1, y0);
         z->points[2] = unit(x1, y1), z->points[3] = unit(x0, y1);
         z->itemCount = entries;
-        std::memcpy(z->items, attributes.data(), attributes.size());
+        if (!attributes.empty()) std::memcpy(z->items, attributes.data(), attributes.size());
         zones.entries[zones.count++] = z.get();
         zoneRecords.push_back(std::move(z));
         return *zoneRecords.back();
@@ -164,7 +164,7 @@ TEST(SceneVerifyAdapter, ZoneAttributesGiveThePlane) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::uint8_t area[64] = {};
-        std::memcpy(area, c.area.data(), c.area.size());
+        if (!c.area.empty()) std::memcpy(area, c.area.data(), c.area.size());
         const ZonePlane plane = readZonePlane(c.count, area);
         EXPECT_EQ(plane.orientationValue, c.orientation);
         EXPECT_EQ(plane.distanceValue, c.distance);

@@ -284,9 +284,11 @@ void GraphicEditorBase::doubleClick(unsigned wParam, const Gdiplus::PointF& poin
     if (o == nullptr && singleAreaClass()) o = asDetector(head_);
     if (o == nullptr || !isEditable(o)) return;
     if (state_ == kDrawing) {
-        ownerChanged();
+        // The node the double click's first press added goes before the
+        // owner is told, so that what it stores is the finished shape.
         o->edit(GO_EditablePolygon::kDeleteNode, static_cast<float>(x), static_cast<float>(y));
         if (!o->finishDrawing()) deleteSelectedTask();
+        ownerChanged();
     } else if ((wParam & kShiftKey) != 0) {
         o->edit(GO_EditablePolygon::kDeleteNode, static_cast<float>(x), static_cast<float>(y));
     } else {

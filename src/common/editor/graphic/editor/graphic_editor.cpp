@@ -213,9 +213,11 @@ void GraphicEditorBase::invalidate() {
 }
 
 void GraphicEditorBase::clearHoverObject(SimpleCallback* listener) {
+    // Another listener than the stored one leaves it in place.
     SimpleCallback* stored = listener_;
+    if (stored == nullptr || (listener != nullptr && listener != stored)) return;
     listener_ = nullptr;
-    if (stored != nullptr && (listener == nullptr || listener == stored)) stored->released(this);
+    stored->released(this);
 }
 
 void GraphicEditorBase::setPtzPosition(const ptzPosition& position) {

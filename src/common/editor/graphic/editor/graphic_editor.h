@@ -150,6 +150,8 @@ public:
     void deleteObjectsOfKind(int kind);
     void invalidate();
     void setHoverObject(SimpleCallback* listener) { listener_ = listener; }
+    // Releases the stored listener when it is the given one or none is
+    // given; another listener leaves it stored.
     void clearHoverObject(SimpleCallback* listener);
     SimpleCallback* listener() const { return listener_; }
     // Number of listed objects of the kind.

@@ -82,7 +82,7 @@ BOOL InsensitiveAreaDialog::OnInitDialog() {
     own.push_back(command(distanceCheck, BN_CLICKED, GUNWALE_PMSG(void (CWnd::*)(), handleDistanceEnabled)));
     own.push_back(command(durationBox, EN_KILLFOCUS, GUNWALE_PMSG(void (CWnd::*)(), handleDurationChanged)));
     own.push_back(command(distanceBox, EN_KILLFOCUS, GUNWALE_PMSG(void (CWnd::*)(), handleDistanceChanged)));
-    own.push_back({WM_HSCROLL, 0, 0, 0, AfxSig_vwwx, GUNWALE_PMSG(void (CWnd::*)(UINT, UINT, CScrollBar*), handleScroll)});
+    own.push_back({WM_HSCROLL, 0, 0, 0, AfxSig_lwl, GUNWALE_PMSG(LRESULT (CWnd::*)(WPARAM, LPARAM), handleScroll)});
     installEntries(own);
 
     reloadParameters();

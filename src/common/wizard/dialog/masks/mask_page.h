@@ -83,7 +83,11 @@ private:
     void handleDistanceEnabled() { onDistanceEnabled(); }
     void handleDurationChanged() { onDurationChanged(); }
     void handleDistanceChanged() { onDistanceChanged(); }
-    void handleScroll(UINT, UINT, CScrollBar* bar) { onSliderScrolled(reinterpret_cast<CWnd*>(bar)); }
+    // The slider is no scroll bar: its window comes from the message.
+    LRESULT handleScroll(WPARAM, LPARAM control) {
+        onSliderScrolled(CWnd::FromHandlePermanent(reinterpret_cast<HWND>(control)));
+        return 0;
+    }
     void storeIfDiffer();
     bool parametersDiffer() const;
 

@@ -39,13 +39,18 @@ constexpr std::uint32_t kMob = 0x000E0F02u;
 class Owner : public EditorOwner {
 public:
     ConfigDataBase* configuration() override { return config.get(); }
-    void changed() override { ++changes; }
+    void changed() override {
+        ++changes;
+        // What a plug-in stores when it is told.
+        scriptWhenChanged = config->script.text();
+    }
     void editChanged() override { ++edits; }
     HWND setupWindow() const override { return window; }
     int advancedMode() const override { return advanced; }
 
     std::unique_ptr<ConfigDataBase> config = std::make_unique<ConfigDataBase>();
     int changes = 0;
+    std::string scriptWhenChanged;
     int edits = 0;
     int advanced = 0;
     HWND window = nullptr;
@@ -308,6 +313,48 @@ TEST_F(GraphicEditorTest, AFieldDrawnByPressesBecomesAStatement) {
     EXPECT_GT(rig.owner.changes, 0);
     rig.editor.clearHoverObject(nullptr);
     EXPECT_EQ(listener.releases, 1);
+}
+
+TEST_F(GraphicEditorTest, ClearingTheListenerLetsGoOnlyOfTheGivenOneOrAny) {
+    struct Case {
+        const char* what;
+        bool clearOther;  // clear with another listener, else with the one given
+        bool clearAny;    // clear with none
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the stored one", false, false, false},
+        {"none given", false, true, false},
+        {"another one", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The listeners outlive the editor, which lets go of a kept one.
+        Listener stored;
+        Listener other;
+        Rig rig;
+        rig.editor.setHoverObject(&stored);
+        rig.editor.clearHoverObject(c.clearAny ? nullptr : c.clearOther ? &other : &stored);
+        EXPECT_EQ(rig.editor.listener(), c.kept ? &stored : nullptr);
+        EXPECT_EQ(stored.releases, c.kept ? 0 : 1);
+        EXPECT_EQ(other.releases, 0);
+        // A kept listener still hears of changes.
+        ASSERT_NE(rig.editor.createField(), nullptr);
+        EXPECT_EQ(stored.calls > 0, c.kept);
+    }
+}
+
+TEST_F(GraphicEditorTest, TheOwnerIsToldOfTheShapeTheDoubleClickFinished) {
+    // The double click's first press adds a node at the last one, which the
+    // double click takes away again: what the owner is last told of is the
+    // shape without it.
+    Rig rig;
+    rig.editor.setToolMode(0x01);
+    rig.drawPolygon({{100, 100}, {300, 100}, {300, 250}, {100, 250}});
+    GO_DetectorBase* field = rig.only(objectKind::kField);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->storedCount(), 4);
+    EXPECT_EQ(rig.owner.scriptWhenChanged, rig.script());
 }
 
 TEST_F(GraphicEditorTest, ShipAreaNodesSnapToTheEdges) {

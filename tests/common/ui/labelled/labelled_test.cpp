@@ -1,0 +1,73 @@
+// Labelled controls paint their caption onto the parent from WM_NCPAINT:
+// a repaint of the parent over them must bring it back.
+#include "common/ui/labelled/labelled.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "common/ui/combobox/combobox.h"
+#include "common/ui/slider/slider.h"
+#include "common/ui/style/style.h"
+#include "common/ui/valuebox/valuebox.h"
+#include "platform/win32/ui/screen/screen_testing.h"
+#include "platform/win32/win32.h"
+#include "support/drawing.h"
+#include "support/toolkit_dialog.h"
+
+namespace {
+
+using plat::win32::testing::Screen;
+
+class LabelledTest : public testsupport::ToolkitDialogTest {};
+
+// Pixels of the upper half of the caption (above every field) that are not
+// the page colour.
+int captionInk(cairo_surface_t* shot, const mui::ControlLayout& c) {
+    const std::uint32_t page = testsupport::argbOf(Style::colorRef(31));
+    int ink = 0;
+    for (int y = c.rect.top; y < c.rect.top + 9; ++y)
+        for (int x = c.rect.left + 12; x < c.rect.left + 60; ++x)
+            if (Screen::pixelAt(shot, x, y) != page) ++ink;
+    return ink;
+}
+
+TEST_F(LabelledTest, CaptionsSurviveARepaintOfTheParent) {
+    auto& box = make<mui::Valuebox>(u"Elevation", 0, 8, 0);
+    auto& combo = make<mui::Combobox>(u"Lens", 0u, 0);
+    auto& slider = make<mui::Slider>(u"Sensitivity");
+    add(box);
+    add(combo);
+    add(slider);
+    struct Case {
+        const char* what;
+        // The parent's area to repaint (null: all of it).
+        std::function<const RECT*(CWnd&)> area;
+    };
+    RECT field{};
+    const Case cases[] = {
+        {"the whole parent", [](CWnd&) -> const RECT* { return nullptr; }},
+        {"the field only",
+         [&](CWnd& w) -> const RECT* {
+             w.GetWindowRect(&field);
+             dialog->ScreenToClient(&field);
+             return &field;
+         }},
+    };
+    const std::pair<const char*, mui::ControlLayout*> controls[] = {
+        {"value box", &box}, {"combo box", &combo}, {"slider", &slider}};
+    for (const auto& c : cases) {
+        for (const auto& [name, control] : controls) {
+            SCOPED_TRACE(std::string(c.what) + ", " + name);
+            const int before = captionInk(shot(dialog->m_hWnd).get(), *control);
+            ASSERT_GT(before, 0);
+            InvalidateRect(dialog->m_hWnd, c.area(*control->getWindow()), TRUE);
+            auto after = shot(dialog->m_hWnd);
+            EXPECT_EQ(captionInk(after.get(), *control), before);
+            testsupport::keepDrawing(after.get(), "labelled", "repainted");
+        }
+    }
+}
+
+}  // namespace

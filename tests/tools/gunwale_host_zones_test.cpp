@@ -86,6 +86,14 @@ TEST(GunwaleHostZones, TheRofoZoneAndItsDistanceAreInTheDumpedConfiguration) {
     int differing = 0;
     for (int x = 25; x < 110; ++x) differing += pixel(*page, x, 213) != pixel(*zoned, x, 213) ? 1 : 0;
     EXPECT_GT(differing, 10);
+    // The orientation box's open list lies over the distance box in the
+    // window's picture, and is gone once "Vertical" is chosen.
+    auto typed = picture(pictures + "/distance-popup.png");
+    auto listed = picture(pictures + "/orientation-list-popup.png");
+    auto chosen = picture(pictures + "/vertical-popup.png");
+    ASSERT_TRUE(typed && listed && chosen);
+    EXPECT_NE(pixel(*listed, 250, 476), pixel(*typed, 250, 476));
+    EXPECT_EQ(pixel(*chosen, 250, 476), pixel(*typed, 250, 476));
 }
 
 TEST(GunwaleHostZones, TheNoRofoZoneAndTheMaskAreInTheDumpedConfiguration) {

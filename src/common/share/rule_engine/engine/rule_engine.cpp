@@ -228,7 +228,7 @@ void C_RuleEngine::dispatch(C_Event* event) {
     const std::uint32_t begin = bucketBegin(k);
     for (std::uint32_t i = bucketEnds_[k]; i > begin; --i) {
         hashTable_[i - 1]->process(event);
-        drainQueue();
+        if (queue_.firstNode() != nullptr) drainQueue();
     }
 }
 

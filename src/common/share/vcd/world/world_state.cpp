@@ -213,21 +213,18 @@ C_VCDCrowdDetectorIfc* C_VCDWorldState::addCrowd(const C_VCDCrowdDetectorIfc& d)
     return addDetector(d, d.detectorId(), maxCrowds, crowds_);
 }
 
-// Every block reads as zeros until its slot first writes it.
-std::uint8_t* C_VCDWorldState::extendedBlock(std::uint32_t index) const {
+std::uint8_t* C_VCDWorldState::clearBlock(std::uint32_t index) const {
     auto* block = const_cast<std::uint8_t*>(extendedState_[index]);
-    std::uint64_t& word = clearedBlocks_[index / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-    if ((word & bit) == 0) {
-        std::memset(block, 0, stateBlockSize);
-        word |= bit;
-    }
+    std::memset(block, 0, stateBlockSize);
+    clearedBlocks_[index / 64] |= std::uint64_t{1} << (index % 64);
     return block;
 }
 
 std::uint8_t* C_VCDWorldState::stateBlock(const C_VCDObjectState* record) const {
-    if (objects_.holds(record)) return extendedBlock(objects_.indexOf(record));
-    if (faces_.holds(record)) return extendedBlock(maxObjects + faces_.indexOf(record));
+    const std::int32_t object = objects_.indexIfHeld(record);
+    if (object >= 0) return extendedBlock(static_cast<std::uint32_t>(object));
+    const std::int32_t face = faces_.indexIfHeld(record);
+    if (face >= 0) return extendedBlock(maxObjects + static_cast<std::uint32_t>(face));
     return nullptr;
 }
 

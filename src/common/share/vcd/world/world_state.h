@@ -637,9 +637,18 @@ private:
     std::uint32_t configProfileId_ = 0;
     // A block is cleared when first handed out (extendedBlock), so that a
     // world state that sees few objects touches few of these pages.
-    std::uint8_t extendedState_[maxObjects + maxFaces][stateBlockSize];
+    // Blocks lie a cache line more than their size apart: at a stride of
+    // 2048 bytes the same field of every object falls into the same few
+    // cache sets, and a frame's walk over the objects evicts itself.
+    static constexpr std::uint32_t blockStride = stateBlockSize + 64;
+    alignas(64) std::uint8_t extendedState_[maxObjects + maxFaces][blockStride];
     mutable std::uint64_t clearedBlocks_[(maxObjects + maxFaces + 63) / 64] = {};
-    std::uint8_t* extendedBlock(std::uint32_t index) const;
+    // Every block reads as zeros until its slot first writes it.
+    std::uint8_t* extendedBlock(std::uint32_t index) const {
+        if ((clearedBlocks_[index / 64] >> (index % 64) & 1) == 0) return clearBlock(index);
+        return const_cast<std::uint8_t*>(extendedState_[index]);
+    }
+    std::uint8_t* clearBlock(std::uint32_t index) const;
 
     Slot<C_VCDAreaDetectorIfc> areas_[maxAreas + 1] = {};
     Slot<C_VCDLoiteringDetectorIfc> loitering_[maxLoitering + 1] = {};

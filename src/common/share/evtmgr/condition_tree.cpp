@@ -206,7 +206,7 @@ C_EventAttributeNode::C_EventAttributeNode(std::uint32_t reference, std::uint32_
 
 void C_EventAttributeNode::evaluate(C_Event* first, C_Event* second) {
     C_Event* event = reference == 1 ? first : reference == 2 ? second : nullptr;
-    if (event == nullptr || attribute > 1 || !event->isA(C_EventKIV_className)) {
+    if (event == nullptr || attribute > 1 || !isKivEvent(*event)) {
         invalid = 1;
         return;
     }

@@ -69,12 +69,21 @@ int C_SimpleStateExpr::evaluate(C_Event*, C_Event*) {
 
 int C_TamperState::evaluate(C_Event*, C_Event*) { return answer(geometry != nullptr && geometry->alarmFlag(index)); }
 
-int C_ObjectExpr::evaluate(C_Event* first, C_Event* second) {
-    if (geometry == nullptr || object == nullptr) return 0;
+const C_VCDObjectState* C_ObjectExpr::namedRecord(C_Event* first, C_Event* second) {
+    if (geometry == nullptr || object == nullptr) return nullptr;
     object->evaluate(first, second);
-    if (object->isInvalid()) return 0;
-    const C_VCDObjectState* record = geometry->getObject(object->value);
+    if (object->isInvalid()) return nullptr;
+    return geometry->getObject(object->value);
+}
+
+int C_ObjectExpr::evaluate(C_Event* first, C_Event* second) {
+    const C_VCDObjectState* record = namedRecord(first, second);
     return answer(record != nullptr && test(record));
+}
+
+int C_InsideArea::evaluate(C_Event* first, C_Event* second) {
+    const C_VCDObjectState* record = namedRecord(first, second);
+    return answer(record != nullptr && geometry->objectInsideArea(index, record));
 }
 
 bool C_InsideArea::test(const C_VCDObjectState* r) const { return geometry->objectInsideArea(index, r); }

@@ -220,9 +220,7 @@ std::uint8_t* C_VCDWorldState::clearBlock(std::uint32_t index) const {
     return block;
 }
 
-std::uint8_t* C_VCDWorldState::stateBlock(const C_VCDObjectState* record) const {
-    const std::int32_t object = objects_.indexIfHeld(record);
-    if (object >= 0) return extendedBlock(static_cast<std::uint32_t>(object));
+std::uint8_t* C_VCDWorldState::faceStateBlock(const C_VCDObjectState* record) const {
     const std::int32_t face = faces_.indexIfHeld(record);
     if (face >= 0) return extendedBlock(maxObjects + static_cast<std::uint32_t>(face));
     return nullptr;
@@ -603,15 +601,19 @@ std::uint32_t C_VCDWorldState::crowdLevel(std::uint32_t i) const {
     return c != nullptr ? c->crowdLevel() : 0;
 }
 
-bool C_VCDWorldState::objectInArea(std::uint32_t i, const C_VCDObjectState* object) const {
+bool C_VCDWorldState::reportedInside(std::uint32_t i, const C_VCDObjectState* object) const {
     if (i < 1 || i > maxAreas) return false;
     const std::uint8_t* s = slice(areas_[i], object);
     return s != nullptr && s[C_VCDAreaDetectorIfc::reportedSideOffset] == 1;
 }
 
+bool C_VCDWorldState::objectInArea(std::uint32_t i, const C_VCDObjectState* object) const {
+    return reportedInside(i, object);
+}
+
 bool C_VCDWorldState::objectInsideArea(std::uint32_t i, const C_VCDObjectState* object) const {
     // The reported side, as the area's own events see it.
-    return objectInArea(i, object);
+    return reportedInside(i, object);
 }
 
 bool C_VCDWorldState::isLoitering(std::uint32_t i, const C_VCDObjectState* object) const {

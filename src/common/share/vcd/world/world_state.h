@@ -220,7 +220,10 @@ public:
     const C_VCDMapDynamic<C_VCDObjectState>& objectMap() const { return objects_; }
     const C_VCDMapDynamic<C_VCDObjectState>& faceMap() const { return faces_; }
     // An object's or face's state block; null for a record of neither map.
-    std::uint8_t* stateBlock(const C_VCDObjectState* record) const;
+    std::uint8_t* stateBlock(const C_VCDObjectState* record) const {
+        const std::int32_t object = objects_.indexIfHeld(record);
+        return object >= 0 ? extendedBlock(static_cast<std::uint32_t>(object)) : faceStateBlock(record);
+    }
 
     // Frees an object's or face's entry; every detector is told first
     // (faceRemoved on its slice). False for an unknown id.
@@ -649,6 +652,9 @@ private:
         return const_cast<std::uint8_t*>(extendedState_[index]);
     }
     std::uint8_t* clearBlock(std::uint32_t index) const;
+    std::uint8_t* faceStateBlock(const C_VCDObjectState* record) const;
+    // The area's reported side of the object is inside.
+    bool reportedInside(std::uint32_t i, const C_VCDObjectState* object) const;
 
     Slot<C_VCDAreaDetectorIfc> areas_[maxAreas + 1] = {};
     Slot<C_VCDLoiteringDetectorIfc> loitering_[maxLoitering + 1] = {};

@@ -250,7 +250,8 @@ void C_RuleEngine::ProcessInternalEvent(C_Event* event) {
     if (event == nullptr) return;
     // An event larger than the slot a drain copies it into could never be
     // taken out again: it counts as not fitting.
-    if (event->objectSize() > C_EventSlot::size || queue_.push(*event) == nullptr) {
+    const std::uint32_t size = event->objectSize();
+    if (size > C_EventSlot::size || queue_.pushSized(*event, size) == nullptr) {
         logText("ERROR in ProcessInternalEvent : queue is full!\n");
     }
 }

@@ -71,7 +71,7 @@ int C_TamperState::evaluate(C_Event*, C_Event*) { return answer(geometry != null
 
 const C_VCDObjectState* C_ObjectExpr::namedRecord(C_Event* first, C_Event* second) {
     if (geometry == nullptr || object == nullptr) return nullptr;
-    object->evaluate(first, second);
+    evaluateNumber(object, first, second);
     if (object->isInvalid()) return nullptr;
     return geometry->getObject(object->value);
 }
@@ -140,7 +140,7 @@ C_AttributeNode::C_AttributeNode(std::uint32_t attribute, C_VCDGeometryComponent
 void C_AttributeNode::evaluate(C_Event* first, C_Event* second) {
     invalid = 1;
     if (basicType == kTypeInvalid || geometry == nullptr || object == nullptr) return;
-    object->evaluate(first, second);
+    evaluateNumber(object, first, second);
     if (object->isInvalid()) return;
     const C_VCDObjectState* r = geometry->getObject(object->value);
     if (r == nullptr) return;

@@ -644,7 +644,7 @@ private:
     // 2048 bytes the same field of every object falls into the same few
     // cache sets, and a frame's walk over the objects evicts itself.
     static constexpr std::uint32_t blockStride = stateBlockSize + 64;
-    alignas(64) std::uint8_t extendedState_[maxObjects + maxFaces][blockStride];
+    std::uint8_t extendedState_[maxObjects + maxFaces][blockStride];
     mutable std::uint64_t clearedBlocks_[(maxObjects + maxFaces + 63) / 64] = {};
     // Every block reads as zeros until its slot first writes it.
     std::uint8_t* extendedBlock(std::uint32_t index) const {

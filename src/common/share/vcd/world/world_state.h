@@ -640,10 +640,11 @@ private:
     std::uint32_t configProfileId_ = 0;
     // A block is cleared when first handed out (extendedBlock), so that a
     // world state that sees few objects touches few of these pages.
-    // Blocks lie a cache line more than their size apart: at a stride of
+    // Blocks lie two cache lines more than their size apart: at a stride of
     // 2048 bytes the same field of every object falls into the same few
-    // cache sets, and a frame's walk over the objects evicts itself.
-    static constexpr std::uint32_t blockStride = stateBlockSize + 64;
+    // cache sets, and a frame's walk over the objects evicts itself. (One
+    // line more would equal the object records' stride.)
+    static constexpr std::uint32_t blockStride = stateBlockSize + 128;
     std::uint8_t extendedState_[maxObjects + maxFaces][blockStride];
     mutable std::uint64_t clearedBlocks_[(maxObjects + maxFaces + 63) / 64] = {};
     // Every block reads as zeros until its slot first writes it.

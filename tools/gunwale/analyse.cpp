@@ -97,14 +97,41 @@ constexpr EventName kNames[] = {
     {0x200000, "route-completed", true},
 };
 
+// What an unconfigured world state raises from the stream alone: the
+// events of its object and face records and its alarm flags, not those of
+// detectors or of the states that rules set.
+bool streamEvent(std::uint32_t type) {
+    if (type >= C_VCDWorldState::EVENT_ALARM_FLAG && type < C_VCDWorldState::EVENT_ALARM_FLAG + 16) return true;
+    switch (type) {
+    case C_VCDWorldState::EVENT_OBJECT_IDLE:
+    case C_VCDWorldState::EVENT_IDLE_SPLIT_OFF:
+    case C_VCDWorldState::EVENT_IDLE_NOT_SPLIT_OFF:
+    case C_VCDWorldState::EVENT_OBJECT_REMOVED:
+    case C_VCDWorldState::EVENT_REMOVED_TRACK_START:
+    case C_VCDWorldState::EVENT_REMOVED_SPLIT_OFF:
+    case C_VCDWorldState::EVENT_OBJECT_MERGED:
+    case C_VCDWorldState::EVENT_OBJECT_SPLIT:
+    case C_VCDWorldState::EVENT_OBJECT_CREATED:
+    case C_VCDWorldState::EVENT_OBJECT_DELETED:
+    case C_VCDWorldState::EVENT_BEST_FACE:  // a best-face detector's event carries its id (1 on)
+    case C_VCDWorldState::EVENT_FACE_CREATED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Keeps the lines until the stream's clock is known, then prints them:
 // the world state's events and the chain's rule events and alarm words.
+// Reading the chain's world state, it keeps only the events an
+// unconfigured one raises (streamEvent).
 class Printer final : public C_EventSink {
 public:
-    explicit Printer(const C_VCDWorldState& ws) : ws_(ws) {}
+    Printer(const C_VCDWorldState& ws, bool streamEventsOnly) : ws_(ws), streamEventsOnly_(streamEventsOnly) {}
 
     void processEvent(C_Event* event) override {
         if (!event->isA(C_EventKIV_className)) return;
+        if (streamEventsOnly_ && !streamEvent(event->type)) return;
         Pending p;
         p.event = *static_cast<C_EventKIV*>(event);
         pending_.push_back(p);
@@ -211,6 +238,7 @@ private:
     }
 
     const C_VCDWorldState& ws_;
+    bool streamEventsOnly_;
     std::vector<Pending> pending_;
     std::uint32_t events_ = 0;
     std::set<std::uint32_t> objects_;
@@ -304,6 +332,31 @@ std::vector<std::uint8_t> ruleEnginePart(const std::vector<std::uint8_t>& config
     }
     if (C_KIVContainer::isAbsent(&split.part2)) return {};
     return std::vector<std::uint8_t>(split.part2.buffer, split.part2.buffer + KIVConfigPartSize);
+}
+
+[[nodiscard]] bool makeWorld(std::unique_ptr<World>& ws) {
+    ws.reset(new World());
+    return ws != nullptr && ws->valid() && ws->initMaps(C_VCDWorldState::objectBits, C_VCDWorldState::faceBits);
+}
+
+// The chain hands its world state each packet of the capture that a world
+// state would act on: none longer than a packet holds (the chain drops
+// those) and none with a header alone (dropped too, though a world state
+// would take its time and marker). Looked at in a first pass over a
+// regular file; anything else, or a read failure, says no.
+bool chainSeesEveryPacket(const char* capturePath) {
+    struct stat info {};
+    if (::stat(capturePath, &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    capture::CaptureReader reader;
+    if (!reader.open(capturePath, {})) return false;
+    capture::RtpPacket packet;
+    ReusedPacket rtp;
+    while (reader.next(packet)) {
+        const auto length = static_cast<std::uint32_t>(packet.bytes.size());
+        if (length < C_RTPPacket::headerSize) continue;  // neither acts on it
+        if (!rtp.assign(packet.bytes.data(), length) || rtp.payloadLength() == 0) return false;
+    }
+    return reader.error().empty();
 }
 
 struct ChainDeleter {
@@ -414,19 +467,16 @@ int runAnalyse(int argc, char** argv) {
         if (!outputIsNoInput(a.out, inputs, error)) return fail(error);
     }
 
-    // The world lines come from a world state of their own, not from the
-    // chain's: there is no chain without --config or --script; the chain's
-    // world state is configured with what the rule engine gets (the
-    // rule-engine part of a configuration of parts; with a script, the
-    // script's geometry and detectors), while these lines follow the whole
-    // configuration (none with a script); and its events feed the rules,
-    // not this printer.
-    std::unique_ptr<World> ws(new World());
-    if (ws == nullptr || !ws->valid() || !ws->initMaps(C_VCDWorldState::objectBits, C_VCDWorldState::faceBits)) {
-        return fail("out of memory");
-    }
-    Printer printer(*ws);
-    (void)ws->subscribe(&printer);  // a fresh world state has no sink yet
+    // The world lines follow the whole configuration (none with a script),
+    // while the chain's world state is configured with what the rule engine
+    // gets (the rule-engine part of a configuration of parts; with a script,
+    // the script's geometry and detectors). Without a chain, and with
+    // --config, they come from a world state of their own. With a script
+    // they are read from the chain's world state, keeping the events an
+    // unconfigured one raises, when that world state takes every packet of
+    // the capture (chainSeesEveryPacket); else from one of their own too.
+    std::unique_ptr<World> ws;
+    if (a.script == nullptr && !makeWorld(ws)) return fail("out of memory");
     std::vector<std::uint8_t> config;
     if (a.config != nullptr) {
         std::string error;
@@ -464,6 +514,14 @@ int runAnalyse(int argc, char** argv) {
             return fail(std::string(a.out) + ": " + writer.error());
         }
     }
+    const bool shared = ws == nullptr && chainSeesEveryPacket(a.capture);
+    if (!shared && ws == nullptr && !makeWorld(ws)) return fail("out of memory");
+    Printer printer(shared ? *chain->worldState() : *ws, shared);
+    if (shared) {
+        chain->wrapper()->setWorldEventObserver(&printer);
+    } else {
+        (void)ws->subscribe(&printer);  // a fresh world state has no sink yet
+    }
     std::unique_ptr<ChainRun> run;
     if (chain != nullptr) {
         run = std::make_unique<ChainRun>(*chain, printer, a.out != nullptr ? &writer : nullptr);
@@ -478,7 +536,9 @@ int runAnalyse(int argc, char** argv) {
     while (reader.next(packet)) {
         ++packets;
         const auto length = static_cast<std::uint32_t>(packet.bytes.size());
-        if (rtp.assign(packet.bytes.data(), length)) {
+        if (shared) {
+            // the chain's world state takes it
+        } else if (rtp.assign(packet.bytes.data(), length)) {
             rtp.addReference();
             ws->processVCDPacket(&rtp);
         } else {

@@ -368,6 +368,7 @@ void C_VCDRuleEngineWrapper::patchFlowMap(std::uint8_t* payload, std::uint32_t l
 // Events.
 
 void C_VCDRuleEngineWrapper::queueEvent(C_Event* event) {
+    if (event != nullptr && worldEventObserver_ != nullptr) worldEventObserver_->processEvent(event);
     if (event != nullptr && !eventQueue_.queueEvent(*event)) {
         trace("RuleEngineWrapper: event queue full, event dropped\n");
     }

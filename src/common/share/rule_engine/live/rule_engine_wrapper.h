@@ -121,6 +121,9 @@ public:
     bool rulesLost() const { return rulesLost_ != 0; }
     // Where the rule engine sends its output.
     C_EventSink* ruleEventSink() { return &ruleEventCallback_; }
+    // Also sees each event of the world state as it is raised, before the
+    // rules get it (null: none).
+    void setWorldEventObserver(C_EventSink* observer) { worldEventObserver_ = observer; }
     C_VCDWorldState* world() const;
     C_VCDGeometryComponentIfc* geometryComponent() const;
     C_VCDRuleEngineManager* manager() const { return manager_; }
@@ -170,6 +173,7 @@ private:
     C_EventEngineWrapper_EE* eventEngine_ = nullptr;
     RuleEventCallback ruleEventCallback_;
     WorldState* worldState_ = nullptr;
+    C_EventSink* worldEventObserver_ = nullptr;
     std::uint8_t mapsReady_ = 0;
     C_EventQueue eventQueue_;
     std::uint8_t frameComplete_ = 1;

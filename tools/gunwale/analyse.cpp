@@ -519,6 +519,7 @@ int runAnalyse(int argc, char** argv) {
         chain.reset(createTracked<C_VCDRuleEngineChain>("tools/gunwale/analyse.cpp", __LINE__));
         if (chain == nullptr) return fail("out of memory");
         if (!chain->valid()) return fail(memory.reason("the rule-engine chain could not be made"));
+        chain->wrapper()->storeSnapshots(false);  // no display reads them
         const std::vector<std::uint8_t> part = ruleEnginePart(config);
         if (!part.empty() && !chain->configure(part.data(), static_cast<std::int32_t>(part.size()))) {
             if (memory.ranOut()) return fail(std::string(a.script != nullptr ? a.script : a.config) + ": out of memory");

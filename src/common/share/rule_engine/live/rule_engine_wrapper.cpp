@@ -246,7 +246,7 @@ void C_VCDRuleEngineWrapper::endFrame() {
     C_EventState state(alarmWord());
     sendToEventEngine(&state);
     if (eventEngine_ != nullptr) eventEngine_->command(I_EventEngineOperator::SEND_QUEUED_EVENTS, 0);
-    worldState_->storeSnapshot();
+    if (storeSnapshots_ != 0) worldState_->storeSnapshot();
     if (configAppended_ != 0) {
         if (traceLogEnabled(105)) traceLogPuts("RuleEngine: Config appended\n");
         if (manager_ != nullptr) {

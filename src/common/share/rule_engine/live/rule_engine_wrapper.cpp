@@ -303,7 +303,10 @@ void C_VCDRuleEngineWrapper::emitPacket(C_RTPPacket* packet) {
 void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
     packet.setSequenceNumber(static_cast<std::uint16_t>(sequenceCounter_));
     ++sequenceCounter_;
+    // The state tags on the same walk: they are neither of the others.
+    const StateTagPatch stateTags(eventStateFlags_, worldState_->alarmFlags());
     forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
+        stateTags(tag);
         if (tag.id() == VCD_ObjectPropTag) {
             patchObjectProp(tag.payload, tag.length, (tag.header & VCD_TAG_CONTINUATION) != 0);
             // An id still short of its flag byte waits for the next fragment.
@@ -316,7 +319,6 @@ void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
         }
         return true;
     });
-    patchStateTags(packet, eventStateFlags_, worldState_->alarmFlags());
 }
 
 void C_VCDRuleEngineWrapper::patchObjectProp(std::uint8_t* payload, std::uint32_t length, bool continuation) {

@@ -545,8 +545,16 @@ int runAnalyse(int argc, char** argv) {
     bool shared = ws == nullptr && ::stat(a.capture, &info) == 0 && S_ISREG(info.st_mode);
     if (!shared && ws == nullptr && !makeWorld(ws)) return fail("out of memory");
     Printer printer(shared ? *chain->worldState() : *ws, shared);
+    // The chain outlives the printer: it lets go of it first.
+    struct Observing {
+        C_VCDRuleEngineWrapper* wrapper = nullptr;
+        ~Observing() {
+            if (wrapper != nullptr) wrapper->setWorldEventObserver(nullptr);
+        }
+    } observing;
     if (shared) {
-        chain->wrapper()->setWorldEventObserver(&printer);
+        observing.wrapper = chain->wrapper();
+        observing.wrapper->setWorldEventObserver(&printer);
     } else {
         (void)ws->subscribe(&printer);  // a fresh world state has no sink yet
     }
@@ -567,7 +575,9 @@ int runAnalyse(int argc, char** argv) {
         if (shared && !chainWorldTakes(packet, rtp)) {
             // The lines go on from a world state of their own that has
             // taken the packets before this one, as the chain's has.
-            if (!replayedWorld(a.capture, packets - 1, ws)) return fail(memory.reason("the capture could not be read again"));
+            if (!replayedWorld(a.capture, packets - 1, ws)) {
+                return fail(memory.reason("the capture could not be read again"));
+            }
             chain->wrapper()->setWorldEventObserver(nullptr);
             (void)ws->subscribe(&printer);  // a fresh world state has no sink yet
             printer.follow(*ws);

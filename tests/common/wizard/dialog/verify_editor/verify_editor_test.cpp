@@ -86,6 +86,22 @@ TEST(VerifyEditor, AttachMakesTheRuleAndSetsTheBridgeUp) {
     EXPECT_EQ(s.editor.drawnMask(), 2000u - 64u);
 }
 
+TEST(VerifyEditor, AttachBuildsTheSetUpObjectsForTheDrawingSize) {
+    // The set-up's objects were built while the drawing space was still
+    // 176 x 144; the frame size came since.
+    Scene s;
+    s.canvas.setOutputSize(176, 144);
+    ASSERT_TRUE(s.editor.applyConfiguration());
+    s.canvas.setOutputSize(kWidth, kHeight);
+    s.canvas.setPlane(1, &s.verify);
+    s.verify.attach(s.model);
+    auto* ship = dynamic_cast<const GO_Polygon*>(s.editor.findObjectByKind(objectKind::kShipArea, 1));
+    ASSERT_NE(ship, nullptr);
+    EXPECT_NEAR(ship->imagePoint(1).X, kWidth, 0.5);
+    EXPECT_NEAR(ship->imagePoint(2).Y, 0.833 * kHeight, 0.5);
+    s.canvas.setPlane(1, nullptr);
+}
+
 TEST(VerifyEditor, RuleStandsOnTheBasePointWithAPeriodPer10Centimetres) {
     Scene s;
     s.verify.attach(s.model);

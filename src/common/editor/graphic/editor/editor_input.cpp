@@ -36,6 +36,7 @@ void GraphicEditorBase::integerPosition(const Gdiplus::PointF& p, int& x, int& y
 int GraphicEditorBase::onMessage(unsigned message, unsigned wParam, int /*lParam*/, const Gdiplus::PointF& point) {
     if (message == Canvas::kInstalled || message == Canvas::kBackgroundAttached) {
         attachCanvas(canvas_);
+        (void)fitToCanvas();
         return 0;
     }
     if (owner_ == nullptr || owner_->configuration() == nullptr) return 0;

@@ -761,6 +761,60 @@ TEST_F(GraphicEditorTest, LoadingTheConfigurationTellsNobody) {
     rig.editor.clearHoverObject(nullptr);
 }
 
+// Objects built while the drawing space still had another size (before the
+// frame size was known) are built again for the canvas's size when the
+// editor is installed or the canvas gets its image; at the same size the
+// objects and the selection stay.
+TEST_F(GraphicEditorTest, ObjectsFollowTheDrawingSizeWhenTheEditorIsInstalled) {
+    struct Case {
+        const char* what;
+        bool configured;
+        bool byImage;
+    };
+    const Case cases[] = {
+        {"installed again", true, false},
+        {"image attached", true, true},
+        {"never configured", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(kMob, 176, 144);
+        ConfigDataBase& config = *rig.owner.config;
+        config.tag89.flag0 = true;
+        config.tag89.pointCountMinus3 = 1;
+        const KIVConfigPoint outline[4] = {{16384, 0}, {32768, 0}, {32768, 16384}, {16384, 16384}};
+        std::copy(outline, outline + 4, config.tag89.points);
+        if (c.configured) {
+            ASSERT_TRUE(rig.editor.applyConfiguration());
+            auto* area = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kShipArea));
+            ASSERT_NE(area, nullptr);
+            EXPECT_FLOAT_EQ(area->imagePoint(2).X, 176);
+            rig.editor.selectOnly(area);
+            rig.canvas.setPlane(1, &rig.editor);
+            EXPECT_EQ(rig.editor.selected(), area) << "the same size keeps the objects";
+        }
+        rig.canvas.setOutputSize(704, 576);
+        Gdiplus::Bitmap image(704, 576, Gdiplus::PixelFormat32bppARGB);
+        const Gdiplus::Rect whole(0, 0, 704, 576);
+        if (c.byImage)
+            rig.canvas.attach(nullptr, &image, &whole);
+        else
+            rig.canvas.setPlane(1, &rig.editor);
+        auto* area = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kShipArea));
+        if (!c.configured) {
+            EXPECT_EQ(area, nullptr);
+            continue;
+        }
+        ASSERT_NE(area, nullptr);
+        const PointF expected[4] = {{352, 0}, {704, 0}, {704, 288}, {352, 288}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(area->imagePoint(i).X, expected[i].X) << i;
+            EXPECT_FLOAT_EQ(area->imagePoint(i).Y, expected[i].Y) << i;
+        }
+        rig.canvas.attach(nullptr, nullptr, nullptr);
+    }
+}
+
 // The camera's block sensitivity mask is drawn under the objects until the
 // mask page marks it outdated.
 TEST_F(GraphicEditorTest, AnOutdatedSensitivityMaskIsNotDrawn) {

@@ -398,3 +398,85 @@ TEST(GunwaleAnalyse, AnOutputThatCannotBeWrittenFailsTheRunAndLeavesTheOlderOne)
 }
 
 }  // namespace
+
+// The sample with one more UDP datagram after the 300th record: a copy of
+// that record's frame (Ethernet, IPv4, UDP) carrying what `payload` makes
+// of its RTP packet instead.
+template <typename Payload>
+std::string sampleWithDatagram(Payload&& makePayload) {
+    const std::string whole = testsupport::readFile(kRecording);
+    const bool little = static_cast<unsigned char>(whole[0]) == 0xD4;
+    auto load32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const auto byte = static_cast<std::uint32_t>(static_cast<unsigned char>(whole[at + (little ? i : 3 - i)]));
+            v |= byte << (8 * i);
+        }
+        return v;
+    };
+    auto store32 = [&](std::string& s, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) s[at + (little ? i : 3 - i)] = static_cast<char>(v >> (8 * i));
+    };
+    auto store16be = [](std::string& s, std::size_t at, std::uint32_t v) {
+        s[at] = static_cast<char>(v >> 8);
+        s[at + 1] = static_cast<char>(v);
+    };
+    std::size_t at = 24;
+    for (int i = 0; i < 300; ++i) at += 16 + load32(at + 8);
+    const std::string record = whole.substr(at, 16 + load32(at + 8));
+    const std::size_t ip = 16 + 14;
+    const std::size_t ipLength = (static_cast<unsigned char>(record[ip]) & 15u) * 4;
+    const std::string payload = makePayload(record.substr(ip + ipLength + 8));
+    std::string frame = record.substr(0, ip + ipLength + 8) + payload;
+    store32(frame, 8, static_cast<std::uint32_t>(frame.size() - 16));
+    store32(frame, 12, static_cast<std::uint32_t>(frame.size() - 16));
+    store16be(frame, ip + 2, static_cast<std::uint32_t>(ipLength + 8 + payload.size()));
+    store16be(frame, ip + 10, 0);
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < ipLength; i += 2) {
+        sum += (static_cast<std::uint32_t>(static_cast<unsigned char>(frame[ip + i])) << 8) |
+               static_cast<unsigned char>(frame[ip + i + 1]);
+    }
+    while (sum > 0xFFFF) sum = (sum & 0xFFFF) + (sum >> 16);
+    store16be(frame, ip + 10, ~sum & 0xFFFF);
+    store16be(frame, ip + ipLength + 4, static_cast<std::uint32_t>(8 + payload.size()));
+    store16be(frame, ip + ipLength + 6, 0);
+    return whole.substr(0, at + record.size()) + frame + whole.substr(at + record.size());
+}
+
+TEST(GunwaleAnalyse, WithAScriptTheWorldLinesFollowPacketsTheChainDoesNotTake) {
+    testsupport::TemporaryFolder folder;
+    // The packet's header with the marker, some 186 s on: the tracks age out.
+    auto headerAlone = [](const std::string& rtp) {
+        std::string header = rtp.substr(0, 12);
+        header[1] = static_cast<char>(header[1] | 0x80);
+        header[4] = static_cast<char>(header[4] + 1);  // 2^24 ticks of 90 kHz later
+        return header;
+    };
+    // The packet with an Ignore tag of 1600 bytes behind its tags.
+    auto overlong = [](const std::string& rtp) {
+        return rtp + std::string("\x00\x09\x06\x40", 4) + std::string(1600, '\0');
+    };
+    struct Case {
+        const char* what;
+        std::string capture;
+    };
+    const Case cases[] = {
+        {"a header alone, with the marker and a later time", sampleWithDatagram(headerAlone)},
+        {"a packet longer than the chain takes", sampleWithDatagram(overlong)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string capture = folder / "capture.pcap";
+        std::ofstream(capture, std::ios::binary | std::ios::trunc) << c.capture;
+        AnalyseRun plain({capture});
+        AnalyseRun withScript({"--script", kScript, capture});
+        ASSERT_EQ(plain.result.exitCode, 0) << plain.result.standardError;
+        ASSERT_EQ(withScript.result.exitCode, 0) << withScript.result.standardError;
+        EXPECT_EQ(chainLines(withScript.lines()).world, chainLines(plain.lines()).world);
+        EXPECT_EQ(withScript.lines().back(), plain.lines().back());
+    }
+    // The header alone changes what the world state raises.
+    std::ofstream(folder / "capture.pcap", std::ios::binary | std::ios::trunc) << cases[0].capture;
+    EXPECT_NE(chainLines(AnalyseRun({folder / "capture.pcap"}).lines()).world, kWorldLines);
+}

@@ -125,6 +125,10 @@ TEST(GunwaleHostSetup, BadArgumentsGiveTheUsage) {
         {"host", "--setup", "--input", steps, "--list"},
         {"host", "--setup", "--input", steps, sample, sample},
         {"host", "--setup", "--screenshot", scratch.path()},
+        // Options are set, never read; no second instance.
+        {"host", "--setup", "--input", steps, "--get-option", "subpage"},
+        {"host", "--setup", "--input", steps, "--pair"},
+        {"host", "--setup", "--input", steps, "--option", "applyOnClose"},
     };
     for (const auto& args : cases) {
         const testsupport::ProgramResult r = testsupport::runProgram(tool, args, scratch.path());
@@ -136,6 +140,14 @@ TEST(GunwaleHostSetup, BadArgumentsGiveTheUsage) {
         tool, {"host", "--setup", "--input", steps, "--dump-config", scratch / "out.bin", scratch / "none.pcap"},
         scratch.path());
     EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(std::filesystem::exists(scratch / "out.bin"));
+    // An option the instance refuses: one line, exit 1, no dump.
+    const testsupport::ProgramResult refused = testsupport::runProgram(
+        tool, {"host", "--setup", "--input", steps, "--option", "noSuchKey=1", "--dump-config", scratch / "out.bin"},
+        scratch.path());
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.standardError.find("refused the option noSuchKey=1"), std::string::npos)
+        << refused.standardError;
     EXPECT_FALSE(std::filesystem::exists(scratch / "out.bin"));
 }
 

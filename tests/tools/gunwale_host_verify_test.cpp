@@ -27,10 +27,11 @@ KIVConfigPoint unit(float x, float y) { return KIVConfigPoint{std::uint16_t(x * 
 
 // The sample's frame with the ship on the right as the ship area, the
 // camera 14 m above the water and 3 m from the ship-border plane, as the
-// blob the record stores.
-std::string calibratedConfiguration() {
+// blob the record stores; without the frame size the record has no pixel
+// size until the stream gives one.
+std::string calibratedConfiguration(bool withFrameSize = true) {
     configtest::ContainerBuilder builder(0x000E0F02);
-    builder.tag(75, {0x02, 0xC0, 0x02, 0x40});
+    if (withFrameSize) builder.tag(75, {0x02, 0xC0, 0x02, 0x40});
     // The camera's lens data: an imager of 1200 x 980 focal-length units.
     builder.tag(76, {0x80, 0x00, 0x00, 0x04, 0xB0, 0x00, 0x00, 0x03, 0xD4});
     const configtest::Bytes start = builder.end().bytes();
@@ -98,6 +99,33 @@ TEST(GunwaleHostVerify, TheRuleDraggedOnTheVerifyPageStandsWhereItWasLeft) {
     // Where the drag began nothing is left, and beside the rule the water.
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{120, 490}, {260, 510}, {220, 510}})
         EXPECT_EQ(pixel(*dragged, x, y), pixel(*background, x, y)) << x << "," << y;
+}
+
+TEST(GunwaleHostVerify, TheShipAreaIsDrawnAtTheFrameSizeTheStreamGives) {
+    // With the frame size in the record it is known from the start; without
+    // it the set-up's objects were laid out before the stream told it.
+    for (const bool withFrameSize : {true, false}) {
+        SCOPED_TRACE(withFrameSize ? "frame size in the record" : "frame size from the stream");
+        testsupport::TemporaryFolder scratch;
+        const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/setup-verify-frame-size-" +
+                                     (withFrameSize ? "record" : "stream");
+        std::filesystem::create_directories(pictures);
+        const std::string config = scratch.write("calibrated.cfg", calibratedConfiguration(withFrameSize));
+        const testsupport::ProgramResult r = testsupport::runProgram(
+            tool,
+            {"host", "--setup", "--config", config, "--input", source + "/data/input/setup-verify.txt",
+             "--screenshot", pictures, sample},
+            scratch.path());
+        ASSERT_EQ(r.exitCode, 0) << r.standardError;
+        auto start = picture(pictures + "/start-view.png");
+        auto background = picture(source + "/data/samples/mob-scene-background.png");
+        ASSERT_TRUE(start && background);
+        // The ship area covers the right part of the view, and nothing of it
+        // lies where a 176 x 144 layout would put it.
+        EXPECT_NE(pixel(*start, 500, 100), pixel(*background, 500, 100));
+        EXPECT_NE(pixel(*start, 690, 400), pixel(*background, 690, 400));
+        EXPECT_EQ(pixel(*start, 120, 60), pixel(*background, 120, 60));
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // gunwale host --setup with the committed zone scripts: the zones drawn on
 // the "ROFO zones", "No-ROFO zones" and "Kiv Masks" pages over the sample
-// (a ROFO zone's distance typed into its box) reach the configuration
+// (a ROFO zone's distance typed into its box, its orientation chosen from
+// the drop-down list of its box) reach the configuration
 // --dump-config writes; the pictures of the view and the set-up window show
 // them and stay under the build folder.
 #include <gtest/gtest.h>
@@ -53,7 +54,7 @@ TEST(GunwaleHostZones, TheRofoZoneAndItsDistanceAreInTheDumpedConfiguration) {
               std::string::npos)
         << shown.standardOutput;
 
-    // The attribute block: 1.5 m and horizontal.
+    // The attribute block: 1.5 m and vertical.
     std::ifstream in(dump, std::ios::binary);
     const std::vector<std::uint8_t> blob((std::istreambuf_iterator<char>(in)), {});
     auto record = std::make_unique<ConfigDataBase>();
@@ -62,7 +63,7 @@ TEST(GunwaleHostZones, TheRofoZoneAndItsDistanceAreInTheDumpedConfiguration) {
     ASSERT_EQ(record->tagFF11.count, 1);
     const RofoZoneRecord& zone = *record->tagFF11.entries[0];
     EXPECT_EQ(std::vector<std::uint8_t>(zone.items, zone.items + 7),
-              (std::vector<std::uint8_t>{0x24, 0x00, 0x01, 0x80, 0x00, 0x11, 0x00}));
+              (std::vector<std::uint8_t>{0x24, 0x00, 0x01, 0x80, 0x00, 0x11, 0x01}));
 
     // The view: the sample's picture, tinted inside the zone only; the
     // window: the page's list shows a row once the zone exists.
@@ -73,12 +74,26 @@ TEST(GunwaleHostZones, TheRofoZoneAndItsDistanceAreInTheDumpedConfiguration) {
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{400, 360}, {200, 250}}) {
         EXPECT_EQ(pixel(*view, x, y), pixel(*background, x, y)) << x << "," << y << " outside";
     }
+    // A vertical zone has the other tint.
+    auto vertical = picture(pictures + "/vertical-view.png");
+    ASSERT_TRUE(vertical);
+    EXPECT_NE(pixel(*vertical, 200, 360), pixel(*view, 200, 360));
+    EXPECT_NE(pixel(*vertical, 200, 360), pixel(*background, 200, 360));
+    EXPECT_EQ(pixel(*vertical, 400, 360), pixel(*background, 400, 360));
     auto page = picture(pictures + "/page-popup.png");
     auto zoned = picture(pictures + "/rofo-zone-popup.png");
     ASSERT_TRUE(page && zoned);
     int differing = 0;
     for (int x = 25; x < 110; ++x) differing += pixel(*page, x, 213) != pixel(*zoned, x, 213) ? 1 : 0;
     EXPECT_GT(differing, 10);
+    // The orientation box's open list lies over the distance box in the
+    // window's picture, and is gone once "Vertical" is chosen.
+    auto typed = picture(pictures + "/distance-popup.png");
+    auto listed = picture(pictures + "/orientation-list-popup.png");
+    auto chosen = picture(pictures + "/vertical-popup.png");
+    ASSERT_TRUE(typed && listed && chosen);
+    EXPECT_NE(pixel(*listed, 250, 476), pixel(*typed, 250, 476));
+    EXPECT_EQ(pixel(*chosen, 250, 476), pixel(*typed, 250, 476));
 }
 
 TEST(GunwaleHostZones, TheNoRofoZoneAndTheMaskAreInTheDumpedConfiguration) {

@@ -97,14 +97,47 @@ constexpr EventName kNames[] = {
     {0x200000, "route-completed", true},
 };
 
+// What an unconfigured world state raises from the stream alone: the
+// events of its object and face records and its alarm flags, not those of
+// detectors or of the states that rules set.
+bool streamEvent(std::uint32_t type) {
+    if (type >= C_VCDWorldState::EVENT_ALARM_FLAG && type < C_VCDWorldState::EVENT_ALARM_FLAG + 16) return true;
+    switch (type) {
+    case C_VCDWorldState::EVENT_OBJECT_IDLE:
+    case C_VCDWorldState::EVENT_IDLE_SPLIT_OFF:
+    case C_VCDWorldState::EVENT_IDLE_NOT_SPLIT_OFF:
+    case C_VCDWorldState::EVENT_OBJECT_REMOVED:
+    case C_VCDWorldState::EVENT_REMOVED_TRACK_START:
+    case C_VCDWorldState::EVENT_REMOVED_SPLIT_OFF:
+    case C_VCDWorldState::EVENT_OBJECT_MERGED:
+    case C_VCDWorldState::EVENT_OBJECT_SPLIT:
+    case C_VCDWorldState::EVENT_OBJECT_CREATED:
+    case C_VCDWorldState::EVENT_OBJECT_DELETED:
+    case C_VCDWorldState::EVENT_BEST_FACE:  // a best-face detector's event carries its id (1 on)
+    case C_VCDWorldState::EVENT_FACE_CREATED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Keeps the lines until the stream's clock is known, then prints them:
 // the world state's events and the chain's rule events and alarm words.
+// Reading the chain's world state, it keeps only the events an
+// unconfigured one raises (streamEvent).
 class Printer final : public C_EventSink {
 public:
-    explicit Printer(const C_VCDWorldState& ws) : ws_(ws) {}
+    Printer(const C_VCDWorldState& ws, bool streamEventsOnly) : ws_(&ws), streamEventsOnly_(streamEventsOnly) {}
+
+    // From here on the lines come from ws, whole.
+    void follow(const C_VCDWorldState& ws) {
+        ws_ = &ws;
+        streamEventsOnly_ = false;
+    }
 
     void processEvent(C_Event* event) override {
         if (!event->isA(C_EventKIV_className)) return;
+        if (streamEventsOnly_ && !streamEvent(event->type)) return;
         Pending p;
         p.event = *static_cast<C_EventKIV*>(event);
         pending_.push_back(p);
@@ -133,7 +166,7 @@ public:
 
     // Prints what is kept once a sync has given the clock (or when forced).
     void flush(bool force) {
-        if (!force && ws_.syncAbsoluteTime() == 0) return;
+        if (!force && ws_->syncAbsoluteTime() == 0) return;
         for (const Pending& p : pending_) {
             switch (p.kind) {
             case Pending::World:
@@ -168,8 +201,8 @@ private:
     // A stream time in UTC through the last sync: date and time, or the
     // time of day alone.
     std::string clock(std::uint32_t streamTime, bool timeOfDay = false) const {
-        const auto since = static_cast<std::int32_t>(streamTime - ws_.syncStreamTime());
-        const Time64 at = static_cast<Time64>(static_cast<std::int64_t>(ws_.syncAbsoluteTime()) + since);
+        const auto since = static_cast<std::int32_t>(streamTime - ws_->syncStreamTime());
+        const Time64 at = static_cast<Time64>(static_cast<std::int64_t>(ws_->syncAbsoluteTime()) + since);
         char text[32];
         formatTime64With(at, text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d");
         const char* day = std::strchr(text, ' ');
@@ -185,7 +218,7 @@ private:
             return;
         }
         if ((type & 0xFFFF0000u) == C_VCDWorldState::EVENT_DEBOUNCED_STATE) {
-            std::printf("state %u %s\n", low, ws_.debouncedState(low) ? "on" : "off");
+            std::printf("state %u %s\n", low, ws_->debouncedState(low) ? "on" : "off");
             return;
         }
         if ((type & 0xFFFF0000u) == C_VCDWorldState::EVENT_OBJECT_STATE) {
@@ -210,24 +243,28 @@ private:
         std::printf(" box %d,%d-%d,%d\n", e.box[0], e.box[1], e.box[2], e.box[3]);
     }
 
-    const C_VCDWorldState& ws_;
+    const C_VCDWorldState* ws_;
+    bool streamEventsOnly_;
     std::vector<Pending> pending_;
     std::uint32_t events_ = 0;
     std::set<std::uint32_t> objects_;
 };
 
-// Keeps the packets the chain hands out until the caller takes them.
+// Keeps the packets the chain hands out until the caller takes them; the
+// buffers are kept for the next ones.
 class FrameSink final : public C_VCDSink {
 public:
     void processVCDPacket(C_VCDPacket* packet) override {
         if (packet == nullptr) return;
         if (packet->isA(C_RTPPacket_className)) {
             const auto* rtp = static_cast<const C_RTPPacket*>(packet);
-            packets.emplace_back(rtp->data(), rtp->data() + rtp->length());
+            if (count == buffers.size()) buffers.emplace_back();
+            buffers[count++].assign(rtp->data(), rtp->data() + rtp->length());
         }
         packet->dropReference();
     }
-    std::vector<std::vector<std::uint8_t>> packets;
+    std::vector<std::vector<std::uint8_t>> buffers;
+    std::size_t count = 0;  // the packets held: the first buffers
 };
 
 // The chain's side of a run: the packets it hands out, read for rule-event
@@ -250,7 +287,8 @@ public:
         chain_.processKivData(in.bytes.data(), static_cast<std::uint32_t>(in.bytes.size()));
         bool frameEnded = false;
         std::uint32_t frameTime = 0;
-        for (const std::vector<std::uint8_t>& packet : sink_.packets) {
+        for (std::size_t i = 0; i < sink_.count; ++i) {
+            const std::vector<std::uint8_t>& packet = sink_.buffers[i];
             if (packet.size() < C_RTPPacket::headerSize) continue;
             if (out_ != nullptr) {
                 capture::UdpEndpoints endpoints;
@@ -262,7 +300,7 @@ public:
             readRuleEvents(packet, frameTime);
             if (rtpMarker(packet.data())) frameEnded = true;
         }
-        sink_.packets.clear();
+        sink_.count = 0;
         if (frameEnded && chain_.wrapper() != nullptr) {
             const std::uint32_t word = chain_.wrapper()->alarmWord();
             if (word != alarmWord_) printer_.alarmWord(frameTime, word);
@@ -304,6 +342,46 @@ std::vector<std::uint8_t> ruleEnginePart(const std::vector<std::uint8_t>& config
     }
     if (C_KIVContainer::isAbsent(&split.part2)) return {};
     return std::vector<std::uint8_t>(split.part2.buffer, split.part2.buffer + KIVConfigPartSize);
+}
+
+[[nodiscard]] bool makeWorld(std::unique_ptr<World>& ws) {
+    ws.reset(new World());
+    return ws != nullptr && ws->valid() && ws->initMaps(C_VCDWorldState::objectBits, C_VCDWorldState::faceBits);
+}
+
+// One packet into a world state of the printer's own.
+void feed(World& ws, const capture::RtpPacket& packet, ReusedPacket& rtp) {
+    const auto length = static_cast<std::uint32_t>(packet.bytes.size());
+    if (rtp.assign(packet.bytes.data(), length)) {
+        rtp.addReference();
+        ws.processVCDPacket(&rtp);
+    } else {
+        ws.processRTPPacket(packet.bytes.data(), length);
+    }
+}
+
+// The chain hands its world state every packet that a world state acts
+// on, except one longer than a packet holds and one with a header alone
+// (a world state takes its time and marker).
+bool chainWorldTakes(const capture::RtpPacket& packet, ReusedPacket& rtp) {
+    const auto length = static_cast<std::uint32_t>(packet.bytes.size());
+    if (length < C_RTPPacket::headerSize) return true;  // neither acts on it
+    return rtp.assign(packet.bytes.data(), length) && rtp.payloadLength() != 0;
+}
+
+// A world state of its own that has taken the capture's first `count`
+// packets, its events going nowhere; false when it cannot be had.
+[[nodiscard]] bool replayedWorld(const char* capturePath, std::uint64_t count, std::unique_ptr<World>& ws) {
+    if (!makeWorld(ws)) return false;
+    capture::CaptureReader reader;
+    if (!reader.open(capturePath, {})) return false;
+    capture::RtpPacket packet;
+    ReusedPacket rtp;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (!reader.next(packet)) return false;
+        feed(*ws, packet, rtp);
+    }
+    return true;
 }
 
 struct ChainDeleter {
@@ -414,19 +492,17 @@ int runAnalyse(int argc, char** argv) {
         if (!outputIsNoInput(a.out, inputs, error)) return fail(error);
     }
 
-    // The world lines come from a world state of their own, not from the
-    // chain's: there is no chain without --config or --script; the chain's
-    // world state is configured with what the rule engine gets (the
-    // rule-engine part of a configuration of parts; with a script, the
-    // script's geometry and detectors), while these lines follow the whole
-    // configuration (none with a script); and its events feed the rules,
-    // not this printer.
-    std::unique_ptr<World> ws(new World());
-    if (ws == nullptr || !ws->valid() || !ws->initMaps(C_VCDWorldState::objectBits, C_VCDWorldState::faceBits)) {
-        return fail("out of memory");
-    }
-    Printer printer(*ws);
-    (void)ws->subscribe(&printer);  // a fresh world state has no sink yet
+    // The world lines follow the whole configuration (none with a script),
+    // while the chain's world state is configured with what the rule engine
+    // gets (the rule-engine part of a configuration of parts; with a script,
+    // the script's geometry and detectors). Without a chain, and with
+    // --config, they come from a world state of their own. With a script
+    // they are read from the chain's world state, keeping the events an
+    // unconfigured one raises, when that world state takes every packet of
+    // the capture; at the first one it does not take (chainWorldTakes),
+    // and for a capture that is not a regular file, from one of their own.
+    std::unique_ptr<World> ws;
+    if (a.script == nullptr && !makeWorld(ws)) return fail("out of memory");
     std::vector<std::uint8_t> config;
     if (a.config != nullptr) {
         std::string error;
@@ -443,6 +519,7 @@ int runAnalyse(int argc, char** argv) {
         chain.reset(createTracked<C_VCDRuleEngineChain>("tools/gunwale/analyse.cpp", __LINE__));
         if (chain == nullptr) return fail("out of memory");
         if (!chain->valid()) return fail(memory.reason("the rule-engine chain could not be made"));
+        chain->wrapper()->storeSnapshots(false);  // no display reads them
         const std::vector<std::uint8_t> part = ruleEnginePart(config);
         if (!part.empty() && !chain->configure(part.data(), static_cast<std::int32_t>(part.size()))) {
             if (memory.ranOut()) return fail(std::string(a.script != nullptr ? a.script : a.config) + ": out of memory");
@@ -464,6 +541,23 @@ int runAnalyse(int argc, char** argv) {
             return fail(std::string(a.out) + ": " + writer.error());
         }
     }
+    struct stat info {};
+    bool shared = ws == nullptr && ::stat(a.capture, &info) == 0 && S_ISREG(info.st_mode);
+    if (!shared && ws == nullptr && !makeWorld(ws)) return fail("out of memory");
+    Printer printer(shared ? *chain->worldState() : *ws, shared);
+    // The chain outlives the printer: it lets go of it first.
+    struct Observing {
+        C_VCDRuleEngineWrapper* wrapper = nullptr;
+        ~Observing() {
+            if (wrapper != nullptr) wrapper->setWorldEventObserver(nullptr);
+        }
+    } observing;
+    if (shared) {
+        observing.wrapper = chain->wrapper();
+        observing.wrapper->setWorldEventObserver(&printer);
+    } else {
+        (void)ws->subscribe(&printer);  // a fresh world state has no sink yet
+    }
     std::unique_ptr<ChainRun> run;
     if (chain != nullptr) {
         run = std::make_unique<ChainRun>(*chain, printer, a.out != nullptr ? &writer : nullptr);
@@ -478,12 +572,18 @@ int runAnalyse(int argc, char** argv) {
     while (reader.next(packet)) {
         ++packets;
         const auto length = static_cast<std::uint32_t>(packet.bytes.size());
-        if (rtp.assign(packet.bytes.data(), length)) {
-            rtp.addReference();
-            ws->processVCDPacket(&rtp);
-        } else {
-            ws->processRTPPacket(packet.bytes.data(), length);
+        if (shared && !chainWorldTakes(packet, rtp)) {
+            // The lines go on from a world state of their own that has
+            // taken the packets before this one, as the chain's has.
+            if (!replayedWorld(a.capture, packets - 1, ws)) {
+                return fail(memory.reason("the capture could not be read again"));
+            }
+            chain->wrapper()->setWorldEventObserver(nullptr);
+            (void)ws->subscribe(&printer);  // a fresh world state has no sink yet
+            printer.follow(*ws);
+            shared = false;
         }
+        if (!shared) feed(*ws, packet, rtp);
         if (run != nullptr && !run->process(packet)) {
             written = false;
             break;

@@ -122,7 +122,9 @@ bool parse(int argc, char** argv, Arguments& a) {
     }
     if (a.setup) {
         // The set-up over a capture's scene (optional); driven by --input.
-        if (a.list || a.create || a.options.any() || !a.frames.empty() || !a.background.empty() || a.builder)
+        // Options are set once the set-up window is open; none are read.
+        if (a.list || a.create || a.options.pair || !a.options.get.empty() || !a.frames.empty() ||
+            !a.background.empty() || a.builder)
             return false;
         if (a.driver.files.input.empty() || !a.driver.complete() || positional.size() > 1) return false;
         if (!a.config.empty() && !a.script.empty()) return false;
@@ -578,6 +580,7 @@ int runSetup(const Arguments& given) {
     OutputFile out;
     if (!a.dumpConfig.empty() && !out.open(a.dumpConfig.c_str(), inputs, error)) return failRun(error);
     std::vector<std::uint8_t> current;
+    scene.options = &a.options.set;
     const int code = runSetupDriven(a.driver, std::filesystem::absolute(a.library).parent_path().string(), blob,
                                     kAlgorithm, scene, a.dumpConfig.empty() ? nullptr : &current);
     if (code != 0 || a.dumpConfig.empty()) return code;
@@ -597,7 +600,8 @@ void hostUsage(std::FILE* out) {
                  "       gunwale host --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
                  "                    [--config BLOB | --script EVL] [--dump-config OUT]\n"
                  "       gunwale host --setup --input SCRIPT [--screenshot DIR] [--answers FILE] [--log DIR]\n"
-                 "                    [--config BLOB | --script EVL] [--dump-config OUT] [CAPTURE]\n"
+                 "                    [--config BLOB | --script EVL] [--option KEY=VALUE]... [--dump-config OUT]\n"
+                 "                    [CAPTURE]\n"
                  "       gunwale host --script-editor [TASKFILE] --input SCRIPT [--screenshot DIR] [--answers FILE]\n"
                  "       gunwale host --calib --input SCRIPT [--screenshot DIR] [--answers FILE]\n"
                  "\n"
@@ -627,7 +631,8 @@ void hostUsage(std::FILE* out) {
                  "                   the view before the steps; with CAPTURE its packets are fed first and\n"
                  "                   the sample's picture (mob-scene-background.png beside it) is the view's\n"
                  "                   background, the view its size; without a configuration the\n"
-                 "                   algorithm's default task script is taken\n"
+                 "                   algorithm's default task script is taken; each --option is set, in\n"
+                 "                   order, once the set-up window is open, before the steps\n"
                  "  --script-editor  drives the task-script editor opened over a configuration whose task\n"
                  "                   script is TASKFILE (none: an empty script); input coordinates are the\n"
                  "                   editor's client pixels\n",

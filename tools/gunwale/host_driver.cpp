@@ -134,6 +134,15 @@ int runSetupDriven(const HostDriverArguments& a, const std::string& installFolde
                 // Configuration mode, as a host enters it.
                 host.plugin()->setMode(0, 0xFFFF);
                 pluginhost::HostView::pumpUntilIdle();
+                for (std::size_t i = 0; scene.options != nullptr && i < scene.options->size() && code == 0; ++i) {
+                    const auto& [key, value] = (*scene.options)[i];
+                    if (host.setOption(key.c_str(), value.c_str()) != 0) {
+                        std::fprintf(stderr, "gunwale host: the instance refused the option %s=%s\n", key.c_str(),
+                                     value.c_str());
+                        code = 1;
+                    }
+                }
+                pluginhost::HostView::pumpUntilIdle();
             }
             pluginhost::Driver::Windows windows;
             windows.view = view.window();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/capture/capture_file.h"
@@ -55,6 +56,8 @@ struct SetupScene {
     Gdiplus::Image* background = nullptr;                       // may be null
     int width = 704;
     int height = 576;
+    // Options set on the instance, in order, once the set-up window is open.
+    const std::vector<std::pair<std::string, std::string>>* options = nullptr;  // may be null
 };
 int runSetupDriven(const HostDriverArguments& a, const std::string& installFolder,
                    const std::vector<std::uint8_t>& configuration, int algorithm, const SetupScene& scene,

@@ -467,7 +467,7 @@ void Plugin::setDisplay(HWND window, Gdiplus::Image* image, const Gdiplus::Rect*
     if (proxy_ == nullptr) setTickWindow(window);
     canvas_.attach(window, image, area);
     // Configuration mode asked for before there was a window: the set-up
-    // window comes now.
+    // window comes now, and the rule engine takes the record it edits.
     if (pendingSetup_ && !setup_->settingsOpen() && canvas_.window() != nullptr) {
         if (setup_->model().parentWindow == nullptr) setup_->showSettings();
         pendingSetup_ = false;
@@ -536,10 +536,14 @@ void Plugin::setMode(int mode, unsigned flags) {
     canvas_.setPlane(0, (working & 0xFF) != 0 ? &display_ : nullptr);
     const bool editing = (working & 0xFF00) != 0;
     const bool wasEditing = canvas_.plane(1) == &editor_;
-    canvas_.setPlane(1, editing ? &editor_ : nullptr);
-    if (editing && !wasEditing) {
-        (void)editor_.applyConfiguration();
-        showShipAreaVerified();
+    if (!editing) {
+        canvas_.setPlane(1, nullptr);
+    } else if (model.editorState != 2) {
+        canvas_.setPlane(1, &editor_);
+        if (!wasEditing) {
+            (void)editor_.applyConfiguration();
+            showShipAreaVerified();
+        }
     }
     KivPluginBase::setMode(mode, working);
     if (log_->tracing()) log_->line("setMode end");

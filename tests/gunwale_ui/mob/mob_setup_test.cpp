@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -72,8 +73,8 @@ TEST_F(MobSetup, TheInstanceStartsWithItsOwnModel) {
     EXPECT_EQ(verify->rule(), nullptr) << "made when the page is first shown";
     EXPECT_EQ(model().logStream(), plugin->log());
     EXPECT_EQ(model().logFlags(), plugin->logFlags());
-    // Not the man-overboard algorithm yet: ship area and masks only.
-    EXPECT_EQ(answer("subpagenames"), "Ship Area|Kiv Masks");
+    // Not a man-overboard algorithm yet: the masks page is the only tab.
+    EXPECT_EQ(answer("subpagenames"), "Kiv Masks");
 }
 
 TEST_F(MobSetup, ConfigureReachesTheModelAndRefreshesItsPages) {
@@ -227,7 +228,14 @@ TEST_F(ConfigurationMode, WithoutAnOpenModelOnlyTheLowByteCounts) {
 }
 
 TEST_F(ConfigurationMode, WithoutAViewWindowTheSetUpWaitsForOne) {
-    plugin->setMode(0, 0xFF00);
+    // A host effect shown while the set-up waits.
+    EffectObjColor red;
+    red.set(1, 100, 200, 0, Effect::kObjectColorCode);
+    red.setObject(5, 2);
+    std::uint8_t effect[128] = {};
+    ASSERT_GT(red.encode(effect, sizeof effect), 0u);
+    plugin->setMode(0, 0xFF55);
+    plugin->setConfigTags(effect);
     EXPECT_TRUE(plugin->setupPending());
     EXPECT_FALSE(plugin->setup().settingsOpen());
     EXPECT_TRUE(editorShown());
@@ -240,11 +248,18 @@ TEST_F(ConfigurationMode, WithoutAViewWindowTheSetUpWaitsForOne) {
     area.points[2] = {32768, 32768}, area.points[3] = {16384, 32768};
     model().record().setTagPresent(89, true);
     EXPECT_EQ(plugin->sceneVerify().state(), -1);
+    ASSERT_EQ(plugin->effects().ownedCount(), 1u);
     showView();
     EXPECT_FALSE(plugin->setupPending());
     EXPECT_TRUE(plugin->setup().settingsOpen());
     EXPECT_NE(tabs(), nullptr);
     EXPECT_EQ(plugin->sceneVerify().state(), 3);
+    // The record the window edits is the one the rule engine runs, afresh.
+    EXPECT_EQ(plugin->effects().ownedCount(), 0u);
+    // A later view window opens nothing more and keeps the effects.
+    plugin->setConfigTags(effect);
+    showView();
+    EXPECT_EQ(plugin->effects().ownedCount(), 1u);
 }
 
 TEST_F(ConfigurationMode, ClosingTheWindowAndOpeningItAgainWorks) {
@@ -318,6 +333,28 @@ TEST_F(ConfigurationMode, TheShipAreaShowsWhetherTheCheckAllowsIt) {
         EXPECT_EQ(inside.GetAlpha() != 0, c.state == 3) << std::hex << inside.GetValue();
         EXPECT_EQ(outside.GetAlpha(), 0);
     }
+}
+
+TEST_F(ConfigurationMode, AtEditorStateTwoTheEditorPlaneStaysAsItIs) {
+    showView();
+    GraphicPlane* other = model().planes[VerifyEditor::kPlane];
+    GraphicPlane* editor = &plugin->editor();
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        int state;
+        unsigned flags;
+        GraphicPlane* plane;
+    } cases[] = {
+        {2, 0xE755, other}, {2, 0x0055, nullptr}, {0, 0xE755, editor}, {1, 0xE755, editor}, {3, 0xE755, editor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " flags " << std::hex << c.flags);
+        model().editorState = c.state;
+        plugin->canvas().setPlane(1, other);
+        plugin->setMode(0, c.flags);
+        EXPECT_EQ(plugin->canvas().plane(1), c.plane);
+    }
+    model().editorState = 0;
 }
 
 TEST_F(ConfigurationMode, TheSecondEditorModeKeepsOnlyItsOwnBits) {

@@ -62,17 +62,18 @@ struct Driver::Responders {
                           std::string(boxAnswerName(answer)) + suffix);
               return answer;
           }),
-          menu([&driver](const plat::win32::MenuRequest& request) -> UINT {
+          menu([&driver](const plat::win32::MenuRequest& request) -> plat::win32::MenuChoice {
               if (driver.menus_.empty()) {
                   driver.note("menu: dismissed (no answer left)");
-                  return 0;
+                  return plat::win32::MenuChoice::dismiss();
               }
               const ScriptStep step = driver.menus_.front();
               driver.menus_.pop_front();
-              UINT id = static_cast<UINT>(step.value);
-              if (!step.text.empty()) id = plat::win32::testing::chooseByText(plat::utf8ToUtf16(step.text))(request);
-              driver.note(id == 0 ? std::string("menu: dismissed") : "menu: " + std::to_string(id));
-              return id;
+              plat::win32::MenuChoice choice(static_cast<UINT>(step.value));
+              if (!step.text.empty())
+                  choice = plat::win32::testing::chooseByText(plat::utf8ToUtf16(step.text))(request);
+              driver.note(!choice.chosen ? std::string("menu: dismissed") : "menu: " + std::to_string(choice.id));
+              return choice;
           }),
           file([&driver](const plat::win32::FileRequest& request) -> std::optional<std::string> {
               std::string suffix = " (no answer left)";

@@ -91,8 +91,8 @@ bool bothFloat(const C_NumNode* a, const C_NumNode* b) {
 }
 
 void evaluateOperands(C_NumNode* a, C_NumNode* b, C_Event* first, C_Event* second) {
-    if (a != nullptr) a->evaluate(first, second);
-    if (b != nullptr) b->evaluate(first, second);
+    if (a != nullptr) evaluateNumber(a, first, second);
+    if (b != nullptr) evaluateNumber(b, first, second);
 }
 
 // Both sides evaluated and valid: 1 equal, 0 unequal, -1 unordered.
@@ -204,16 +204,6 @@ C_EventAttributeNode::C_EventAttributeNode(std::uint32_t reference, std::uint32_
     if (attribute > 1 && traceLogEnabled()) traceLogPrintf("Error C_EventAttribute: attribute is not defined\n");
 }
 
-void C_EventAttributeNode::evaluate(C_Event* first, C_Event* second) {
-    C_Event* event = reference == 1 ? first : reference == 2 ? second : nullptr;
-    if (event == nullptr || !event->isA(C_EventKIV_className) || attribute > 1) {
-        invalid = 1;
-        return;
-    }
-    const auto* kiv = static_cast<const C_EventKIV*>(event);
-    value = attribute == 0 ? kiv->objectId : kiv->value;
-    invalid = 0;
-}
 
 C_AddNumExprNode::C_AddNumExprNode(C_NumNode* left, C_NumNode* right)
     : C_StateExpr(nullptr), left(left), right(right) {

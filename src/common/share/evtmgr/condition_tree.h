@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <typeinfo>
 
 #include "common/share/evtmgr/event_ifc.h"
 
@@ -167,13 +168,34 @@ public:
 
 // The object id (attribute 0) or second object id (1) of the first (1) or
 // second (2) event; invalid when that event is absent or not analytics.
-class C_EventAttributeNode : public C_NumNode {
+class C_EventAttributeNode final : public C_NumNode {
 public:
     C_EventAttributeNode(std::uint32_t reference, std::uint32_t attribute);
-    void evaluate(C_Event* first, C_Event* second) override;
+    void evaluate(C_Event* first, C_Event* second) override { read(first, second); }
+    // What evaluate does, inline for the callers that know the class.
+    void read(C_Event* first, C_Event* second) {
+        C_Event* event = reference == 1 ? first : reference == 2 ? second : nullptr;
+        if (event == nullptr || attribute > 1 || !isKivEvent(*event)) {
+            invalid = 1;
+            return;
+        }
+        const auto* kiv = static_cast<const C_EventKIV*>(event);
+        value = attribute == 0 ? kiv->objectId : kiv->value;
+        invalid = 0;
+    }
     std::uint32_t attribute;
     std::uint32_t reference;
 };
+
+// n->evaluate(first, second), without the virtual call for the most common
+// operand: an attribute of one of the events (an object id).
+inline void evaluateNumber(C_NumNode* n, C_Event* first, C_Event* second) {
+    if (&typeid(*n) == &typeid(C_EventAttributeNode)) {
+        static_cast<C_EventAttributeNode*>(n)->read(first, second);
+    } else {
+        n->evaluate(first, second);
+    }
+}
 
 // Type 3 when both operands are floats, else 1; never invalid.
 class C_AddNumExprNode : public C_StateExpr<C_NumNode> {

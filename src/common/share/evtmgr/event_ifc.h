@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <new>
+#include <typeinfo>
 #include <type_traits>
 
 inline constexpr char C_Event_className[] = "C_Event";
@@ -54,6 +55,13 @@ public:
     std::uint8_t objectFlags = 0;
     std::uint32_t classMask = 0;
 };
+
+// isA(C_EventKIV_className), without the virtual call for an event of
+// exactly that class (the conditions and rules ask it of every event they
+// look at).
+inline bool isKivEvent(const C_Event& event) {
+    return &typeid(event) == &typeid(C_EventKIV) || event.isA(C_EventKIV_className);
+}
 
 static_assert(sizeof(void*) != 8 || sizeof(C_Event) == 24);
 static_assert(sizeof(void*) != 8 || sizeof(C_EventKIV) == 56);

@@ -218,7 +218,7 @@ bool sameText(const std::u16string& itemText, std::u16string_view wanted) {
 }  // namespace
 
 MenuResponder chooseByText(std::u16string path) {
-    return [path = std::move(path)](const MenuRequest& request) -> UINT {
+    return [path = std::move(path)](const MenuRequest& request) -> MenuChoice {
         const std::vector<MenuItemSnapshot>* items = &request.items;
         std::u16string_view rest = path;
         for (;;) {
@@ -231,9 +231,10 @@ MenuResponder chooseByText(std::u16string path) {
                     break;
                 }
             }
-            if (hit == nullptr) return 0;
-            if (slash == std::u16string_view::npos) return (hit->flags & MF_POPUP) ? 0 : hit->id;
-            if (!(hit->flags & MF_POPUP)) return 0;
+            if (hit == nullptr) return MenuChoice::dismiss();
+            if (slash == std::u16string_view::npos)
+                return (hit->flags & MF_POPUP) ? MenuChoice::dismiss() : MenuChoice::command(hit->id);
+            if (!(hit->flags & MF_POPUP)) return MenuChoice::dismiss();
             items = &hit->submenu;
             rest = rest.substr(slash + 1);
         }
@@ -241,7 +242,7 @@ MenuResponder chooseByText(std::u16string path) {
 }
 
 MenuResponder chooseById(UINT id) {
-    return [id](const MenuRequest&) { return id; };
+    return [id](const MenuRequest&) { return MenuChoice(id); };
 }
 
 namespace {
@@ -428,15 +429,16 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAM
         request.items = snapshotLocked(m, menu);
         responder = m.responder;
     }
-    UINT answer = responder ? responder(request) : 0;
-    UINT chosen = answer != 0 && offersCommand(request.items, answer) ? answer : 0;
+    const MenuChoice answer = responder ? responder(request) : MenuChoice::dismiss();
+    const bool taken = answer.chosen && offersCommand(request.items, answer.id);
+    const UINT chosen = taken ? answer.id : 0;
     {
         Menus& m = menus();
         std::lock_guard lock(m.mutex);
-        if (m.log != nullptr) m.log->record({request, answer, chosen, answer != 0 && chosen == 0});
+        if (m.log != nullptr) m.log->record({request, answer.id, chosen, answer.chosen && !taken, taken});
     }
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);
-    if (chosen == 0) return FALSE;
+    if (!taken) return FALSE;
     if (!(flags & TPM_NONOTIFY)) PostMessageW(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
     return TRUE;
 }

@@ -78,10 +78,11 @@ struct TPMPARAMS {
 // Modal: unless TPM_NONOTIFY, sends WM_INITMENUPOPUP (wParam the menu) to the
 // owner; then asks the menu responder with the menu as it is now. An answer
 // that is not an enabled command of the menu or of an enabled submenu counts
-// as dismissal. With TPM_RETURNCMD the chosen id (0 when dismissed);
-// otherwise TRUE when an item was chosen, and WM_COMMAND (MAKEWPARAM(id, 0),
-// 0) has been posted to the owner (not with TPM_NONOTIFY); FALSE when
-// dismissed. FALSE for an invalid menu or owner.
+// as dismissal. With TPM_RETURNCMD the chosen id (0 when dismissed, and so
+// for a chosen item of id 0 too); otherwise TRUE when an item was chosen,
+// whatever its id, and WM_COMMAND (MAKEWPARAM(id, 0), 0) has been posted to
+// the owner (not with TPM_NONOTIFY); FALSE when dismissed. FALSE for an
+// invalid menu or owner.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, TPMPARAMS* params);
 
@@ -103,11 +104,27 @@ struct MenuRequest {
     HWND owner;
 };
 
-// Answers an open menu with the chosen command id, 0 to dismiss it. It runs
-// on the calling thread while the menu is open and may do what the menu's
-// modal loop would allow: pump the queue (runModalLoopOnce), post or send
+// A responder's answer: a command id or dismissal. A plain id converts to
+// it with 0 as dismissal; an item whose command id is 0 is chosen with
+// MenuChoice::command(0).
+struct MenuChoice {
+    constexpr MenuChoice(UINT command = 0) : id(command), chosen(command != 0) {}
+    static constexpr MenuChoice command(UINT id) {
+        MenuChoice c(id);
+        c.chosen = true;
+        return c;
+    }
+    static constexpr MenuChoice dismiss() { return MenuChoice(); }
+
+    UINT id;
+    bool chosen;
+};
+
+// Answers an open menu with the chosen command or dismissal. It runs on the
+// calling thread while the menu is open and may do what the menu's modal
+// loop would allow: pump the queue (runModalLoopOnce), post or send
 // messages, destroy windows.
-using MenuResponder = std::function<UINT(const MenuRequest&)>;
+using MenuResponder = std::function<MenuChoice(const MenuRequest&)>;
 // Empty: the default, which dismisses every menu.
 void setMenuResponder(MenuResponder responder);
 

@@ -29,9 +29,10 @@ class MenuLog {
 public:
     struct Entry {
         MenuRequest request;
-        UINT answer;   // what the responder gave
+        UINT answer;   // the id the responder gave, 0 when it dismissed
         UINT chosen;   // the command taken, 0 when dismissed
         bool refused;  // the answer named no enabled command
+        bool taken;    // a command was taken (its id may be 0)
     };
 
     MenuLog();
@@ -50,9 +51,10 @@ private:
 
 // Chooses the item reached by item texts separated by '/', through
 // submenus ("Show/Trajectories"); a '&' marking a mnemonic is not part of
-// the text compared. Dismisses when the path leads nowhere.
+// the text compared. Dismisses when the path leads nowhere; an item of id 0
+// is chosen like any other.
 MenuResponder chooseByText(std::u16string path);
-// Answers the id, whatever the menu holds.
+// Answers the id, whatever the menu holds; 0 dismisses.
 MenuResponder chooseById(UINT id);
 
 // One line per item, two spaces of indent per submenu level: "-" for a

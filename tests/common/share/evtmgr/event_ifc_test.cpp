@@ -45,6 +45,29 @@ TEST(Event, IdentityByPointerNotText) {
     EXPECT_EQ(sizeof(C_Event), 24u);
 }
 
+// A class of its own below the analytics event, and one beside it.
+struct DerivedKiv : C_EventKIV {
+    C_Event* copyTo(void* memory) const override { return ::new (memory) DerivedKiv(*this); }
+};
+struct OtherEvent : C_Event {
+    C_Event* copyTo(void* memory) const override { return ::new (memory) OtherEvent(*this); }
+};
+
+TEST(Event, KivTestAgreesWithIsA) {
+    const C_EventKIV kiv = eventOf(0x100001);
+    const DerivedKiv derived;
+    const OtherEvent other;
+    const struct {
+        const char* name;
+        const C_Event& event;
+        bool kiv;
+    } cases[] = {{"analytics event", kiv, true}, {"derived class", derived, true}, {"other class", other, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(isKivEvent(c.event), c.kiv) << c.name;
+        EXPECT_EQ(isKivEvent(c.event), c.event.isA(C_EventKIV_className)) << c.name;
+    }
+}
+
 TEST(Event, CopyToMakesAWholeCopy) {
     const C_EventKIV e = eventOf(0x80002);
     alignas(C_EventKIV) unsigned char memory[56];

@@ -10,6 +10,7 @@
 
 namespace {
 
+using plat::win32::MenuChoice;
 using plat::win32::MenuRequest;
 using plat::win32::testing::chooseById;
 using plat::win32::testing::chooseByText;
@@ -139,7 +140,7 @@ TEST_F(Menus, ResponderSeesASnapshotAndTheChosenIdIsPostedToTheOwner) {
     });
     std::string snapshot;
     {
-        ScopedMenuResponder responder([&](const MenuRequest& request) -> UINT {
+        ScopedMenuResponder responder([&](const MenuRequest& request) -> MenuChoice {
             order.push_back("responder");
             snapshot = formatMenu(request.items);
             EXPECT_EQ(request.x, 120);
@@ -212,6 +213,60 @@ TEST_F(Menus, ChoicesThatAreNoEnabledCommandAreRefused) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_EQ(log.entries().size(), 1u);
     DestroyMenu(menu);
+}
+
+TEST_F(Menus, CommandIdZeroIsAChoiceUnlessNoItemOffersIt) {
+    HWND owner = createWindow(WS_POPUP);
+    struct Case {
+        const char* what;
+        UINT zeroFlags;   // the item of id 0; MF_SEPARATOR leaves only the separator
+        bool inSubmenu;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"enabled", MF_STRING | MF_CHECKED, false, true},
+        {"in an enabled submenu", MF_STRING, true, true},
+        {"greyed", MF_STRING | MF_GRAYED, false, false},
+        {"disabled", MF_STRING | MF_DISABLED, false, false},
+        {"only separators and submenus have id 0", MF_SEPARATOR, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HMENU inner = CreatePopupMenu();
+        AppendMenuW(inner, MF_STRING, 7, u"Seven");
+        HMENU menu = CreatePopupMenu();
+        AppendMenuW(menu, MF_STRING, 1, u"One");
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(c.inSubmenu ? inner : menu, c.zeroFlags, 0, c.zeroFlags == MF_SEPARATOR ? nullptr : u"Zero");
+        AppendMenuW(menu, MF_POPUP, sub(inner), u"Inner");
+        {
+            MenuLog log;
+            ScopedMenuResponder responder([](const MenuRequest&) { return MenuChoice::command(0); });
+            EXPECT_EQ(TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_CENTERALIGN, 0, 0, 0, owner, nullptr), c.taken);
+            // As the platform has it: the returned command cannot tell id 0 from dismissal.
+            EXPECT_EQ(TrackPopupMenu(menu, TPM_RETURNCMD, 0, 0, 0, owner, nullptr), 0);
+            ASSERT_EQ(log.entries().size(), 2u);
+            for (const MenuLog::Entry& e : log.entries()) {
+                EXPECT_EQ(e.taken, c.taken);
+                EXPECT_EQ(e.refused, !c.taken);
+                EXPECT_EQ(e.chosen, 0u);
+            }
+        }
+        std::vector<MSG> pending = queueSnapshot();
+        ASSERT_EQ(pending.size(), c.taken ? 1u : 0u);
+        if (c.taken) {
+            EXPECT_EQ(pending[0].hwnd, owner);
+            EXPECT_EQ(pending[0].message, WM_COMMAND);
+            EXPECT_EQ(pending[0].wParam, MAKEWPARAM(0, 0));
+            pumpUntilIdle();
+            // A path to the item chooses it the same way.
+            ScopedMenuResponder byText(chooseByText(c.inSubmenu ? u"Inner/Zero" : u"Zero"));
+            EXPECT_TRUE(TrackPopupMenu(menu, TPM_RIGHTBUTTON, 0, 0, 0, owner, nullptr));
+            EXPECT_EQ(queueSnapshot().size(), 1u);
+            pumpUntilIdle();
+        }
+        DestroyMenu(menu);
+    }
 }
 
 TEST_F(Menus, ReturnCommandAndNoNotifyPostNothing) {

@@ -100,6 +100,8 @@ bool GraphicEditorBase::applyConfiguration() {
     if (config->getOption(34) || config->getOption(74)) loadCrowdFields(config->crowdEstimatorSettings);
     rebuildTaskObjects(config->script, 0);
     listener_ = aside;
+    builtWidth_ = canvas_->width();
+    builtHeight_ = canvas_->height();
     return true;
 }
 
@@ -135,6 +137,12 @@ void GraphicEditorBase::loadCrowdFields(const CrowdDensityEstimatorSettings& rec
         o->attach(this);
         o->invalidate();
     }
+}
+
+bool GraphicEditorBase::fitToCanvas() {
+    if (canvas_ == nullptr || (builtWidth_ == 0 && builtHeight_ == 0)) return false;
+    if (canvas_->width() == builtWidth_ && canvas_->height() == builtHeight_) return false;
+    return applyConfiguration();
 }
 
 void GraphicEditorBase::writeIdsOfKind(const KIVConfigPolygonList& list, int kind) {

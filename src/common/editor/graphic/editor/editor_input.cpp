@@ -36,6 +36,7 @@ void GraphicEditorBase::integerPosition(const Gdiplus::PointF& p, int& x, int& y
 int GraphicEditorBase::onMessage(unsigned message, unsigned wParam, int /*lParam*/, const Gdiplus::PointF& point) {
     if (message == Canvas::kInstalled || message == Canvas::kBackgroundAttached) {
         attachCanvas(canvas_);
+        (void)fitToCanvas();
         return 0;
     }
     if (owner_ == nullptr || owner_->configuration() == nullptr) return 0;
@@ -284,9 +285,11 @@ void GraphicEditorBase::doubleClick(unsigned wParam, const Gdiplus::PointF& poin
     if (o == nullptr && singleAreaClass()) o = asDetector(head_);
     if (o == nullptr || !isEditable(o)) return;
     if (state_ == kDrawing) {
-        ownerChanged();
+        // The node the double click's first press added goes before the
+        // owner is told, so that what it stores is the finished shape.
         o->edit(GO_EditablePolygon::kDeleteNode, static_cast<float>(x), static_cast<float>(y));
         if (!o->finishDrawing()) deleteSelectedTask();
+        ownerChanged();
     } else if ((wParam & kShiftKey) != 0) {
         o->edit(GO_EditablePolygon::kDeleteNode, static_cast<float>(x), static_cast<float>(y));
     } else {

@@ -218,6 +218,11 @@ public:
 
     // ---- Configuration and task script --------------------------------------
     bool applyConfiguration();
+    // Builds the objects again (applyConfiguration) when the canvas's drawing
+    // size is not the one they were last built for; false, changing nothing,
+    // at the same size or before they were first built. Runs when the editor
+    // is installed on a canvas or the canvas gets its image.
+    bool fitToCanvas();
     void rebuildTaskObjects(const ScriptContent& model, int flag);
     void writeIdsOfKind(const KIVConfigPolygonList& list, int kind);
     void updateShipArea(const ShipArea& record);
@@ -297,6 +302,9 @@ protected:
     GraphicObject* hover_ = nullptr;
     int lastX_ = 0;
     int lastY_ = 0;
+    // The drawing size the objects were last built for (0 x 0: never).
+    int builtWidth_ = 0;
+    int builtHeight_ = 0;
     int pressX_ = 0;
     int pressY_ = 0;
     std::int32_t state_ = kIdle;

@@ -188,8 +188,8 @@ int C_RuleEngine::generateRules() {
     logText("rule engine: create hash table\n");
     std::memset(bucketEnds_, 0, sizeof bucketEnds_);
     hashCapacity_ = 2 * ruleCount_;
-    const std::size_t hashBytes = hashCapacity_ > 0 ? hashCapacity_ * sizeof(C_Rule*) : 1;
-    hashTable_ = static_cast<C_Rule**>(trackedAlloc(kSource, __LINE__, hashBytes, 0));
+    const std::size_t hashBytes = hashCapacity_ > 0 ? hashCapacity_ * sizeof(HashEntry) : 1;
+    hashTable_ = static_cast<HashEntry*>(trackedAlloc(kSource, __LINE__, hashBytes, alignof(HashEntry)));
     if (hashTable_ == nullptr) {
         logAllocationError(__LINE__);
         releaseRules();
@@ -211,7 +211,7 @@ int C_RuleEngine::generateRules() {
                 releaseRules();
                 return 0;
             }
-            hashTable_[length++] = rule;
+            hashTable_[length++] = HashEntry{rule, {rule->inputId(0), rule->inputId(0) != 0 ? rule->inputId(1) : 0}};
         }
         // An empty bucket ends where the one before it ends.
         bucketEnds_[k] = length;
@@ -226,9 +226,13 @@ void C_RuleEngine::processEvent(C_Event* event) {
 void C_RuleEngine::dispatch(C_Event* event) {
     const std::uint32_t k = bucket(event->type);
     const std::uint32_t begin = bucketBegin(k);
+    const std::uint32_t type = event->type;
     for (std::uint32_t i = bucketEnds_[k]; i > begin; --i) {
-        hashTable_[i - 1]->process(event);
-        drainQueue();
+        // Every rule ignores an event of an id it does not listen to; the
+        // queue is drained after each rule all the same.
+        const HashEntry& entry = hashTable_[i - 1];
+        if (type == entry.input[0] || type == entry.input[1]) entry.rule->process(event);
+        if (queue_.firstNode() != nullptr) drainQueue();
     }
 }
 
@@ -246,7 +250,8 @@ void C_RuleEngine::ProcessInternalEvent(C_Event* event) {
     if (event == nullptr) return;
     // An event larger than the slot a drain copies it into could never be
     // taken out again: it counts as not fitting.
-    if (event->objectSize() > C_EventSlot::size || queue_.push(*event) == nullptr) {
+    const std::uint32_t size = event->objectSize();
+    if (size > C_EventSlot::size || queue_.pushSized(*event, size) == nullptr) {
         logText("ERROR in ProcessInternalEvent : queue is full!\n");
     }
 }

@@ -73,7 +73,7 @@ public:
     // Entries [bucketBegin(k), bucketEnd(k)) of the hash table are bucket k.
     std::uint32_t bucketBegin(std::uint32_t k) const { return k == 0 || k >= bucketCount ? 0 : bucketEnds_[k - 1]; }
     std::uint32_t bucketEnd(std::uint32_t k) const { return k < bucketCount ? bucketEnds_[k] : 0; }
-    C_Rule* hashEntry(std::uint32_t i) const { return i < bucketEnds_[bucketCount - 1] ? hashTable_[i] : nullptr; }
+    C_Rule* hashEntry(std::uint32_t i) const { return i < bucketEnds_[bucketCount - 1] ? hashTable_[i].rule : nullptr; }
     const C_RingQueue<C_Event>& internalQueue() const { return queue_; }
     // The compiler that built the script: it holds the states and counters.
     C_ParserActionRE* compiler() const { return compiler_; }
@@ -93,7 +93,13 @@ private:
     C_ParserActionRE* compiler_ = nullptr;
     C_MMgrRules* ruleArena_ = nullptr;
     C_Rule** ruleTable_ = nullptr;
-    C_Rule** hashTable_ = nullptr;
+    // A rule beside the ids it listens to (0 past its inputs), so that a
+    // dispatch calls only the rules of the event's own id.
+    struct HashEntry {
+        C_Rule* rule;
+        std::uint32_t input[2];
+    };
+    HashEntry* hashTable_ = nullptr;
     std::uint32_t hashCapacity_ = 0;
     std::uint32_t bucketEnds_[bucketCount] = {};
     C_DynamicRingQueue<C_Event> queue_;

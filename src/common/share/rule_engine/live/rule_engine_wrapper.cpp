@@ -246,7 +246,7 @@ void C_VCDRuleEngineWrapper::endFrame() {
     C_EventState state(alarmWord());
     sendToEventEngine(&state);
     if (eventEngine_ != nullptr) eventEngine_->command(I_EventEngineOperator::SEND_QUEUED_EVENTS, 0);
-    worldState_->storeSnapshot();
+    if (storeSnapshots_ != 0) worldState_->storeSnapshot();
     if (configAppended_ != 0) {
         if (traceLogEnabled(105)) traceLogPuts("RuleEngine: Config appended\n");
         if (manager_ != nullptr) {
@@ -303,7 +303,10 @@ void C_VCDRuleEngineWrapper::emitPacket(C_RTPPacket* packet) {
 void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
     packet.setSequenceNumber(static_cast<std::uint16_t>(sequenceCounter_));
     ++sequenceCounter_;
+    // The state tags on the same walk: they are neither of the others.
+    const StateTagPatch stateTags(eventStateFlags_, worldState_->alarmFlags());
     forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
+        stateTags(tag);
         if (tag.id() == VCD_ObjectPropTag) {
             patchObjectProp(tag.payload, tag.length, (tag.header & VCD_TAG_CONTINUATION) != 0);
             // An id still short of its flag byte waits for the next fragment.
@@ -316,7 +319,6 @@ void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
         }
         return true;
     });
-    patchStateTags(packet, eventStateFlags_, worldState_->alarmFlags());
 }
 
 void C_VCDRuleEngineWrapper::patchObjectProp(std::uint8_t* payload, std::uint32_t length, bool continuation) {
@@ -368,6 +370,7 @@ void C_VCDRuleEngineWrapper::patchFlowMap(std::uint8_t* payload, std::uint32_t l
 // Events.
 
 void C_VCDRuleEngineWrapper::queueEvent(C_Event* event) {
+    if (event != nullptr && worldEventObserver_ != nullptr) worldEventObserver_->processEvent(event);
     if (event != nullptr && !eventQueue_.queueEvent(*event)) {
         trace("RuleEngineWrapper: event queue full, event dropped\n");
     }

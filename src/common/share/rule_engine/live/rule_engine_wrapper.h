@@ -121,6 +121,12 @@ public:
     bool rulesLost() const { return rulesLost_ != 0; }
     // Where the rule engine sends its output.
     C_EventSink* ruleEventSink() { return &ruleEventCallback_; }
+    // Also sees each event of the world state as it is raised, before the
+    // rules get it (null: none).
+    void setWorldEventObserver(C_EventSink* observer) { worldEventObserver_ = observer; }
+    // Whether each frame's end stores the world state's snapshot for a
+    // display (on at the start); getSnapshot gives the last one stored.
+    void storeSnapshots(bool on) { storeSnapshots_ = on ? 1 : 0; }
     C_VCDWorldState* world() const;
     C_VCDGeometryComponentIfc* geometryComponent() const;
     C_VCDRuleEngineManager* manager() const { return manager_; }
@@ -170,10 +176,12 @@ private:
     C_EventEngineWrapper_EE* eventEngine_ = nullptr;
     RuleEventCallback ruleEventCallback_;
     WorldState* worldState_ = nullptr;
+    C_EventSink* worldEventObserver_ = nullptr;
     std::uint8_t mapsReady_ = 0;
     C_EventQueue eventQueue_;
     std::uint8_t frameComplete_ = 1;
     std::uint8_t ruleEngineEnabled_ = 1;
+    std::uint8_t storeSnapshots_ = 1;
     std::uint32_t eventStateFlags_ = 0;
     C_VCDTagPacket128 eventStateTag_;
     C_VCDTagPacket128 alarmFlagsTag_;

@@ -45,16 +45,23 @@ std::uint32_t composeAlarmWord(std::uint32_t eventStateFlags, std::uint32_t worl
     return (eventStateFlags & 0xFFFFu) | (std::uint32_t{reverse16(w)} << 16);
 }
 
+StateTagPatch::StateTagPatch(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags)
+    : eventState_(reverse16(eventStateFlags)),
+      alarmFlags_(reverse16(effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, true))) {}
+
+void StateTagPatch::operator()(const C_RTPTagView& tag) const {
+    if (tag.layer() != 0 || (tag.id() != VCD_EventStateTag && tag.id() != VCD_AlarmFlagsTag)) return;
+    if (tag.length != 2) {
+        tag.relabel(VCD_IgnoreTag);
+    } else {
+        bigEndian::store16(tag.payload, tag.id() == VCD_EventStateTag ? eventState_ : alarmFlags_);
+    }
+}
+
 void patchStateTags(C_RTPPacket& packet, std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags) {
+    const StateTagPatch patch(eventStateFlags, worldAlarmFlags);
     forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
-        if (tag.layer() != 0 || (tag.id() != VCD_EventStateTag && tag.id() != VCD_AlarmFlagsTag)) return true;
-        if (tag.length != 2) {
-            tag.relabel(VCD_IgnoreTag);
-        } else if (tag.id() == VCD_EventStateTag) {
-            bigEndian::store16(tag.payload, reverse16(eventStateFlags));
-        } else {
-            bigEndian::store16(tag.payload, reverse16(effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, true)));
-        }
+        patch(tag);
         return true;
     });
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "common/share/rule_engine/live/rtp_tags.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 
 class C_Event;
@@ -35,6 +36,17 @@ std::uint32_t composeAlarmWord(std::uint32_t eventStateFlags, std::uint32_t worl
 // AlarmFlags (2) tags of layer 0; those of any other length become Ignore
 // (9). The walk stops at a tag that does not fit.
 void patchStateTags(C_RTPPacket& packet, std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags);
+
+// patchStateTags for one tag of a walk of the caller's.
+class StateTagPatch {
+public:
+    StateTagPatch(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags);
+    void operator()(const C_RTPTagView& tag) const;
+
+private:
+    std::uint16_t eventState_;  // the payloads
+    std::uint16_t alarmFlags_;
+};
 
 // A rule event as a SystemEvent (16) or StdEvent1 (17) tag: start time, id
 // and object id, 32 bits each; the tag's time is the event's. False (the

@@ -69,12 +69,21 @@ int C_SimpleStateExpr::evaluate(C_Event*, C_Event*) {
 
 int C_TamperState::evaluate(C_Event*, C_Event*) { return answer(geometry != nullptr && geometry->alarmFlag(index)); }
 
+const C_VCDObjectState* C_ObjectExpr::namedRecord(C_Event* first, C_Event* second) {
+    if (geometry == nullptr || object == nullptr) return nullptr;
+    evaluateNumber(object, first, second);
+    if (object->isInvalid()) return nullptr;
+    return geometry->getObject(object->value);
+}
+
 int C_ObjectExpr::evaluate(C_Event* first, C_Event* second) {
-    if (geometry == nullptr || object == nullptr) return 0;
-    object->evaluate(first, second);
-    if (object->isInvalid()) return 0;
-    const C_VCDObjectState* record = geometry->getObject(object->value);
+    const C_VCDObjectState* record = namedRecord(first, second);
     return answer(record != nullptr && test(record));
+}
+
+int C_InsideArea::evaluate(C_Event* first, C_Event* second) {
+    const C_VCDObjectState* record = namedRecord(first, second);
+    return answer(record != nullptr && geometry->objectInsideArea(index, record));
 }
 
 bool C_InsideArea::test(const C_VCDObjectState* r) const { return geometry->objectInsideArea(index, r); }
@@ -131,7 +140,7 @@ C_AttributeNode::C_AttributeNode(std::uint32_t attribute, C_VCDGeometryComponent
 void C_AttributeNode::evaluate(C_Event* first, C_Event* second) {
     invalid = 1;
     if (basicType == kTypeInvalid || geometry == nullptr || object == nullptr) return;
-    object->evaluate(first, second);
+    evaluateNumber(object, first, second);
     if (object->isInvalid()) return;
     const C_VCDObjectState* r = geometry->getObject(object->value);
     if (r == nullptr) return;

@@ -64,11 +64,15 @@ public:
 
 protected:
     [[nodiscard]] virtual bool test(const C_VCDObjectState* record) const = 0;
+    // The record the object node names, or null.
+    const C_VCDObjectState* namedRecord(C_Event* first, C_Event* second);
 };
 
-class C_InsideArea : public C_ObjectExpr {
+// The leaf of every field query: it asks the area without the virtual test.
+class C_InsideArea final : public C_ObjectExpr {
 public:
     using C_ObjectExpr::C_ObjectExpr;
+    int evaluate(C_Event* first, C_Event* second) override;
 
 protected:
     [[nodiscard]] bool test(const C_VCDObjectState* record) const override;

@@ -67,7 +67,7 @@ void C_RuleChangingState::process(C_Event* event) {
     const std::uint32_t n = inputId_ & 0xFFFF;
     bool value = false;
     if (stateKind == kStateKindObject) {
-        if (!event->isA(C_EventKIV_className)) return;
+        if (!isKivEvent(*event)) return;
         const C_VCDObjectState* object = geometry->getObject(static_cast<C_EventKIV*>(event)->objectId);
         if (object == nullptr) return;
         value = geometry->objectDebouncedState(object, n);
@@ -123,7 +123,7 @@ void C_RuleBefore::process(C_Event* event) {
             match = earlier;
             break;
         }
-        const bool laterIsKiv = event->isA(C_EventKIV_className);
+        const bool laterIsKiv = isKivEvent(*event);
         if (negation != 0 && match == nullptr && laterIsKiv) {
             C_EventKIV out(*static_cast<C_EventKIV*>(event));
             out.flags = 0;
@@ -131,7 +131,7 @@ void C_RuleBefore::process(C_Event* event) {
             out.objectFlags = 0;
             out.classMask = 0;
             send(&out);
-        } else if (negation == 0 && match != nullptr && laterIsKiv && match->isA(C_EventKIV_className)) {
+        } else if (negation == 0 && match != nullptr && laterIsKiv && isKivEvent(*match)) {
             const auto* later = static_cast<const C_EventKIV*>(event);
             const auto* earlier = static_cast<const C_EventKIV*>(match);
             C_EventKIV out;

@@ -230,6 +230,12 @@ bool patchBlockTrackingMapPolarAlarms(std::uint8_t* payload, std::uint32_t lengt
     if (length > VCD_TAG_MAX_LENGTH) return false;
     const std::uint32_t end = length * 8;
     auto bitAt = [payload](std::uint32_t at) { return (payload[at >> 3] >> (7 - (at & 7))) & 1u; };
+    // The 9 bits from at on, zeros beyond the payload.
+    auto nineAt = [payload, length](std::uint32_t at) {
+        const std::uint32_t byte = at >> 3;
+        const std::uint32_t pair = (std::uint32_t{payload[byte]} << 8) | (byte + 1 < length ? payload[byte + 1] : 0u);
+        return ((pair << (at & 7)) >> 7) & 0x1FFu;
+    };
     std::uint16_t flips[maxBits / 9 + 1];
     std::uint32_t flipCount = 0;
     std::uint32_t at = headBytes * 8;
@@ -237,17 +243,16 @@ bool patchBlockTrackingMapPolarAlarms(std::uint8_t* payload, std::uint32_t lengt
         for (std::uint32_t c = 0; c < map.width; ++c) {
             const std::uint8_t cell = map.cells[r][c];
             if (at >= end) return false;
-            if (bitAt(at) != ((cell & 0x80u) != 0 ? 1u : 0u)) return false;
+            const std::uint32_t bits = nineAt(at);
             if ((cell & 0x80) == 0) {
+                if ((bits & 0x100u) != 0) return false;
                 ++at;
                 continue;
             }
-            if (at + 9 > end) return false;
-            std::uint32_t value = 0;
-            for (std::uint32_t k = at + 2; k < at + 9; ++k) value = value << 1 | bitAt(k);
-            if (value != (cell & 0x7Fu)) return false;
+            // Active bit, alarm bit, then the 7 value bits.
+            if (at + 9 > end || (bits & 0x100u) == 0 || (bits & 0x7Fu) != (cell & 0x7Fu)) return false;
             const std::uint32_t alarm = (map.alarmBits[r][c / 8] >> (c % 8)) & 1u;
-            if (bitAt(at + 1) != alarm) flips[flipCount++] = static_cast<std::uint16_t>(at + 1);
+            if (((bits >> 7) & 1u) != alarm) flips[flipCount++] = static_cast<std::uint16_t>(at + 1);
             at += 9;
         }
     }

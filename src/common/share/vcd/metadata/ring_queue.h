@@ -67,8 +67,9 @@ public:
 
     // A copy of item behind the last node, or null (nothing changed) when
     // there is no room.
-    T* push(const T& item, std::uint32_t key = 0) {
-        const std::uint32_t size = item.objectSize();
+    T* push(const T& item, std::uint32_t key = 0) { return pushSized(item, item.objectSize(), key); }
+    // push for a caller that has asked the item's objectSize already.
+    T* pushSized(const T& item, std::uint32_t size, std::uint32_t key = 0) {
         C_RingQueueNode* node = place(size);
         if (node == nullptr) return nullptr;
         T* copy = item.copyTo(node->item());

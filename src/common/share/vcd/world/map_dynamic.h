@@ -133,13 +133,28 @@ public:
     T* at(std::int32_t index) const {
         return index < 0 || static_cast<std::uint32_t>(index) >= capacity_ ? nullptr : &entries_[index].record;
     }
-    T* get(std::uint32_t id) const { return at(find(id)); }
+    T* get(std::uint32_t id) const {
+        // The home entry first, without the index round trip.
+        if (capacity_ != 0 && id != vcdMap::freeId) {
+            Entry& home = entries_[id & (capacity_ - 1)];
+            if (home.key == ~id) return &home.record;
+        }
+        return at(find(id));
+    }
     // record is one of this map's records (used or free).
     bool holds(const T* record) const {
         const auto p = reinterpret_cast<std::uintptr_t>(record);
         const auto begin = reinterpret_cast<std::uintptr_t>(entries_);
         return entries_ != nullptr && p >= begin && p < begin + sizeof(Entry) * capacity_ &&
                (p - begin) % sizeof(Entry) == 0;
+    }
+    // The index of record's entry when it is one of this map's records, else
+    // -1 (holds and indexOf in one step).
+    std::int32_t indexIfHeld(const T* record) const {
+        const auto offset = reinterpret_cast<std::uintptr_t>(record) - reinterpret_cast<std::uintptr_t>(entries_);
+        if (entries_ == nullptr || offset >= sizeof(Entry) * capacity_) return -1;
+        const auto index = static_cast<std::uint32_t>(offset / sizeof(Entry));
+        return offset == index * sizeof(Entry) ? static_cast<std::int32_t>(index) : -1;
     }
     std::uint32_t idOf(const T* record) const { return ~entryOf(record)->key; }
     std::uint32_t indexOf(const T* record) const { return static_cast<std::uint32_t>(indexOfEntry(entryOf(record))); }

@@ -213,21 +213,16 @@ C_VCDCrowdDetectorIfc* C_VCDWorldState::addCrowd(const C_VCDCrowdDetectorIfc& d)
     return addDetector(d, d.detectorId(), maxCrowds, crowds_);
 }
 
-// Every block reads as zeros until its slot first writes it.
-std::uint8_t* C_VCDWorldState::extendedBlock(std::uint32_t index) const {
+std::uint8_t* C_VCDWorldState::clearBlock(std::uint32_t index) const {
     auto* block = const_cast<std::uint8_t*>(extendedState_[index]);
-    std::uint64_t& word = clearedBlocks_[index / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-    if ((word & bit) == 0) {
-        std::memset(block, 0, stateBlockSize);
-        word |= bit;
-    }
+    std::memset(block, 0, stateBlockSize);
+    clearedBlocks_[index / 64] |= std::uint64_t{1} << (index % 64);
     return block;
 }
 
-std::uint8_t* C_VCDWorldState::stateBlock(const C_VCDObjectState* record) const {
-    if (objects_.holds(record)) return extendedBlock(objects_.indexOf(record));
-    if (faces_.holds(record)) return extendedBlock(maxObjects + faces_.indexOf(record));
+std::uint8_t* C_VCDWorldState::faceStateBlock(const C_VCDObjectState* record) const {
+    const std::int32_t face = faces_.indexIfHeld(record);
+    if (face >= 0) return extendedBlock(maxObjects + static_cast<std::uint32_t>(face));
     return nullptr;
 }
 
@@ -606,15 +601,19 @@ std::uint32_t C_VCDWorldState::crowdLevel(std::uint32_t i) const {
     return c != nullptr ? c->crowdLevel() : 0;
 }
 
-bool C_VCDWorldState::objectInArea(std::uint32_t i, const C_VCDObjectState* object) const {
+bool C_VCDWorldState::reportedInside(std::uint32_t i, const C_VCDObjectState* object) const {
     if (i < 1 || i > maxAreas) return false;
     const std::uint8_t* s = slice(areas_[i], object);
     return s != nullptr && s[C_VCDAreaDetectorIfc::reportedSideOffset] == 1;
 }
 
+bool C_VCDWorldState::objectInArea(std::uint32_t i, const C_VCDObjectState* object) const {
+    return reportedInside(i, object);
+}
+
 bool C_VCDWorldState::objectInsideArea(std::uint32_t i, const C_VCDObjectState* object) const {
     // The reported side, as the area's own events see it.
-    return objectInArea(i, object);
+    return reportedInside(i, object);
 }
 
 bool C_VCDWorldState::isLoitering(std::uint32_t i, const C_VCDObjectState* object) const {

@@ -220,7 +220,10 @@ public:
     const C_VCDMapDynamic<C_VCDObjectState>& objectMap() const { return objects_; }
     const C_VCDMapDynamic<C_VCDObjectState>& faceMap() const { return faces_; }
     // An object's or face's state block; null for a record of neither map.
-    std::uint8_t* stateBlock(const C_VCDObjectState* record) const;
+    std::uint8_t* stateBlock(const C_VCDObjectState* record) const {
+        const std::int32_t object = objects_.indexIfHeld(record);
+        return object >= 0 ? extendedBlock(static_cast<std::uint32_t>(object)) : faceStateBlock(record);
+    }
 
     // Frees an object's or face's entry; every detector is told first
     // (faceRemoved on its slice). False for an unknown id.
@@ -637,9 +640,22 @@ private:
     std::uint32_t configProfileId_ = 0;
     // A block is cleared when first handed out (extendedBlock), so that a
     // world state that sees few objects touches few of these pages.
-    std::uint8_t extendedState_[maxObjects + maxFaces][stateBlockSize];
+    // Blocks lie two cache lines more than their size apart: at a stride of
+    // 2048 bytes the same field of every object falls into the same few
+    // cache sets, and a frame's walk over the objects evicts itself. (One
+    // line more would equal the object records' stride.)
+    static constexpr std::uint32_t blockStride = stateBlockSize + 128;
+    std::uint8_t extendedState_[maxObjects + maxFaces][blockStride];
     mutable std::uint64_t clearedBlocks_[(maxObjects + maxFaces + 63) / 64] = {};
-    std::uint8_t* extendedBlock(std::uint32_t index) const;
+    // Every block reads as zeros until its slot first writes it.
+    std::uint8_t* extendedBlock(std::uint32_t index) const {
+        if ((clearedBlocks_[index / 64] >> (index % 64) & 1) == 0) return clearBlock(index);
+        return const_cast<std::uint8_t*>(extendedState_[index]);
+    }
+    std::uint8_t* clearBlock(std::uint32_t index) const;
+    std::uint8_t* faceStateBlock(const C_VCDObjectState* record) const;
+    // The area's reported side of the object is inside.
+    bool reportedInside(std::uint32_t i, const C_VCDObjectState* object) const;
 
     Slot<C_VCDAreaDetectorIfc> areas_[maxAreas + 1] = {};
     Slot<C_VCDLoiteringDetectorIfc> loitering_[maxLoitering + 1] = {};

@@ -39,10 +39,13 @@ smart_string translatedName(const char* context, const char* source) {
     return utf8Of(tr(context, wide.c_str()));
 }
 
-// The sub-page names of the pages the tab dialog makes: all six for the
-// man-overboard analytic with calibration, ship area and masks otherwise.
+// The sub-page names of the pages the tab dialog makes, in tab order: all
+// six for the man-overboard analytic with calibration, the ship area and
+// the masks for the rest of the man-overboard family, the masks alone
+// otherwise.
 const char* const kMobPages[] = {"Ship Area", "Calibration", "ROFO zones", "Verify", "No-ROFO zones", "Kiv Masks"};
-const char* const kOtherPages[] = {"Ship Area", "Kiv Masks"};
+const char* const kFamilyPages[] = {"Ship Area", "Kiv Masks"};
+const char* const kOtherPages[] = {"Kiv Masks"};
 
 }  // namespace
 
@@ -127,10 +130,22 @@ void MainMenuMOB::showOverlay(bool on) {
 }
 
 smart_string MainMenuMOB::pageName(int index) {
-    const bool mob = configuration_.version == kMobAlgorithm;
-    const int count = mob ? 6 : 2;
+    std::u16string title;
+    if (tabDialog() != nullptr && tabTitle_ && tabTitle_(tabDialog(), index < 0 ? 0 : index, title)) {
+        return utf8Of(title.c_str());
+    }
+    const std::uint32_t algorithm = configuration_.version;
+    const char* const* names = kOtherPages;
+    int count = 1;
+    if (algorithm == kMobAlgorithm) {
+        names = kMobPages;
+        count = 6;
+    } else if ((algorithm >> 16) == 0x000E) {
+        names = kFamilyPages;
+        count = 2;
+    }
     if (index >= count) return smart_string();
-    const char* name = (mob ? kMobPages : kOtherPages)[index < 0 ? 0 : index];
+    const char* name = names[index < 0 ? 0 : index];
     return translatedName("ConfigTabs", name);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
 
 #include "common/evl/packed_script.h"
 #include "common/evl/script_content.h"
@@ -29,6 +30,9 @@ public:
     using TabDialogFactory = std::function<CWnd*(CWnd* parent, MainMenuMOB& model)>;
     // Lets the tab dialog select a sub-page.
     using SubPageSelector = std::function<void(CWnd* tabs, int subPage)>;
+    // The title of the tab dialog's tab `index` (empty past the last one);
+    // false when the window is no tab dialog.
+    using TabTitle = std::function<bool(CWnd* tabs, int index, std::u16string& title)>;
 
     // Either text may be null.
     MainMenuMOB(SetupOwner* owner, const char* installFolder, const char* language);
@@ -46,7 +50,8 @@ public:
     void createPages() override;
     void showOverlay(bool on) override;
     int currentTaskId() override { return 0; }
-    // Names of the pages the tab dialog makes for the algorithm.
+    // Names of the tabs of the tab dialog; while there is none, of the
+    // pages it makes for the algorithm.
     smart_string pageName(int index) override;
 
     void setAlgorithm(std::uint32_t id);
@@ -93,12 +98,16 @@ public:
 
     void setTabDialogFactory(TabDialogFactory factory) { makeTabs_ = std::move(factory); }
     void setSubPageSelector(SubPageSelector selector) { selectSubPage_ = std::move(selector); }
+    void setTabTitle(TabTitle title) { tabTitle_ = std::move(title); }
 
     // ---- State the plug-in reads and sets ------------------------------------
     smart_string imagePath;
     std::uint8_t pluginFlag = 1;
     GraphicPlane* overlayPlane = nullptr;
     std::int32_t tabState = 2;
+    // At 2 a change of the plug-in's mode leaves the canvas's editor plane
+    // as it is; 0 after construction.
+    std::int32_t editorState = 0;
     smart_string taskNames[kMaxTasks + 1];
     std::int32_t taskCount = 0;
     double displayPerMetre = 1.0;
@@ -123,4 +132,5 @@ private:
     ConfigData configuration_;
     TabDialogFactory makeTabs_;
     SubPageSelector selectSubPage_;
+    TabTitle tabTitle_;
 };

@@ -1,6 +1,7 @@
 #include "common/wizard/dialog/tabs/config_tabs.h"
 
 #include <new>
+#include <string>
 
 #include "common/ui/translation/translation_catalogue.h"
 #include "common/wizard/dialog/calibration/calibration_page.h"
@@ -79,6 +80,12 @@ void ConfigTabs::install(MainMenuMOB& model) {
     });
     model.setSubPageSelector([](CWnd* window, int subPage) {
         if (auto* dialog = dynamic_cast<ConfigTabs*>(window)) (void)dialog->selectPage(false, true, subPage);
+    });
+    model.setTabTitle([](CWnd* window, int index, std::u16string& title) {
+        auto* dialog = dynamic_cast<ConfigTabs*>(window);
+        if (dialog == nullptr) return false;
+        title = index < dialog->tabs.GetItemCount() ? dialog->tabs.title(index) : std::u16string();
+        return true;
     });
 }
 

@@ -65,6 +65,12 @@ void VerifyEditor::attach(MainMenuMOB& model) {
         rule_->setCanvas(model.canvas);
     }
     editor_ = dynamic_cast<GraphicEditorBase*>(model.planes[0]);
+    if (editor_ != nullptr && model.canvas != nullptr) {
+        // Drawn by this plane, the graphic editor is not installed while the
+        // page shows: its objects take the drawing size here.
+        if (editor_->canvas() != model.canvas) editor_->attachCanvas(model.canvas);
+        (void)editor_->fitToCanvas();
+    }
     // The record the pages edit (the model's own unless it edits another).
     (void)bridge_.init(model.configuration != nullptr ? *model.configuration : model.record());
     if (Canvas* canvas = model.canvas; canvas != nullptr) {

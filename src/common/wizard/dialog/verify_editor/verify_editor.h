@@ -74,8 +74,9 @@ public:
     int onMessage(unsigned message, unsigned wParam, int lParam, const Gdiplus::PointF& point) override;
 
     // Each time the verify page is shown: takes the model's canvas, graphic
-    // editor (plane 0) and configuration, sets the bridge up on it, creates
-    // the rule the first time and shows the chosen groups. A rule already
+    // editor (plane 0, its objects built for the canvas's drawing size) and
+    // configuration, sets the bridge up on it, creates the rule the first
+    // time and shows the chosen groups. A rule already
     // placed is placed again on the new set-up.
     void attach(MainMenuMOB& model);
 

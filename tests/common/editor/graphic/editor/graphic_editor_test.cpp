@@ -39,13 +39,18 @@ constexpr std::uint32_t kMob = 0x000E0F02u;
 class Owner : public EditorOwner {
 public:
     ConfigDataBase* configuration() override { return config.get(); }
-    void changed() override { ++changes; }
+    void changed() override {
+        ++changes;
+        // What a plug-in stores when it is told.
+        scriptWhenChanged = config->script.text();
+    }
     void editChanged() override { ++edits; }
     HWND setupWindow() const override { return window; }
     int advancedMode() const override { return advanced; }
 
     std::unique_ptr<ConfigDataBase> config = std::make_unique<ConfigDataBase>();
     int changes = 0;
+    std::string scriptWhenChanged;
     int edits = 0;
     int advanced = 0;
     HWND window = nullptr;
@@ -324,9 +329,10 @@ TEST_F(GraphicEditorTest, ClearingTheListenerLetsGoOnlyOfTheGivenOneOrAny) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Rig rig;
+        // The listeners outlive the editor, which lets go of a kept one.
         Listener stored;
         Listener other;
+        Rig rig;
         rig.editor.setHoverObject(&stored);
         rig.editor.clearHoverObject(c.clearAny ? nullptr : c.clearOther ? &other : &stored);
         EXPECT_EQ(rig.editor.listener(), c.kept ? &stored : nullptr);
@@ -336,6 +342,19 @@ TEST_F(GraphicEditorTest, ClearingTheListenerLetsGoOnlyOfTheGivenOneOrAny) {
         ASSERT_NE(rig.editor.createField(), nullptr);
         EXPECT_EQ(stored.calls > 0, c.kept);
     }
+}
+
+TEST_F(GraphicEditorTest, TheOwnerIsToldOfTheShapeTheDoubleClickFinished) {
+    // The double click's first press adds a node at the last one, which the
+    // double click takes away again: what the owner is last told of is the
+    // shape without it.
+    Rig rig;
+    rig.editor.setToolMode(0x01);
+    rig.drawPolygon({{100, 100}, {300, 100}, {300, 250}, {100, 250}});
+    GO_DetectorBase* field = rig.only(objectKind::kField);
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->storedCount(), 4);
+    EXPECT_EQ(rig.owner.scriptWhenChanged, rig.script());
 }
 
 TEST_F(GraphicEditorTest, ShipAreaNodesSnapToTheEdges) {
@@ -740,6 +759,60 @@ TEST_F(GraphicEditorTest, LoadingTheConfigurationTellsNobody) {
     EXPECT_EQ(rig.editor.countOfKind(objectKind::kCalibrationLine), 3);
     EXPECT_EQ(rig.editor.countOfKind(objectKind::kReferencePoint), 1);
     rig.editor.clearHoverObject(nullptr);
+}
+
+// Objects built while the drawing space still had another size (before the
+// frame size was known) are built again for the canvas's size when the
+// editor is installed or the canvas gets its image; at the same size the
+// objects and the selection stay.
+TEST_F(GraphicEditorTest, ObjectsFollowTheDrawingSizeWhenTheEditorIsInstalled) {
+    struct Case {
+        const char* what;
+        bool configured;
+        bool byImage;
+    };
+    const Case cases[] = {
+        {"installed again", true, false},
+        {"image attached", true, true},
+        {"never configured", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(kMob, 176, 144);
+        ConfigDataBase& config = *rig.owner.config;
+        config.tag89.flag0 = true;
+        config.tag89.pointCountMinus3 = 1;
+        const KIVConfigPoint outline[4] = {{16384, 0}, {32768, 0}, {32768, 16384}, {16384, 16384}};
+        std::copy(outline, outline + 4, config.tag89.points);
+        if (c.configured) {
+            ASSERT_TRUE(rig.editor.applyConfiguration());
+            auto* area = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kShipArea));
+            ASSERT_NE(area, nullptr);
+            EXPECT_FLOAT_EQ(area->imagePoint(2).X, 176);
+            rig.editor.selectOnly(area);
+            rig.canvas.setPlane(1, &rig.editor);
+            EXPECT_EQ(rig.editor.selected(), area) << "the same size keeps the objects";
+        }
+        rig.canvas.setOutputSize(704, 576);
+        Gdiplus::Bitmap image(704, 576, Gdiplus::PixelFormat32bppARGB);
+        const Gdiplus::Rect whole(0, 0, 704, 576);
+        if (c.byImage)
+            rig.canvas.attach(nullptr, &image, &whole);
+        else
+            rig.canvas.setPlane(1, &rig.editor);
+        auto* area = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kShipArea));
+        if (!c.configured) {
+            EXPECT_EQ(area, nullptr);
+            continue;
+        }
+        ASSERT_NE(area, nullptr);
+        const PointF expected[4] = {{352, 0}, {704, 0}, {704, 288}, {352, 288}};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(area->imagePoint(i).X, expected[i].X) << i;
+            EXPECT_FLOAT_EQ(area->imagePoint(i).Y, expected[i].Y) << i;
+        }
+        rig.canvas.attach(nullptr, nullptr, nullptr);
+    }
 }
 
 // The camera's block sensitivity mask is drawn under the objects until the

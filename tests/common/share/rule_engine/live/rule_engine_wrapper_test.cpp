@@ -621,3 +621,26 @@ TEST_F(LiveWrapper, DumpLinesInOrder) {
 }
 
 }  // namespace
+
+TEST_F(LiveWrapper, SnapshotsAreStoredAtFrameEndsOnlyWhileAsked) {
+    ASSERT_TRUE(configure(emptyConfig()));
+    auto snapshot = std::make_unique<C_VCDSnapshot>();
+    snapshot->objectCount = 99;
+    wrapper().storeSnapshots(false);
+    frame(0, {objectRecord(7, 100, 100)});
+    take();
+    ASSERT_TRUE(wrapper().getSnapshot(snapshot.get()));
+    EXPECT_EQ(snapshot->objectCount, 99u);  // none stored yet
+    wrapper().storeSnapshots(true);
+    frame(3600, {objectRecord(7, 101, 100), objectRecord(8, 200, 100)});
+    take();
+    ASSERT_TRUE(wrapper().getSnapshot(snapshot.get()));
+    EXPECT_EQ(snapshot->time, 3600u);
+    EXPECT_EQ(snapshot->objectCount, 2u);
+    wrapper().storeSnapshots(false);
+    frame(7200, {objectRecord(7, 102, 100)});
+    take();
+    ASSERT_TRUE(wrapper().getSnapshot(snapshot.get()));
+    EXPECT_EQ(snapshot->time, 3600u);  // the last one stored
+    EXPECT_EQ(snapshot->objectCount, 2u);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -179,6 +180,18 @@ TEST_F(MainMenuMOBTest, PageNamesFollowTheTabsThatExist) {
     EXPECT_EQ(m->subPageIndex(smart_string::borrow("Kiv Masks")), 1);
     EXPECT_EQ(m->subPageIndex(smart_string::borrow("Verify")), -1);
     EXPECT_EQ(m->subPageIndex(smart_string::borrow("kiv masks")), -1);
+    // Outside the man-overboard family the tab dialog makes the masks page
+    // alone: one name, which is no list of sub-pages.
+    for (const std::uint32_t other : {0x00070001u, 0x000A0FA0u, 0x000F0F02u}) {
+        SCOPED_TRACE(other);
+        m->setAlgorithm(other);
+        EXPECT_STREQ(m->pageName(0).c_str(), "Kiv Masks");
+        EXPECT_STREQ(m->pageName(-1).c_str(), "Kiv Masks");
+        EXPECT_TRUE(m->pageName(1).empty());
+        EXPECT_TRUE(m->subPageNamesText().empty());
+        EXPECT_EQ(m->subPageIndex(smart_string::borrow("Kiv Masks")), 0);
+        EXPECT_EQ(m->subPageIndex(smart_string::borrow("Ship Area")), -1);
+    }
 }
 
 TEST_F(MainMenuMOBTest, PageNamesAreTranslated) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/editor/graphic/editor/graphic_editor.h"
+#include "common/foundation/smart_wstring.h"
 #include "common/overlay/canvas/canvas.h"
 #include "common/ui/style/style.h"
 #include "common/ui/style/style_testing.h"
@@ -83,6 +84,14 @@ protected:
         for (int i = 0; i < tabs.tabs.GetItemCount(); ++i) out.push_back(tabs.tabs.title(i));
         return out;
     }
+    // The model's sub-page names, as the host gets them.
+    Titles pageNames() {
+        Titles out;
+        for (int i = 0; !model.pageName(i).empty(); ++i) {
+            out.push_back(smart_wstring::fromUtf8(model.pageName(i).c_str()).c_str());
+        }
+        return out;
+    }
     void refresh(ConfigTabs& tabs) { tabs.SendMessage(WM_COMMAND, setupmsg::kRefresh, 0); }
     void tabChanged(ConfigTabs& tabs, int index) {
         tabs.tabs.SetCurSel(index);
@@ -119,8 +128,12 @@ TEST_F(ConfigTabsTest, TheAlgorithmDecidesWhichTabsThereAre) {
             EXPECT_EQ(tabs->present(row.kind), listed) << std::hex << c.algorithm << " " << row.kind;
         }
         EXPECT_EQ(tabs->tabs.GetCurSel(), 0);
+        // The host's sub-page names are these tabs, in their order, also
+        // once the window is gone.
+        EXPECT_EQ(pageNames(), c.titles) << std::hex << c.algorithm;
         tabs->DestroyWindow();
         EXPECT_EQ(model.pages[MainMenuMOB::kConfigTab], nullptr) << "the model hears of it";
+        EXPECT_EQ(pageNames(), c.titles) << std::hex << c.algorithm;
     }
 }
 
@@ -174,6 +187,9 @@ TEST_F(ConfigTabsTest, RefreshAfterTheAlgorithmChangedRemovesOnlyTheRofoTab) {
     model.setAlgorithm(kAllPages);
     refresh(*tabs);
     EXPECT_EQ(titles(*tabs).back(), u"ROFO zones");
+    // The host names and picks the tabs as they now stand.
+    EXPECT_EQ(pageNames(), titles(*tabs));
+    EXPECT_EQ(model.subPageIndex(smart_string::borrow("ROFO zones")), 5);
 }
 
 TEST_F(ConfigTabsTest, RefreshWithTheSelectedTabRemovedShowsTheFirstTab) {

@@ -12,12 +12,16 @@
 #include "common/ui/cursor/window_cursor.h"
 #include "host/sg/testhost/recording_host.h"
 #include "platform/win32/ui.h"
+#include "platform/win32/ui/input_testing.h"
+#include "platform/win32/ui/menu_testing.h"
 #include "platform/win32/ui/window_testing.h"
+#include "platform/win32/win32.h"
 #include "support/verify_scene.h"
 
 namespace {
 
 using Gdiplus::PointF;
+using plat::win32::testing::Input;
 using plat::win32::testing::pumpUntilIdle;
 using verifytest::kHeight;
 using verifytest::kOnWater;
@@ -80,6 +84,22 @@ TEST(VerifyEditor, AttachMakesTheRuleAndSetsTheBridgeUp) {
     EXPECT_EQ(s.verify.rule(), rule);
     EXPECT_FLOAT_EQ(s.verify.length(), 2.5f);
     EXPECT_EQ(s.editor.drawnMask(), 2000u - 64u);
+}
+
+TEST(VerifyEditor, AttachBuildsTheSetUpObjectsForTheDrawingSize) {
+    // The set-up's objects were built while the drawing space was still
+    // 176 x 144; the frame size came since.
+    Scene s;
+    s.canvas.setOutputSize(176, 144);
+    ASSERT_TRUE(s.editor.applyConfiguration());
+    s.canvas.setOutputSize(kWidth, kHeight);
+    s.canvas.setPlane(1, &s.verify);
+    s.verify.attach(s.model);
+    auto* ship = dynamic_cast<const GO_Polygon*>(s.editor.findObjectByKind(objectKind::kShipArea, 1));
+    ASSERT_NE(ship, nullptr);
+    EXPECT_NEAR(ship->imagePoint(1).X, kWidth, 0.5);
+    EXPECT_NEAR(ship->imagePoint(2).Y, 0.833 * kHeight, 0.5);
+    s.canvas.setPlane(1, nullptr);
 }
 
 TEST(VerifyEditor, RuleStandsOnTheBasePointWithAPeriodPer10Centimetres) {
@@ -302,7 +322,8 @@ TEST(VerifyEditor, ContextMenuShowsAndHidesTheGroups) {
         {2, 2000u - 128u},
     };
     for (const Case& c : cases) {
-        // The menu answers 0 for a dismissal: command 0 comes as the message alone.
+        // Command 0 straight as the message; the menu's way to it is driven
+        // by injected input below.
         if (c.command == 0)
             s.verify.onMessage(WM_COMMAND, 0, 0, PointF());
         else
@@ -321,6 +342,33 @@ TEST(VerifyEditor, ContextMenuShowsAndHidesTheGroups) {
     s.verify.onMessage(WM_COMMAND, 5, 0, PointF());
     EXPECT_EQ(s.verify.layerMask(), 0u);
     plat::win32::setMenuResponder({});
+    s.canvas.setPlane(1, nullptr);
+}
+
+TEST(VerifyEditor, EveryMenuEntryIsChosenByARightClick) {
+    Scene s;
+    s.verify.attach(s.model);
+    s.canvas.setPlane(1, &s.verify);
+    struct Case {
+        const char16_t* entry;
+        std::uint32_t mask;
+    };
+    // The masks entry has command id 0, which must not read as dismissal.
+    const Case cases[] = {
+        {u"Show Kiv masks", 2000u - 16u}, {u"Show Kiv masks", 2000u},   {u"Show none", 0u},
+        {u"Show Kiv masks", 16u},         {u"Show calibration", 1552u}, {u"Show all", 2000u},
+        {u"Show ship area", 1936u},       {u"Show ROFO zones", 1808u},  {u"Show no-ROFO zones", 1552u},
+    };
+    for (const Case& c : cases) {
+        plat::win32::testing::ScopedMenuResponder choose(plat::win32::testing::chooseByText(c.entry));
+        plat::win32::testing::MenuLog log;
+        Input::click({300, 300}, Input::Button::right);
+        pumpUntilIdle();
+        const std::string entry = plat::utf16ToUtf8(c.entry);
+        ASSERT_EQ(log.entries().size(), 1u) << entry;
+        EXPECT_EQ(s.verify.layerMask(), c.mask) << entry;
+        EXPECT_EQ(s.editor.drawnMask(), c.mask) << entry;
+    }
     s.canvas.setPlane(1, nullptr);
 }
 

@@ -141,7 +141,15 @@ void Popup::OnClose() {
 void Popup::OnCancel() { OnClose(); }
 void Popup::OnOK() {}
 
-void Popup::PostNcDestroy() { delete this; }
+void Popup::PostNcDestroy() {
+    // Destroyed without being closed (with its parent window): the owner
+    // must not keep the window.
+    if (TabSelection* told = owner) {
+        owner = nullptr;
+        told->popupClosed();
+    }
+    delete this;
+}
 
 void Popup::moveTo(int x, int y) {
     if (m_hWnd != nullptr) ::SetWindowPos(m_hWnd, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);

@@ -255,6 +255,17 @@ TEST_F(PopupTest, ClosingTellsTheOwnerInOrderThenTheWindowGoes) {
     popup = nullptr;
 }
 
+TEST_F(PopupTest, DestroyedWithoutClosingTheOwnerForgetsIt) {
+    open(dialog.get());
+    owner.calls.clear();
+    const HWND hwnd = popup->m_hWnd;
+    ::DestroyWindow(hwnd);
+    pumpUntilIdle();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(owner.calls, std::vector<std::string>{"popupClosed"});
+    popup = nullptr;
+}
+
 TEST_F(PopupTest, EnterDoesNotEndThePopup) {
     open(dialog.get());
     popup->SendMessage(WM_COMMAND, IDOK, 0);

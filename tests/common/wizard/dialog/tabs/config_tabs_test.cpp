@@ -20,6 +20,7 @@
 #include "common/wizard/dialog/verify_editor/verify_editor.h"
 #include "platform/mfc/mfc_testing.h"
 #include "platform/win32/ui/window_testing.h"
+#include "support/host_dialog.h"
 #include "support/setup_windows.h"
 #include "support/toolkit_dialog.h"
 
@@ -46,18 +47,9 @@ public:
 class ConfigTabsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        styleTesting::resetStyle();
-        ASSERT_TRUE(Style::load(GUNWALE_SOURCE_DIR "/data"));
-        Style::updateResources();
-        DialogTemplate t;
-        t.style = WS_POPUP | WS_VISIBLE;
-        t.cx = 210;
-        t.cy = 340;
-        t.fontFace = u"Tahoma";
-        t.pointSize = 8;
-        plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), kHostTemplate, t);
-        host = std::make_unique<mui::Dialog>(static_cast<mui::Dialog*>(nullptr), kHostTemplate);
-        ASSERT_TRUE(host->create());
+        ASSERT_TRUE(testsupport::loadDataStyle());
+        host = testsupport::makeHostDialog(kHostTemplate, 210, 340);
+        ASSERT_TRUE(host);
         model.canvas = &canvas;
         model.planes[0] = &editor;
         canvas.setOutputSize(704, 576);

@@ -19,6 +19,7 @@
 #include "platform/win32/ui/window_testing.h"
 #include "support/drawing.h"
 #include "support/host_dialog.h"
+#include "support/mob_editor.h"
 #include "support/setup_windows.h"
 
 namespace {
@@ -31,14 +32,7 @@ constexpr UINT kHostTemplate = 4812;
 constexpr int kWidth = 704;
 constexpr int kHeight = 576;
 
-class EditorSide : public EditorOwner {
-public:
-    explicit EditorSide(ConfigDataBase* c) : config(c) {}
-    ConfigDataBase* configuration() override { return config; }
-    void changed() override {}
-    void editChanged() override {}
-    ConfigDataBase* config;
-};
+using EditorSide = testsupport::RecordOwner;
 
 struct Point {
     std::uint16_t x, y;

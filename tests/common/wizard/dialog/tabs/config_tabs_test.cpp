@@ -21,6 +21,7 @@
 #include "platform/mfc/mfc_testing.h"
 #include "platform/win32/ui/window_testing.h"
 #include "support/host_dialog.h"
+#include "support/mob_editor.h"
 #include "support/setup_windows.h"
 #include "support/toolkit_dialog.h"
 
@@ -35,14 +36,7 @@ constexpr std::uint32_t kShipAndMasks = 0x000E0F01;
 
 const Titles kSix = {u"Ship Area", u"Calibration", u"ROFO zones", u"Verify", u"No-ROFO zones", u"Kiv Masks"};
 
-class EditorSide : public EditorOwner {
-public:
-    explicit EditorSide(ConfigDataBase* c) : config(c) {}
-    ConfigDataBase* configuration() override { return config; }
-    void changed() override {}
-    void editChanged() override {}
-    ConfigDataBase* config;
-};
+using EditorSide = testsupport::RecordOwner;
 
 class ConfigTabsTest : public ::testing::Test {
 protected:

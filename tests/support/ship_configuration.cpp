@@ -13,6 +13,13 @@ KIVConfigPoint unitPoint(float x, float y) {
     return KIVConfigPoint{static_cast<std::uint16_t>(x * 32768), static_cast<std::uint16_t>(y * 32768)};
 }
 
+void placeShip(ShipArea& ship) {
+    ship.flag0 = true;
+    ship.pointCountMinus3 = 1;
+    ship.points[0] = unitPoint(0.45f, 0), ship.points[1] = unitPoint(1, 0);
+    ship.points[2] = unitPoint(1, 0.833f), ship.points[3] = unitPoint(0.45f, 0.833f);
+}
+
 std::string shipConfiguration(const std::function<void(ConfigDataBase&)>& edit, bool imager) {
     configtest::ContainerBuilder builder(0x000E0F02);
     builder.tag(75, {0x02, 0xC0, 0x02, 0x40});
@@ -21,11 +28,7 @@ std::string shipConfiguration(const std::function<void(ConfigDataBase&)>& edit, 
     auto record = std::make_unique<ConfigDataBase>();
     EXPECT_TRUE(record->setSplitConfiguration(start.data(), std::uint32_t(start.size())));
     EXPECT_TRUE(record->load());
-    ShipArea& ship = record->tag89;
-    ship.flag0 = true;
-    ship.pointCountMinus3 = 1;
-    ship.points[0] = unitPoint(0.45f, 0), ship.points[1] = unitPoint(1, 0);
-    ship.points[2] = unitPoint(1, 0.833f), ship.points[3] = unitPoint(0.45f, 0.833f);
+    placeShip(record->tag89);
     record->setTagPresent(89, true);
     edit(*record);
     EXPECT_TRUE(record->store());

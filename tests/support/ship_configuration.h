@@ -13,6 +13,10 @@ namespace testsupport {
 // A point given in fractions of the frame, in its 1/32768 units.
 KIVConfigPoint unitPoint(float x, float y);
 
+// The ship area (0.45, 0) to (1, 0.833): the ship on the right down to the
+// water line (the tag's presence is not set).
+void placeShip(ShipArea& ship);
+
 // The configuration with the ship area (0.45, 0) to (1, 0.833) and, with
 // imager, the camera's lens data (an imager of 1200 x 980 focal-length
 // units), changed by edit, as the blob the record stores.

@@ -4,6 +4,7 @@
 #include "common/ui/style/style_testing.h"
 #include "platform/win32/ui/screen/screen_testing.h"
 #include "platform/win32/ui/window_testing.h"
+#include "support/host_dialog.h"
 
 namespace testsupport {
 namespace {
@@ -13,18 +14,9 @@ constexpr UINT kTemplate = 4803;
 }  // namespace
 
 void ToolkitDialogTest::SetUp() {
-    styleTesting::resetStyle();
-    ASSERT_TRUE(Style::load(GUNWALE_SOURCE_DIR "/data"));
-    Style::updateResources();
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_VISIBLE;
-    t.cx = 300;
-    t.cy = 240;
-    t.fontFace = u"Tahoma";
-    t.pointSize = 8;
-    plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), kTemplate, t);
-    dialog = std::make_unique<mui::Dialog>(static_cast<mui::Dialog*>(nullptr), kTemplate);
-    ASSERT_TRUE(dialog->create());
+    ASSERT_TRUE(testsupport::loadDataStyle());
+    dialog = testsupport::makeHostDialog(kTemplate, 300, 240);
+    ASSERT_TRUE(dialog);
     dialog->SetWindowPos(nullptr, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     dialog->setMessageEntries([] {
         auto table = mui::Dialog::standardEntries();

@@ -3,16 +3,13 @@
 #include "common/ui/style/style.h"
 #include "common/ui/style/style_testing.h"
 #include "platform/win32/ui.h"
+#include "support/ship_configuration.h"
 
 namespace verifytest {
 
 namespace {
 
 constexpr const char16_t* kViewClass = u"GunwaleVerifyView";
-
-KIVConfigPoint unit(float x, float y) {
-    return KIVConfigPoint{static_cast<std::uint16_t>(x * 32768), static_cast<std::uint16_t>(y * 32768)};
-}
 
 LRESULT procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     auto* canvas = reinterpret_cast<Canvas*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -38,15 +35,9 @@ Scene::Scene(bool calibrated)
     r.format.height = kHeight;
     r.frameResolution = {kWidth, kHeight};
     // The ship takes the right part of the picture down to the water line.
-    r.tag89.flag0 = true;
-    r.tag89.pointCountMinus3 = 1;
-    r.tag89.points[0] = unit(0.45f, 0), r.tag89.points[1] = unit(1, 0);
-    r.tag89.points[2] = unit(1, 0.833f), r.tag89.points[3] = unit(0.45f, 0.833f);
-    r.tagFF10.presence = calibrated ? 0x08 | 0x80 | 0x40 | 0x20 : 0;
-    r.tagFF10.p3a = 9830, r.tagFF10.p3b = 13107;
-    r.tagFF10.p7 = 14u << 16;
-    r.tagFF10.p6 = 3 << 16;
-    r.tagFF10.p5 = 1000;
+    testsupport::placeShip(r.tag89);
+    testsupport::calibrate(r);
+    if (!calibrated) r.tagFF10.presence = 0;
     r.tag76.flag3 = true;
     r.tag76.value0 = 1200, r.tag76.value1 = 980;
     r.setOption(76, true);

@@ -18,6 +18,7 @@
 #include "common/wizard/dialog/mob/main_menu_mob.h"
 #include "common/wizard/dialog/verify_editor/verify_editor.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "support/mob_editor.h"
 #include "support/setup_windows.h"
 
 namespace verifytest {
@@ -29,14 +30,7 @@ inline constexpr int kHeight = 576;
 // wholly inside it.
 inline const Gdiplus::PointF kOnWater{150, 450};
 
-class EditorSide : public EditorOwner {
-public:
-    explicit EditorSide(ConfigDataBase* c) : config(c) {}
-    ConfigDataBase* configuration() override { return config; }
-    void changed() override {}
-    void editChanged() override {}
-    ConfigDataBase* config;
-};
+using EditorSide = testsupport::RecordOwner;
 
 class Scene {
 public:

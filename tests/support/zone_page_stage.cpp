@@ -10,6 +10,7 @@
 #include "platform/win32/ui/input_testing.h"
 #include "platform/win32/ui/screen/screen_testing.h"
 #include "platform/win32/ui/window_testing.h"
+#include "support/host_dialog.h"
 #include "support/toolkit_dialog.h"
 
 namespace testsupport {
@@ -20,18 +21,9 @@ constexpr UINT kHostTemplate = 4821;
 }  // namespace
 
 void ZonePageStage::SetUp() {
-    styleTesting::resetStyle();
-    ASSERT_TRUE(Style::load(GUNWALE_SOURCE_DIR "/data"));
-    Style::updateResources();
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_VISIBLE;
-    t.cx = 220;
-    t.cy = 420;
-    t.fontFace = u"Tahoma";
-    t.pointSize = 8;
-    plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), kHostTemplate, t);
-    host = std::make_unique<mui::Dialog>(static_cast<mui::Dialog*>(nullptr), kHostTemplate);
-    ASSERT_TRUE(host->create());
+    ASSERT_TRUE(testsupport::loadDataStyle());
+    host = testsupport::makeHostDialog(kHostTemplate, 220, 420);
+    ASSERT_TRUE(host);
     host->SetWindowPos(nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     tabs.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 30), host.get(), 1093);
     ASSERT_NE(tabs.m_hWnd, nullptr);

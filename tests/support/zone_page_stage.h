@@ -17,23 +17,13 @@
 #include "common/wizard/dialog/mob/main_menu_mob.h"
 #include "common/wizard/dialog/page/config_dialog.h"
 #include "platform/gdi/gdi.h"
+#include "support/mob_editor.h"
 #include "support/setup_windows.h"
 
 namespace testsupport {
 
 class ZonePageStage : public ::testing::Test {
 protected:
-    class EditorLink : public EditorOwner {
-    public:
-        explicit EditorLink(MainMenuMOB& model) : model_(model) {}
-        ConfigDataBase* configuration() override { return &model_.record(); }
-        void changed() override {}
-        void editChanged() override {}
-
-    private:
-        MainMenuMOB& model_;
-    };
-
     void SetUp() override;
     void TearDown() override;
     // The record's algorithm id (and the editor's) before the page is made.
@@ -59,7 +49,7 @@ protected:
     std::unique_ptr<mui::Dialog> host;
     mui::TabControl tabs;
     Canvas canvas{nullptr, nullptr};
-    EditorLink link{model};
+    RecordOwner link{&model.record()};
     GraphicEditor editor;
     std::vector<std::u16string> boxes;
 };

@@ -5,42 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/gdiplus.h"
 #include "support/run_program.h"
+#include "support/setup_host.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
-const std::string tool = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
-const std::string source = GUNWALE_SOURCE_DIR;
+using testsupport::picture;
+using testsupport::pixel;
 
-std::unique_ptr<Gdiplus::Bitmap> picture(const std::string& png) {
-    const std::u16string wide(png.begin(), png.end());
-    return std::unique_ptr<Gdiplus::Bitmap>(Gdiplus::Bitmap::FromFile(reinterpret_cast<const WCHAR*>(wide.c_str())));
-}
-
-std::uint32_t pixel(Gdiplus::Bitmap& image, int x, int y) {
-    Gdiplus::Color c;
-    return image.GetPixel(x, y, &c) == Gdiplus::Ok ? c.GetValue() : 0;
-}
+const std::string& tool = testsupport::gunwaleProgram();
 
 TEST(GunwaleHostCalibration, TheCalibrationEnteredOverTheSampleIsInTheDumpedConfiguration) {
     testsupport::TemporaryFolder scratch;
-    const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/setup-calibration";
-    std::filesystem::create_directories(pictures);
-    const std::string dump = scratch / "current.bin";
-    const testsupport::ProgramResult r = testsupport::runProgram(
-        tool,
-        {"host", "--setup", "--input", source + "/data/input/setup-calibration.txt", "--screenshot", pictures,
-         "--dump-config", dump, source + "/data/samples/mob-scene.pcap"},
-        scratch.path());
-    ASSERT_EQ(r.exitCode, 0) << r.standardError;
-    const testsupport::ProgramResult shown = testsupport::runProgram(tool, {"config", "show", dump}, scratch.path());
+    const auto& [host, pictures, dump] =
+        testsupport::runSetup(scratch, "data/input/setup-calibration.txt", "setup-calibration");
+    ASSERT_EQ(host.exitCode, 0) << host.standardError;
+    const testsupport::ProgramResult shown = testsupport::showConfiguration(scratch, dump);
     ASSERT_EQ(shown.exitCode, 0) << shown.standardError;
     // 2.5 m and 1.5 m in 16.16, the second preset's lens, the point where
     // the two lines meet, in 1/32768 of the 704 x 576 frame.
@@ -57,7 +42,7 @@ TEST(GunwaleHostCalibration, TheCalibrationEnteredOverTheSampleIsInTheDumpedConf
 
     // The vanishing point's cross runs through the whole view, above the
     // vertical line's upper end too.
-    auto background = picture(source + "/data/samples/mob-scene-background.png");
+    auto background = testsupport::sampleBackground();
     auto before = picture(pictures + "/start-view.png");
     auto after = picture(pictures + "/lines-view.png");
     ASSERT_TRUE(background && before && after);

@@ -8,30 +8,22 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "platform/gdiplus/gdiplus.h"
 #include "support/run_program.h"
+#include "support/setup_host.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
-const std::string tool = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
+using testsupport::picture;
+using testsupport::pixel;
+
+const std::string& tool = testsupport::gunwaleProgram();
 const std::string source = GUNWALE_SOURCE_DIR;
-
-std::unique_ptr<Gdiplus::Bitmap> picture(const std::string& png) {
-    const std::u16string wide(png.begin(), png.end());
-    return std::unique_ptr<Gdiplus::Bitmap>(Gdiplus::Bitmap::FromFile(reinterpret_cast<const WCHAR*>(wide.c_str())));
-}
-
-std::uint32_t pixel(Gdiplus::Bitmap& image, int x, int y) {
-    Gdiplus::Color c;
-    return image.GetPixel(x, y, &c) == Gdiplus::Ok ? c.GetValue() : 0;
-}
 
 // The text of the task-script tag (17) of a part file that config split
 // wrote: the version word, then tags of a 16-bit id and a 16-bit length; the
@@ -58,24 +50,18 @@ std::string scriptOfPart(const std::string& bytes) {
 
 TEST(GunwaleHostEditor, TheFieldDrawnInTheSessionReachesTheConfigurationAndItsScript) {
     testsupport::TemporaryFolder scratch;
-    const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/editor-session";
-    std::filesystem::create_directories(pictures);
-    const std::string dump = scratch / "current.bin";
-    const testsupport::ProgramResult r = testsupport::runProgram(
-        tool,
-        {"host", "--setup", "--option", "applyOnClose=1", "--input", source + "/data/input/editor-session.txt",
-         "--script", source + "/data/scripts/man-overboard.evl", "--screenshot", pictures, "--dump-config", dump,
-         source + "/data/samples/mob-scene.pcap"},
-        scratch.path());
-    ASSERT_EQ(r.exitCode, 0) << r.standardError;
-    EXPECT_NE(r.standardOutput.find("menu: 33034\n"), std::string::npos) << r.standardOutput;
+    const auto& [host, pictures, dump] =
+        testsupport::runSetup(scratch, "data/input/editor-session.txt", "editor-session",
+                              {"--option", "applyOnClose=1", "--script", source + "/data/scripts/man-overboard.evl"});
+    ASSERT_EQ(host.exitCode, 0) << host.standardError;
+    EXPECT_NE(host.standardOutput.find("menu: 33034\n"), std::string::npos) << host.standardOutput;
 
     // The record: the sample's field as it was, the new one with the four
     // clicked points (the view is the 704 x 576 frame the script measures).
     const std::string field1 = "Field #1 := { Point(0, 480) Point(704, 480) Point(704, 576) Point(0, 576)";
     const std::string field2 =
         "Field #2 := { Point(120, 215) Point(360, 215) Point(360, 270) Point(120, 270) DebounceTime(";
-    const testsupport::ProgramResult shown = testsupport::runProgram(tool, {"config", "show", dump}, scratch.path());
+    const testsupport::ProgramResult shown = testsupport::showConfiguration(scratch, dump);
     ASSERT_EQ(shown.exitCode, 0) << shown.standardError;
     EXPECT_NE(shown.standardOutput.find("  " + field1), std::string::npos) << shown.standardOutput;
     EXPECT_NE(shown.standardOutput.find("  " + field2), std::string::npos) << shown.standardOutput;
@@ -96,7 +82,7 @@ TEST(GunwaleHostEditor, TheFieldDrawnInTheSessionReachesTheConfigurationAndItsSc
 
     // The view: the new field's outline on the deck, its inside tinted, the
     // deck around it as the sample's picture has it.
-    auto background = picture(source + "/data/samples/mob-scene-background.png");
+    auto background = testsupport::sampleBackground();
     auto before = picture(pictures + "/start-view.png");
     auto view = picture(pictures + "/field-view.png");
     ASSERT_TRUE(background && before && view);

@@ -10,38 +10,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/gdiplus/gdiplus.h"
 #include "support/run_program.h"
+#include "support/setup_host.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
-const std::string tool = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
-const std::string source = GUNWALE_SOURCE_DIR;
-const std::string sample = source + "/data/samples/mob-scene.pcap";
+using testsupport::picture;
+using testsupport::pixel;
 
-std::unique_ptr<Gdiplus::Bitmap> picture(const std::string& png) {
-    const std::u16string wide(png.begin(), png.end());
-    return std::unique_ptr<Gdiplus::Bitmap>(Gdiplus::Bitmap::FromFile(reinterpret_cast<const WCHAR*>(wide.c_str())));
-}
-
-std::uint32_t pixel(Gdiplus::Bitmap& image, int x, int y) {
-    Gdiplus::Color c;
-    return image.GetPixel(x, y, &c) == Gdiplus::Ok ? c.GetValue() : 0;
-}
+const std::string& tool = testsupport::gunwaleProgram();
+const std::string& sample = testsupport::sampleCapture();
 
 TEST(GunwaleHostSetup, TheShipAreaDrawnOverTheSampleIsInTheDumpedConfiguration) {
     testsupport::TemporaryFolder scratch;
-    const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/setup-ship-area";
-    std::filesystem::create_directories(pictures);
-    const std::string dump = scratch / "current.bin";
-    const testsupport::ProgramResult r = testsupport::runProgram(
-        tool,
-        {"host", "--setup", "--input", source + "/data/input/setup-ship-area.txt", "--screenshot", pictures,
-         "--dump-config", dump, sample},
-        scratch.path());
-    ASSERT_EQ(r.exitCode, 0) << r.standardError;
-    const testsupport::ProgramResult shown = testsupport::runProgram(tool, {"config", "show", dump}, scratch.path());
+    const auto& [host, pictures, dump] =
+        testsupport::runSetup(scratch, "data/input/setup-ship-area.txt", "setup-ship-area");
+    ASSERT_EQ(host.exitCode, 0) << host.standardError;
+    const testsupport::ProgramResult shown = testsupport::showConfiguration(scratch, dump);
     ASSERT_EQ(shown.exitCode, 0) << shown.standardError;
     // (20, 205), (690, 205) snapped to the right side, (690, 470) and
     // (20, 470) snapped to the left side, in 1/32768 of the 704 x 576 frame.
@@ -54,7 +40,7 @@ TEST(GunwaleHostSetup, TheShipAreaDrawnOverTheSampleIsInTheDumpedConfiguration) 
     // The view: the sample's picture with the ship area's outline. A band
     // across the whole width has no ship side, so the check refuses it and
     // the area is not filled.
-    auto background = picture(source + "/data/samples/mob-scene-background.png");
+    auto background = testsupport::sampleBackground();
     auto before = picture(pictures + "/start-view.png");
     auto after = picture(pictures + "/ship-area-view.png");
     ASSERT_TRUE(background && before && after);
@@ -81,19 +67,13 @@ TEST(GunwaleHostSetup, TheShipAreaDrawnOverTheSampleIsInTheDumpedConfiguration) 
 
 TEST(GunwaleHostSetup, TheWholeSetUpOfTheSampleGivesA3DSetUp) {
     testsupport::TemporaryFolder scratch;
-    const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/mob-scene-setup";
-    std::filesystem::create_directories(pictures);
-    const std::string dump = scratch / "current.bin";
-    const testsupport::ProgramResult r = testsupport::runProgram(
-        tool,
-        {"host", "--setup", "--input", source + "/data/samples/mob-scene-setup.input", "--screenshot", pictures,
-         "--dump-config", dump, sample},
-        scratch.path());
-    ASSERT_EQ(r.exitCode, 0) << r.standardError;
+    const auto& [host, pictures, dump] =
+        testsupport::runSetup(scratch, "data/samples/mob-scene-setup.input", "mob-scene-setup");
+    ASSERT_EQ(host.exitCode, 0) << host.standardError;
     const testsupport::ProgramResult verified = testsupport::runProgram(tool, {"scene", "verify", dump}, scratch.path());
     ASSERT_EQ(verified.exitCode, 0) << verified.standardError;
     EXPECT_EQ(verified.standardOutput.substr(0, verified.standardOutput.find('\n')), "outcome: 1 (3D)");
-    const testsupport::ProgramResult shown = testsupport::runProgram(tool, {"config", "show", dump}, scratch.path());
+    const testsupport::ProgramResult shown = testsupport::showConfiguration(scratch, dump);
     ASSERT_EQ(shown.exitCode, 0) << shown.standardError;
     for (const char* part : {"ship area (tag 89), 4 points:", "rofo zones (tag 0xFF11): 1\n",
                              "sensitive area:\n  polygon 1, 4 points: (2793, 1707) (10240, 1707) (10240, 7396) "
@@ -107,7 +87,7 @@ TEST(GunwaleHostSetup, TheWholeSetUpOfTheSampleGivesA3DSetUp) {
     }
     // The measuring rule stands on the water where it was dropped, 1.8 m
     // high: above its base point only.
-    auto background = picture(source + "/data/samples/mob-scene-background.png");
+    auto background = testsupport::sampleBackground();
     auto view = picture(pictures + "/verify-view.png");
     ASSERT_TRUE(background && view);
     EXPECT_NE(pixel(*view, 239, 494), pixel(*background, 239, 494));

@@ -6,83 +6,42 @@
 
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/share/vcd/config/config_data_base.h"
-#include "platform/gdiplus/gdiplus.h"
-#include "support/config_blob_builder.h"
-#include "support/run_program.h"
+#include "support/setup_host.h"
+#include "support/ship_configuration.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
-const std::string tool = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
-const std::string source = GUNWALE_SOURCE_DIR;
-const std::string sample = source + "/data/samples/mob-scene.pcap";
-
-KIVConfigPoint unit(float x, float y) { return KIVConfigPoint{std::uint16_t(x * 32768), std::uint16_t(y * 32768)}; }
+using testsupport::picture;
+using testsupport::pixel;
 
 // The sample's frame with the ship on the right as the ship area, the
-// camera 14 m above the water and 3 m from the ship-border plane, as the
-// blob the record stores; without the frame size the record has no pixel
-// size until the stream gives one.
+// camera 14 m above the water and 3 m from the ship-border plane; without
+// the frame size the record has no pixel size until the stream gives one.
 std::string calibratedConfiguration(bool withFrameSize = true) {
-    configtest::ContainerBuilder builder(0x000E0F02);
-    if (withFrameSize) builder.tag(75, {0x02, 0xC0, 0x02, 0x40});
-    // The camera's lens data: an imager of 1200 x 980 focal-length units.
-    builder.tag(76, {0x80, 0x00, 0x00, 0x04, 0xB0, 0x00, 0x00, 0x03, 0xD4});
-    const configtest::Bytes start = builder.end().bytes();
-    auto record = std::make_unique<ConfigDataBase>();
-    EXPECT_TRUE(record->setSplitConfiguration(start.data(), std::uint32_t(start.size())));
-    EXPECT_TRUE(record->load());
-    ShipArea& ship = record->tag89;
-    ship.flag0 = true;
-    ship.pointCountMinus3 = 1;
-    ship.points[0] = unit(0.45f, 0), ship.points[1] = unit(1, 0);
-    ship.points[2] = unit(1, 0.833f), ship.points[3] = unit(0.45f, 0.833f);
-    record->setTagPresent(89, true);
-    CalibrationLines& c = record->tagFF10;
-    c.presence = 0x08 | 0x80 | 0x40 | 0x20;
-    c.p3a = 9830, c.p3b = 13107;
-    c.p7 = 14u << 16;
-    c.p6 = 3 << 16;
-    c.p5 = 1000;
-    record->setTagPresent(0xFF10, true);
-    EXPECT_TRUE(record->store());
-    std::string blob(record->configurationSize(), '\0');
-    EXPECT_EQ(record->getConfiguration(reinterpret_cast<std::uint8_t*>(blob.data()), std::uint32_t(blob.size())),
-              blob.size());
-    return blob;
-}
-
-std::unique_ptr<Gdiplus::Bitmap> picture(const std::string& png) {
-    const std::u16string wide(png.begin(), png.end());
-    return std::unique_ptr<Gdiplus::Bitmap>(Gdiplus::Bitmap::FromFile(reinterpret_cast<const WCHAR*>(wide.c_str())));
-}
-
-std::uint32_t pixel(Gdiplus::Bitmap& image, int x, int y) {
-    Gdiplus::Color c;
-    return image.GetPixel(x, y, &c) == Gdiplus::Ok ? c.GetValue() : 0;
+    return testsupport::shipConfiguration(
+        [](ConfigDataBase& record) {
+            testsupport::calibrate(record);
+            record.setTagPresent(0xFF10, true);
+        },
+        true, withFrameSize);
 }
 
 TEST(GunwaleHostVerify, TheRuleDraggedOnTheVerifyPageStandsWhereItWasLeft) {
     testsupport::TemporaryFolder scratch;
-    const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/setup-verify";
-    std::filesystem::create_directories(pictures);
     const std::string config = scratch.write("calibrated.cfg", calibratedConfiguration());
-    const testsupport::ProgramResult r = testsupport::runProgram(
-        tool,
-        {"host", "--setup", "--config", config, "--input", source + "/data/input/setup-verify.txt", "--screenshot",
-         pictures, sample},
-        scratch.path());
-    ASSERT_EQ(r.exitCode, 0) << r.standardError;
+    const auto& [host, pictures, dump] =
+        testsupport::runSetup(scratch, "data/input/setup-verify.txt", "setup-verify", {"--config", config}, false);
+    ASSERT_EQ(host.exitCode, 0) << host.standardError;
 
     auto page = picture(pictures + "/page-view.png");
     auto dragged = picture(pictures + "/dragged-view.png");
-    auto background = picture(source + "/data/samples/mob-scene-background.png");
+    auto background = testsupport::sampleBackground();
     ASSERT_TRUE(page && dragged && background);
     // Before the first click no rule; after the drag it stands on (240, 520)
     // and reaches up from there: its black dashes over yellow (at this
@@ -107,18 +66,14 @@ TEST(GunwaleHostVerify, TheShipAreaIsDrawnAtTheFrameSizeTheStreamGives) {
     for (const bool withFrameSize : {true, false}) {
         SCOPED_TRACE(withFrameSize ? "frame size in the record" : "frame size from the stream");
         testsupport::TemporaryFolder scratch;
-        const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/setup-verify-frame-size-" +
-                                     (withFrameSize ? "record" : "stream");
-        std::filesystem::create_directories(pictures);
         const std::string config = scratch.write("calibrated.cfg", calibratedConfiguration(withFrameSize));
-        const testsupport::ProgramResult r = testsupport::runProgram(
-            tool,
-            {"host", "--setup", "--config", config, "--input", source + "/data/input/setup-verify.txt",
-             "--screenshot", pictures, sample},
-            scratch.path());
-        ASSERT_EQ(r.exitCode, 0) << r.standardError;
+        const auto& [host, pictures, dump] = testsupport::runSetup(
+            scratch, "data/input/setup-verify.txt",
+            std::string("setup-verify-frame-size-") + (withFrameSize ? "record" : "stream"), {"--config", config},
+            false);
+        ASSERT_EQ(host.exitCode, 0) << host.standardError;
         auto start = picture(pictures + "/start-view.png");
-        auto background = picture(source + "/data/samples/mob-scene-background.png");
+        auto background = testsupport::sampleBackground();
         ASSERT_TRUE(start && background);
         // The ship area covers the right part of the view, and nothing of it
         // lies where a 176 x 144 layout would put it.

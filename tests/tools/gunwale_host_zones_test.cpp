@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,37 +15,23 @@
 
 #include "common/share/vcd/config/config_data_base.h"
 #include "common/share/vcd/config/zone_attributes.h"
-#include "platform/gdiplus/gdiplus.h"
 #include "support/run_program.h"
+#include "support/setup_host.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
-const std::string tool = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
-const std::string source = GUNWALE_SOURCE_DIR;
+using testsupport::picture;
+using testsupport::pixel;
 
-std::unique_ptr<Gdiplus::Bitmap> picture(const std::string& png) {
-    const std::u16string wide(png.begin(), png.end());
-    return std::unique_ptr<Gdiplus::Bitmap>(Gdiplus::Bitmap::FromFile(reinterpret_cast<const WCHAR*>(wide.c_str())));
-}
-
-std::uint32_t pixel(Gdiplus::Bitmap& image, int x, int y) {
-    Gdiplus::Color c;
-    return image.GetPixel(x, y, &c) == Gdiplus::Ok ? c.GetValue() : 0;
-}
+const std::string& tool = testsupport::gunwaleProgram();
 
 TEST(GunwaleHostZones, TheRofoZoneAndItsDistanceAreInTheDumpedConfiguration) {
     testsupport::TemporaryFolder scratch;
-    const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/setup-rofo-zone";
-    std::filesystem::create_directories(pictures);
-    const std::string dump = scratch / "current.bin";
-    const testsupport::ProgramResult r = testsupport::runProgram(
-        tool,
-        {"host", "--setup", "--input", source + "/data/input/setup-rofo-zone.txt", "--screenshot", pictures,
-         "--dump-config", dump, source + "/data/samples/mob-scene.pcap"},
-        scratch.path());
-    ASSERT_EQ(r.exitCode, 0) << r.standardError;
-    const testsupport::ProgramResult shown = testsupport::runProgram(tool, {"config", "show", dump}, scratch.path());
+    const auto& [host, pictures, dump] =
+        testsupport::runSetup(scratch, "data/input/setup-rofo-zone.txt", "setup-rofo-zone");
+    ASSERT_EQ(host.exitCode, 0) << host.standardError;
+    const testsupport::ProgramResult shown = testsupport::showConfiguration(scratch, dump);
     ASSERT_EQ(shown.exitCode, 0) << shown.standardError;
     // (100, 300) to (300, 420) in 1/32768 of the 704 x 576 frame.
     EXPECT_NE(shown.standardOutput.find("rofo zones (tag 0xFF11): 1\n  zone 1, kind 5, 2 items, 4 points: (4655, 17067) "
@@ -67,7 +52,7 @@ TEST(GunwaleHostZones, TheRofoZoneAndItsDistanceAreInTheDumpedConfiguration) {
 
     // The view: the sample's picture, tinted inside the zone only; the
     // window: the page's list shows a row once the zone exists.
-    auto background = picture(source + "/data/samples/mob-scene-background.png");
+    auto background = testsupport::sampleBackground();
     auto view = picture(pictures + "/rofo-zone-view.png");
     ASSERT_TRUE(background && view);
     EXPECT_NE(pixel(*view, 200, 360), pixel(*background, 200, 360)) << "inside";
@@ -98,16 +83,10 @@ TEST(GunwaleHostZones, TheRofoZoneAndItsDistanceAreInTheDumpedConfiguration) {
 
 TEST(GunwaleHostZones, TheNoRofoZoneAndTheMaskAreInTheDumpedConfiguration) {
     testsupport::TemporaryFolder scratch;
-    const std::string pictures = std::string(GUNWALE_BINARY_DIR) + "/drawings/setup-no-rofo-and-mask";
-    std::filesystem::create_directories(pictures);
-    const std::string dump = scratch / "current.bin";
-    const testsupport::ProgramResult r = testsupport::runProgram(
-        tool,
-        {"host", "--setup", "--input", source + "/data/input/setup-no-rofo-and-mask.txt", "--screenshot", pictures,
-         "--dump-config", dump, source + "/data/samples/mob-scene.pcap"},
-        scratch.path());
-    ASSERT_EQ(r.exitCode, 0) << r.standardError;
-    const testsupport::ProgramResult shown = testsupport::runProgram(tool, {"config", "show", dump}, scratch.path());
+    const auto& [host, pictures, dump] =
+        testsupport::runSetup(scratch, "data/input/setup-no-rofo-and-mask.txt", "setup-no-rofo-and-mask");
+    ASSERT_EQ(host.exitCode, 0) << host.standardError;
+    const testsupport::ProgramResult shown = testsupport::showConfiguration(scratch, dump);
     ASSERT_EQ(shown.exitCode, 0) << shown.standardError;
     for (const char* line : {"  no-rofo zone 1, 4 points: (18618, 27876) (30255, 27876) (30255, 31858) (18618, 31858)\n",
                              "sensitive area:\n  polygon 1, 3 points: (4655, 1138) (13964, 1138) (9309, 6827)\n"}) {
@@ -128,7 +107,7 @@ TEST(GunwaleHostZones, TheNoRofoZoneAndTheMaskAreInTheDumpedConfiguration) {
         EXPECT_NE(row, 0) << after;
     }
     // The mask covers the sky in the view.
-    auto background = picture(source + "/data/samples/mob-scene-background.png");
+    auto background = testsupport::sampleBackground();
     auto view = picture(pictures + "/kiv-mask-view.png");
     ASSERT_TRUE(background && view);
     EXPECT_NE(pixel(*view, 200, 60), pixel(*background, 200, 60));

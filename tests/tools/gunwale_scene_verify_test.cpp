@@ -12,48 +12,17 @@
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/config/config_data_base.h"
 #include "support/command_sweep.h"
-#include "support/config_blob_builder.h"
 #include "support/run_program.h"
+#include "support/ship_configuration.h"
 #include "support/temporary_folder.h"
 
 namespace {
 
 const std::string tool = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
 
-KIVConfigPoint unit(float x, float y) { return KIVConfigPoint{std::uint16_t(x * 32768), std::uint16_t(y * 32768)}; }
-
-// A man-overboard configuration of a 704 x 576 image with the ship on the
-// right, changed by `edit`, as the blob the record stores.
-std::string configuration(const std::function<void(ConfigDataBase&)>& edit, bool imager = true) {
-    configtest::ContainerBuilder builder(0x000E0F02);
-    builder.tag(75, {0x02, 0xC0, 0x02, 0x40});
-    // The camera's lens data: an imager of 1200 x 980 focal-length units.
-    if (imager) builder.tag(76, {0x80, 0x00, 0x00, 0x04, 0xB0, 0x00, 0x00, 0x03, 0xD4});
-    const configtest::Bytes start = builder.end().bytes();
-    auto record = std::make_unique<ConfigDataBase>();
-    EXPECT_TRUE(record->setSplitConfiguration(start.data(), std::uint32_t(start.size())));
-    EXPECT_TRUE(record->load());
-    ShipArea& ship = record->tag89;
-    ship.flag0 = true;
-    ship.pointCountMinus3 = 1;
-    ship.points[0] = unit(0.45f, 0), ship.points[1] = unit(1, 0);
-    ship.points[2] = unit(1, 0.833f), ship.points[3] = unit(0.45f, 0.833f);
-    record->setTagPresent(89, true);
-    edit(*record);
-    EXPECT_TRUE(record->store());
-    std::string blob(record->configurationSize(), '\0');
-    EXPECT_EQ(record->getConfiguration(reinterpret_cast<std::uint8_t*>(blob.data()), std::uint32_t(blob.size())),
-              blob.size());
-    return blob;
-}
-
-void calibrate(ConfigDataBase& r) {
-    r.tagFF10.presence = 0x08 | 0x80 | 0x40 | 0x20;
-    r.tagFF10.p3a = 9830, r.tagFF10.p3b = 13107;
-    r.tagFF10.p7 = 14u << 16;
-    r.tagFF10.p6 = 3 << 16;
-    r.tagFF10.p5 = 1000;
-}
+using testsupport::calibrate;
+using testsupport::shipConfiguration;
+using testsupport::unitPoint;
 
 TEST(GunwaleSceneVerify, PrintsTheOutcomeAndTheLog) {
     testsupport::TemporaryFolder folder;
@@ -75,7 +44,7 @@ TEST(GunwaleSceneVerify, PrintsTheOutcomeAndTheLog) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = folder.write(std::string(c.name) + ".cfg", configuration(c.edit, c.imager));
+        const std::string path = folder.write(std::string(c.name) + ".cfg", shipConfiguration(c.edit, c.imager));
         const auto r = testsupport::runProgram(tool, {"scene", "verify", path}, folder.path());
         EXPECT_EQ(r.exitCode, 0) << r.standardError;
         EXPECT_EQ(r.standardOutput.rfind(std::string(c.outcome) + "log:\n", 0), 0u) << r.standardOutput;
@@ -87,7 +56,7 @@ TEST(GunwaleSceneVerify, PrintsTheOutcomeAndTheLog) {
 // A calibrated configuration with two zones, its records failing one by one.
 TEST(GunwaleSceneVerify, RunsOutOfMemoryCleanly) {
     testsupport::TemporaryFolder folder, scratch;
-    const std::string blob = configuration([](ConfigDataBase& r) {
+    const std::string blob = shipConfiguration([](ConfigDataBase& r) {
         calibrate(r);
         for (int i = 0; i < 2; ++i) {
             void* block = trackedAlloc(KIVConfigRecordSource, __LINE__, sizeof(KIVConfigAttributedPolygon), 8);
@@ -96,8 +65,8 @@ TEST(GunwaleSceneVerify, RunsOutOfMemoryCleanly) {
             zone->kind = 5;
             zone->pointCountMinus3 = 1;
             const float x0 = 0.55f + 0.2f * float(i);
-            zone->points[0] = unit(x0, 0.35f), zone->points[1] = unit(x0 + 0.15f, 0.35f);
-            zone->points[2] = unit(x0 + 0.15f, 0.52f), zone->points[3] = unit(x0, 0.52f);
+            zone->points[0] = unitPoint(x0, 0.35f), zone->points[1] = unitPoint(x0 + 0.15f, 0.35f);
+            zone->points[2] = unitPoint(x0 + 0.15f, 0.52f), zone->points[3] = unitPoint(x0, 0.52f);
             zone->itemCount = 1;
             zone->items[0] = 0x24, zone->items[2] = 8;  // horizontal at 8 m
             r.tagFF11.entries[r.tagFF11.count++] = zone;
@@ -118,7 +87,7 @@ TEST(GunwaleSceneVerify, RunsOutOfMemoryCleanly) {
 TEST(GunwaleSceneVerify, RefusesBadArgumentsAndInputs) {
     testsupport::TemporaryFolder folder;
     const std::string junk = folder.write("junk.cfg", "ab");
-    const std::string good = folder.write("good.cfg", configuration([](ConfigDataBase&) {}));
+    const std::string good = folder.write("good.cfg", shipConfiguration([](ConfigDataBase&) {}));
     struct Case {
         std::vector<std::string> args;
         int exitCode;

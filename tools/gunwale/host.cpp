@@ -228,13 +228,6 @@ std::string clockText(Time64 time) {
     return text;
 }
 
-Time64 captureTime(const capture::RtpPacket& p) {
-    const std::int64_t seconds = p.seconds - kTime64EpochUnix;
-    if (seconds < 0) return 0;
-    return (static_cast<Time64>(seconds) * kTicksPerSecond + static_cast<Time64>(p.microseconds) * 9 / 100) &
-           kTime64TickMask;
-}
-
 std::u16string wide16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
 
 // The picture the host shows: its background, then the plug-in's image (or
@@ -421,8 +414,7 @@ int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
         return writer.write(milliseconds, view.image(), error);
     };
 
-    bool started = false;
-    std::uint32_t firstRtp = 0;
+    StreamClock clock;
     std::uint64_t nextTick = 0;
     // Six digits of milliseconds name the pictures; none after that.
     constexpr std::uint64_t kLastFrame = 999999;
@@ -430,14 +422,8 @@ int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
     Time64 lastTime = 0;
     constexpr std::uint64_t kTickMilliseconds = 100;
     for (const capture::RtpPacket& p : packets) {
-        if (p.bytes.size() < 12) continue;
-        const std::uint32_t rtp = static_cast<std::uint32_t>(p.bytes[4]) << 24 | p.bytes[5] << 16 |
-                                  p.bytes[6] << 8 | p.bytes[7];
-        if (!started) {
-            started = true;
-            firstRtp = rtp;
-        }
-        const std::uint64_t now = static_cast<std::uint32_t>(rtp - firstRtp) / 90u;
+        std::uint64_t now = 0;
+        if (!clock.take(p, now)) continue;
         // The host's ticks and pictures between the packets, by stream time.
         while (nextTick <= now || nextFrame <= now) {
             if (nextTick <= nextFrame) {
@@ -456,7 +442,7 @@ int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
         report();
     }
     // The end of the replay: a packet without payload behind the last one.
-    if (started) {
+    if (clock.started()) {
         const std::vector<std::uint8_t>& last = packets.back().bytes;
         std::vector<std::uint8_t> end(last.begin(), last.begin() + std::min<std::size_t>(last.size(), 12));
         if (end.size() == 12) {

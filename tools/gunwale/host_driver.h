@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/capture/capture_file.h"
+#include "common/foundation/time64.h"
 #include "support/host/driver.h"
 
 namespace Gdiplus {
@@ -62,3 +63,21 @@ struct SetupScene {
 int runSetupDriven(const HostDriverArguments& a, const std::string& installFolder,
                    const std::vector<std::uint8_t>& configuration, int algorithm, const SetupScene& scene,
                    std::vector<std::uint8_t>* current);
+
+// The time the host stamps on a captured packet: 90 kHz ticks since the
+// program's epoch, 0 before it.
+Time64 captureTime(const capture::RtpPacket& p);
+
+// The stream time of packets taken in order: milliseconds since the first
+// one, from their RTP timestamps.
+class StreamClock {
+public:
+    // False for a packet too short for an RTP header, which the replay skips.
+    [[nodiscard]] bool take(const capture::RtpPacket& p, std::uint64_t& milliseconds);
+    // Whether a packet was taken.
+    bool started() const { return started_; }
+
+private:
+    bool started_ = false;
+    std::uint32_t firstRtp_ = 0;
+};

@@ -11,6 +11,7 @@
 #include "gunwale_ui/global_objects.h"
 #include "gunwale_ui/mob/mob_plugin.h"
 #include "platform/win32/base/registry_testing.h"
+#include "support/plugin_process.h"
 
 namespace {
 
@@ -42,13 +43,10 @@ struct FakeMenu : SetupMenuIfc {
     int state = kOpen;
 };
 
-class MobOptions : public ::testing::Test {
+class MobOptions : public testsupport::PluginProcessTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(buildGlobalObjects());
-        applicationObject().build();
-        plat::win32::testing::resetRegistry();
-        (void)plat::win32::testing::registry();
+        ASSERT_NO_FATAL_FAILURE(PluginProcessTest::SetUp());
         plugin = std::make_unique<MOB::Plugin>("/opt/x", "en", repaint, nullptr, nullptr);
         plugin->setSetupMenu(&menu);
     }
@@ -56,9 +54,7 @@ protected:
         plugin.reset();
         // "bgcolor" changes the process's style; later tests expect the default.
         if (darkened) styleTesting::resetStyle();
-        plat::win32::testing::resetRegistry();
-        applicationObject().destroy();
-        destroyGlobalObjects();
+        PluginProcessTest::TearDown();
     }
     std::string answer(const char* key, int* result = nullptr) {
         char out[512];

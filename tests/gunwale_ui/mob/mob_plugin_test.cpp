@@ -19,6 +19,7 @@
 #include "platform/win32/base/registry_testing.h"
 #include "platform/win32/ui.h"
 #include "support/host/plugin_host.h"
+#include "support/plugin_process.h"
 #include "support/run_program.h"
 #include "support/temporary_folder.h"
 
@@ -28,19 +29,8 @@ const char* const kKey = "Software\\Ostrel\\KIV";
 
 // The program-wide objects a loaded library has, and a registry of the
 // test's own.
-class MobPlugin : public ::testing::Test {
+class MobPlugin : public testsupport::PluginProcessTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(buildGlobalObjects());
-        applicationObject().build();
-        plat::win32::testing::resetRegistry();
-        (void)plat::win32::testing::registry();
-    }
-    void TearDown() override {
-        plat::win32::testing::resetRegistry();
-        applicationObject().destroy();
-        destroyGlobalObjects();
-    }
     void setLog(const std::string* folder, std::uint32_t level) {
         auto& registry = plat::win32::testing::registry();
         if (folder != nullptr) registry.setString(HKEY_CURRENT_USER, kKey, "KivLogPath", *folder);

@@ -19,6 +19,7 @@
 #include "platform/win32/base/registry_testing.h"
 #include "support/drawing.h"
 #include "support/host/plugin_host.h"
+#include "support/plugin_process.h"
 #include "support/setup_windows.h"
 
 namespace {
@@ -30,20 +31,15 @@ void repaint(void*, const Gdiplus::Rect*) {}
 
 // The instance with the set-up model of its own, over the shipped install
 // folder.
-class MobSetup : public ::testing::Test {
+class MobSetup : public testsupport::PluginProcessTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(buildGlobalObjects());
-        applicationObject().build();
-        plat::win32::testing::resetRegistry();
-        (void)plat::win32::testing::registry();
+        ASSERT_NO_FATAL_FAILURE(PluginProcessTest::SetUp());
         plugin = std::make_unique<MOB::Plugin>(GUNWALE_SOURCE_DIR "/data", "en", repaint, nullptr, nullptr);
     }
     void TearDown() override {
         plugin.reset();
-        plat::win32::testing::resetRegistry();
-        applicationObject().destroy();
-        destroyGlobalObjects();
+        PluginProcessTest::TearDown();
     }
     std::string answer(const char* key) {
         char out[512] = {};

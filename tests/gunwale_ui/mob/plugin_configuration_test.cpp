@@ -14,6 +14,7 @@
 #include "gunwale_ui/mob/mob_plugin.h"
 #include "platform/win32/base/registry_testing.h"
 #include "platform/win32/ui.h"
+#include "support/plugin_process.h"
 #include "support/run_program.h"
 #include "support/setup_windows.h"
 #include "support/temporary_folder.h"
@@ -39,22 +40,17 @@ Bytes configuration(std::uint32_t version, std::uint8_t tag37, const std::string
     return recordtest::joined(parts);
 }
 
-class PluginConfiguration : public ::testing::Test {
+class PluginConfiguration : public testsupport::PluginProcessTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(buildGlobalObjects());
-        applicationObject().build();
-        plat::win32::testing::resetRegistry();
-        (void)plat::win32::testing::registry();
+        ASSERT_NO_FATAL_FAILURE(PluginProcessTest::SetUp());
         installSyntaxChecker();
         fresh();
     }
     void TearDown() override {
         plugin.reset();
         uninstallSyntaxChecker();
-        plat::win32::testing::resetRegistry();
-        applicationObject().destroy();
-        destroyGlobalObjects();
+        PluginProcessTest::TearDown();
     }
     void fresh() {
         plugin.reset();

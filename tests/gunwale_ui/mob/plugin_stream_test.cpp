@@ -13,6 +13,7 @@
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/ui/style/style.h"
 #include "platform/win32/base/registry_testing.h"
+#include "support/plugin_process.h"
 #include "support/run_program.h"
 
 namespace {
@@ -21,13 +22,10 @@ using Bytes = std::vector<unsigned char>;
 
 void repaint(void*, const Gdiplus::Rect*) {}
 
-class PluginStream : public ::testing::Test {
+class PluginStream : public testsupport::PluginProcessTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(buildGlobalObjects());
-        applicationObject().build();
-        plat::win32::testing::resetRegistry();
-        (void)plat::win32::testing::registry();
+        ASSERT_NO_FATAL_FAILURE(PluginProcessTest::SetUp());
         fresh();
     }
     void fresh() {
@@ -36,9 +34,7 @@ protected:
     }
     void TearDown() override {
         plugin.reset();
-        plat::win32::testing::resetRegistry();
-        applicationObject().destroy();
-        destroyGlobalObjects();
+        PluginProcessTest::TearDown();
     }
 
     // An RTP packet: first byte, second byte, sequence, time stamp, then

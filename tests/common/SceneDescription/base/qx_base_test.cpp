@@ -9,16 +9,13 @@
 #include <sstream>
 #include <vector>
 
+#include "support/qx_log_capture.h"
+
 namespace {
 
 using namespace QXUT;
 
-struct LogCapture {
-    std::ostringstream out;
-    QXLogConfig saved = qxLogConfig();
-    explicit LogCapture(std::uint8_t bits) { setQXLogOutput(&out, bits); }
-    ~LogCapture() { qxLogConfig() = saved; }
-};
+using LogCapture = testsupport::QXLogCapture;
 
 struct Counted {
     int* formatted;

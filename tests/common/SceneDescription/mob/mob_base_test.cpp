@@ -9,17 +9,13 @@
 #include <sstream>
 #include <vector>
 
+#include "support/qx_log_capture.h"
+
 namespace {
 
 using namespace QXSD;
 
-struct LogCapture {
-    std::ostringstream out;
-    QXLogConfig saved = qxLogConfig();
-    LogCapture() { setQXLogOutput(&out, 0x16); }
-    ~LogCapture() { qxLogConfig() = saved; }
-    bool has(const std::string& s) const { return out.str().find(s) != std::string::npos; }
-};
+using LogCapture = testsupport::QXLogCapture;
 
 struct Scene {
     std::vector<std::uint8_t> mask;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "support/qx_log_capture.h"
+
 namespace {
 
 using namespace QXSD;
@@ -15,13 +17,7 @@ using QXUT::QXVec3;
 
 constexpr double pi = 3.14159265358979323846;
 
-struct LogCapture {
-    std::ostringstream out;
-    QXLogConfig saved = qxLogConfig();
-    LogCapture() { setQXLogOutput(&out, 0x16); }
-    ~LogCapture() { qxLogConfig() = saved; }
-    bool has(const std::string& s) const { return out.str().find(s) != std::string::npos; }
-};
+using LogCapture = testsupport::QXLogCapture;
 
 CCameraPoseBase::parameters fixedSet(double tilt, float elevation, float focal) {
     CCameraPoseBase::parameters p;

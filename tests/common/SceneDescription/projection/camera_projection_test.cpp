@@ -9,19 +9,15 @@
 #include <sstream>
 #include <string>
 
+#include "support/qx_log_capture.h"
+
 namespace {
 
 using namespace QXSD;
 using QXUT::QXVec2;
 using QXUT::QXVec3;
 
-struct LogCapture {
-    std::ostringstream out;
-    QXLogConfig saved = qxLogConfig();
-    LogCapture() { setQXLogOutput(&out, 0x16); }
-    ~LogCapture() { qxLogConfig() = saved; }
-    bool has(const std::string& s) const { return out.str().find(s) != std::string::npos; }
-};
+using LogCapture = testsupport::QXLogCapture;
 
 CCameraPoseBase::parameters fixedSet(double tilt, double roll, float elevation, float focal, float k1, float k2,
                                      int model = 1) {

@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "support/qx_log_capture.h"
+
 namespace {
 
 using namespace QXSD;
 
-struct LogCapture {
-    std::ostringstream out;
-    QXLogConfig saved = qxLogConfig();
-    LogCapture() { setQXLogOutput(&out, 0x16); }
-    ~LogCapture() { qxLogConfig() = saved; }
-    bool has(const std::string& s) const { return out.str().find(s) != std::string::npos; }
-};
+using LogCapture = testsupport::QXLogCapture;
 
 KIVConfigPoint unit(float x, float y) { return KIVConfigPoint{std::uint16_t(x * 32768), std::uint16_t(y * 32768)}; }
 

@@ -9,6 +9,7 @@
 #include "platform/win32/ui/screen/screen_testing.h"
 #include "platform/win32/ui/window_testing.h"
 #include "support/drawing.h"
+#include "support/host_dialog.h"
 
 namespace {
 
@@ -29,18 +30,9 @@ std::uint32_t argb(COLORREF c) {
 class ButtonsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        styleTesting::resetStyle();
-        ASSERT_TRUE(Style::load(GUNWALE_SOURCE_DIR "/data"));
-        Style::updateResources();
-        DialogTemplate t;
-        t.style = WS_POPUP | WS_VISIBLE;
-        t.cx = 200;
-        t.cy = 120;
-        t.fontFace = u"Tahoma";
-        t.pointSize = 8;
-        plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), kTemplate, t);
-        dialog = std::make_unique<mui::Dialog>(static_cast<mui::Dialog*>(nullptr), kTemplate);
-        ASSERT_TRUE(dialog->create());
+        ASSERT_TRUE(testsupport::loadDataStyle());
+        dialog = testsupport::makeHostDialog(kTemplate, 200, 120);
+        ASSERT_TRUE(dialog);
         dialog->SetWindowPos(nullptr, 50, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     void TearDown() override {

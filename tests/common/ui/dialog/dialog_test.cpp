@@ -9,6 +9,7 @@
 #include "common/ui/style/style_testing.h"
 #include "platform/win32/ui/input_testing.h"
 #include "platform/win32/ui/window_testing.h"
+#include "support/host_dialog.h"
 #include "support/plain_window.h"
 
 namespace {
@@ -25,16 +26,8 @@ constexpr UINT kOuterTemplate = 4801;
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        styleTesting::resetStyle();
-        ASSERT_TRUE(Style::load(GUNWALE_SOURCE_DIR "/data"));
-        Style::updateResources();
-        DialogTemplate t;
-        t.style = WS_POPUP | WS_VISIBLE;
-        t.cx = 260;
-        t.cy = 184;
-        t.fontFace = u"Tahoma";
-        t.pointSize = 8;
-        plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), kOuterTemplate, t);
+        ASSERT_TRUE(testsupport::loadDataStyle());
+        testsupport::registerHostTemplate(kOuterTemplate, 260, 184);
     }
     void TearDown() override {
         pumpUntilIdle();

@@ -10,6 +10,7 @@
 #include "platform/win32/ui/screen/screen_testing.h"
 #include "platform/win32/ui/window_testing.h"
 #include "support/drawing.h"
+#include "support/host_dialog.h"
 
 namespace {
 
@@ -22,19 +23,10 @@ constexpr UINT kTemplate = 4804;
 class TitleDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        styleTesting::resetStyle();
-        ASSERT_TRUE(Style::load(GUNWALE_SOURCE_DIR "/data"));
-        Style::updateResources();
+        ASSERT_TRUE(testsupport::loadDataStyle());
         loadTranslations(GUNWALE_SOURCE_DIR "/data/translations", "gunwale_ui", "de");
-        DialogTemplate t;
-        t.style = WS_POPUP | WS_VISIBLE;
-        t.cx = 200;
-        t.cy = 200;
-        t.fontFace = u"Tahoma";
-        t.pointSize = 8;
-        plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), kTemplate, t);
-        page = std::make_unique<mui::Dialog>(static_cast<mui::Dialog*>(nullptr), kTemplate);
-        ASSERT_TRUE(page->create());
+        page = testsupport::makeHostDialog(kTemplate, 200, 200);
+        ASSERT_TRUE(page);
         page->SetWindowPos(nullptr, 40, 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     void TearDown() override {

@@ -14,14 +14,6 @@ ZoneListPage::Settings settings() {
             InsensitiveAreaDialog::kToolMode};
 }
 
-// Enabled or not, with the frame (caption and line) painted again.
-void enable(CWnd& w, bool on) {
-    if (w.m_hWnd == nullptr) return;
-    w.EnableWindow(on ? TRUE : FALSE);
-    ::SetWindowPos(w.m_hWnd, nullptr, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-}
-
 }  // namespace
 
 InsensitiveAreaDialog::InsensitiveAreaDialog(mui::TabControl* tabs, MainMenu* owner)
@@ -121,13 +113,13 @@ void InsensitiveAreaDialog::reloadControls() {
     slider.setValue(t.byte0);
     // One of the two limits is always in use.
     durationCheck.setChecked(t.flagA);
-    enable(durationBox, t.flagA);
+    enableWithFrame(durationBox, t.flagA);
     if (!t.flagA) t.flagB = true;
-    enable(distanceCheck, t.flagA);
+    enableWithFrame(distanceCheck, t.flagA);
     distanceCheck.setChecked(t.flagB);
-    enable(distanceBox, t.flagB);
+    enableWithFrame(distanceBox, t.flagB);
     if (!t.flagB) t.flagA = true;
-    enable(durationCheck, t.flagB);
+    enableWithFrame(durationCheck, t.flagB);
     t.valueA = static_cast<std::uint16_t>(std::clamp<std::int32_t>(t.valueA, kMinDuration, kMaxDuration));
     t.valueB = static_cast<std::uint16_t>(std::clamp<std::int32_t>(t.valueB, kMinDistance, kMaxDistance));
     if (t.valueA != duration) durationBox.setFloat(static_cast<float>(t.valueA) / kDurationUnits);
@@ -140,16 +132,16 @@ void InsensitiveAreaDialog::storeIfDiffer() {
 
 void InsensitiveAreaDialog::onDurationEnabled() {
     const bool on = durationCheck.isChecked();
-    enable(durationBox, on);
-    enable(distanceCheck, on);
+    enableWithFrame(durationBox, on);
+    enableWithFrame(distanceCheck, on);
     durationEnabled = on;
     storeIfDiffer();
 }
 
 void InsensitiveAreaDialog::onDistanceEnabled() {
     const bool on = distanceCheck.isChecked();
-    enable(distanceBox, on);
-    enable(durationCheck, on);
+    enableWithFrame(distanceBox, on);
+    enableWithFrame(durationCheck, on);
     distanceEnabled = on;
     storeIfDiffer();
 }

@@ -21,13 +21,6 @@ std::int32_t fixedMetres(float metres) {
     return static_cast<std::int32_t>(v);
 }
 
-void enableWithFrame(CWnd& w, bool on) {
-    if (w.m_hWnd == nullptr) return;
-    w.EnableWindow(on ? TRUE : FALSE);
-    ::SetWindowPos(w.m_hWnd, nullptr, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-}
-
 }  // namespace
 
 StartAreaDialog::StartAreaDialog(mui::TabControl* tabs, MainMenu* owner)

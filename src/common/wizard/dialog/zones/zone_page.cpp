@@ -75,6 +75,13 @@ int ZoneListPage::selectedListedId() const {
     return listing_.id(list.GetCurSel());
 }
 
+void ZoneListPage::enableWithFrame(CWnd& w, bool on) {
+    if (w.m_hWnd == nullptr) return;
+    w.EnableWindow(on ? TRUE : FALSE);
+    ::SetWindowPos(w.m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
 void ZoneListPage::onAddZone() {
     GraphicEditorBase* e = editor_ != nullptr ? editor_ : editor();
     if (e == nullptr) return;

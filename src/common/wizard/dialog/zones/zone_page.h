@@ -56,6 +56,9 @@ protected:
     std::vector<AFX_MSGMAP_ENTRY> listEntries();
     // The listed id of the list's selection, 0 for none.
     int selectedListedId() const;
+    // Enables or disables a control of the page, its frame (caption and
+    // line) painted again.
+    static void enableWithFrame(CWnd& w, bool on);
 
     // The configuration's list of this kind against the editor's zones.
     virtual bool recordsDiffer(const zones::ZoneShapes& shapes) = 0;

@@ -22,6 +22,7 @@
 #include "platform/win32/ui/screen/screen_testing.h"
 #include "platform/win32/ui/window_testing.h"
 #include "support/drawing.h"
+#include "support/host_dialog.h"
 #include "support/setup_windows.h"
 #include "support/toolkit_dialog.h"
 
@@ -64,16 +65,8 @@ public:
 class CalibrationPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        styleTesting::resetStyle();
-        ASSERT_TRUE(Style::load(GUNWALE_SOURCE_DIR "/data"));
-        Style::updateResources();
-        DialogTemplate t;
-        t.style = WS_POPUP | WS_VISIBLE;
-        t.cx = 246;
-        t.cy = 340;
-        t.fontFace = u"Tahoma";
-        t.pointSize = 8;
-        plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), kHostTemplate, t);
+        ASSERT_TRUE(testsupport::loadDataStyle());
+        testsupport::registerHostTemplate(kHostTemplate, 246, 340);
         parent = std::make_unique<Parent>();
         ASSERT_TRUE(parent->create());
         // The page area of the set-up window.

@@ -13,6 +13,7 @@
 #include "common/wizard/dialog/mob/main_menu_mob.h"
 #include "platform/mfc/mfc_testing.h"
 #include "platform/win32/ui/window_testing.h"
+#include "support/host_dialog.h"
 #include "support/setup_windows.h"
 
 namespace {
@@ -65,18 +66,9 @@ private:
 class ConfigDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        styleTesting::resetStyle();
-        ASSERT_TRUE(Style::load(GUNWALE_SOURCE_DIR "/data"));
-        Style::updateResources();
-        DialogTemplate t;
-        t.style = WS_POPUP | WS_VISIBLE;
-        t.cx = 200;
-        t.cy = 260;
-        t.fontFace = u"Tahoma";
-        t.pointSize = 8;
-        plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), kHostTemplate, t);
-        host = std::make_unique<mui::Dialog>(static_cast<mui::Dialog*>(nullptr), kHostTemplate);
-        ASSERT_TRUE(host->create());
+        ASSERT_TRUE(testsupport::loadDataStyle());
+        host = testsupport::makeHostDialog(kHostTemplate, 200, 260);
+        ASSERT_TRUE(host);
         model.parentWindow = host.get();
         model.helpTarget.file = smart_wstring::fromUtf8("/nonexistent/help.chm");
         plat::win32::setMessageBoxResponder([this](const plat::win32::MessageBoxRequest& r) {

@@ -18,6 +18,8 @@
 #include "platform/win32/ui/screen/screen_testing.h"
 #include "platform/win32/ui/window_testing.h"
 #include "support/drawing.h"
+#include "support/host_dialog.h"
+#include "support/mob_editor.h"
 #include "support/setup_windows.h"
 
 namespace {
@@ -30,14 +32,7 @@ constexpr UINT kHostTemplate = 4812;
 constexpr int kWidth = 704;
 constexpr int kHeight = 576;
 
-class EditorSide : public EditorOwner {
-public:
-    explicit EditorSide(ConfigDataBase* c) : config(c) {}
-    ConfigDataBase* configuration() override { return config; }
-    void changed() override {}
-    void editChanged() override {}
-    ConfigDataBase* config;
-};
+using EditorSide = testsupport::RecordOwner;
 
 struct Point {
     std::uint16_t x, y;
@@ -47,18 +42,9 @@ struct Point {
 class ShipAreaPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        styleTesting::resetStyle();
-        ASSERT_TRUE(Style::load(GUNWALE_SOURCE_DIR "/data"));
-        Style::updateResources();
-        DialogTemplate t;
-        t.style = WS_POPUP | WS_VISIBLE;
-        t.cx = 210;
-        t.cy = 340;
-        t.fontFace = u"Tahoma";
-        t.pointSize = 8;
-        plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), kHostTemplate, t);
-        host = std::make_unique<mui::Dialog>(static_cast<mui::Dialog*>(nullptr), kHostTemplate);
-        ASSERT_TRUE(host->create());
+        ASSERT_TRUE(testsupport::loadDataStyle());
+        host = testsupport::makeHostDialog(kHostTemplate, 210, 340);
+        ASSERT_TRUE(host);
         host->SetWindowPos(nullptr, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         tabs.place(host.get());
         tabs.show(true);

@@ -20,6 +20,8 @@
 #include "common/wizard/dialog/verify_editor/verify_editor.h"
 #include "platform/mfc/mfc_testing.h"
 #include "platform/win32/ui/window_testing.h"
+#include "support/host_dialog.h"
+#include "support/mob_editor.h"
 #include "support/setup_windows.h"
 #include "support/toolkit_dialog.h"
 
@@ -34,30 +36,14 @@ constexpr std::uint32_t kShipAndMasks = 0x000E0F01;
 
 const Titles kSix = {u"Ship Area", u"Calibration", u"ROFO zones", u"Verify", u"No-ROFO zones", u"Kiv Masks"};
 
-class EditorSide : public EditorOwner {
-public:
-    explicit EditorSide(ConfigDataBase* c) : config(c) {}
-    ConfigDataBase* configuration() override { return config; }
-    void changed() override {}
-    void editChanged() override {}
-    ConfigDataBase* config;
-};
+using EditorSide = testsupport::RecordOwner;
 
 class ConfigTabsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        styleTesting::resetStyle();
-        ASSERT_TRUE(Style::load(GUNWALE_SOURCE_DIR "/data"));
-        Style::updateResources();
-        DialogTemplate t;
-        t.style = WS_POPUP | WS_VISIBLE;
-        t.cx = 210;
-        t.cy = 340;
-        t.fontFace = u"Tahoma";
-        t.pointSize = 8;
-        plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), kHostTemplate, t);
-        host = std::make_unique<mui::Dialog>(static_cast<mui::Dialog*>(nullptr), kHostTemplate);
-        ASSERT_TRUE(host->create());
+        ASSERT_TRUE(testsupport::loadDataStyle());
+        host = testsupport::makeHostDialog(kHostTemplate, 210, 340);
+        ASSERT_TRUE(host);
         model.canvas = &canvas;
         model.planes[0] = &editor;
         canvas.setOutputSize(704, 576);

@@ -14,6 +14,7 @@
 #include "platform/win32/ui/input_testing.h"
 #include "platform/win32/ui/window_testing.h"
 #include "support/drawing.h"
+#include "support/host_dialog.h"
 #include "support/verify_scene.h"
 
 namespace {
@@ -52,15 +53,8 @@ protected:
     void SetUp() override { make(true); }
     void make(bool calibrated) {
         scene = std::make_unique<Scene>(calibrated);
-        DialogTemplate t;
-        t.style = WS_POPUP | WS_VISIBLE;
-        t.cx = 210;
-        t.cy = 340;
-        t.fontFace = u"Tahoma";
-        t.pointSize = 8;
-        plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), kHostTemplate, t);
-        host = std::make_unique<mui::Dialog>(static_cast<mui::Dialog*>(nullptr), kHostTemplate);
-        ASSERT_TRUE(host->create());
+        host = testsupport::makeHostDialog(kHostTemplate, 210, 340);
+        ASSERT_TRUE(host);
         host->SetWindowPos(nullptr, 720, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
         tabs = std::make_unique<mui::TabControl>();
         tabs->place(host.get());

@@ -10,33 +10,16 @@
 #include "common/overlay/canvas/canvas.h"
 #include "common/wizard/dialog/zones/zone_listing.h"
 #include "common/wizard/dialog/zones/zone_records.h"
+#include "support/mob_editor.h"
 #include "support/out_of_memory.h"
 
 namespace {
 
 using Gdiplus::PointF;
 
-class Owner : public EditorOwner {
-public:
-    ConfigDataBase* configuration() override { return &config; }
-    void changed() override {}
-    void editChanged() override {}
-    ConfigDataBase config;
-};
-
 // An editor over a 704 x 576 man-overboard picture.
-class Rig {
+class Rig : public testsupport::MobEditor {
 public:
-    Rig() {
-        owner.config.version = ConfigDataBase::mobVersion;
-        owner.config.format.width = 704;
-        owner.config.format.height = 576;
-        canvas.setOutputSize(704, 576);
-        canvas.setPlane(1, &editor);
-        editor.setOwner(&owner);
-    }
-    ~Rig() { canvas.setPlane(1, nullptr); }
-
     GO_SensitivePolygon* zone(int kind, const std::vector<PointF>& points, bool flagged = false) {
         GO_SensitivePolygon* o = editor.addZoneObject(kind, flagged);
         if (o == nullptr) return nullptr;
@@ -49,10 +32,6 @@ public:
         zones::collectShapes(editor, kind, owner.config.format, s);
         return s;
     }
-
-    Owner owner;
-    Canvas canvas{nullptr, nullptr};
-    GraphicEditor editor;
 };
 
 const std::vector<PointF> kSquare = {{100, 100}, {200, 100}, {200, 200}, {100, 200}};

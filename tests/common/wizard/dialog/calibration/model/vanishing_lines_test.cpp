@@ -7,6 +7,7 @@
 
 #include "common/overlay/canvas/canvas.h"
 #include "common/wizard/dialog/calibration/model/vanishing_lines.h"
+#include "support/mob_editor.h"
 
 namespace {
 
@@ -16,26 +17,9 @@ using Gdiplus::PointF;
 constexpr int kLine = objectKind::kCalibrationLine;
 constexpr int kPoint = objectKind::kReferencePoint;
 
-class Owner : public EditorOwner {
-public:
-    ConfigDataBase* configuration() override { return &config; }
-    void changed() override {}
-    void editChanged() override {}
-    ConfigDataBase config;
-};
-
-class VanishingLinesTest : public testing::Test {
+// An editor over a 704 x 576 man-overboard picture.
+class VanishingLinesTest : public testing::Test, protected testsupport::MobEditor {
 protected:
-    VanishingLinesTest() {
-        owner.config.version = ConfigDataBase::mobVersion;
-        owner.config.format.width = 704;
-        owner.config.format.height = 576;
-        canvas.setOutputSize(704, 576);
-        canvas.setPlane(1, &editor);
-        editor.setOwner(&owner);
-    }
-    ~VanishingLinesTest() override { canvas.setPlane(1, nullptr); }
-
     GO_LineDetector* line(PointF a, PointF b) {
         GO_LineDetector* l = editor.createDetector(kLine);
         if (l == nullptr) return nullptr;
@@ -49,9 +33,6 @@ protected:
     }
     const KavrelFormat& format() const { return owner.config.format; }
 
-    Owner owner;
-    Canvas canvas{nullptr, nullptr};
-    GraphicEditor editor;
     VanishingLines lines;
 };
 

@@ -136,13 +136,17 @@ void ConfigDataBase::setDefaults() {
     script.resolution.setMax(1, 1);
 }
 
-void ConfigDataBase::resetMembers() {
+void ConfigDataBase::releaseOwnedLists() {
     releaseKIVConfigAttributedPolygonList(tagFF11);
     releaseKIVConfigShipArea(tag89);
     releaseKIVConfigMaskingAreas(sensitiveArea);
     releaseKIVConfigMaskingAreas(tag78.areas);
     releaseKIVConfigPolygonList(tag73.polygons);
     releaseKIVConfigCalibrationElements(calibrationElements);
+}
+
+void ConfigDataBase::resetMembers() {
+    releaseOwnedLists();
     resetScriptDigest();
     std::memset(presentTags, 0, sizeof presentTags);
     frameAreaScale = 2.5344f;
@@ -170,12 +174,7 @@ ConfigDataBase::~ConfigDataBase() {
     // In reverse order of the members; the script model and the parts
     // release themselves.
     part2Tags.clear();
-    releaseKIVConfigAttributedPolygonList(tagFF11);
-    releaseKIVConfigShipArea(tag89);
-    releaseKIVConfigMaskingAreas(sensitiveArea);
-    releaseKIVConfigMaskingAreas(tag78.areas);
-    releaseKIVConfigPolygonList(tag73.polygons);
-    releaseKIVConfigCalibrationElements(calibrationElements);
+    releaseOwnedLists();
     part1Tags.clear();
 }
 

@@ -221,6 +221,9 @@ private:
     // A new record's values of the tag records (the member initialisers
     // give the rest).
     void setDefaults();
+    // Frees the polygon, ship-area, mask and calibration-element lists the
+    // record owns.
+    void releaseOwnedLists();
     // Each reads every tag of its part. loadPart1 is false, and loadPart2
     // sets allRead false, when a reader refused a tag; loadPart2's result is
     // load's. Raw tags beyond their buffer are dropped.

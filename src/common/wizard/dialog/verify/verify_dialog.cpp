@@ -5,6 +5,7 @@
 #include "common/ui/layout/layout.h"
 #include "common/ui/title_dialog/title_dialog.h"
 #include "common/ui/translation/translation_catalogue.h"
+#include "common/wizard/dialog/calibration/model/calibration_values.h"
 #include "common/wizard/dialog/mob/main_menu_mob.h"
 #include "common/wizard/dialog/verify_editor/verify_editor.h"
 
@@ -19,16 +20,12 @@ constexpr const char16_t* kCalibrated =
     u"Verify the calibration and ROFO zones. Click on the image to move the base point of the vertical measuring "
     u"line there.";
 
-constexpr std::uint8_t kRequiredFlags = 0x80 | 0x40 | 0x20 | 0x08;
 // The results may lie anywhere in the scene; no range marks them invalid.
 constexpr float kResultLimit = 1.0e9f;
 
 }  // namespace
 
-bool verifyCalibrationAvailable(const CalibrationLines& c) {
-    // The elevation is signed 16.16 in the bits of its field.
-    return (c.presence & kRequiredFlags) == kRequiredFlags && c.p5 > 100 && static_cast<std::int32_t>(c.p7) > 6553;
-}
+bool verifyCalibrationAvailable(const CalibrationLines& c) { return calibration::isComplete(c); }
 
 ManOverBoardVerifyDialog::ManOverBoardVerifyDialog(mui::TabControl* tabs, MainMenu* owner)
     : CConfigDialog(tabs, owner, mui::kPageTemplate),

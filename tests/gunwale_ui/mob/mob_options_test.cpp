@@ -199,28 +199,36 @@ TEST_F(MobOptions, APanelWindowTakesTheSetUpOnlyWhileItIsOpenAndNotAlreadyThere)
         bool panelFlag;
         std::vector<std::string> calls;
         HWND parent;
+        // The record goes to the rule engine again, which puts back an
+        // edit it refuses.
+        bool retaken;
     };
     const std::vector<Step> steps = {
-        {panelText.c_str(), SetupMenuIfc::kOpen, true, {"close", "parent none", "parent window"}, panel},
+        {panelText.c_str(), SetupMenuIfc::kOpen, true, {"close", "parent none", "parent window"}, panel, true},
         // Already there: nothing happens.
-        {panelText.c_str(), SetupMenuIfc::kOpen, true, {}, panel},
+        {panelText.c_str(), SetupMenuIfc::kOpen, true, {}, panel, false},
         // Another window while the pages are not open: closed, not re-made.
-        {otherText.c_str(), 1, true, {"close", "parent none"}, nullptr},
-        {otherText.c_str(), SetupMenuIfc::kOpen, true, {"close", "parent none", "parent window"}, other},
+        {otherText.c_str(), 1, true, {"close", "parent none"}, nullptr, false},
+        {otherText.c_str(), SetupMenuIfc::kOpen, true, {"close", "parent none", "parent window"}, other, true},
         // Not a window, or not a number: only the flag.
-        {"1234", SetupMenuIfc::kOpen, true, {}, other},
-        {"panel", SetupMenuIfc::kOpen, true, {}, other},
-        {"", SetupMenuIfc::kOpen, false, {"close", "parent none"}, nullptr},
-        {otherText.c_str(), SetupMenuIfc::kOpen, true, {"close", "parent none", "parent window"}, other},
-        {nullptr, SetupMenuIfc::kOpen, false, {"close", "parent none"}, nullptr},
-        {"1234", SetupMenuIfc::kOpen, true, {}, nullptr},
+        {"1234", SetupMenuIfc::kOpen, true, {}, other, false},
+        {"panel", SetupMenuIfc::kOpen, true, {}, other, false},
+        {"", SetupMenuIfc::kOpen, false, {"close", "parent none"}, nullptr, false},
+        {otherText.c_str(), SetupMenuIfc::kOpen, true, {"close", "parent none", "parent window"}, other, true},
+        {nullptr, SetupMenuIfc::kOpen, false, {"close", "parent none"}, nullptr, false},
+        {"1234", SetupMenuIfc::kOpen, true, {}, nullptr, false},
     };
+    ConfigData& record = plugin->record();
+    const std::string script = record.script.text();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
         SCOPED_TRACE(i);
         menu.calls.clear();
         menu.state = step.state;
+        // Without a syntax checker the record keeps any text uncompiled.
+        ASSERT_EQ(record.script.parse("external Event #1 := NoSuchThing(;", false), 1);
         EXPECT_EQ(plugin->setOption("propertyPanel", step.value), 0);
+        EXPECT_EQ(std::string(record.script.text()) == script, step.retaken);
         EXPECT_EQ(plugin->panelMode(), step.panelFlag);
         EXPECT_EQ(menu.calls, step.calls);
         EXPECT_EQ(menu.parent, step.parent);

@@ -1,6 +1,7 @@
 // The host's text options of the man-overboard plug-in.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,6 +106,14 @@ bool decimal(const char* text, long& value) {
     return end != text;
 }
 
+// A window handle written in decimal; null when the text is none.
+HWND windowHandle(const char* text) {
+    char* end = nullptr;
+    const unsigned long long number = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0' || number > UINTPTR_MAX) return nullptr;
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(number));
+}
+
 std::string hex8(std::uint32_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "0x%08x", value);
@@ -152,9 +161,21 @@ int Plugin::setOption(const char* key, const char* value) {
         return 0;
     }
     if (is(key, "propertyPanel")) {
-        // The set-up window itself belongs to the set-up menu; the panel
-        // flag is the plug-in's.
-        panelMode_ = value != nullptr && value[0] != '\0';
+        if (value == nullptr || value[0] == '\0') {
+            if (setupMenu_ != nullptr) setupMenu_->closeSetup();
+            panelMode_ = false;
+            if (setupMenu_ != nullptr) setupMenu_->setParentWindow(nullptr);
+            return 0;
+        }
+        panelMode_ = true;
+        const HWND panel = windowHandle(value);
+        if (setupMenu_ == nullptr || panel == nullptr || !IsWindow(panel) || setupMenu_->hostedBy(panel)) return 0;
+        setupMenu_->closeSetup();
+        setupMenu_->setParentWindow(nullptr);
+        if (setupMenu_->openState() == SetupMenuIfc::kOpen) {
+            setupMenu_->setParentWindow(panel);
+            (void)updateLocalConfiguration(false);
+        }
         return 0;
     }
     if (is(key, "popupPosition")) {

@@ -89,6 +89,26 @@ void SetupModel::setLanguage(const std::string& language) {
     model_.setAlgorithm(model_.record().version);
 }
 
+void SetupModel::closeSetup() {
+    model_.closeSettings();
+    // Pages in a host's panel go with their window; the tab dialog tells
+    // the model when it is destroyed.
+    CWnd* tabs = model_.pages[MainMenuMOB::kConfigTab];
+    if (tabs != nullptr && tabs->GetSafeHwnd() != nullptr) (void)tabs->DestroyWindow();
+    model_.pages[MainMenuMOB::kConfigTab] = nullptr;
+}
+
+void SetupModel::setParentWindow(HWND window) {
+    if (window != nullptr) model_.hostNavigates = pagesQueried;
+    model_.setParentWindow(window != nullptr ? CWnd::FromHandle(window) : nullptr, true);
+}
+
+bool SetupModel::hostedBy(HWND window) const {
+    const CWnd* tabs = model_.pages[MainMenuMOB::kConfigTab];
+    return window != nullptr && tabs != nullptr && tabs->GetSafeHwnd() != nullptr &&
+           GetParent(tabs->GetSafeHwnd()) == window;
+}
+
 SetupPopup* SetupModel::createPopup(HWND hostWindow, const smart_wstring& title, MainMenu& model) {
     auto* popup = new Popup(hostWindow != nullptr ? CWnd::FromHandle(hostWindow) : nullptr,
                             std::u16string(title.c_str() != nullptr ? title.c_str() : u""), &model);

@@ -52,6 +52,11 @@ public:
     std::string folder() const override { return model_.installFolder.c_str(); }
     std::string moduleName() const override { return model_.moduleName.c_str(); }
     void setLanguage(const std::string& language) override;
+    void closeSetup() override;
+    // The pages are made inside the window; the tab dialog hides its tab
+    // strip once the host asked for the page names.
+    void setParentWindow(HWND window) override;
+    bool hostedBy(HWND window) const override;
 
     // ---- What the model asks of the plug-in ----------------------------------
     // The "Settings" window over the host window; null when it cannot be made.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gunwale_ui/plugin/tab_info.h"
+#include "platform/win32/ui.h"
 
 class SetupMenuIfc {
 public:
@@ -33,6 +34,13 @@ public:
     // Keeps the language and sets the algorithm again, so that every text
     // is rebuilt.
     virtual void setLanguage(const std::string& language) = 0;
+    // Closes the set-up window: the popup, or the pages in a host's panel.
+    virtual void closeSetup() = 0;
+    // The window that hosts the pages (null: none); a window gets them made
+    // inside it.
+    virtual void setParentWindow(HWND window) = 0;
+    // Whether the set-up window is a child of the window.
+    virtual bool hostedBy(HWND window) const = 0;
 
     TabInfo popupPosition;
     bool configMode = false;

@@ -2,6 +2,7 @@
 
 #include <pugixml.hpp>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "gunwale_ui/global_objects.h"
 #include "gunwale_ui/mob/mob_plugin.h"
 #include "platform/win32/base/registry_testing.h"
+#include "platform/win32/ui.h"
+#include "support/plain_window.h"
 #include "support/plugin_process.h"
 
 namespace {
@@ -35,12 +38,19 @@ struct FakeMenu : SetupMenuIfc {
     std::string folder() const override { return "/nonexistent"; }
     std::string moduleName() const override { return "gunwale_ui"; }
     void setLanguage(const std::string& language) override { calls.push_back("language " + language); }
+    void closeSetup() override { calls.push_back("close"); }
+    void setParentWindow(HWND window) override {
+        calls.push_back(window != nullptr ? "parent window" : "parent none");
+        parent = window;
+    }
+    bool hostedBy(HWND window) const override { return window != nullptr && window == parent; }
 
     std::vector<std::string> calls;
     std::vector<std::string> pages{"Calibration", "Zones", "Verification"};
     std::vector<std::string> modes{"Motion", "Crossing"};
     int current = 1;
     int state = kOpen;
+    HWND parent = nullptr;
 };
 
 class MobOptions : public testsupport::PluginProcessTest {
@@ -170,6 +180,57 @@ TEST_F(MobOptions, NumbersFlagsAndPositions) {
     EXPECT_EQ(plugin->display().domeStateCode, 5);
     EXPECT_EQ(plugin->setOption("clickMode", "yes"), 0);
     EXPECT_EQ(plugin->display().domeStateCode, 0);
+}
+
+TEST_F(MobOptions, APanelWindowTakesTheSetUpOnlyWhileItIsOpenAndNotAlreadyThere) {
+    HWND panel = testsupport::createPlainWindow();
+    HWND other = testsupport::createPlainWindow();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(other, nullptr);
+    const std::string panelText = std::to_string(reinterpret_cast<std::uintptr_t>(panel));
+    const std::string otherText = std::to_string(reinterpret_cast<std::uintptr_t>(other));
+    struct Step {
+        const char* value;
+        int state;
+        bool panelFlag;
+        std::vector<std::string> calls;
+        HWND parent;
+        // The record goes to the rule engine again, which puts back an
+        // edit it refuses.
+        bool retaken;
+    };
+    const std::vector<Step> steps = {
+        {panelText.c_str(), SetupMenuIfc::kOpen, true, {"close", "parent none", "parent window"}, panel, true},
+        // Already there: nothing happens.
+        {panelText.c_str(), SetupMenuIfc::kOpen, true, {}, panel, false},
+        // Another window while the pages are not open: closed, not re-made.
+        {otherText.c_str(), 1, true, {"close", "parent none"}, nullptr, false},
+        {otherText.c_str(), SetupMenuIfc::kOpen, true, {"close", "parent none", "parent window"}, other, true},
+        // Not a window, or not a number: only the flag.
+        {"1234", SetupMenuIfc::kOpen, true, {}, other, false},
+        {"panel", SetupMenuIfc::kOpen, true, {}, other, false},
+        {"", SetupMenuIfc::kOpen, false, {"close", "parent none"}, nullptr, false},
+        {otherText.c_str(), SetupMenuIfc::kOpen, true, {"close", "parent none", "parent window"}, other, true},
+        {nullptr, SetupMenuIfc::kOpen, false, {"close", "parent none"}, nullptr, false},
+        {"1234", SetupMenuIfc::kOpen, true, {}, nullptr, false},
+    };
+    ConfigData& record = plugin->record();
+    const std::string script = record.script.text();
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(i);
+        menu.calls.clear();
+        menu.state = step.state;
+        // Without a syntax checker the record keeps any text uncompiled.
+        ASSERT_EQ(record.script.parse("external Event #1 := NoSuchThing(;", false), 1);
+        EXPECT_EQ(plugin->setOption("propertyPanel", step.value), 0);
+        EXPECT_EQ(std::string(record.script.text()) == script, step.retaken);
+        EXPECT_EQ(plugin->panelMode(), step.panelFlag);
+        EXPECT_EQ(menu.calls, step.calls);
+        EXPECT_EQ(menu.parent, step.parent);
+    }
+    DestroyWindow(panel);
+    DestroyWindow(other);
 }
 
 TEST_F(MobOptions, XmlAnswersParseBack) {

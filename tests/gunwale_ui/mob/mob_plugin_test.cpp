@@ -12,12 +12,14 @@
 #include "common/SceneDescription/base/qx_log.h"
 #include "common/foundation/show_message_box.h"
 #include "common/share/rule_engine/compiler/syntax_checker.h"
+#include "common/wizard/dialog/tabs/config_tabs.h"
 #include "gunwale_ui/entry/application.h"
 #include "gunwale_ui/global_objects.h"
 #include "host/sg/testhost/recording_host.h"
 #include "platform/win32/base/message_box_testing.h"
 #include "platform/win32/base/registry_testing.h"
 #include "platform/win32/ui.h"
+#include "support/host/host_panel.h"
 #include "support/host/plugin_host.h"
 #include "support/plugin_process.h"
 #include "support/run_program.h"
@@ -356,6 +358,89 @@ TEST_F(MobPlugin, TheHostViewHandsItsMessagesToTheInstance) {
     EXPECT_EQ(area.top, 40);
     EXPECT_EQ(area.right, 30);
     EXPECT_EQ(area.bottom, 52);
+}
+
+TEST_F(MobPlugin, ThePropertyPanelOptionPlacesTheSetUpPagesInTheHostsPanel) {
+    const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::linked();
+    pluginhost::HostView view(352, 288);
+    pluginhost::PluginHost::Options options;
+    options.installFolder = "/opt/x";
+    pluginhost::PluginHost host(*library, options);
+    auto* plugin = dynamic_cast<MOB::Plugin*>(host.plugin());
+    ASSERT_NE(plugin, nullptr);
+    host.show(view);
+    pluginhost::HostPanel panel(view.window(), 360, 0);
+    ASSERT_NE(panel.window(), nullptr);
+    MainMenuMOB& model = plugin->setup().model();
+    const auto tabsWindow = [&]() -> HWND {
+        CWnd* tabs = model.pages[MainMenuMOB::kConfigTab];
+        return tabs != nullptr ? tabs->GetSafeHwnd() : nullptr;
+    };
+
+    // A handle that names no window only sets the flag.
+    EXPECT_EQ(host.setOption("propertyPanel", "1234"), 0);
+    EXPECT_TRUE(plugin->panelMode());
+    EXPECT_EQ(model.parentWindow, nullptr);
+    EXPECT_EQ(tabsWindow(), nullptr);
+
+    // The host navigates the pages itself: the "Settings" window closes,
+    // the panel shows the pages without the tab strip, and a change reaches
+    // the panel.
+    plugin->setup().showSettings();
+    ASSERT_TRUE(plugin->setup().settingsOpen());
+    const HWND inPopup = tabsWindow();
+    ASSERT_NE(inPopup, nullptr);
+    EXPECT_FALSE(host.getOption("subpagenames").text.empty());
+    EXPECT_EQ(host.setOption("propertyPanel", panel.optionValue().c_str()), 0);
+    pluginhost::HostView::pumpUntilIdle();
+    EXPECT_FALSE(plugin->setup().settingsOpen());
+    EXPECT_FALSE(IsWindow(inPopup));
+    const HWND shown = tabsWindow();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(GetParent(shown), panel.window());
+    EXPECT_TRUE(IsWindowVisible(shown));
+    auto* tabs = dynamic_cast<ConfigTabs*>(model.pages[MainMenuMOB::kConfigTab]);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_FALSE(tabs->tabs.visible());
+    ASSERT_NE(tabs->currentPage(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(tabs->currentPage()->GetSafeHwnd()));
+    ASSERT_NE(model.parentWindow, nullptr);
+    EXPECT_EQ(model.parentWindow->GetSafeHwnd(), panel.window());
+    panel.clear();
+    model.changed();
+    EXPECT_EQ(panel.received(pluginhost::HostPanel::kChangedMessage).size(), 1u);
+
+    // The same window again, or one that is none, changes nothing.
+    for (const std::string& value : {panel.optionValue(), std::string("1234")}) {
+        SCOPED_TRACE(value);
+        EXPECT_EQ(host.setOption("propertyPanel", value.c_str()), 0);
+        pluginhost::HostView::pumpUntilIdle();
+        EXPECT_TRUE(plugin->panelMode());
+        EXPECT_EQ(tabsWindow(), shown);
+        EXPECT_TRUE(IsWindow(shown));
+        EXPECT_EQ(model.parentWindow->GetSafeHwnd(), panel.window());
+    }
+
+    // No value: the pages leave the panel, flag and parent are cleared.
+    for (const char* none : {"", static_cast<const char*>(nullptr)}) {
+        EXPECT_EQ(host.setOption("propertyPanel", panel.optionValue().c_str()), 0);
+        const HWND placed = tabsWindow();
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(host.setOption("propertyPanel", none), 0);
+        pluginhost::HostView::pumpUntilIdle();
+        EXPECT_FALSE(IsWindow(placed));
+        EXPECT_EQ(tabsWindow(), nullptr);
+        EXPECT_EQ(model.parentWindow, nullptr);
+        EXPECT_FALSE(plugin->panelMode());
+        EXPECT_EQ(GetWindow(panel.window(), GW_CHILD), nullptr);
+    }
+
+    // While the pages are not open the panel stays empty.
+    model.setPageStateNormal();
+    EXPECT_EQ(host.setOption("propertyPanel", panel.optionValue().c_str()), 0);
+    EXPECT_TRUE(plugin->panelMode());
+    EXPECT_EQ(tabsWindow(), nullptr);
+    EXPECT_EQ(model.parentWindow, nullptr);
 }
 
 TEST_F(MobPlugin, TheTickThreadTicksTheOverlayThroughTheViewUntilTheInstanceEnds) {

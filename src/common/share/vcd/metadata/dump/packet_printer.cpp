@@ -430,6 +430,7 @@ struct VCDPacketPrinter::Work {
     Time64 syncTime(std::uint32_t rtp) const;
 
     TextBuffer out;
+    const VCDStreamDumpNames& names = streamDumpNames();
     std::int32_t verbosity;
     bool layerVisible = true;
     bool outOfMemory = false;
@@ -606,7 +607,7 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
     const std::uint16_t id = decoder.getTagId();
     const std::uint8_t layer = decoder.getLayer();
     const std::uint32_t length = decoder.getTagLength();
-    const char* name = streamDumpNames().layerTagName(id);
+    const std::string_view name = names.layerTagText(id);
     layerVisible = true;
     if (const std::uint32_t errors = decoder.getErrorFlags(); errors != 0 && shows(VCD_DUMP_ERRORS)) {
         out.s("VCD Stream Error: 0x").x(errors).c(':');
@@ -619,7 +620,7 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
     if (shows(VCD_DUMP_TAGS)) {
         // The size is in hexadecimal, like the id.
         out.s(" Layer").u(layer).s(" Tag 0x").x(id).c(' ');
-        if (name != nullptr) out.field(name).c(' ');
+        if (name.data() != nullptr) out.field(name).c(' ');
         out.s("size: ").x(length).s(" Bytes\n");
     }
     if (shows(VCD_DUMP_DETAILS)) out.c(' ').hex(decoder.getTagData(), length).c('\n');
@@ -790,7 +791,7 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
     }
     default:
         if (!shows(VCD_DUMP_VALUES)) break;
-        if (name != nullptr) {
+        if (name.data() != nullptr) {
             out.c(' ').field(name).s(" not analyzed\n");
         } else {
             out.s(" Tag 0x").x(id).s(" not analyzed\n");
@@ -1002,7 +1003,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
         (void)object.getSubTagReader(sub);  // a sub-tag is current
         if (shows(VCD_DUMP_DETAILS)) {
             // An unnamed sub-tag pads its prefix, not the whole name.
-            if (const char* name = streamDumpNames().objectSubTagName(id)) {
+            if (const std::string_view name = names.objectSubTagText(id); name.data() != nullptr) {
                 out.s("  ").field(name).s(" size: ").u(sub.size()).s(" bytes\n");
             } else {
                 out.s("  ").field("  ObjectTag[0x").x(id).s("] size: ").u(sub.size()).s(" bytes\n");
@@ -1060,8 +1061,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            const char* className = streamDumpNames().objectClassName(objectClass);
-            out.s("    class: ").s(className != nullptr ? className : "").s(" (").u(objectClass).s(") certainty: ");
+            out.s("    class: ").s(names.objectClassText(objectClass)).s(" (").u(objectClass).s(") certainty: ");
             out.u(certainty).c('\n');
             break;
         }

@@ -418,9 +418,10 @@ struct VCDPacketPrinter::Work {
     void printPolarRows(const VCDPolarMap& map);
     // Tags 53 and 55: the coder's header, then maps each behind its u32 time;
     // printMap (time) shows the map just decoded into map.
+    // rowsSet: the rows of map that may hold a cell other than 0.
     template <typename Coder, typename Map, typename PrintMap>
-    void printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map, const char* failure,
-                             PrintMap printMap);
+    void printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map, std::uint32_t& rowsSet,
+                             const char* failure, PrintMap printMap);
     // "\t" time, the size, two words and the time against the sync values.
     void printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height, const char* content,
                       const char* extra);
@@ -451,6 +452,8 @@ struct VCDPacketPrinter::Work {
     VCDObjectProperties shape{};
     VCDPolarMap polarMap;
     VCDMotionMap motionMap;
+    std::uint32_t polarRowsSet = VCD_POLAR_MAP_ROWS;
+    std::uint32_t motionRowsSet = VCD_MAP_MAX_SIDE;
     C_VCDBlockTrackingMapPolarCoder polarCoder;
     C_VCDMotionMapCoder motionCoder;
     std::uint8_t syncScratch[64];
@@ -743,6 +746,7 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
         break;
     }
     case VCD_BlockTrackingMapPolarTag:
+        polarRowsSet = VCD_POLAR_MAP_ROWS;
         if (!decoder.decodeBlockTrackingMapPolar(polarMap)) {
             incorrect("VCD_BlockTrackingMapPolarTag");
             break;
@@ -902,7 +906,7 @@ void VCDPacketPrinter::Work::printMapLine(std::uint32_t time, std::uint32_t widt
 
 template <typename Coder, typename Map, typename PrintMap>
 void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map,
-                                                 const char* failure, PrintMap printMap) {
+                                                 std::uint32_t& rowsSet, const char* failure, PrintMap printMap) {
     BitReader reader;
     decoder.getTagReader(reader);
     if (oversizedMap(reader)) {
@@ -920,7 +924,9 @@ void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decode
             return;
         }
         takeCoderSize(coder, map);
-        if (!coder.decode(reader, map)) {
+        const bool decoded = coder.decode(reader, map, rowsSet);
+        rowsSet = coder.height;  // a decode writes within the coder's rows only
+        if (!decoded) {
             if (shows(VCD_DUMP_ERRORS)) out.s(failure);
             return;
         }
@@ -929,7 +935,7 @@ void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decode
 }
 
 void VCDPacketPrinter::Work::printCompressedPolarMaps(const C_VCDLayerDecoder& decoder) {
-    printCompressedMaps(decoder, polarCoder, polarMap, "error in decoding polar map\n", [this](std::uint32_t time) {
+    printCompressedMaps(decoder, polarCoder, polarMap, polarRowsSet, "error in decoding polar map\n", [this](std::uint32_t time) {
         printPolarRows(polarMap);
         // One scan: the first active cell gives "flow" and ends it; a row is
         // left at its first cell with a direction bit, which gives "alarm".
@@ -955,7 +961,8 @@ void VCDPacketPrinter::Work::printCompressedPolarMaps(const C_VCDLayerDecoder& d
 void VCDPacketPrinter::Work::printCompressedMotionMaps(const C_VCDLayerDecoder& decoder) {
     // The compressed form has no long-term maps.
     motionMap.longTerm = 0;
-    printCompressedMaps(decoder, motionCoder, motionMap, "error in decoding motion map\n", [this](std::uint32_t time) {
+    printCompressedMaps(decoder, motionCoder, motionMap, motionRowsSet, "error in decoding motion map\n",
+                        [this](std::uint32_t time) {
         bool motion = false;
         putRows(out, motionMap, [&motion](std::uint8_t cell) {
             motion = motion || cell != 0;

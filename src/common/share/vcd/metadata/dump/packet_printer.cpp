@@ -71,9 +71,9 @@ constexpr std::uint64_t kPowersOf10[] = {
     10000000000000000000ULL,
 };
 
-// "%u": the digit count first (for 32 bits from the bit width), then the
-// digits in pairs from the end back.
-char* putDecimal(char* p, std::uint64_t v) {
+// "%u" of v >= 100: the digit count first (for 32 bits from the bit width),
+// then the digits in pairs from the end back.
+[[gnu::noinline]] char* putLongDecimal(char* p, std::uint64_t v) {
     int digits;
     if (v > 0xFFFFFFFFu) {
         digits = 11;
@@ -98,6 +98,19 @@ char* putDecimal(char* p, std::uint64_t v) {
         end[-1] = static_cast<char>('0' + v);
     }
     return p + digits;
+}
+
+// "%u": most numbers of an account have one or two digits.
+inline char* putDecimal(char* p, std::uint64_t v) {
+    if (v < 10) {
+        *p = static_cast<char>('0' + v);
+        return p + 1;
+    }
+    if (v < 100) {
+        std::memcpy(p, kDigitPairs + v * 2, 2);
+        return p + 2;
+    }
+    return putLongDecimal(p, v);
 }
 
 // "%d"
@@ -230,6 +243,12 @@ public:
     void commit(char* end) { at_ = end; }
 
     TextBuffer& s(const char* text, std::size_t n) {
+        if (n - 1 < kTextBlock) {  // 1 to kTextBlock characters
+            char* p = room(n);
+            std::memcpy(p, text, n);
+            commit(p + n);
+            return *this;
+        }
         while (n > 0) {
             const std::size_t part = n < kTextBlock ? n : kTextBlock;
             char* p = room(part);
@@ -301,8 +320,11 @@ public:
     }
     // "%-25s"
     TextBuffer& field(std::string_view name) {
-        s(name);
-        if (name.size() < kNameField) s("                         ", kNameField - name.size());
+        if (name.size() >= kNameField) return s(name);
+        char* p = room(kNameField);
+        std::memcpy(p, "                         ", kNameField);
+        std::memcpy(p, name.data(), name.size());
+        commit(p + kNameField);
         return *this;
     }
     TextBuffer& hex(const std::uint8_t* bytes, std::uint32_t length) {

@@ -345,15 +345,39 @@ private:
     char text_[kTextBlock];
 };
 
-// One line per map row, one character per cell: '1' where set(cell).
-template <typename Map, typename Set>
-void putRows(TextBuffer& out, const Map& map, Set set) {
+// One line per map row, one character per cell: '1' where a bit of `bits`
+// is set in the cell. True when any cell had one.
+template <typename Map>
+bool putRows(TextBuffer& out, const Map& map, std::uint8_t bits) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr std::uint64_t kZeros = 0x3030303030303030ULL;  // '0' in each byte
+    const std::uint64_t mask = bits * 0x0101010101010101ULL;
+    std::uint64_t any = 0;
     for (std::uint32_t r = 0; r < map.height; ++r) {
         char* row = out.room(VCD_MAP_MAX_SIDE + 1);
-        for (std::uint32_t c = 0; c < map.width; ++c) row[c] = set(map.cells[r][c]) ? '1' : '0';
+        const std::uint8_t* cells = map.cells[r];
+        std::uint32_t c = 0;
+        // Eight cells at a time: the top bit of each byte tells whether it
+        // is non-zero.
+        for (; c + 8 <= map.width; c += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, cells + c, 8);
+            x &= mask;
+            const std::uint64_t set = (((x & kLow7) + kLow7) | x) & kHigh;
+            any |= set;
+            const std::uint64_t text = kZeros + (set >> 7);
+            std::memcpy(row + c, &text, 8);
+        }
+        for (; c < map.width; ++c) {
+            const bool set = (cells[c] & bits) != 0;
+            any |= set ? 1 : 0;
+            row[c] = set ? '1' : '0';
+        }
         row[map.width] = '\n';
         out.commit(row + map.width + 1);
     }
+    return any != 0;
 }
 
 // The size of a compressed map's tag header, read apart from the coder to
@@ -917,7 +941,7 @@ void VCDPacketPrinter::Work::printTrajectory(const C_VCDLayerDecoder& decoder, b
 
 void VCDPacketPrinter::Work::printPolarRows(const VCDPolarMap& map) {
     if (!shows(VCD_DUMP_DETAILS)) return;
-    putRows(out, map, [](std::uint8_t cell) { return (cell & 0x60) != 0; });
+    (void)putRows(out, map, 0x60);
 }
 
 void VCDPacketPrinter::Work::printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height,
@@ -985,11 +1009,7 @@ void VCDPacketPrinter::Work::printCompressedMotionMaps(const C_VCDLayerDecoder& 
     motionMap.longTerm = 0;
     printCompressedMaps(decoder, motionCoder, motionMap, motionRowsSet, "error in decoding motion map\n",
                         [this](std::uint32_t time) {
-        bool motion = false;
-        putRows(out, motionMap, [&motion](std::uint8_t cell) {
-            motion = motion || cell != 0;
-            return cell != 0;
-        });
+        const bool motion = putRows(out, motionMap, 0xFF);
         printMapLine(time, motionMap.width, motionMap.height, motion ? "motion" : "empty",
                      motionMap.longTerm != 0 ? "longterm" : "");
     });

@@ -288,8 +288,7 @@ public:
     }
     // "%g"
     TextBuffer& g(double v) {
-        char* p = room(32);
-        commit(std::to_chars(p, p + 32, v, std::chars_format::general, 6).ptr);
+        commit(putGeneral(room(32), v));
         return *this;
     }
     // "%g" of m / 2^s, exact (|m| < 2^31, s <= 6)
@@ -428,6 +427,64 @@ constexpr HexTable kHexTable = [] {
 }();
 
 }  // namespace
+
+char* putGeneral(char* out, double v) {
+    // The six digits from v scaled by a power of 10 that is exact, when
+    // the scaled value is not near a rounding boundary (the product is off
+    // by far less than the margin); otherwise, and for the exponent form,
+    // the library's exact conversion.
+    const double a = v < 0 ? -v : v;
+    if (a >= 1e-4 && a < 1e6) {
+        int exponent = static_cast<int>(std::floor(std::log10(a)));
+        double scaled = 0;
+        for (int tries = 0; tries < 3; ++tries) {
+            const int k = 5 - exponent;
+            if (k < 0 || k > 9) break;
+            scaled = a * static_cast<double>(kPowersOf10[k]);
+            if (scaled < 1e5) {
+                --exponent;
+            } else if (scaled >= 1e6) {
+                ++exponent;
+            } else {
+                break;
+            }
+        }
+        const double fraction = scaled - std::floor(scaled);
+        if (scaled >= 1e5 && scaled < 1e6 && std::fabs(fraction - 0.5) > 1e-6) {
+            auto n = static_cast<std::uint64_t>(scaled + 0.5);
+            if (n == 1000000) {
+                n = 100000;
+                ++exponent;
+            }
+            if (exponent >= -4 && exponent < 6) {
+                char digits[6];
+                for (int i = 5; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+                int used = 6;  // trailing zeros after the point go
+                const int whole = exponent >= 0 ? exponent + 1 : 0;
+                while (used > whole && digits[used - 1] == '0') --used;
+                char* p = out;
+                if (v < 0) *p++ = '-';
+                if (exponent >= 0) {
+                    std::memcpy(p, digits, static_cast<std::size_t>(whole));
+                    p += whole;
+                    if (used > whole) {
+                        *p++ = '.';
+                        std::memcpy(p, digits + whole, static_cast<std::size_t>(used - whole));
+                        p += used - whole;
+                    }
+                } else {
+                    *p++ = '0';
+                    *p++ = '.';
+                    for (int i = -1; i > exponent; --i) *p++ = '0';
+                    std::memcpy(p, digits, static_cast<std::size_t>(used));
+                    p += used;
+                }
+                return p;
+            }
+        }
+    }
+    return std::to_chars(out, out + 32, v, std::chars_format::general, 6).ptr;
+}
 
 char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
     if (length == 0) return out;

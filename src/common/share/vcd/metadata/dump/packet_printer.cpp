@@ -71,9 +71,22 @@ constexpr std::uint64_t kPowersOf10[] = {
     10000000000000000000ULL,
 };
 
-// "%u" of v >= 100: the digit count first (for 32 bits from the bit width),
-// then the digits in pairs from the end back.
+// "%u" of v >= 100: three or four digits at once; longer numbers take the
+// digit count first (for 32 bits from the bit width), then the digits in
+// pairs from the end back.
 [[gnu::noinline]] char* putLongDecimal(char* p, std::uint64_t v) {
+    if (v < 10000) {
+        const auto low = static_cast<std::size_t>(v % 100) * 2;
+        const auto high = static_cast<std::size_t>(v / 100);
+        if (high < 10) {
+            p[0] = static_cast<char>('0' + high);
+            std::memcpy(p + 1, kDigitPairs + low, 2);
+            return p + 3;
+        }
+        std::memcpy(p, kDigitPairs + high * 2, 2);
+        std::memcpy(p + 2, kDigitPairs + low, 2);
+        return p + 4;
+    }
     int digits;
     if (v > 0xFFFFFFFFu) {
         digits = 11;

@@ -448,7 +448,10 @@ char* putGeneral(char* out, double v) {
     // the library's exact conversion.
     const double a = v < 0 ? -v : v;
     if (a >= 1e-4 && a < 1e6) {
-        int exponent = static_cast<int>(std::floor(std::log10(a)));
+        // The decimal exponent, give or take one: the scaling below mends it.
+        constexpr double kBounds[] = {1e-3, 1e-2, 1e-1, 1.0, 1e1, 1e2, 1e3, 1e4, 1e5};
+        int exponent = -4;
+        for (const double bound : kBounds) exponent += a >= bound ? 1 : 0;
         double scaled = 0;
         for (int tries = 0; tries < 3; ++tries) {
             const int k = 5 - exponent;

@@ -375,9 +375,10 @@ bool decodePolarMapRuns(BitReader& r, C_VCDBlockTrackingMapPolarCoder& coder, VC
     return ok;
 }
 
-bool C_VCDBlockTrackingMapPolarCoder::decode(BitReader& r, VCDPolarMap& map) {
-    // The whole record is cleared: readers may look past width x height.
-    std::memset(map.cells, 0, sizeof map.cells);
+bool C_VCDBlockTrackingMapPolarCoder::decode(BitReader& r, VCDPolarMap& map, std::uint32_t rowsSet) {
+    // The whole record reads as 0 but for the map: readers may look past
+    // width x height.
+    std::memset(map.cells, 0, std::size_t{std::min(rowsSet, VCD_POLAR_MAP_ROWS)} * VCD_MAP_MAX_SIDE);
     if (map.width != width || map.height != height || !mapSidesFit(*this)) return false;
     if (!decodePolarMapRuns(r, *this, map)) return false;
     if (activeCount > 0) {

@@ -61,8 +61,10 @@ public:
     // or taller than 128.
     [[nodiscard]] bool decodeHeader(BitReader& reader);
     [[nodiscard]] bool encodeHeader(BitWriter& writer) const;
-    // One map; alarm bits are left as they were.
-    [[nodiscard]] bool decode(BitReader& reader, VCDPolarMap& map);
+    // One map; alarm bits are left as they were. rowsSet: the rows of map
+    // from the top that may hold a cell other than 0 (the others are known
+    // to be 0); only they are cleared first.
+    [[nodiscard]] bool decode(BitReader& reader, VCDPolarMap& map, std::uint32_t rowsSet = VCD_POLAR_MAP_ROWS);
     // Runs, defaults and residuals of the map (a cell is active when its
     // magnitude is not 0); the estimated size in bytes, -1 when the map is
     // larger than 128.

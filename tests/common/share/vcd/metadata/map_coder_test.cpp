@@ -290,6 +290,32 @@ TEST(PolarMapCoder, SeededRandomMapsRoundTripThroughTheTag) {
     }
 }
 
+TEST(PolarMapCoder, ADecodeClearsTheRowsItIsToldMaySetCells) {
+    // A record whose rows from rowsSet down are 0 decodes as a cleared one.
+    std::mt19937 rng(11);
+    auto source = polarMap(40, 30);
+    fillPolar(*source, rng, 0.3);
+    auto enc = std::make_unique<C_VCDBlockTrackingMapPolarCoder>();
+    Bytes buffer(40000);
+    BitWriter w(buffer.data(), 40000);
+    ASSERT_GE(enc->prepare(*source), 1);
+    ASSERT_TRUE(enc->encodeHeader(w));
+    ASSERT_TRUE(enc->encode(w, *source));
+    for (std::uint32_t rowsSet : {0u, 10u, 30u, 90u, 144u, 500u}) {
+        SCOPED_TRACE(rowsSet);
+        auto got = polarMap(40, 30);
+        std::memset(got->cells, 0, sizeof got->cells);
+        std::memset(got->cells, 0x55, std::min(rowsSet, VCD_POLAR_MAP_ROWS) * VCD_MAP_MAX_SIDE);
+        auto dec = std::make_unique<C_VCDBlockTrackingMapPolarCoder>();
+        BitReader r(buffer.data(), w.byteLength());
+        ASSERT_TRUE(dec->decodeHeader(r));
+        ASSERT_TRUE(dec->decode(r, *got, rowsSet));
+        for (std::uint32_t row = 0; row < VCD_POLAR_MAP_ROWS; ++row)
+            for (std::uint32_t c = 0; c < VCD_MAP_MAX_SIDE; ++c)
+                ASSERT_EQ(got->cells[row][c], row < 30 && c < 40 ? source->cells[row][c] : 0) << row << "," << c;
+    }
+}
+
 TEST(PolarMapCoder, OnlyTheFirstCellActive) {
     auto m = polarMap(10, 10);
     m->cells[0][0] = polarCell(2, 9);

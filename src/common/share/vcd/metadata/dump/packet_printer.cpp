@@ -71,9 +71,22 @@ constexpr std::uint64_t kPowersOf10[] = {
     10000000000000000000ULL,
 };
 
-// "%u": the digit count first (for 32 bits from the bit width), then the
-// digits in pairs from the end back.
-char* putDecimal(char* p, std::uint64_t v) {
+// "%u" of v >= 100: three or four digits at once; longer numbers take the
+// digit count first (for 32 bits from the bit width), then the digits in
+// pairs from the end back.
+[[gnu::noinline]] char* putLongDecimal(char* p, std::uint64_t v) {
+    if (v < 10000) {
+        const auto low = static_cast<std::size_t>(v % 100) * 2;
+        const auto high = static_cast<std::size_t>(v / 100);
+        if (high < 10) {
+            p[0] = static_cast<char>('0' + high);
+            std::memcpy(p + 1, kDigitPairs + low, 2);
+            return p + 3;
+        }
+        std::memcpy(p, kDigitPairs + high * 2, 2);
+        std::memcpy(p + 2, kDigitPairs + low, 2);
+        return p + 4;
+    }
     int digits;
     if (v > 0xFFFFFFFFu) {
         digits = 11;
@@ -98,6 +111,19 @@ char* putDecimal(char* p, std::uint64_t v) {
         end[-1] = static_cast<char>('0' + v);
     }
     return p + digits;
+}
+
+// "%u": most numbers of an account have one or two digits.
+inline char* putDecimal(char* p, std::uint64_t v) {
+    if (v < 10) {
+        *p = static_cast<char>('0' + v);
+        return p + 1;
+    }
+    if (v < 100) {
+        std::memcpy(p, kDigitPairs + v * 2, 2);
+        return p + 2;
+    }
+    return putLongDecimal(p, v);
 }
 
 // "%d"
@@ -230,6 +256,12 @@ public:
     void commit(char* end) { at_ = end; }
 
     TextBuffer& s(const char* text, std::size_t n) {
+        if (n - 1 < kTextBlock) {  // 1 to kTextBlock characters
+            char* p = room(n);
+            std::memcpy(p, text, n);
+            commit(p + n);
+            return *this;
+        }
         while (n > 0) {
             const std::size_t part = n < kTextBlock ? n : kTextBlock;
             char* p = room(part);
@@ -269,8 +301,7 @@ public:
     }
     // "%g"
     TextBuffer& g(double v) {
-        char* p = room(32);
-        commit(std::to_chars(p, p + 32, v, std::chars_format::general, 6).ptr);
+        commit(putGeneral(room(32), v));
         return *this;
     }
     // "%g" of m / 2^s, exact (|m| < 2^31, s <= 6)
@@ -301,8 +332,11 @@ public:
     }
     // "%-25s"
     TextBuffer& field(std::string_view name) {
-        s(name);
-        if (name.size() < kNameField) s("                         ", kNameField - name.size());
+        if (name.size() >= kNameField) return s(name);
+        char* p = room(kNameField);
+        std::memcpy(p, "                         ", kNameField);
+        std::memcpy(p, name.data(), name.size());
+        commit(p + kNameField);
         return *this;
     }
     TextBuffer& hex(const std::uint8_t* bytes, std::uint32_t length) {
@@ -323,15 +357,39 @@ private:
     char text_[kTextBlock];
 };
 
-// One line per map row, one character per cell: '1' where set(cell).
-template <typename Map, typename Set>
-void putRows(TextBuffer& out, const Map& map, Set set) {
+// One line per map row, one character per cell: '1' where a bit of `bits`
+// is set in the cell. True when any cell had one.
+template <typename Map>
+bool putRows(TextBuffer& out, const Map& map, std::uint8_t bits) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
+    constexpr std::uint64_t kZeros = 0x3030303030303030ULL;  // '0' in each byte
+    const std::uint64_t mask = bits * 0x0101010101010101ULL;
+    std::uint64_t any = 0;
     for (std::uint32_t r = 0; r < map.height; ++r) {
         char* row = out.room(VCD_MAP_MAX_SIDE + 1);
-        for (std::uint32_t c = 0; c < map.width; ++c) row[c] = set(map.cells[r][c]) ? '1' : '0';
+        const std::uint8_t* cells = map.cells[r];
+        std::uint32_t c = 0;
+        // Eight cells at a time: the top bit of each byte tells whether it
+        // is non-zero.
+        for (; c + 8 <= map.width; c += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, cells + c, 8);
+            x &= mask;
+            const std::uint64_t set = (((x & kLow7) + kLow7) | x) & kHigh;
+            any |= set;
+            const std::uint64_t text = kZeros + (set >> 7);
+            std::memcpy(row + c, &text, 8);
+        }
+        for (; c < map.width; ++c) {
+            const bool set = (cells[c] & bits) != 0;
+            any |= set ? 1 : 0;
+            row[c] = set ? '1' : '0';
+        }
         row[map.width] = '\n';
         out.commit(row + map.width + 1);
     }
+    return any != 0;
 }
 
 // The size of a compressed map's tag header, read apart from the coder to
@@ -383,6 +441,67 @@ constexpr HexTable kHexTable = [] {
 
 }  // namespace
 
+char* putGeneral(char* out, double v) {
+    // The six digits from v scaled by a power of 10 that is exact, when
+    // the scaled value is not near a rounding boundary (the product is off
+    // by far less than the margin); otherwise, and for the exponent form,
+    // the library's exact conversion.
+    const double a = v < 0 ? -v : v;
+    if (a >= 1e-4 && a < 1e6) {
+        // The decimal exponent, give or take one: the scaling below mends it.
+        constexpr double kBounds[] = {1e-3, 1e-2, 1e-1, 1.0, 1e1, 1e2, 1e3, 1e4, 1e5};
+        int exponent = -4;
+        for (const double bound : kBounds) exponent += a >= bound ? 1 : 0;
+        double scaled = 0;
+        for (int tries = 0; tries < 3; ++tries) {
+            const int k = 5 - exponent;
+            if (k < 0 || k > 9) break;
+            scaled = a * static_cast<double>(kPowersOf10[k]);
+            if (scaled < 1e5) {
+                --exponent;
+            } else if (scaled >= 1e6) {
+                ++exponent;
+            } else {
+                break;
+            }
+        }
+        const double fraction = scaled - std::floor(scaled);
+        if (scaled >= 1e5 && scaled < 1e6 && std::fabs(fraction - 0.5) > 1e-6) {
+            auto n = static_cast<std::uint64_t>(scaled + 0.5);
+            if (n == 1000000) {
+                n = 100000;
+                ++exponent;
+            }
+            if (exponent >= -4 && exponent < 6) {
+                char digits[6];
+                for (int i = 5; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+                int used = 6;  // trailing zeros after the point go
+                const int whole = exponent >= 0 ? exponent + 1 : 0;
+                while (used > whole && digits[used - 1] == '0') --used;
+                char* p = out;
+                if (v < 0) *p++ = '-';
+                if (exponent >= 0) {
+                    std::memcpy(p, digits, static_cast<std::size_t>(whole));
+                    p += whole;
+                    if (used > whole) {
+                        *p++ = '.';
+                        std::memcpy(p, digits + whole, static_cast<std::size_t>(used - whole));
+                        p += used - whole;
+                    }
+                } else {
+                    *p++ = '0';
+                    *p++ = '.';
+                    for (int i = -1; i > exponent; --i) *p++ = '0';
+                    std::memcpy(p, digits, static_cast<std::size_t>(used));
+                    p += used;
+                }
+                return p;
+            }
+        }
+    }
+    return std::to_chars(out, out + 32, v, std::chars_format::general, 6).ptr;
+}
+
 char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
     if (length == 0) return out;
     // Four characters per byte, the fourth overwritten by the next byte's.
@@ -418,9 +537,10 @@ struct VCDPacketPrinter::Work {
     void printPolarRows(const VCDPolarMap& map);
     // Tags 53 and 55: the coder's header, then maps each behind its u32 time;
     // printMap (time) shows the map just decoded into map.
+    // rowsSet: the rows of map that may hold a cell other than 0.
     template <typename Coder, typename Map, typename PrintMap>
-    void printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map, const char* failure,
-                             PrintMap printMap);
+    void printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map, std::uint32_t& rowsSet,
+                             const char* failure, PrintMap printMap);
     // "\t" time, the size, two words and the time against the sync values.
     void printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height, const char* content,
                       const char* extra);
@@ -430,6 +550,7 @@ struct VCDPacketPrinter::Work {
     Time64 syncTime(std::uint32_t rtp) const;
 
     TextBuffer out;
+    const VCDStreamDumpNames& names = streamDumpNames();
     std::int32_t verbosity;
     bool layerVisible = true;
     bool outOfMemory = false;
@@ -450,6 +571,8 @@ struct VCDPacketPrinter::Work {
     VCDObjectProperties shape{};
     VCDPolarMap polarMap;
     VCDMotionMap motionMap;
+    std::uint32_t polarRowsSet = VCD_POLAR_MAP_ROWS;
+    std::uint32_t motionRowsSet = VCD_MAP_MAX_SIDE;
     C_VCDBlockTrackingMapPolarCoder polarCoder;
     C_VCDMotionMapCoder motionCoder;
     std::uint8_t syncScratch[64];
@@ -606,7 +729,7 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
     const std::uint16_t id = decoder.getTagId();
     const std::uint8_t layer = decoder.getLayer();
     const std::uint32_t length = decoder.getTagLength();
-    const char* name = streamDumpNames().layerTagName(id);
+    const std::string_view name = names.layerTagText(id);
     layerVisible = true;
     if (const std::uint32_t errors = decoder.getErrorFlags(); errors != 0 && shows(VCD_DUMP_ERRORS)) {
         out.s("VCD Stream Error: 0x").x(errors).c(':');
@@ -619,7 +742,7 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
     if (shows(VCD_DUMP_TAGS)) {
         // The size is in hexadecimal, like the id.
         out.s(" Layer").u(layer).s(" Tag 0x").x(id).c(' ');
-        if (name != nullptr) out.field(name).c(' ');
+        if (name.data() != nullptr) out.field(name).c(' ');
         out.s("size: ").x(length).s(" Bytes\n");
     }
     if (shows(VCD_DUMP_DETAILS)) out.c(' ').hex(decoder.getTagData(), length).c('\n');
@@ -742,6 +865,7 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
         break;
     }
     case VCD_BlockTrackingMapPolarTag:
+        polarRowsSet = VCD_POLAR_MAP_ROWS;
         if (!decoder.decodeBlockTrackingMapPolar(polarMap)) {
             incorrect("VCD_BlockTrackingMapPolarTag");
             break;
@@ -790,7 +914,7 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
     }
     default:
         if (!shows(VCD_DUMP_VALUES)) break;
-        if (name != nullptr) {
+        if (name.data() != nullptr) {
             out.c(' ').field(name).s(" not analyzed\n");
         } else {
             out.s(" Tag 0x").x(id).s(" not analyzed\n");
@@ -890,7 +1014,7 @@ void VCDPacketPrinter::Work::printTrajectory(const C_VCDLayerDecoder& decoder, b
 
 void VCDPacketPrinter::Work::printPolarRows(const VCDPolarMap& map) {
     if (!shows(VCD_DUMP_DETAILS)) return;
-    putRows(out, map, [](std::uint8_t cell) { return (cell & 0x60) != 0; });
+    (void)putRows(out, map, 0x60);
 }
 
 void VCDPacketPrinter::Work::printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height,
@@ -901,7 +1025,7 @@ void VCDPacketPrinter::Work::printMapLine(std::uint32_t time, std::uint32_t widt
 
 template <typename Coder, typename Map, typename PrintMap>
 void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decoder, Coder& coder, Map& map,
-                                                 const char* failure, PrintMap printMap) {
+                                                 std::uint32_t& rowsSet, const char* failure, PrintMap printMap) {
     BitReader reader;
     decoder.getTagReader(reader);
     if (oversizedMap(reader)) {
@@ -919,7 +1043,9 @@ void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decode
             return;
         }
         takeCoderSize(coder, map);
-        if (!coder.decode(reader, map)) {
+        const bool decoded = coder.decode(reader, map, rowsSet);
+        rowsSet = coder.height;  // a decode writes within the coder's rows only
+        if (!decoded) {
             if (shows(VCD_DUMP_ERRORS)) out.s(failure);
             return;
         }
@@ -928,7 +1054,7 @@ void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decode
 }
 
 void VCDPacketPrinter::Work::printCompressedPolarMaps(const C_VCDLayerDecoder& decoder) {
-    printCompressedMaps(decoder, polarCoder, polarMap, "error in decoding polar map\n", [this](std::uint32_t time) {
+    printCompressedMaps(decoder, polarCoder, polarMap, polarRowsSet, "error in decoding polar map\n", [this](std::uint32_t time) {
         printPolarRows(polarMap);
         // One scan: the first active cell gives "flow" and ends it; a row is
         // left at its first cell with a direction bit, which gives "alarm".
@@ -954,12 +1080,9 @@ void VCDPacketPrinter::Work::printCompressedPolarMaps(const C_VCDLayerDecoder& d
 void VCDPacketPrinter::Work::printCompressedMotionMaps(const C_VCDLayerDecoder& decoder) {
     // The compressed form has no long-term maps.
     motionMap.longTerm = 0;
-    printCompressedMaps(decoder, motionCoder, motionMap, "error in decoding motion map\n", [this](std::uint32_t time) {
-        bool motion = false;
-        putRows(out, motionMap, [&motion](std::uint8_t cell) {
-            motion = motion || cell != 0;
-            return cell != 0;
-        });
+    printCompressedMaps(decoder, motionCoder, motionMap, motionRowsSet, "error in decoding motion map\n",
+                        [this](std::uint32_t time) {
+        const bool motion = putRows(out, motionMap, 0xFF);
         printMapLine(time, motionMap.width, motionMap.height, motion ? "motion" : "empty",
                      motionMap.longTerm != 0 ? "longterm" : "");
     });
@@ -1002,7 +1125,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
         (void)object.getSubTagReader(sub);  // a sub-tag is current
         if (shows(VCD_DUMP_DETAILS)) {
             // An unnamed sub-tag pads its prefix, not the whole name.
-            if (const char* name = streamDumpNames().objectSubTagName(id)) {
+            if (const std::string_view name = names.objectSubTagText(id); name.data() != nullptr) {
                 out.s("  ").field(name).s(" size: ").u(sub.size()).s(" bytes\n");
             } else {
                 out.s("  ").field("  ObjectTag[0x").x(id).s("] size: ").u(sub.size()).s(" bytes\n");
@@ -1060,8 +1183,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            const char* className = streamDumpNames().objectClassName(objectClass);
-            out.s("    class: ").s(className != nullptr ? className : "").s(" (").u(objectClass).s(") certainty: ");
+            out.s("    class: ").s(names.objectClassText(objectClass)).s(" (").u(objectClass).s(") certainty: ");
             out.u(certainty).c('\n');
             break;
         }

@@ -35,6 +35,10 @@ private:
 // characters from out on; gives their end.
 char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length);
 
+// "%g" of v (six significant digits): at most 32 characters from out on;
+// gives their end.
+char* putGeneral(char* out, double v);
+
 // Verbosity bits. The master bit goes with each section bit; the packet line
 // needs VCD_DUMP_PACKET_LINE with VCD_DUMP_TAGS instead. Bits 16 + n select
 // layer n; without any, layer 0 alone is printed.

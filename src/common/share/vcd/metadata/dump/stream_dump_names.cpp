@@ -23,12 +23,6 @@ std::map<std::uint8_t, std::string> objectClassTable() {
     return table;
 }
 
-template <typename Key>
-const char* lookup(const std::map<Key, std::string>& table, Key id) {
-    const auto found = table.find(id);
-    return found == table.end() ? nullptr : found->second.c_str();
-}
-
 }  // namespace
 
 // The sub-tag ids are bytes.
@@ -37,11 +31,19 @@ static_assert(kVCDObjectSubTagNames[std::size(kVCDObjectSubTagNames) - 1].id <= 
 VCDStreamDumpNames::VCDStreamDumpNames()
     : layerTags(tableOf<std::uint16_t>(kVCDLayerTagNames)),
       objectSubTags(tableOf<std::uint8_t>(kVCDObjectSubTagNames)),
-      objectClasses(objectClassTable()) {}
+      objectClasses(objectClassTable()),
+      byteLayerTags_(byteNames(layerTags)),
+      objectSubTags_(byteNames(objectSubTags)),
+      objectClasses_(byteNames(objectClasses)) {}
 
-const char* VCDStreamDumpNames::layerTagName(std::uint16_t id) const { return lookup(layerTags, id); }
-const char* VCDStreamDumpNames::objectSubTagName(std::uint8_t id) const { return lookup(objectSubTags, id); }
-const char* VCDStreamDumpNames::objectClassName(std::uint8_t id) const { return lookup(objectClasses, id); }
+template <typename Key>
+VCDStreamDumpNames::ByteNames VCDStreamDumpNames::byteNames(const std::map<Key, std::string>& table) {
+    ByteNames names{};
+    for (const auto& [id, name] : table) {
+        if (id < names.size()) names[id] = name;
+    }
+    return names;
+}
 
 GlobalObject<VCDStreamDumpNames>& streamDumpNamesObject() {
     static GlobalObject<VCDStreamDumpNames> object;

@@ -3,9 +3,11 @@
 // object classes: one program-wide object whose tables are filled when it is
 // built and never change after, so any thread may read them.
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "common/foundation/global_object.h"
 
@@ -19,9 +21,30 @@ struct VCDStreamDumpNames {
     const std::map<std::uint8_t, std::string> objectClasses;
 
     // The name, or null when the id has none.
-    const char* layerTagName(std::uint16_t id) const;
-    const char* objectSubTagName(std::uint8_t id) const;
-    const char* objectClassName(std::uint8_t id) const;
+    const char* layerTagName(std::uint16_t id) const { return layerTagText(id).data(); }
+    const char* objectSubTagName(std::uint8_t id) const { return objectSubTagText(id).data(); }
+    const char* objectClassName(std::uint8_t id) const { return objectClassText(id).data(); }
+    // The same with its length; a null view when the id has none.
+    std::string_view layerTagText(std::uint16_t id) const {
+        return id < byteLayerTags_.size() ? byteLayerTags_[id] : lookup(layerTags, id);
+    }
+    std::string_view objectSubTagText(std::uint8_t id) const { return objectSubTags_[id]; }
+    std::string_view objectClassText(std::uint8_t id) const { return objectClasses_[id]; }
+
+private:
+    using ByteNames = std::array<std::string_view, 256>;
+    template <typename Key>
+    static std::string_view lookup(const std::map<Key, std::string>& table, Key id) {
+        const auto found = table.find(id);
+        return found == table.end() ? std::string_view() : std::string_view(found->second);
+    }
+    template <typename Key>
+    static ByteNames byteNames(const std::map<Key, std::string>& table);
+
+    // By id, pointing into the tables above.
+    const ByteNames byteLayerTags_;
+    const ByteNames objectSubTags_;
+    const ByteNames objectClasses_;
 };
 
 GlobalObject<VCDStreamDumpNames>& streamDumpNamesObject();

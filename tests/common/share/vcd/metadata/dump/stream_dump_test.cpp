@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -720,6 +723,33 @@ TEST(StreamDump, HexDumpGivesItsEnd) {
     EXPECT_EQ(hexDump(text, bytes, 4), text + 12);
     EXPECT_EQ(std::string(text, 13), "00 0f a5 ff #");
     EXPECT_EQ(hexDump(text, bytes, 0), text);
+}
+
+// "%g" as the C library prints it: at the ends of the fixed form, on
+// rounding ties and next to them, and over values of every magnitude.
+TEST(StreamDump, GeneralNumbersAsPrintfPrintsThem) {
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 2.5, 0.125, 1e-4, 9.99999e-5, 1e-5, 0.00012345,
+                                  999999.0, 999999.5, 999998.5, 1e6, 123456.5, 123457.5, 12.34565, 0.3,
+                                  55.90169943749474, 35.35533905932738, 7.65, 1.671875, 6.01875, 1e300, -2.5e-300,
+                                  std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (double v : {0.5, 2.5, 999999.5, 123456.5, 1e-4, 1e6}) {
+        values.push_back(std::nextafter(v, 0.0));
+        values.push_back(std::nextafter(v, 2e6));
+    }
+    std::mt19937_64 rng(46);
+    for (int i = 0; i < 200000; ++i) {
+        const double mantissa = std::uniform_real_distribution<double>(-10.0, 10.0)(rng);
+        const int exponent = std::uniform_int_distribution<int>(-7, 8)(rng);
+        values.push_back(mantissa * std::pow(10.0, exponent));
+        // Dyadic values with few bits hit the ties.
+        values.push_back(std::ldexp(static_cast<double>(rng() % 2000001), -static_cast<int>(rng() % 12)));
+    }
+    for (double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%g", v);
+        char text[32];
+        ASSERT_EQ(std::string(text, putGeneral(text, v)), expected) << v;
+    }
 }
 
 // The numbers of the account are formatted as printf formats them

@@ -13,12 +13,9 @@ using calib3d::Matrix4;
 using calib3d::Vec2;
 using calib3d::Vec3;
 
-namespace {
+using calib3d::truncated;
 
-int truncated(float v) {
-    if (!(v == v)) return 0;
-    return static_cast<int>(std::clamp(v, -2147483520.0f, 2147483520.0f));
-}
+namespace {
 
 // One drag at a time: what the button-down saw.
 struct CubeDrag {

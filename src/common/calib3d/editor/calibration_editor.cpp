@@ -24,6 +24,8 @@ using calib3d::Matrix4;
 using calib3d::Vec2;
 using calib3d::Vec3;
 
+using calib3d::truncated;
+
 namespace {
 
 constexpr double kTiltLower = -85.0, kTiltUpper = 0.0;
@@ -53,11 +55,6 @@ bool fitSucceeded(std::int32_t info) { return info >= 1 && info <= 3; }
 bool calibrationKind(std::int32_t k) { return k == O3D::kKindCalibrationLine || k == O3D::kKindCalibrationAngle; }
 bool measuringKind(std::int32_t k) { return k == O3D::kKindMeasuringLine || k == O3D::kKindMeasuringAngle; }
 bool elementKind(std::int32_t k) { return calibrationKind(k) || measuringKind(k); }
-
-int truncated(double v) {
-    if (!(v == v)) return 0;
-    return static_cast<int>(std::clamp(v, -2147483648.0, 2147483647.0));
-}
 
 void put32(std::uint8_t* p, std::uint32_t v) {
     p[0] = static_cast<std::uint8_t>(v);

@@ -13,12 +13,9 @@ using calib3d::Matrix4;
 using calib3d::Vec2;
 using calib3d::Vec3;
 
-namespace {
+using calib3d::truncated;
 
-int truncated(float v) {
-    if (!(v == v)) return 0;
-    return static_cast<int>(std::clamp(v, -2147483520.0f, 2147483520.0f));
-}
+namespace {
 
 Vec2 along(const Vec2& p, const Vec2& u, float k) { return Vec2(p.X + u.X * k, p.Y + u.Y * k); }
 
@@ -305,15 +302,9 @@ bool O3D_Line::moveStep(unsigned wParam, const Vec2& point) {
         }
         return false;
     }
-    std::uint8_t candidate = kNone;
     int best = 4;
-    for (int i = 0; i < 2; ++i) {
-        const int d = truncated(calib3d::distance(point, p_[i]));
-        if (d < best) {
-            best = d;
-            candidate = static_cast<std::uint8_t>(i);
-        }
-    }
+    const int nearest = calib3d::nearestPoint(point, p_, 2, best);
+    std::uint8_t candidate = nearest < 0 ? kNone : static_cast<std::uint8_t>(nearest);
     if (candidate == kNone && distanceToLine(point) < 3.0f) {
         candidate = kWhole;
         grabPoint_ = point;

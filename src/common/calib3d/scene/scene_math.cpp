@@ -5,6 +5,25 @@
 
 namespace calib3d {
 
+int truncated(double v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
+int nearestPoint(const Vec2& p, const Vec2* points, int count, int& below) {
+    int nearest = -1;
+    for (int i = 0; i < count; ++i) {
+        const int d = truncated(distance(p, points[i]));
+        if (d < below) {
+            below = d;
+            nearest = i;
+        }
+    }
+    return nearest;
+}
+
 Vec3 mapPoint(const Matrix4& m, const Vec3& p) {
     Vec3 out{};
     if (!transformPoint(m, p, out)) return {0.0f, 0.0f, std::numeric_limits<float>::infinity()};

@@ -54,6 +54,13 @@ Vec3 subtract(const Vec3& a, const Vec3& b);
 Vec3 scale(const Vec3& a, float s);
 
 // 2D vectors (image points).
+// Toward zero, saturated to the int range; 0 for NaN.
+int truncated(double v);
+
+// The first of count points whose truncated distance to p is below `below`
+// and least, -1 for none; `below` becomes that distance.
+int nearestPoint(const Vec2& p, const Vec2* points, int count, int& below);
+
 float length(const Vec2& v);
 float distance(const Vec2& a, const Vec2& b);
 Vec2 difference(const Vec2& a, const Vec2& b);  // a - b

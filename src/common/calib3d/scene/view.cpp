@@ -9,17 +9,7 @@
 using calib3d::Matrix4;
 using calib3d::Vec2;
 using calib3d::Vec3;
-
-namespace {
-
-int truncated(double v) {
-    if (!(v == v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(v);
-}
-
-}  // namespace
+using calib3d::truncated;
 
 V3D::V3D() {
     view_ = this;

@@ -14,16 +14,13 @@ using calib3d::Matrix4;
 using calib3d::Vec2;
 using calib3d::Vec3;
 
+using calib3d::truncated;
+
 namespace {
 
 float squaredDistance(const Vec2& a, const Vec2& b) {
     const float dx = a.X - b.X, dy = a.Y - b.Y;
     return dx * dx + dy * dy;
-}
-
-int truncated(float v) {
-    if (!(v == v)) return 0;
-    return static_cast<int>(std::clamp(v, -2147483520.0f, 2147483520.0f));
 }
 
 // The part of the w x h picture on the side of the line a-b where `side`

@@ -18,7 +18,7 @@
 #include "common/capture/capture_file.h"
 #include "common/foundation/time64.h"
 #include "common/share/rule_engine/forensic/forensic_search.h"
-#include "platform/win32/base/text_conversion.h"
+#include "platform/win32/win32.h"
 
 namespace {
 

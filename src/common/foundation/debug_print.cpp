@@ -5,7 +5,7 @@
 
 #include "common/foundation/time64.h"
 #include "common/foundation/wide_format.h"
-#include "platform/win32/base/debug_output.h"
+#include "platform/win32/win32.h"
 
 namespace {
 

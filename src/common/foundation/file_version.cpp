@@ -5,7 +5,7 @@
 
 #include "common/foundation/path_builder.h"
 #include "common/foundation/tracked_memory.h"
-#include "platform/win32/base/version_info.h"
+#include "platform/win32/win32.h"
 
 namespace {
 constexpr const char* kSource = "src/common/foundation/file_version";

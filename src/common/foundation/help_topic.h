@@ -5,7 +5,7 @@
 
 #include "common/foundation/smart_string.h"
 #include "common/foundation/smart_wstring.h"
-#include "platform/win32/base/types.h"
+#include "platform/win32/win32.h"
 
 struct HelpTopic {
     smart_wstring file;   // the help file found (full path)

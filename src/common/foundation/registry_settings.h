@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/win32/base/registry.h"
+#include "platform/win32/win32.h"
 
 struct RegistryRootEntry {
     HKEY root;

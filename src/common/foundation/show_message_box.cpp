@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "platform/win32/base/message_box.h"
+#include "platform/win32/win32.h"
 
 namespace {
 // One flag for the whole process, as the plug-in instances share it.

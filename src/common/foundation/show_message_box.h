@@ -3,7 +3,7 @@
 // open: a box still open when its owner went away reports 0.
 
 #include "common/foundation/smart_wstring.h"
-#include "platform/win32/base/types.h"
+#include "platform/win32/win32.h"
 
 // Shows a modal box (MessageBoxW) under the process-wide box-open flag.
 // Gives the button pressed when the flag is still set when the box returns

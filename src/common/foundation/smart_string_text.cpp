@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "common/foundation/format_text.h"
-#include "platform/win32/base/locale.h"
+#include "platform/win32/win32.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "common/foundation/smart_string.h"
 #include "common/foundation/wide_format.h"
-#include "platform/win32/base/text_conversion.h"
+#include "platform/win32/win32.h"
 
 namespace {
 

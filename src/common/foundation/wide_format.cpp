@@ -12,8 +12,7 @@
 
 #include "common/foundation/format_text.h"
 #include "common/foundation/tracked_memory.h"
-#include "platform/win32/base/locale.h"
-#include "platform/win32/base/text_conversion.h"
+#include "platform/win32/win32.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "common/share/vcd/config/config_merger.h"
 #include "common/ui/translation/translation_catalogue.h"
 #include "gunwale_ui/mob/keyboard_hook.h"
-#include "platform/win32/base/text_conversion.h"
+#include "platform/win32/win32.h"
 #include "gunwale_ui/mob/mob_plugin.h"
 
 namespace MOB {

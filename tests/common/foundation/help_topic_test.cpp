@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/htmlhelp/testing.h"
-#include "platform/win32/base/text_conversion.h"
+#include "platform/win32/win32.h"
 #include "support/temporary_folder.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/win32/base/message_box.h"
+#include "platform/win32/win32.h"
 #include "platform/win32/base/message_box_testing.h"
 
 namespace {

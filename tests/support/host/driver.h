@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/base/types.h"
+#include "platform/win32/win32.h"
 #include "support/host/input_script.h"
 
 namespace Gdiplus {

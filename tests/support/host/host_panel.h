@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/base/types.h"
+#include "platform/win32/win32.h"
 
 namespace pluginhost {
 

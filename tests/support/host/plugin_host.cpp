@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/win32/base/text_conversion.h"
+#include "platform/win32/win32.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win32/ui.h"
 

@@ -9,7 +9,7 @@
 #include "common/foundation/show_message_box.h"
 #include "common/overlay/canvas/canvas.h"
 #include "common/ui/translation/translation_catalogue.h"
-#include "platform/win32/base/message_box.h"
+#include "platform/win32/win32.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "common/evl/script_content.h"
 #include "common/foundation/simple_callback.h"
 #include "common/share/vcd/config/config_data_base.h"
-#include "platform/win32/base/types.h"
+#include "platform/win32/win32.h"
 
 class CWnd;
 class CMenu;

@@ -4,7 +4,7 @@
 
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/scene/world_state_ifc.h"
-#include "platform/win32/base/text_conversion.h"
+#include "platform/win32/win32.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "common/foundation/smart_wstring.h"
 #include "common/overlay/sg_proxy/sg_builder_proxy.h"
 #include "common/ui/style/style.h"
-#include "platform/win32/base/message_box.h"
+#include "platform/win32/win32.h"
 #include "support/plain_window.h"
 #include "support/setup_windows.h"
 

@@ -24,7 +24,7 @@
 #include "common/share/vcd/metadata/dump/stream_dump_names.h"
 #include "common/share/vcd/metadata/trajectory.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
-#include "platform/win32/base/text_conversion.h"
+#include "platform/win32/win32.h"
 
 bool VCDStreamTextSink::write(const char* text, std::size_t length) {
     if (stream_->fail()) return false;

@@ -329,6 +329,7 @@ void C_VCDWorldState::copyMotionMap(const VCDMotionMap& map) {
 
 VCDPolarMap* C_VCDWorldState::crowdMapBuffer() {
     crowdMapPresent_ = 1;
+    crowdRowsWritten_ = VCD_POLAR_MAP_ROWS;  // the caller may write any cell
     return &crowdMap_;
 }
 
@@ -404,6 +405,7 @@ void C_VCDWorldState::clearFrameData() {
     motionRowsWritten_ = 0;
     crowdMapPresent_ = 0;
     std::memset(static_cast<void*>(&crowdMap_), 0, sizeof crowdMap_);
+    crowdRowsWritten_ = 0;
     crowdRecord_ = VCDCrowdDensity{};
     objects_.clear();
     faces_.clear();

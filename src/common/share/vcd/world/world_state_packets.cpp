@@ -161,6 +161,9 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
         if (!layerDecoder_->decodeBlockTrackingMapPolar(crowdMap_) && traceLogEnabled()) {
             traceLogPrintf("Cannot decode block tracking map tag\n");
         }
+        // The decoder writes cells only below the height it has set.
+        crowdRowsWritten_ =
+            std::max(crowdRowsWritten_, std::min<std::uint32_t>(crowdMap_.height, VCD_POLAR_MAP_ROWS));
         break;
     case VCD_CrowdDensityTag:
         if (!layerDecoder_->decodeCrowdDensity(crowdRecord_) && traceLogEnabled()) {
@@ -250,9 +253,10 @@ void C_VCDWorldState::beginFrame() {
     alarmFlagsSeen_ = 0;
     clearDebouncedFrameCounts();
     if (crowdMapPresent_ != 0) {
-        std::memset(crowdMap_.cells, 0, sizeof crowdMap_.cells);
+        std::memset(crowdMap_.cells, 0, std::size_t{crowdRowsWritten_} * VCD_MAP_MAX_SIDE);
         std::memset(crowdMap_.alarmBits, 0, sizeof crowdMap_.alarmBits);
     }
+    crowdRowsWritten_ = 0;
     if (motionMapPresent_ != 0) std::memset(motionMap_.cells, 0, std::size_t{motionRowsWritten_} * VCD_MAP_MAX_SIDE);
     motionRowsWritten_ = 0;
     syncRecord_[0] = 0;

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/capture/capture_file.h"
 #include "common/foundation/big_endian.h"
 #include "common/foundation/trace_log_testing.h"
+#include "common/foundation/bit_writer.h"
+#include "common/share/vcd/metadata/layer_tag_writers.h"
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
@@ -569,6 +572,49 @@ TEST(WorldStateSample, HoldsThePeopleAndLosesTheFallingPersonWithTheScene) {
 }  // namespace
 
 // A map or crowd density tag its reader refuses is traced; the frame goes on.
+// A polar map tag of the given size with every cell active.
+Bytes polarMap(std::uint16_t width, std::uint16_t height) {
+    auto map = std::make_unique<VCDPolarMap>();
+    map->width = width;
+    map->height = height;
+    map->magnitudeBits = 2;
+    map->angleBits = 5;
+    for (std::uint32_t r = 0; r < height; ++r) std::memset(map->cells[r], 0x81, width);
+    Bytes payload(4000);
+    BitWriter w(payload.data(), static_cast<std::uint32_t>(payload.size()));
+    EXPECT_TRUE(encodeBlockTrackingMapPolar(w, *map));
+    payload.resize(w.byteLength());
+    return payload;
+}
+
+// Whatever wrote the crowd map's cells in a frame, the next frame starts
+// with all of them 0.
+TEST_F(WorldStateStream, TheNextFrameStartsWithAnEmptyCrowdMap) {
+    struct Case {
+        const char* name;
+        std::vector<Bytes> maps;  // decoded in the first frame, in turn
+        bool buffer;              // a cell written through the buffer too
+    };
+    const Case cases[] = {
+        {"one map", {polarMap(44, 36)}, false},
+        {"a shorter map after a taller one", {polarMap(44, 60), polarMap(44, 10)}, false},
+        {"a damaged map after a whole one", {polarMap(44, 60), {0x01}}, false},
+        {"the buffer", {}, true},
+    };
+    std::uint32_t t = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::uint16_t, Bytes>> tags;
+        for (const Bytes& m : c.maps) tags.emplace_back(VCD_BlockTrackingMapPolarTag, m);
+        stream.frame(t += 3600, {}, true, tags);
+        if (c.buffer) ws.crowdMapBuffer()->cells[140][120] = 1;
+        EXPECT_EQ(ws.crowdMap()->cells[c.buffer ? 140 : 5][c.buffer ? 120 : 6], c.buffer ? 1 : 0x81);
+        stream.frame(t += 3600, {});
+        const auto empty = std::make_unique<VCDPolarMap>();
+        EXPECT_EQ(std::memcmp(ws.crowdMap()->cells, empty->cells, sizeof empty->cells), 0);
+    }
+}
+
 TEST_F(WorldStateStream, MapTagsThatDoNotReadAreTraced) {
     const Bytes damaged = {0x01};
     stream.frame(3000, {}, true,

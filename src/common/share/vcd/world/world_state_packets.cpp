@@ -117,10 +117,12 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
     }
     case VCD_MotionMapTag:
         motionMapPresent_ = 1;
-        motionRowsWritten_ = VCD_MAP_MAX_SIDE;
         if (!layerDecoder_->decodeMotionMap(motionMap_) && traceLogEnabled()) {
             traceLogPrintf("Cannot decode motion map tag\n");
         }
+        // The decoder writes cells only below the height it has set.
+        motionRowsWritten_ =
+            std::max(motionRowsWritten_, std::min<std::uint32_t>(motionMap_.height, VCD_MAP_MAX_SIDE));
         break;
     case VCD_ObjectPropTag:
         ++frameObjectCount_;

@@ -30,7 +30,8 @@ std::int16_t clamp16(std::int64_t v) { return static_cast<std::int16_t>(std::cla
 
 // value x interval / duration, rounded half away from zero.
 std::int16_t scaleMotion(std::int16_t value, std::uint32_t interval, std::uint32_t duration) {
-    if (duration == 0) return value;
+    // Measured over the frame interval itself, as nearly always: the value.
+    if (duration == 0 || duration == interval) return value;
     const std::int64_t n = std::int64_t{value} * interval;
     const std::int64_t d = duration;
     return clamp16(n >= 0 ? (2 * n + d) / (2 * d) : (2 * n - d) / (2 * d));

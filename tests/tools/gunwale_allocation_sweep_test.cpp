@@ -23,16 +23,16 @@ struct Folders {
 
 // The analyse of the sample makes its set-up (world state, chain, the
 // script compiled, then compiled again at the first frame's size) in its
-// first 82 allocations, then one packet per input packet, some 780 more of
-// the same kind: the set-up and the first packets are swept whole, the later
-// packets at ten points, which keeps the sweep to a few seconds.
+// first 60 or so allocations, then the few packets the chain keeps for its
+// input as the first frames need them: the set-up is swept whole, the rest
+// at ten points.
 TEST(GunwaleAllocationSweep, AnalyseWithAScriptAndAnOutput) {
     Folders f;
     commandsweep::Command command;
     command.out = f.out / "out.pcap";
     command.arguments = {"analyse", "--script", kScript, "--out", command.out, kCapture};
     commandsweep::Options options;
-    options.dense = 100;
+    options.dense = 50;
     options.sampled = 10;
     commandsweep::Report report;
     EXPECT_TRUE(commandsweep::sweep(kProgram, command, f.scratch.path(), options, &report));

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -250,82 +251,93 @@ private:
     std::set<std::uint32_t> objects_;
 };
 
-// Keeps the packets the chain hands out until the caller takes them; the
-// buffers are kept for the next ones.
-class FrameSink final : public C_VCDSink {
-public:
-    void processVCDPacket(C_VCDPacket* packet) override {
-        if (packet == nullptr) return;
-        if (packet->isA(C_RTPPacket_className)) {
-            const auto* rtp = static_cast<const C_RTPPacket*>(packet);
-            if (count == buffers.size()) buffers.emplace_back();
-            buffers[count++].assign(rtp->data(), rtp->data() + rtp->length());
-        }
-        packet->dropReference();
-    }
-    std::vector<std::vector<std::uint8_t>> buffers;
-    std::size_t count = 0;  // the packets held: the first buffers
-};
-
 // The chain's side of a run: the packets it hands out, read for rule-event
-// tags and written to the output capture, and the alarm word after each
-// frame.
-class ChainRun {
+// tags and written to the output capture as they come, and the alarm word
+// after each frame.
+class ChainRun final : private C_VCDSink {
 public:
     ChainRun(C_VCDRuleEngineChain& chain, Printer& printer, capture::CaptureWriter* out)
         : chain_(chain), printer_(printer), out_(out), decoder_(BitWriter(buffer_, sizeof buffer_)) {}
-    ~ChainRun() {
-        if (connected_) chain_.disconnectSink(&sink_);
+    ~ChainRun() override {
+        if (connected_) chain_.disconnectSink(this);
     }
     ChainRun(const ChainRun&) = delete;
     ChainRun& operator=(const ChainRun&) = delete;
 
-    bool connect() { return connected_ = chain_.connectSink(&sink_); }
+    bool connect() { return connected_ = chain_.connectSink(this); }
 
     // One input packet; false when the output capture refuses a packet.
     bool process(const capture::RtpPacket& in) {
+        in_ = &in;
+        frameEnded_ = false;
+        frameTime_ = 0;
         chain_.processKivData(in.bytes.data(), static_cast<std::uint32_t>(in.bytes.size()));
-        bool frameEnded = false;
-        std::uint32_t frameTime = 0;
-        for (std::size_t i = 0; i < sink_.count; ++i) {
-            const std::vector<std::uint8_t>& packet = sink_.buffers[i];
-            if (packet.size() < C_RTPPacket::headerSize) continue;
-            if (out_ != nullptr) {
-                capture::UdpEndpoints endpoints;
-                endpoints.sourcePort = in.sourcePort;
-                endpoints.destinationPort = in.destinationPort;
-                if (!out_->writeUdp(in.seconds, in.microseconds, endpoints, packet)) return false;
-            }
-            frameTime = bigEndian::load32(packet.data() + 4);
-            readRuleEvents(packet, frameTime);
-            if (rtpMarker(packet.data())) frameEnded = true;
-        }
-        sink_.count = 0;
-        if (frameEnded && chain_.wrapper() != nullptr) {
+        in_ = nullptr;
+        // After the world state's lines of the packet, as the chain raised them.
+        for (const RuleEvent& e : ruleEvents_) printer_.ruleEvent(e.frameTime, e.system, e.start, e.id, e.object);
+        ruleEvents_.clear();
+        if (!written_) return false;
+        if (frameEnded_ && chain_.wrapper() != nullptr) {
             const std::uint32_t word = chain_.wrapper()->alarmWord();
-            if (word != alarmWord_) printer_.alarmWord(frameTime, word);
+            if (word != alarmWord_) printer_.alarmWord(frameTime_, word);
             alarmWord_ = word;
         }
         return true;
     }
 
 private:
-    void readRuleEvents(const std::vector<std::uint8_t>& packet, std::uint32_t frameTime) {
-        decoder_.decodePacket(packet.data(), static_cast<std::uint32_t>(packet.size()));
+    // A packet the chain hands out while it takes the input packet; after a
+    // packet the capture refused, the rest are only let go.
+    void processVCDPacket(C_VCDPacket* packet) override {
+        if (packet == nullptr) return;
+        if (written_ && in_ != nullptr && packet->isA(C_RTPPacket_className)) {
+            const auto* rtp = static_cast<const C_RTPPacket*>(packet);
+            if (rtp->length() >= C_RTPPacket::headerSize) take(rtp->data(), rtp->length());
+        }
+        packet->dropReference();
+    }
+
+    void take(const std::uint8_t* packet, std::uint32_t length) {
+        if (out_ != nullptr) {
+            capture::UdpEndpoints endpoints;
+            endpoints.sourcePort = in_->sourcePort;
+            endpoints.destinationPort = in_->destinationPort;
+            if (!out_->writeUdp(in_->seconds, in_->microseconds, endpoints, std::span(packet, length))) {
+                written_ = false;
+                return;
+            }
+        }
+        frameTime_ = bigEndian::load32(packet + 4);
+        readRuleEvents(packet, length, frameTime_);
+        if (rtpMarker(packet)) frameEnded_ = true;
+    }
+
+    void readRuleEvents(const std::uint8_t* packet, std::uint32_t length, std::uint32_t frameTime) {
+        decoder_.decodePacket(packet, length);
         for (; decoder_.hasTag(); decoder_.nextTag()) {
             const std::uint16_t id = decoder_.getTagId();
             if (id != VCD_StdEvent1Tag && id != VCD_SystemEventTag) continue;
             std::uint32_t start = 0, event = 0, object = 0;
             const bool read = id == VCD_StdEvent1Tag ? decoder_.decodeStdEvent1(start, event, object)
                                                      : decoder_.decodeSystemEvent(start, event, object);
-            if (read) printer_.ruleEvent(frameTime, id == VCD_SystemEventTag, start, event, object);
+            if (read) ruleEvents_.push_back({frameTime, id == VCD_SystemEventTag, start, event, object});
         }
     }
+
+    struct RuleEvent {
+        std::uint32_t frameTime;
+        bool system;
+        std::uint32_t start, id, object;
+    };
 
     C_VCDRuleEngineChain& chain_;
     Printer& printer_;
     capture::CaptureWriter* out_;
-    FrameSink sink_;
+    const capture::RtpPacket* in_ = nullptr;  // the packet being taken
+    std::vector<RuleEvent> ruleEvents_;       // read from the packets handed out for it
+    bool written_ = true;
+    bool frameEnded_ = false;
+    std::uint32_t frameTime_ = 0;
     std::uint8_t buffer_[4000] = {};
     C_VCDLayerDecoder_RTP decoder_;
     std::uint32_t alarmWord_ = 0;
@@ -363,10 +375,11 @@ void feed(World& ws, const capture::RtpPacket& packet, ReusedPacket& rtp) {
 // The chain hands its world state every packet that a world state acts
 // on, except one longer than a packet holds and one with a header alone
 // (a world state takes its time and marker).
-bool chainWorldTakes(const capture::RtpPacket& packet, ReusedPacket& rtp) {
+bool chainWorldTakes(const capture::RtpPacket& packet) {
     const auto length = static_cast<std::uint32_t>(packet.bytes.size());
     if (length < C_RTPPacket::headerSize) return true;  // neither acts on it
-    return rtp.assign(packet.bytes.data(), length) && rtp.payloadLength() != 0;
+    std::uint32_t offset = 0;
+    return length <= C_RTPPacket::capacity && rtpPayloadOffset(packet.bytes.data(), length, offset) && offset != length;
 }
 
 // A world state of its own that has taken the capture's first `count`
@@ -572,7 +585,7 @@ int runAnalyse(int argc, char** argv) {
     while (reader.next(packet)) {
         ++packets;
         const auto length = static_cast<std::uint32_t>(packet.bytes.size());
-        if (shared && !chainWorldTakes(packet, rtp)) {
+        if (shared && !chainWorldTakes(packet)) {
             // The lines go on from a world state of their own that has
             // taken the packets before this one, as the chain's has.
             if (!replayedWorld(a.capture, packets - 1, ws)) {

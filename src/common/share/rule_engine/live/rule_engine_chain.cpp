@@ -6,6 +6,32 @@
 #include "common/share/vcd/geometry/homo_transform.h"
 #include "common/share/vcd/world/world_state.h"
 
+// A packet of the chain's own: at its release it goes back to the chain,
+// or, once the chain is gone, frees itself.
+class C_VCDRuleEngineChain::KeptPacket final : public C_RTPPacket {
+public:
+    explicit KeptPacket(C_VCDRuleEngineChain* owner) : owner_(owner) {}
+    std::uint32_t objectSize() const override { return sizeof(KeptPacket); }
+    void release() override {
+        if (owner_ != nullptr) {
+            owner_->giveBack(this);
+        } else {
+            destroyTracked(__FILE__, __LINE__, this);
+        }
+    }
+    // Handed out again: one reference and an empty header, as a new one.
+    void renew() {
+        resetReferences();
+        (void)assign(kEmptyHeader, sizeof kEmptyHeader);  // it fits
+    }
+    void orphan() { owner_ = nullptr; }
+    bool free = false;
+
+private:
+    static constexpr std::uint8_t kEmptyHeader[headerSize] = {};
+    C_VCDRuleEngineChain* owner_;
+};
+
 C_VCDRuleEngineChain::C_VCDRuleEngineChain() {
     transform_ = createTracked<HomoTransform>(__FILE__, __LINE__);
     C_VCDRuleEngineWrapper::Settings settings;
@@ -21,6 +47,31 @@ C_VCDRuleEngineChain::C_VCDRuleEngineChain() {
 C_VCDRuleEngineChain::~C_VCDRuleEngineChain() {
     destroyTracked(__FILE__, __LINE__, wrapper_);
     destroyTracked(__FILE__, __LINE__, transform_);
+    for (std::uint32_t i = 0; i < keptCount_; ++i) {
+        if (kept_[i]->free) {
+            destroyTracked(__FILE__, __LINE__, kept_[i]);
+        } else {
+            kept_[i]->orphan();  // still held: it frees itself
+        }
+    }
+}
+
+C_RTPPacket* C_VCDRuleEngineChain::takePacket() {
+    if (freeCount_ != 0) {
+        KeptPacket* packet = free_[--freeCount_];
+        packet->free = false;
+        packet->renew();
+        return packet;
+    }
+    if (keptCount_ == keptPackets) return C_SelfDestructingRTPPacket::create();
+    KeptPacket* packet = createTracked<KeptPacket>(__FILE__, __LINE__, this);
+    if (packet != nullptr) kept_[keptCount_++] = packet;
+    return packet;
+}
+
+void C_VCDRuleEngineChain::giveBack(KeptPacket* packet) {
+    packet->free = true;
+    free_[freeCount_++] = packet;  // each kept packet is free at most once
 }
 
 bool C_VCDRuleEngineChain::valid() const { return transform_ != nullptr && wrapper_ != nullptr && wrapper_->valid(); }
@@ -51,7 +102,7 @@ C_VCDGeometryComponentIfc* C_VCDRuleEngineChain::geometryComponent() const {
 
 void C_VCDRuleEngineChain::processKivData(const std::uint8_t* data, std::uint32_t length) {
     if (wrapper_ == nullptr) return;
-    C_SelfDestructingRTPPacket* packet = C_SelfDestructingRTPPacket::create();
+    C_RTPPacket* packet = takePacket();
     if (packet == nullptr) {
         // The frame and the rule events it carries are lost: the caller is told.
         if (droppedPackets_++ == 0 && traceLogEnabled()) {

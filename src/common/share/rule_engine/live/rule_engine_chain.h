@@ -8,6 +8,7 @@
 
 class C_VCDGeometryComponentIfc;
 class C_VCDRuleEngineOperator;
+class C_RTPPacket;
 class C_VCDRuleEngineWrapper;
 class C_VCDSink;
 class C_VCDWorldState;
@@ -39,7 +40,9 @@ public:
     C_VCDGeometryComponentIfc* geometryComponent() const;
     // One RTP packet, header included; more than 1500 bytes reach the
     // wrapper as a packet without payload. A packet for which no memory can
-    // be had is dropped, traced and counted.
+    // be had is dropped, traced and counted. The packets are the chain's
+    // own, taken again once their last reference is dropped; one still held
+    // when the chain goes frees itself at its release.
     void processKivData(const std::uint8_t* data, std::uint32_t length);
     std::uint64_t droppedPackets() const { return droppedPackets_; }
     // The wrapper lost the rules of its configuration (see
@@ -51,7 +54,16 @@ public:
     C_VCDWorldState* worldState() const;
     std::uint32_t line() const { return line_; }
 
+    // The packets the chain keeps for reuse.
+    static constexpr std::uint32_t keptPackets = 8;
+
 private:
+    class KeptPacket;
+    // A kept packet that is free, else a new one (kept while there is room);
+    // null when no memory can be had.
+    C_RTPPacket* takePacket();
+    void giveBack(KeptPacket* packet);
+
     std::uint32_t line_ = 0;
     std::uint64_t hookContext_ = 0;
     std::uint8_t eventQueueing_ = 1;
@@ -60,4 +72,8 @@ private:
     HomoTransform* transform_ = nullptr;
     C_VCDRuleEngineWrapper* wrapper_ = nullptr;
     std::uint64_t droppedPackets_ = 0;
+    KeptPacket* kept_[keptPackets] = {};
+    std::uint32_t keptCount_ = 0;
+    KeptPacket* free_[keptPackets] = {};
+    std::uint32_t freeCount_ = 0;
 };

@@ -167,11 +167,12 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
     }
     lastTimestamp_ = rtp->timestamp();
     frameComplete_ = rtp->marker() ? 1 : 0;
-    if (rtp->payloadLength() == 0) {
+    std::uint32_t offset = 0;
+    if (!rtp->payloadOffset(offset) || offset == rtp->length()) {
         packet->dropReference();
     } else {
         merger_->append(rtp);
-        checkFrameSize(*rtp);
+        checkFrameSize(rtp->data() + offset, rtp->length() - offset);
         worldState_->processVCDPacket(rtp);  // takes our reference; the queue holds its own
         if (ruleEngineEnabled_ == 0) {
             if (frameComplete_ != 0) flush();
@@ -183,10 +184,8 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
     endFrame();
 }
 
-void C_VCDRuleEngineWrapper::checkFrameSize(const C_RTPPacket& packet) {
-    const std::uint8_t* payload = packet.payload();
-    const std::uint32_t length = packet.payloadLength();
-    if (payload == nullptr || length < 4) return;
+void C_VCDRuleEngineWrapper::checkFrameSize(const std::uint8_t* payload, std::uint32_t length) {
+    if (length < 4) return;
     const std::uint32_t header = bigEndian::load32(payload);
     const std::uint32_t tagLength = header & VCD_TAG_MAX_LENGTH;
     if (((header >> 16) & VCD_TAG_MAX_ID) != VCD_FrameInfoTag || ((header >> 12) & VCD_TAG_MAX_LAYER) != 0) return;

@@ -155,7 +155,9 @@ private:
         std::uint32_t eventState = 0;  // layer-0 EventState bits after the last such FrameInfo
     };
     void applyTagScan(const TagScan& scan);
-    void checkFrameSize(const C_RTPPacket& packet);
+    // The packet's payload: a FrameInfo of layer 0 first that gives another
+    // frame size resizes the world state and rebuilds the rules.
+    void checkFrameSize(const std::uint8_t* payload, std::uint32_t length);
     void appendFrameTags();
     // The merger traces a tag it cannot take; the frame goes on without it.
     bool merge(const C_VCDTagPacket& tag);

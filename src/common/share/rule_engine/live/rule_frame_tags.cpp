@@ -12,11 +12,11 @@
 #include "common/share/vcd/metadata/vcd_tags.h"
 
 std::uint16_t reverse16(std::uint32_t value) {
-    std::uint16_t out = 0;
-    for (std::uint32_t i = 0; i < 16; ++i) {
-        if ((value >> i) & 1u) out = static_cast<std::uint16_t>(out | (1u << (15 - i)));
-    }
-    return out;
+    std::uint32_t v = value & 0xFFFFu;
+    v = ((v >> 1) & 0x5555u) | ((v & 0x5555u) << 1);
+    v = ((v >> 2) & 0x3333u) | ((v & 0x3333u) << 2);
+    v = ((v >> 4) & 0x0F0Fu) | ((v & 0x0F0Fu) << 4);
+    return static_cast<std::uint16_t>((v >> 8) | (v << 8));
 }
 
 std::uint32_t eventStateBitsFromPayload(const std::uint8_t* payload, std::uint32_t length) {

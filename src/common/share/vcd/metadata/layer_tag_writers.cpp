@@ -1,8 +1,10 @@
 #include "common/share/vcd/metadata/layer_tag_writers.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "common/foundation/big_endian.h"
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "common/share/vcd/metadata/object_records.h"
 
@@ -210,6 +212,35 @@ bool encodeBlockTrackingMapPolar(BitWriter& writer, const VCDPolarMap& map) {
     return writer.padToByte(false);
 }
 
+namespace {
+
+// The cells from c on that are inactive (their top bit clear), at least 1
+// (cells[c] is inactive) and at most limit; a row's cells are read eight at
+// a time.
+std::uint32_t inactiveRun(const std::uint8_t* cells, std::uint32_t c, std::uint32_t limit) {
+    constexpr std::uint64_t tops = 0x8080808080808080u;
+    std::uint32_t n = 1;
+    while (n < limit) {
+        if (c + n + 8 > VCD_MAP_MAX_SIDE) {
+            if ((cells[c + n] & 0x80) != 0) break;
+            ++n;
+            continue;
+        }
+        std::uint64_t word;
+        std::memcpy(&word, cells + c + n, sizeof word);
+        word &= tops;
+        if (word != 0) {
+            const int skip = std::endian::native == std::endian::little ? std::countr_zero(word) : std::countl_zero(word);
+            n += static_cast<std::uint32_t>(skip) / 8;
+            break;
+        }
+        n += 8;
+    }
+    return std::min(n, limit);
+}
+
+}  // namespace
+
 bool patchBlockTrackingMapPolarAlarms(std::uint8_t* payload, std::uint32_t length, const VCDPolarMap& map) {
     // The header as the encoder writes it.
     std::uint8_t head[64] = {};
@@ -229,38 +260,44 @@ bool patchBlockTrackingMapPolarAlarms(std::uint8_t* payload, std::uint32_t lengt
     constexpr std::uint32_t maxBits = VCD_TAG_MAX_LENGTH * 8;
     if (length > VCD_TAG_MAX_LENGTH) return false;
     const std::uint32_t end = length * 8;
-    auto bitAt = [payload](std::uint32_t at) { return (payload[at >> 3] >> (7 - (at & 7))) & 1u; };
-    // The 9 bits from at on, zeros beyond the payload.
-    auto nineAt = [payload, length](std::uint32_t at) {
+    // The 57 bits from at on, in the top bits, zeros beyond the payload.
+    auto bitsAt = [payload, length](std::uint32_t at) {
         const std::uint32_t byte = at >> 3;
-        const std::uint32_t pair = (std::uint32_t{payload[byte]} << 8) | (byte + 1 < length ? payload[byte + 1] : 0u);
-        return ((pair << (at & 7)) >> 7) & 0x1FFu;
+        std::uint64_t word = 0;
+        if (byte + 8 <= length) {
+            word = bigEndian::load64(payload + byte);
+        } else {
+            for (std::uint32_t k = 0; k < 8; ++k) {
+                word = (word << 8) | (byte + k < length ? payload[byte + k] : 0u);
+            }
+        }
+        return word << (at & 7);
     };
     std::uint16_t flips[maxBits / 9 + 1];
     std::uint32_t flipCount = 0;
     std::uint32_t at = headBytes * 8;
     for (std::uint32_t r = 0; r < map.height; ++r) {
-        for (std::uint32_t c = 0; c < map.width; ++c) {
-            const std::uint8_t cell = map.cells[r][c];
-            if (at >= end) return false;
-            const std::uint32_t bits = nineAt(at);
-            if ((cell & 0x80) == 0) {
-                if ((bits & 0x100u) != 0) return false;
-                ++at;
+        const std::uint8_t* cells = map.cells[r];
+        for (std::uint32_t c = 0; c < map.width;) {
+            if ((cells[c] & 0x80) == 0) {
+                // A run of inactive cells: as many zero bits.
+                const std::uint32_t n = inactiveRun(cells, c, std::min<std::uint32_t>(57, map.width - c));
+                if (at + n > end || (bitsAt(at) >> (64 - n)) != 0) return false;
+                at += n;
+                c += n;
                 continue;
             }
             // Active bit, alarm bit, then the 7 value bits.
-            if (at + 9 > end || (bits & 0x100u) == 0 || (bits & 0x7Fu) != (cell & 0x7Fu)) return false;
+            const auto bits = static_cast<std::uint32_t>(bitsAt(at) >> (64 - 9));
+            if (at + 9 > end || (bits & 0x100u) == 0 || (bits & 0x7Fu) != (cells[c] & 0x7Fu)) return false;
             const std::uint32_t alarm = (map.alarmBits[r][c / 8] >> (c % 8)) & 1u;
             if (((bits >> 7) & 1u) != alarm) flips[flipCount++] = static_cast<std::uint16_t>(at + 1);
             at += 9;
+            ++c;
         }
     }
     // Zero bits to the end of the byte, which ends the payload.
-    if ((at + 7) / 8 != length) return false;
-    for (; at < end; ++at) {
-        if (bitAt(at) != 0) return false;
-    }
+    if ((at + 7) / 8 != length || (at < end && (bitsAt(at) >> (64 - (end - at))) != 0)) return false;
     for (std::uint32_t i = 0; i < flipCount; ++i) {
         payload[flips[i] >> 3] = static_cast<std::uint8_t>(payload[flips[i] >> 3] ^ (0x80u >> (flips[i] & 7)));
     }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <new>
 
 #include "common/foundation/lock.h"
@@ -31,6 +33,19 @@ constexpr double kRelativeSpeedFactor = 935.5;
 C_VCDSnapshot* createSnapshot() {
     void* block = trackedAllocZeroed(kSource, __LINE__, sizeof(C_VCDSnapshot), alignof(C_VCDSnapshot));
     return block == nullptr ? nullptr : ::new (block) C_VCDSnapshot;
+}
+
+// An object's record for a snapshot: its shape up to its count of points,
+// which is all of the shape that is the object's.
+void copyObjectRecord(C_VCDObjectState& to, const C_VCDObjectState& from) {
+    static_assert(std::is_standard_layout_v<C_VCDObjectState> && std::is_trivially_copyable_v<C_VCDObjectState>);
+    constexpr std::size_t shapeAt = offsetof(C_VCDObjectState, shape);
+    constexpr std::size_t countAt = offsetof(C_VCDObjectState, shapeCount);
+    const std::size_t points = std::min(from.shapeCount, C_VCDObjectState::maxShapePoints);
+    auto* target = reinterpret_cast<unsigned char*>(&to);
+    const auto* source = reinterpret_cast<const unsigned char*>(&from);
+    std::memcpy(target, source, shapeAt + points * sizeof from.shape[0]);
+    std::memcpy(target + countAt, source + countAt, sizeof(C_VCDObjectState) - countAt);
 }
 
 bool allZero(const std::int32_t (&box)[4]) { return box[0] == 0 && box[1] == 0 && box[2] == 0 && box[3] == 0; }
@@ -329,6 +344,7 @@ void C_VCDWorldState::copyMotionMap(const VCDMotionMap& map) {
 
 VCDPolarMap* C_VCDWorldState::crowdMapBuffer() {
     crowdMapPresent_ = 1;
+    crowdRowsWritten_ = VCD_POLAR_MAP_ROWS;  // the caller may write any cell
     return &crowdMap_;
 }
 
@@ -404,6 +420,7 @@ void C_VCDWorldState::clearFrameData() {
     motionRowsWritten_ = 0;
     crowdMapPresent_ = 0;
     std::memset(static_cast<void*>(&crowdMap_), 0, sizeof crowdMap_);
+    crowdRowsWritten_ = 0;
     crowdRecord_ = VCDCrowdDensity{};
     objects_.clear();
     faces_.clear();
@@ -419,12 +436,12 @@ void C_VCDWorldState::fillSnapshot(C_VCDSnapshot& s) {
     s.objectCount = 0;
     for (const C_VCDObjectState* o = objects_.first(); o != nullptr && s.objectCount < C_VCDSnapshot::maxRecords;
          o = objects_.next(o)) {
-        if (isObjectCurrent(o)) s.objects[s.objectCount++] = *o;
+        if (isObjectCurrent(o)) copyObjectRecord(s.objects[s.objectCount++], *o);
     }
     s.faceCount = 0;
     for (const C_VCDObjectState* f = faces_.first(); f != nullptr && s.faceCount < C_VCDSnapshot::maxRecords;
          f = faces_.next(f)) {
-        if (isObjectCurrent(f)) s.faces[s.faceCount++] = *f;
+        if (isObjectCurrent(f)) copyObjectRecord(s.faces[s.faceCount++], *f);
     }
     s.motionMapPresent = motionMapPresent_;
     if (motionMapPresent_ != 0) s.motionMap = motionMap_;

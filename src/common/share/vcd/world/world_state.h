@@ -707,6 +707,9 @@ private:
     std::uint32_t motionRowsWritten_ = 0;
     std::uint8_t crowdMapPresent_ = 0;
     VCDPolarMap crowdMap_{};
+    // The rows of crowdMap_'s cells from the top that may hold a cell other
+    // than 0; the rest are 0.
+    std::uint32_t crowdRowsWritten_ = 0;
     VCDCrowdDensity crowdRecord_{};
     std::uint32_t syncRecord_[2] = {};  // the sync word, the fire alarm flags
     SmallIdList flames_;

@@ -30,7 +30,8 @@ std::int16_t clamp16(std::int64_t v) { return static_cast<std::int16_t>(std::cla
 
 // value x interval / duration, rounded half away from zero.
 std::int16_t scaleMotion(std::int16_t value, std::uint32_t interval, std::uint32_t duration) {
-    if (duration == 0) return value;
+    // Measured over the frame interval itself, as nearly always: the value.
+    if (duration == 0 || duration == interval) return value;
     const std::int64_t n = std::int64_t{value} * interval;
     const std::int64_t d = duration;
     return clamp16(n >= 0 ? (2 * n + d) / (2 * d) : (2 * n - d) / (2 * d));
@@ -117,10 +118,12 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
     }
     case VCD_MotionMapTag:
         motionMapPresent_ = 1;
-        motionRowsWritten_ = VCD_MAP_MAX_SIDE;
         if (!layerDecoder_->decodeMotionMap(motionMap_) && traceLogEnabled()) {
             traceLogPrintf("Cannot decode motion map tag\n");
         }
+        // The decoder writes cells only below the height it has set.
+        motionRowsWritten_ =
+            std::max(motionRowsWritten_, std::min<std::uint32_t>(motionMap_.height, VCD_MAP_MAX_SIDE));
         break;
     case VCD_ObjectPropTag:
         ++frameObjectCount_;
@@ -161,6 +164,9 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
         if (!layerDecoder_->decodeBlockTrackingMapPolar(crowdMap_) && traceLogEnabled()) {
             traceLogPrintf("Cannot decode block tracking map tag\n");
         }
+        // The decoder writes cells only below the height it has set.
+        crowdRowsWritten_ =
+            std::max(crowdRowsWritten_, std::min<std::uint32_t>(crowdMap_.height, VCD_POLAR_MAP_ROWS));
         break;
     case VCD_CrowdDensityTag:
         if (!layerDecoder_->decodeCrowdDensity(crowdRecord_) && traceLogEnabled()) {
@@ -250,9 +256,10 @@ void C_VCDWorldState::beginFrame() {
     alarmFlagsSeen_ = 0;
     clearDebouncedFrameCounts();
     if (crowdMapPresent_ != 0) {
-        std::memset(crowdMap_.cells, 0, sizeof crowdMap_.cells);
+        std::memset(crowdMap_.cells, 0, std::size_t{crowdRowsWritten_} * VCD_MAP_MAX_SIDE);
         std::memset(crowdMap_.alarmBits, 0, sizeof crowdMap_.alarmBits);
     }
+    crowdRowsWritten_ = 0;
     if (motionMapPresent_ != 0) std::memset(motionMap_.cells, 0, std::size_t{motionRowsWritten_} * VCD_MAP_MAX_SIDE);
     motionRowsWritten_ = 0;
     syncRecord_[0] = 0;

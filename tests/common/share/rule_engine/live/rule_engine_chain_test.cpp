@@ -148,8 +148,9 @@ TEST_F(LiveChain, AChainWhoseRulesCannotBeRebuiltForANewFrameSizeSaysSo) {
     ASSERT_NE(wrapper().manager()->ruleEngine(), nullptr);
     EXPECT_FALSE(chain->rulesLost());
     {
-        // The packet is had; the recompile for the new size is not.
-        TrackedAllocFailure failure(1);
+        // The packet is the one the first frame used; the recompile for
+        // the new size gets no memory.
+        TrackedAllocFailure failure;
         packet(3600, true, {{VCD_FrameInfoTag, frameInfo(352, 288)}});
     }
     take();
@@ -190,6 +191,92 @@ TEST_F(LiveChain, APacketThatCannotBeHadIsCountedAndTraced) {
     frame(7200);
     EXPECT_EQ(take().size(), 1u);
     EXPECT_EQ(chain->droppedPackets(), 2u);
+}
+
+// Keeps every packet with its reference, and a copy of its bytes as they
+// came.
+class HoldingSink : public C_VCDSink {
+public:
+    void processVCDPacket(C_VCDPacket* packet) override {
+        const auto* rtp = static_cast<const C_RTPPacket*>(packet);
+        held.push_back(rtp);
+        copies.emplace_back(rtp->data(), rtp->data() + rtp->length());
+    }
+    void dropAll() {
+        for (const C_RTPPacket* p : held) const_cast<C_RTPPacket*>(p)->dropReference();
+        held.clear();
+        copies.clear();
+    }
+    bool unchanged() const {
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            if (Bytes(held[i]->data(), held[i]->data() + held[i]->length()) != copies[i]) return false;
+        }
+        return true;
+    }
+    std::vector<const C_RTPPacket*> held;
+    std::vector<Bytes> copies;
+};
+
+// The chain takes its packets again once they come back: a frame allocates
+// nothing, a packet still held is never reused, and one held when the chain
+// goes frees itself at its release.
+TEST(LiveChainPackets, PacketsAreTakenAgainOnlyOnceReleased) {
+    traceLogTest::reset();
+    const Bytes config = emptyConfig();
+    // The process-wide parser heap and the rule engines' lock stay once made.
+    {
+        C_VCDRuleEngineChain first;
+        ASSERT_TRUE(first.configure(config.data(), static_cast<std::int32_t>(config.size())));
+    }
+    trackedAllocHook::reset();
+    auto chain = std::make_unique<C_VCDRuleEngineChain>();
+    HoldingSink sink;
+    ASSERT_TRUE(chain->valid());
+    ASSERT_TRUE(chain->connectSink(&sink));
+    ASSERT_TRUE(chain->configure(config.data(), static_cast<std::int32_t>(config.size())));
+    auto frame = [&](std::uint32_t time) {
+        vcdtest::RtpHeader h;
+        h.timestamp = time;
+        h.marker = true;
+        const Bytes bytes = vcdtest::PacketBuilder(h).tag(VCD_FrameInfoTag, frameInfo()).bytes();
+        chain->processKivData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    };
+    // More frames held than the chain keeps packets.
+    const std::uint32_t frames = 2 * C_VCDRuleEngineChain::keptPackets + 1;
+    for (std::uint32_t f = 0; f < frames; ++f) frame(3600 * f);
+    ASSERT_EQ(sink.held.size(), frames);
+    EXPECT_TRUE(sink.unchanged());
+    for (std::uint32_t f = 0; f < frames; ++f) EXPECT_EQ(timestampOf(sink.copies[f]), 3600 * f);
+    sink.dropAll();
+    const std::uint64_t before = trackedAllocHook::counts().allocations;
+    for (std::uint32_t f = 0; f < 4; ++f) {
+        frame(3600 * (frames + f));
+        sink.dropAll();
+    }
+    EXPECT_EQ(trackedAllocHook::counts().allocations, before);
+    // Held past the chain's end.
+    frame(3600 * (frames + 4));
+    ASSERT_EQ(sink.held.size(), 1u);
+    chain->disconnectSink(&sink);
+    chain.reset();
+    EXPECT_TRUE(sink.unchanged());
+    sink.dropAll();
+    const trackedAllocHook::Counts counts = trackedAllocHook::counts();
+    EXPECT_EQ(counts.allocations, counts.frees);
+    trackedAllocHook::reset();
+}
+
+TEST_F(LiveChain, ATooLongPacketAfterAFrameIsAnEmptyHeader) {
+    ASSERT_TRUE(configure(emptyConfig()));
+    frame(3600);
+    EXPECT_EQ(take().size(), 1u);
+    // No payload, no marker, time 0: nothing comes out of it.
+    const Bytes tooLong(C_RTPPacket::capacity + 1, 0xFF);
+    feed(tooLong);
+    EXPECT_TRUE(take().empty());
+    EXPECT_EQ(wrapper().lastTimestamp(), 0u);
+    frame(7200);
+    EXPECT_EQ(take().size(), 1u);
 }
 
 TEST(LiveChainMemory, ConstructionConfigurationAndAFrameSurviveEveryFailedAllocation) {

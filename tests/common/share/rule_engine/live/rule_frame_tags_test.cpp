@@ -67,6 +67,8 @@ TEST(RuleFrameTags, TheAlarmWordPutsTheReversedAlarmFlagsAboveTheEventStates) {
         {0, 0x1, true, 0},                  // bit 0 is the rules' while they run
         {0, 0x1, false, 0x80000000u},
         {0x8001, 0x2, true, 0xC0008001u},
+        {0, 0x1234, false, 0x2C480000u},    // all 16 flags mirrored
+        {0, 0x18000, false, 0x00010000u},   // none above them
     };
     for (const Case& c : cases) {
         EXPECT_EQ(composeAlarmWord(c.eventStates, c.alarmFlags, c.rulesActive), c.word)

@@ -521,7 +521,10 @@ TEST(LayerTagWriters, PatchingThePolarMapsAlarmBitsGivesItsEncoding) {
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         std::memset(map.get(), 0, sizeof *map);
-        map->width = 1 + rng() % 40;
+        // Odd rounds: wide sparse maps, with runs of inactive cells longer
+        // than one machine word.
+        const bool sparse = round % 2 != 0;
+        map->width = 1 + rng() % (sparse ? 128 : 40);
         map->height = 1 + rng() % 24;
         map->extent1 = rng() % 0x100;
         map->extent3 = rng() % 0x10000;
@@ -530,7 +533,8 @@ TEST(LayerTagWriters, PatchingThePolarMapsAlarmBitsGivesItsEncoding) {
         map->polarValue = static_cast<std::uint16_t>(rng() % 0x4000);
         for (std::uint32_t r = 0; r < map->height; ++r) {
             for (std::uint32_t c = 0; c < map->width; ++c) {
-                if (rng() % 3 != 0) map->cells[r][c] = static_cast<std::uint8_t>(0x80 | rng() % 0x80);
+                const bool active = sparse ? rng() % 23 == 0 : rng() % 3 != 0;
+                if (active) map->cells[r][c] = static_cast<std::uint8_t>(0x80 | rng() % 0x80);
                 if (rng() % 2 != 0) map->alarmBits[r][c / 8] ^= static_cast<std::uint8_t>(1u << (c % 8));
             }
         }
@@ -576,6 +580,18 @@ TEST(LayerTagWriters, PatchingThePolarMapsAlarmBitsGivesItsEncoding) {
             EXPECT_EQ(copy, before);
             map->cells[last][lastColumn] = cell;
             map->extent3 ^= change.what[0] == 'e' ? 1 : 0;
+        }
+        // Any one bit of the payload flipped: only an alarm bit still patches
+        // (to the encoding); any other is refused, the payload untouched.
+        for (std::uint32_t bit = 0; bit < payload.size() * 8; ++bit) {
+            std::vector<std::uint8_t> copy = payload;
+            copy[bit / 8] = static_cast<std::uint8_t>(copy[bit / 8] ^ (0x80u >> (bit % 8)));
+            const std::vector<std::uint8_t> before = copy;
+            if (patchBlockTrackingMapPolarAlarms(copy.data(), static_cast<std::uint32_t>(copy.size()), *map)) {
+                EXPECT_EQ(copy, expected) << "bit " << bit;
+            } else {
+                EXPECT_EQ(copy, before) << "bit " << bit;
+            }
         }
     }
     // Padding bits set after the last cell.

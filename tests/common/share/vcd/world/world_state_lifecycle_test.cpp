@@ -428,6 +428,12 @@ TEST_F(WorldStateLifecycle, SnapshotsHandOverTheLatestStoredFrame) {
     ws.setResolution(704, 576);
     *ws.currentTimeBuffer() = 10000;
     for (std::uint32_t id = 1; id <= 40; ++id) ASSERT_NE(world.objectAt(id, 10000 - id), nullptr);
+    // The shape up to its count and what follows it come over.
+    C_VCDObjectState* shaped = ws.getObject(2);
+    shaped->shapeCount = 3;
+    for (std::int32_t i = 0; i < 3; ++i) shaped->shape[i] = {10 * i + 1, 10 * i + 2};
+    shaped->bestOwner = 77;
+    shaped->debounceStart[31] = 1234;
     ASSERT_NE(world.objectAt(100, 9000), nullptr);  // 1000 ticks old: not current
     ASSERT_NE(ws.newFace(5), nullptr);              // no points: 10000 ticks old
     ws.motionMapBuffer()->cells[0][1] = 1;
@@ -442,6 +448,12 @@ TEST_F(WorldStateLifecycle, SnapshotsHandOverTheLatestStoredFrame) {
     EXPECT_EQ(target.objectCount, 32u);
     EXPECT_EQ(target.objects[0].id, 1u);
     EXPECT_EQ(target.objects[31].id, 32u);
+    EXPECT_EQ(target.objects[1].shapeCount, 3u);
+    EXPECT_EQ(target.objects[1].shape[2].x, 21);
+    EXPECT_EQ(target.objects[1].shape[2].y, 22);
+    EXPECT_EQ(target.objects[1].bestOwner, 77u);
+    EXPECT_EQ(target.objects[1].debounceStart[31], 1234u);
+    EXPECT_EQ(target.objects[1].lastPointTime(), 9998u);
     EXPECT_EQ(target.faceCount, 0u);
     EXPECT_EQ(target.motionMapPresent, 1);
     EXPECT_EQ(target.motionMap.cells[0][1], 1);

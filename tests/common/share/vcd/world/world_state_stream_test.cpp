@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/capture/capture_file.h"
 #include "common/foundation/big_endian.h"
 #include "common/foundation/trace_log_testing.h"
+#include "common/foundation/bit_writer.h"
+#include "common/share/vcd/metadata/layer_tag_writers.h"
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
@@ -569,6 +572,82 @@ TEST(WorldStateSample, HoldsThePeopleAndLosesTheFallingPersonWithTheScene) {
 }  // namespace
 
 // A map or crowd density tag its reader refuses is traced; the frame goes on.
+// A polar map tag of the given size with every cell active.
+Bytes polarMap(std::uint16_t width, std::uint16_t height) {
+    auto map = std::make_unique<VCDPolarMap>();
+    map->width = width;
+    map->height = height;
+    map->magnitudeBits = 2;
+    map->angleBits = 5;
+    for (std::uint32_t r = 0; r < height; ++r) std::memset(map->cells[r], 0x81, width);
+    Bytes payload(4000);
+    BitWriter w(payload.data(), static_cast<std::uint32_t>(payload.size()));
+    EXPECT_TRUE(encodeBlockTrackingMapPolar(w, *map));
+    payload.resize(w.byteLength());
+    return payload;
+}
+
+// A motion map tag of the given size with every cell set.
+Bytes motionMap(std::uint16_t width, std::uint16_t height) {
+    auto map = std::make_unique<VCDMotionMap>();
+    map->width = width;
+    map->height = height;
+    for (std::uint32_t r = 0; r < height; ++r) std::memset(map->cells[r], 1, width);
+    Bytes payload(4000);
+    BitWriter w(payload.data(), static_cast<std::uint32_t>(payload.size()));
+    EXPECT_TRUE(writeMotionMap(w, *map));
+    payload.resize(w.byteLength());
+    return payload;
+}
+
+// Whatever wrote the cells of the crowd and motion maps in a frame, the
+// next frame starts with all of them 0.
+TEST_F(WorldStateStream, TheNextFrameStartsWithEmptyMaps) {
+    struct Case {
+        const char* name;
+        std::uint16_t tag;
+        std::vector<Bytes> maps;  // decoded in the first frame, in turn
+        bool buffer;              // a cell written through the buffer too
+    };
+    const Case cases[] = {
+        {"one polar map", VCD_BlockTrackingMapPolarTag, {polarMap(44, 36)}, false},
+        {"a shorter polar map after a taller one", VCD_BlockTrackingMapPolarTag, {polarMap(44, 60), polarMap(44, 10)},
+         false},
+        {"a damaged polar map after a whole one", VCD_BlockTrackingMapPolarTag, {polarMap(44, 60), {0x01}}, false},
+        {"the crowd map's buffer", VCD_BlockTrackingMapPolarTag, {}, true},
+        {"one motion map", VCD_MotionMapTag, {motionMap(44, 36)}, false},
+        {"a shorter motion map after a taller one", VCD_MotionMapTag, {motionMap(44, 60), motionMap(44, 10)}, false},
+        {"a damaged motion map after a whole one", VCD_MotionMapTag, {motionMap(44, 60), {0x01}}, false},
+        {"the motion map's buffer", VCD_MotionMapTag, {}, true},
+    };
+    std::uint32_t t = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool polar = c.tag == VCD_BlockTrackingMapPolarTag;
+        std::vector<std::pair<std::uint16_t, Bytes>> tags;
+        for (const Bytes& m : c.maps) tags.emplace_back(c.tag, m);
+        stream.frame(t += 3600, {}, true, tags);
+        if (c.buffer) {
+            if (polar) {
+                ws.crowdMapBuffer()->cells[140][120] = 1;
+            } else {
+                ws.motionMapBuffer()->cells[120][120] = 1;
+            }
+        }
+        const std::uint8_t written = polar ? ws.crowdMap()->cells[c.buffer ? 140 : 5][c.buffer ? 120 : 6]
+                                           : ws.motionMap()->cells[c.buffer ? 120 : 5][c.buffer ? 120 : 6];
+        EXPECT_NE(written, 0);
+        stream.frame(t += 3600, {});
+        if (polar) {
+            const auto empty = std::make_unique<VCDPolarMap>();
+            EXPECT_EQ(std::memcmp(ws.crowdMap()->cells, empty->cells, sizeof empty->cells), 0);
+        } else {
+            const auto empty = std::make_unique<VCDMotionMap>();
+            EXPECT_EQ(std::memcmp(ws.motionMap()->cells, empty->cells, sizeof empty->cells), 0);
+        }
+    }
+}
+
 TEST_F(WorldStateStream, MapTagsThatDoNotReadAreTraced) {
     const Bytes damaged = {0x01};
     stream.frame(3000, {}, true,

@@ -24,15 +24,15 @@ struct Folders {
 // The analyse of the sample makes its set-up (world state, chain, the
 // script compiled, then compiled again at the first frame's size) in its
 // first 60 or so allocations, then the few packets the chain keeps for its
-// input as the first frames need them: the set-up is swept whole, the rest
-// at ten points.
+// input as the first frames need them: the first 60 are swept whole, the
+// rest at ten points.
 TEST(GunwaleAllocationSweep, AnalyseWithAScriptAndAnOutput) {
     Folders f;
     commandsweep::Command command;
     command.out = f.out / "out.pcap";
     command.arguments = {"analyse", "--script", kScript, "--out", command.out, kCapture};
     commandsweep::Options options;
-    options.dense = 50;
+    options.dense = 60;
     options.sampled = 10;
     commandsweep::Report report;
     EXPECT_TRUE(commandsweep::sweep(kProgram, command, f.scratch.path(), options, &report));

@@ -77,23 +77,6 @@ std::uint32_t readDeltaPoints(const std::uint8_t* data, std::uint32_t size, std:
     const std::uint32_t low = 64 - n;
     std::uint32_t stored = 0;
     std::uint32_t i = 0;
-    // Deltas of up to 14 bits: one load holds two pairs, whose four deltas
-    // are taken apart independently before the running sums add them.
-    if (n <= 14) {
-        const std::uint32_t n2 = 2 * n, n3 = 3 * n;
-        for (; i + 2 <= ahead; i += 2) {
-            const std::uint64_t bytes = bigEndian::load64(data + (bit >> 3)) << (bit & 7);
-            const std::int32_t dx0 = static_cast<std::int32_t>(static_cast<std::int64_t>(bytes) >> low);
-            const std::int32_t dy0 = static_cast<std::int32_t>(static_cast<std::int64_t>(bytes << n) >> low);
-            const std::int32_t dx1 = static_cast<std::int32_t>(static_cast<std::int64_t>(bytes << n2) >> low);
-            const std::int32_t dy1 = static_cast<std::int32_t>(static_cast<std::int64_t>(bytes << n3) >> low);
-            bit += 2 * pairBits;
-            const C_VCDPolygonShape::Point p0{p.x + dx0, p.y + dy0};
-            p = {p0.x + dx1, p0.y + dy1};
-            if ((dx0 | dy0) != 0) points[stored++] = p0;
-            if ((dx1 | dy1) != 0) points[stored++] = p;
-        }
-    }
     for (; i < ahead; ++i) {
         const std::uint64_t bytes = bigEndian::load64(data + (bit >> 3)) << (bit & 7);
         const std::int32_t dx = static_cast<std::int32_t>(static_cast<std::int64_t>(bytes) >> low);

@@ -296,7 +296,7 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
     const std::uint64_t totalBits = std::uint64_t{sizeBytes} * 8;
     struct Lane {
         std::uint64_t start;
-        std::uint16_t ends[kLaneRecords];    // bits from start to a recorded boundary
+        std::uint16_t ends[kLaneRecords];    // the low 16 bits of a recorded boundary's bit position
         std::uint16_t counts[kLaneRecords];  // words before it
         unsigned char words[10 * kLaneRounds + 4];
     };
@@ -304,10 +304,17 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
     const std::uint64_t span = std::min<std::uint64_t>(totalBits - bitOffset, std::uint64_t{count} * longestWord);
     for (int c = 0; c < kLanes; ++c) {
         lanes[c].start = bitOffset + span * static_cast<std::uint64_t>(c) / kLanes;
-        lanes[c].ends[0] = 0;
+        lanes[c].ends[0] = static_cast<std::uint16_t>(lanes[c].start);
         lanes[c].counts[0] = 0;
     }
 
+    // A lane moves less than 2^16 bits, so the low bits of its boundaries
+    // give them again.
+    auto endAt = [](const Lane& lane, std::uint32_t r) {
+        return lane.start + static_cast<std::uint16_t>(lane.ends[r] - static_cast<std::uint16_t>(lane.start));
+    };
+    // How far a window has moved: the marker bit is never shifted out.
+    auto moved = [](std::uint64_t w) { return static_cast<std::uint32_t>(__builtin_ctzll(w)); };
     // A round is three look-ups from one load. The first rounds record the
     // boundary after every look-up, so that the lane before finds one soon;
     // later rounds only their end. A word too long for the direct look-up is
@@ -326,11 +333,11 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
             k += (f >> 6) & 3;
             w <<= f & 63;
             if (dense) {
-                lane.ends[records + step] = static_cast<std::uint16_t>(pos + std::countr_zero(w) - lane.start);
+                lane.ends[records + step] = static_cast<std::uint16_t>(pos + moved(w));
                 lane.counts[records + step] = static_cast<std::uint16_t>(k);
             }
         }
-        pos += static_cast<std::uint32_t>(std::countr_zero(w));
+        pos += moved(w);
         bool on = true;
         if ((f & 0xC0) == 0) [[unlikely]] {
             const Entry& e = lookUp(windowAt(data, sizeBytes, pos));
@@ -342,7 +349,7 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
             }
         }
         const std::uint32_t at = records + (dense ? 2 : 0);
-        lane.ends[at] = static_cast<std::uint16_t>(pos - lane.start);
+        lane.ends[at] = static_cast<std::uint16_t>(pos);
         lane.counts[at] = static_cast<std::uint16_t>(k);
         return on;
     };
@@ -366,13 +373,13 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
     for (const Lane& lane : lanes) {
         // The lane's records within the input.
         std::uint32_t last = records - 1;
-        while (last > 0 && lane.start + lane.ends[last] > totalBits) --last;
+        while (last > 0 && endAt(lane, last) > totalBits) --last;
         // Single words from q until a boundary of the lane is met.
         std::uint32_t r = 0;
         bool met = false;
         for (;;) {
-            while (r < last && lane.start + lane.ends[r] < q) ++r;
-            const std::uint64_t at = lane.start + lane.ends[r];
+            while (r < last && endAt(lane, r) < q) ++r;
+            const std::uint64_t at = endAt(lane, r);
             if (at == q) {
                 met = true;
                 break;
@@ -391,7 +398,7 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
         const std::uint32_t n = lane.counts[g] - lane.counts[r];
         std::memcpy(out + i, lane.words + lane.counts[r], n);
         i += n;
-        q = lane.start + lane.ends[g];
+        q = endAt(lane, g);
         if (i == count) return static_cast<std::uint32_t>(q - bitOffset);
     }
     return decodeFrom(data, sizeBytes, out, i, count, q, bitOffset);

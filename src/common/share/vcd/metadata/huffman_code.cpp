@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace {
 
@@ -71,6 +72,32 @@ private:
     std::uint64_t window_ = 0;
     int bits_ = 0;
 };
+
+// The 64 bits from bit pos on, zero bits past the end of the input.
+inline std::uint64_t windowAt(const std::uint8_t* data, std::uint64_t size, std::uint64_t pos) {
+    const std::uint64_t byte = pos >> 3;
+    std::uint64_t w = 0;
+    if (byte + 8 <= size) [[likely]] {
+        w = bigEndian::load64(data + byte);
+    } else {
+        for (std::uint64_t i = byte; i < byte + 8; ++i) w = (w << 8) | (i < size ? data[i] : 0u);
+    }
+    return w << (pos & 7);
+}
+
+// Runs of kLaneMinWords to kLaneMaxWords words in at least kLaneMinBits
+// bits are decoded in kLanes lanes of up to kLaneRounds rounds each.
+constexpr int kLanes = 3;
+constexpr std::uint32_t kLaneRounds = 64;
+// Rounds that record every look-up; the others record their end only.
+constexpr std::uint32_t kLaneDenseRounds = 2;
+constexpr std::uint32_t kLaneRecords = 1 + 3 * kLaneDenseRounds + (kLaneRounds - kLaneDenseRounds);
+constexpr std::uint32_t kLaneMinWords = 48;
+constexpr std::uint32_t kLaneMaxWords = 384;
+constexpr std::uint64_t kLaneMinBits = 256;
+// Single words bridge at most this many bits to the next lane; a larger gap
+// is decoded as a run.
+constexpr std::uint64_t kLaneMaxGap = 128;
 
 }  // namespace
 
@@ -184,15 +211,25 @@ std::uint32_t C_HuffmanCode<Traits>::decode(const std::uint8_t* data, std::uint3
                                             std::uint32_t count, std::uint32_t bitOffset) const {
     const std::uint64_t totalBits = std::uint64_t{sizeBytes} * 8;
     if (data == nullptr || out == nullptr || bitOffset >= totalBits) return 0;
+    if (count >= kLaneMinWords && count <= kLaneMaxWords && totalBits - bitOffset >= kLaneMinBits) {
+        return decodeInLanes(data, sizeBytes, out, count, bitOffset);
+    }
+    return decodeFrom(data, sizeBytes, out, 0, count, bitOffset, bitOffset);
+}
 
-    LookAhead in(data, sizeBytes, bitOffset);
+template <typename Traits>
+std::uint32_t C_HuffmanCode<Traits>::decodeFrom(const std::uint8_t* data, std::uint32_t sizeBytes, unsigned char* out,
+                                                std::uint32_t done, std::uint32_t count, std::uint64_t from,
+                                                std::uint32_t bitOffset) const {
+    const std::uint64_t totalBits = std::uint64_t{sizeBytes} * 8;
+    LookAhead in(data, sizeBytes, from);
     // Valid bits both look-ups need.
     constexpr int needed = std::max(Traits::maxOnes + 1 + Traits::indexBits, fastBits);
     // Runs of direct look-ups go through a buffer of our own first, so that
     // a failure leaves `out` past the words decoded as it was.
     constexpr std::uint32_t chunk = 256;
     unsigned char buffer[chunk + 9];
-    std::uint32_t i = 0;
+    std::uint32_t i = done;
     for (;;) {
         // A step takes up to three words and fastBits bits. Away from the
         // end of the input (128 bits: the refill's 8 bytes and three steps
@@ -240,6 +277,131 @@ std::uint32_t C_HuffmanCode<Traits>::decode(const std::uint8_t* data, std::uint3
         if (i == count) break;
     }
     return static_cast<std::uint32_t>(in.consumed() - bitOffset);
+}
+
+// A prefix code finds its word boundaries again a few words after a start
+// in the middle of a word. Lanes started at several points of the run decode
+// side by side, so that their look-ups overlap instead of waiting on one
+// another, and record where they were now and then. The run is then put
+// together from the start: from a word boundary already known, single words
+// are decoded until a boundary the next lane recorded is met, and from there
+// on that lane's words are the run's own. A lane's words past the end of the
+// input, or after a word it could not decode, are never taken; what the
+// lanes do not cover is decoded as a run alone would be, so the words, the
+// bits consumed and the failures are those of decodeFrom.
+template <typename Traits>
+std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std::uint32_t sizeBytes,
+                                                   unsigned char* out, std::uint32_t count,
+                                                   std::uint32_t bitOffset) const {
+    const std::uint64_t totalBits = std::uint64_t{sizeBytes} * 8;
+    struct Lane {
+        std::uint64_t start;
+        std::uint16_t ends[kLaneRecords];    // the low 16 bits of a recorded boundary's bit position
+        std::uint16_t counts[kLaneRecords];  // words before it
+        unsigned char words[10 * kLaneRounds + 4];
+    };
+    Lane lanes[kLanes];
+    const std::uint64_t span = std::min<std::uint64_t>(totalBits - bitOffset, std::uint64_t{count} * longestWord);
+    for (int c = 0; c < kLanes; ++c) {
+        lanes[c].start = bitOffset + span * static_cast<std::uint64_t>(c) / kLanes;
+        lanes[c].ends[0] = static_cast<std::uint16_t>(lanes[c].start);
+        lanes[c].counts[0] = 0;
+    }
+
+    // A lane moves less than 2^16 bits, so the low bits of its boundaries
+    // give them again.
+    auto endAt = [](const Lane& lane, std::uint32_t r) {
+        return lane.start + static_cast<std::uint16_t>(lane.ends[r] - static_cast<std::uint16_t>(lane.start));
+    };
+    // How far a window has moved: the marker bit is never shifted out.
+    auto moved = [](std::uint64_t w) { return static_cast<std::uint32_t>(__builtin_ctzll(w)); };
+    // A round is three look-ups from one load. The first rounds record the
+    // boundary after every look-up, so that the lane before finds one soon;
+    // later rounds only their end. A word too long for the direct look-up is
+    // taken through the run-and-index table; a lane that meets a bit string
+    // no word begins with stays where it is.
+    std::uint32_t records = 1;
+    auto round = [&](std::uint64_t& pos, Lane& lane, std::uint32_t& k, auto dense) __attribute__((always_inline)) {
+        // The lowest bit marks how far the window has moved: at most 45 bits,
+        // so the bit it replaces is never looked at.
+        std::uint64_t w = windowAt(data, sizeBytes, pos) | 1;
+        std::uint32_t f = 0;
+#pragma GCC unroll 3
+        for (int step = 0; step < 3; ++step) {
+            f = fast_[w >> (64 - fastBits)];
+            put(lane.words + k, f >> 8);
+            k += (f >> 6) & 3;
+            w <<= f & 63;
+            if (dense) {
+                lane.ends[records + step] = static_cast<std::uint16_t>(pos + moved(w));
+                lane.counts[records + step] = static_cast<std::uint16_t>(k);
+            }
+        }
+        pos += moved(w);
+        bool on = true;
+        if ((f & 0xC0) == 0) [[unlikely]] {
+            const Entry& e = lookUp(windowAt(data, sizeBytes, pos));
+            if (e.length != 0) {
+                lane.words[k++] = e.symbol;
+                pos += e.length;
+            } else {
+                on = false;
+            }
+        }
+        const std::uint32_t at = records + (dense ? 2 : 0);
+        lane.ends[at] = static_cast<std::uint16_t>(pos);
+        lane.counts[at] = static_cast<std::uint16_t>(k);
+        return on;
+    };
+    std::uint64_t pos0 = lanes[0].start, pos1 = lanes[1].start, pos2 = lanes[2].start;
+    std::uint32_t k0 = 0, k1 = 0, k2 = 0;
+    static_assert(kLanes == 3);
+    auto rounds = [&](std::uint32_t from, std::uint32_t to, auto dense) __attribute__((always_inline)) {
+        for (std::uint32_t r = from; r < to; ++r) {
+            const bool on0 = round(pos0, lanes[0], k0, dense);
+            const bool on1 = round(pos1, lanes[1], k1, dense);
+            (void)round(pos2, lanes[2], k2, dense);
+            records += dense ? 3 : 1;
+            if (!on0 || !on1 || (pos0 >= lanes[1].start && pos1 >= lanes[2].start)) return false;
+        }
+        return true;
+    };
+    if (rounds(0, kLaneDenseRounds, std::true_type{})) (void)rounds(kLaneDenseRounds, kLaneRounds, std::false_type{});
+
+    std::uint64_t q = bitOffset;
+    std::uint32_t i = 0;
+    for (const Lane& lane : lanes) {
+        // The lane's records within the input.
+        std::uint32_t last = records - 1;
+        while (last > 0 && endAt(lane, last) > totalBits) --last;
+        // Single words from q until a boundary of the lane is met.
+        std::uint32_t r = 0;
+        bool met = false;
+        for (;;) {
+            while (r < last && endAt(lane, r) < q) ++r;
+            const std::uint64_t at = endAt(lane, r);
+            if (at == q) {
+                met = true;
+                break;
+            }
+            if (at < q) break;  // the lane ends before q
+            if (at - q > kLaneMaxGap) return decodeFrom(data, sizeBytes, out, i, count, q, bitOffset);
+            if (i == count) return static_cast<std::uint32_t>(q - bitOffset);
+            const Entry& e = lookUp(windowAt(data, sizeBytes, q));
+            if (e.length == 0 || q + e.length > totalBits) return 0;
+            out[i++] = e.symbol;
+            q += e.length;
+        }
+        if (!met) continue;
+        std::uint32_t g = last;
+        while (g > r && i + lane.counts[g] - lane.counts[r] > count) --g;
+        const std::uint32_t n = lane.counts[g] - lane.counts[r];
+        std::memcpy(out + i, lane.words + lane.counts[r], n);
+        i += n;
+        q = endAt(lane, g);
+        if (i == count) return static_cast<std::uint32_t>(q - bitOffset);
+    }
+    return decodeFrom(data, sizeBytes, out, i, count, q, bitOffset);
 }
 
 template <typename Traits>

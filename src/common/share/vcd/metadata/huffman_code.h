@@ -100,6 +100,15 @@ private:
     // those of `top` (whose other bits are 0); length 0 when there is none or
     // later bits decide it.
     Entry decided(std::uint64_t top, int known) const;
+    // Decodes words done..count-1 from bit `from` on; the bits consumed
+    // since bitOffset, 0 on failure.
+    std::uint32_t decodeFrom(const std::uint8_t* data, std::uint32_t sizeBytes, unsigned char* out,
+                             std::uint32_t done, std::uint32_t count, std::uint64_t from,
+                             std::uint32_t bitOffset) const;
+    // The same result for a long run, decoded in lanes that start at
+    // several points of the input at once.
+    std::uint32_t decodeInLanes(const std::uint8_t* data, std::uint32_t sizeBytes, unsigned char* out,
+                                std::uint32_t count, std::uint32_t bitOffset) const;
 
     std::uint32_t words_[256];
     std::uint8_t lengths_[256];

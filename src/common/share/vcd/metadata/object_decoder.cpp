@@ -31,15 +31,23 @@ constexpr const char* kSource = "src/common/share/vcd/object_decoder";
     return true;
 }
 
-// Fields that the caller has checked lie within the buffer, read without a
-// room check each. Like BitReader::readBits, a field takes one load of the 8
-// bytes that end with its last byte.
+// Fields that the caller has checked lie within the buffer of `size` bytes,
+// read without a room check each. A field takes one load of the 8 bytes
+// from its first byte on, or near the end of the buffer, like
+// BitReader::readBits, of the 8 bytes that end with its last byte.
 class CheckedBits {
 public:
-    CheckedBits(const std::uint8_t* data, std::uint32_t bit) : data_(data), bit_(bit) {}
+    CheckedBits(const std::uint8_t* data, std::uint32_t size, std::uint32_t bit) : data_(data), size_(size), bit_(bit) {}
 
     // 1 <= n <= 32.
     std::uint32_t take(std::uint32_t n) {
+        // Where 8 bytes from the field's first byte on lie in the buffer,
+        // one load from there.
+        if (std::uint64_t{bit_ >> 3} + 8 <= size_) {
+            const std::uint64_t ahead = bigEndian::load64(data_ + (bit_ >> 3)) << (bit_ & 7);
+            bit_ += n;
+            return static_cast<std::uint32_t>(ahead >> (64 - n));
+        }
         bit_ += n;
         const std::uint32_t end = (bit_ + 7) >> 3;
         std::uint64_t bytes = 0;
@@ -58,6 +66,7 @@ public:
 
 private:
     const std::uint8_t* data_;
+    std::uint32_t size_;
     std::uint32_t bit_;
 };
 
@@ -86,7 +95,7 @@ std::uint32_t readDeltaPoints(const std::uint8_t* data, std::uint32_t size, std:
         p.y += dy;
         if ((dx | dy) != 0) points[stored++] = p;
     }
-    CheckedBits rest(data, bit);
+    CheckedBits rest(data, size, bit);
     for (; i < k; ++i) {
         const std::uint32_t pair = rest.take(pairBits);
         const std::int32_t dx = static_cast<std::int32_t>(pair << (32 - pairBits)) >> (32 - n);
@@ -178,7 +187,7 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
     std::uint32_t k, e;
     if (r.bitsLeft() >= 4 * pa + 8 * pb + 20) {
         // The whole header is there: no field can fail but the area.
-        CheckedBits h(r.data(), r.bitPosition());
+        CheckedBits h(r.data(), r.size(), r.bitPosition());
         x0 = h.takeSigned(pa);
         y0 = h.takeSigned(pa);
         x1 = static_cast<std::int32_t>(h.take(pb));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <random>
@@ -265,3 +266,96 @@ TEST(HuffmanCode, DispatchRefusesOtherCodeNumbers) {
 }
 
 }  // namespace
+
+// Word by word from the code words themselves: the symbols of a run, and
+// whether it decodes (a word no code word begins, or one running past the
+// end, fails) and how many bits it takes.
+struct PlainDecode {
+    std::vector<unsigned char> symbols;  // the words before a failure
+    bool ok = false;
+    std::uint32_t bits = 0;
+};
+
+PlainDecode plainDecode(std::uint32_t code, const std::vector<std::uint8_t>& data, std::uint32_t count,
+                        std::uint32_t offset) {
+    std::map<std::pair<std::uint32_t, std::uint32_t>, unsigned char> byWord;
+    std::uint32_t longest = 0;
+    for (int s = 0; s < 256; ++s) {
+        const std::uint32_t length = huffmanCodeLength(code, static_cast<unsigned char>(s));
+        if (length == 0) continue;
+        byWord[{length, wordOf(code, static_cast<unsigned char>(s))}] = static_cast<unsigned char>(s);
+        longest = std::max(longest, length);
+    }
+    const std::uint64_t total = std::uint64_t{data.size()} * 8;
+    auto bit = [&](std::uint64_t at) { return at < total && ((data[at / 8] >> (7 - at % 8)) & 1) != 0; };
+    PlainDecode r;
+    std::uint64_t q = offset;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t word = 0;
+        bool found = false;
+        for (std::uint32_t length = 1; length <= longest && !found; ++length) {
+            word = (word << 1) | (bit(q + length - 1) ? 1u : 0u);
+            auto it = byWord.find({length, word});
+            if (it == byWord.end()) continue;
+            if (q + length > total) return r;
+            r.symbols.push_back(it->second);
+            q += length;
+            found = true;
+        }
+        if (!found) return r;
+    }
+    r.ok = true;
+    r.bits = static_cast<std::uint32_t>(q - offset);
+    return r;
+}
+
+TEST(HuffmanCode, LongRunsDecodeAsWordByWord) {
+    // Runs of every length the decoder handles in one piece or in parts,
+    // with short and long words mixed, other bytes after them, cut short or
+    // with bits flipped; on failure the words before it are written and
+    // nothing after them.
+    std::mt19937 rng(11);
+    for (std::uint32_t code = 1; code <= 4; ++code) {
+        std::vector<unsigned char> alphabet;
+        for (int s = 0; s < 256; ++s)
+            if (huffmanCodeLength(code, static_cast<unsigned char>(s)) != 0) alphabet.push_back(static_cast<unsigned char>(s));
+        for (int trial = 0; trial < 600; ++trial) {
+            const int kind = trial % 4;  // 0 whole, 1 followed by other bytes, 2 cut short, 3 bits flipped
+            const std::uint32_t count = 16 + rng() % 420;
+            const std::uint32_t offset = rng() % 24;
+            // Mostly short words, as histograms have them, and now and then any.
+            const std::uint32_t shortOnes = 2 + rng() % 24;
+            std::vector<unsigned char> symbols(count);
+            std::uint64_t bits = 0;
+            for (auto& s : symbols) {
+                s = rng() % 16 == 0 ? alphabet[rng() % alphabet.size()]
+                                    : alphabet[rng() % std::min<std::size_t>(shortOnes, alphabet.size())];
+                bits += huffmanCodeLength(code, s);
+            }
+            std::uint32_t size = static_cast<std::uint32_t>((offset + bits + 7) / 8);
+            std::vector<std::uint8_t> buffer(size + 64);
+            for (auto& b : buffer) b = static_cast<std::uint8_t>(rng());
+            ASSERT_EQ(huffmanEncode(code, buffer.data(), size, symbols.data(), count, offset), bits);
+            if (kind == 0) buffer.resize(size);
+            if (kind == 2) buffer.resize(size - rng() % std::min<std::uint32_t>(size, 12));
+            if (kind == 3) {
+                buffer.resize(size + rng() % 16);
+                for (int flips = 1 + rng() % 4; flips > 0; --flips) buffer[rng() % size] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+            }
+            if (buffer.empty() || offset >= buffer.size() * 8) continue;
+            SCOPED_TRACE(testing::Message() << "code " << code << " trial " << trial << " count " << count);
+
+            const PlainDecode expected = plainDecode(code, buffer, count, offset);
+            std::vector<unsigned char> out(count + 8, 0x5A);
+            std::vector<unsigned char> wanted(out);
+            std::copy(expected.symbols.begin(), expected.symbols.end(), wanted.begin());
+            const std::uint32_t got = huffmanDecode(code, buffer.data(), static_cast<std::uint32_t>(buffer.size()),
+                                                    out.data(), count, offset);
+            EXPECT_EQ(got, expected.ok ? expected.bits : 0u);
+            EXPECT_EQ(out, wanted);
+            if (kind <= 1) {
+                EXPECT_TRUE(expected.ok);
+            }
+        }
+    }
+}

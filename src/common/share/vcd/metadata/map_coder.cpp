@@ -395,16 +395,30 @@ bool C_VCDBlockTrackingMapPolarCoder::decode(BitReader& r, VCDPolarMap& map, std
         const std::uint32_t magnitudeBitsUsed = huffmanDecode(4, data, size, magnitudeResiduals, activeCount, offset);
         if (magnitudeBitsUsed == 0 || !r.skipBits(magnitudeBitsUsed)) return false;
 
+        // The active cells in row-major order, found eight at a time: the
+        // top bit of each byte of a word, its lowest byte the first cell.
+        static_assert(std::endian::native == std::endian::little);
+        const std::uint32_t rows = height;
+        const std::uint32_t columns = width;
+        const std::uint8_t angle0 = defaultAngle;
+        const std::uint8_t magnitude0 = defaultMagnitude;
         std::uint32_t k = 0;
-        for (std::uint32_t row = 0; row < height; ++row) {
-            for (std::uint32_t column = 0; column < width; ++column) {
-                if ((map.cells[row][column] & 0x80) == 0) continue;
-                std::uint8_t pa, pm;
-                predict(map, row, column, defaultAngle, defaultMagnitude, pa, pm);
-                const std::uint32_t angle = (pa - angleResiduals[k] - 16u) & 31u;
-                const std::uint32_t magnitude = (pm - magnitudeResiduals[k] + 2u) & 3u;
-                map.cells[row][column] = static_cast<std::uint8_t>(0x80 | magnitude << 5 | angle);
-                ++k;
+        for (std::uint32_t row = 0; row < rows; ++row) {
+            std::uint8_t* cells = map.cells[row];
+            for (std::uint32_t column = 0; column < columns; column += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, cells + column, 8);  // within the row's 128 cells
+                std::uint64_t active = word & 0x8080808080808080ULL;
+                if (columns - column < 8) active &= (std::uint64_t{1} << (8 * (columns - column))) - 1;
+                for (; active != 0; active &= active - 1) {
+                    const std::uint32_t at = column + static_cast<std::uint32_t>(std::countr_zero(active)) / 8;
+                    std::uint8_t pa, pm;
+                    predict(map, row, at, angle0, magnitude0, pa, pm);
+                    const std::uint32_t angle = (pa - angleResiduals[k] - 16u) & 31u;
+                    const std::uint32_t magnitude = (pm - magnitudeResiduals[k] + 2u) & 3u;
+                    cells[at] = static_cast<std::uint8_t>(0x80 | magnitude << 5 | angle);
+                    ++k;
+                }
             }
         }
     }

@@ -392,6 +392,32 @@ bool putRows(TextBuffer& out, const Map& map, std::uint8_t bits) {
     return any != 0;
 }
 
+// One scan: the first active cell gives "flow" and ends it; a row is left at
+// its first cell with a direction bit, which gives "alarm". Eight cells at a
+// time: the lowest byte of a word is its first cell.
+void polarMapState(const VCDPolarMap& map, bool& flow, bool& alarm) {
+    static_assert(std::endian::native == std::endian::little);
+    constexpr std::uint64_t kActive = 0x8080808080808080ULL;
+    constexpr std::uint64_t kDirection = 0x6060606060606060ULL;
+    const std::uint32_t width = map.width;
+    for (std::uint32_t r = 0; r < map.height; ++r) {
+        for (std::uint32_t c = 0; c < width; c += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, map.cells[r] + c, 8);  // within the row's 128 cells
+            x &= kActive | kDirection;
+            if (width - c < 8) x &= (std::uint64_t{1} << (8 * (width - c))) - 1;
+            if (x == 0) continue;
+            const int first = std::countr_zero(x) / 8;
+            if (((x >> (8 * first)) & 0x80) != 0) {
+                flow = true;
+                return;
+            }
+            alarm = true;
+            break;
+        }
+    }
+}
+
 // The size of a compressed map's tag header, read apart from the coder to
 // tell an oversized map (not dumped) from a damaged header.
 bool oversizedMap(BitReader reader) {
@@ -1056,23 +1082,9 @@ void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decode
 void VCDPacketPrinter::Work::printCompressedPolarMaps(const C_VCDLayerDecoder& decoder) {
     printCompressedMaps(decoder, polarCoder, polarMap, polarRowsSet, "error in decoding polar map\n", [this](std::uint32_t time) {
         printPolarRows(polarMap);
-        // One scan: the first active cell gives "flow" and ends it; a row is
-        // left at its first cell with a direction bit, which gives "alarm".
         bool flow = false;
         bool alarm = false;
-        for (std::uint32_t r = 0; r < polarMap.height && !flow; ++r) {
-            for (std::uint32_t c = 0; c < polarMap.width; ++c) {
-                const std::uint8_t cell = polarMap.cells[r][c];
-                if ((cell & 0x80) != 0) {
-                    flow = true;
-                    break;
-                }
-                if ((cell & 0x60) != 0) {
-                    alarm = true;
-                    break;
-                }
-            }
-        }
+        polarMapState(polarMap, flow, alarm);
         printMapLine(time, polarMap.width, polarMap.height, flow ? "flow" : "empty", alarm ? "alarm" : "");
     });
 }

@@ -140,11 +140,10 @@ char* put(char* p, const char (&text)[N]) {
 }
 
 char* putHexNumber(char* p, std::uint64_t v, int minimumDigits) {
-    int digits = 1;
-    while (digits < 16 && (v >> (4 * digits)) != 0) ++digits;
+    const int digits = (std::bit_width(v | 1) + 3) / 4;
     for (int i = digits; i < minimumDigits; ++i) *p++ = ' ';
-    for (int i = digits - 1; i >= 0; --i) *p++ = kHexDigits[(v >> (4 * i)) & 0xF];
-    return p;
+    for (int i = digits - 1; i >= 0; --i) p[i] = kHexDigits[v & 0xF], v >>= 4;
+    return p + digits;
 }
 
 // v with at least `digits` digits, zero-padded ("%0*d" of a v >= 0).
@@ -530,8 +529,14 @@ char* putGeneral(char* out, double v) {
 
 char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
     if (length == 0) return out;
-    // Four characters per byte, the fourth overwritten by the next byte's.
-    for (std::uint32_t i = 0; i + 1 < length; ++i, out += 3) std::memcpy(out, kHexTable.entries[bytes[i]], 4);
+    // Four characters per byte, the fourth overwritten by the next byte's;
+    // eight bytes a step.
+    std::uint32_t i = 0;
+    for (; i + 8 < length; i += 8, out += 24) {
+#pragma GCC unroll 8
+        for (std::uint32_t j = 0; j < 8; ++j) std::memcpy(out + 3 * j, kHexTable.entries[bytes[i + j]], 4);
+    }
+    for (; i + 1 < length; ++i, out += 3) std::memcpy(out, kHexTable.entries[bytes[i]], 4);
     std::memcpy(out, kHexTable.entries[bytes[length - 1]], 3);
     return out + 3;
 }

@@ -1,8 +1,10 @@
 #include "common/share/vcd/metadata/dump/packet_printer.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstring>
 #include <ostream>
@@ -232,6 +234,97 @@ char* putTime(char* p, Time64 time) {
     return true;
 }
 
+class TextBuffer;
+
+// Largest texts of the values a line puts.
+constexpr std::size_t kDecimalRoom = 21;  // "%d" of -2^63, "%u" of 2^64 - 1
+constexpr std::size_t kHexRoom = 16;
+constexpr std::size_t kGeneralRoom = 32;
+constexpr std::size_t kTimeRoom = 40;
+
+// A line's text written at a pointer into room made for all of it at once
+// (TextBuffer::line); end() commits it. Each put takes at most its room
+// above, a literal its length, a name max(its length, kNameField).
+class Line {
+public:
+    Line(TextBuffer& out, char* at, char* limit) : out_(&out), at_(at), limit_(limit) {}
+
+    template <std::size_t N>
+    Line& s(const char (&text)[N]) {
+        at_ = put(at_, text);
+        return *this;
+    }
+    Line& s(std::string_view text) {
+        std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+        return *this;
+    }
+    Line& c(char character) {
+        *at_++ = character;
+        return *this;
+    }
+    // "%u", "%d"
+    Line& u(std::uint64_t v) {
+        at_ = putDecimal(at_, v);
+        return *this;
+    }
+    Line& d(std::int64_t v) {
+        at_ = putSigned(at_, v);
+        return *this;
+    }
+    // "%x", and "%2x" with minimumDigits 2
+    Line& x(std::uint64_t v, int minimumDigits = 1) {
+        at_ = putHexNumber(at_, v, minimumDigits);
+        return *this;
+    }
+    // "%g"
+    Line& g(double v) {
+        at_ = putGeneral(at_, v);
+        return *this;
+    }
+    // "%g" of m / 2^s, exact (|m| < 2^31, s <= 6)
+    Line& g(std::int64_t m, int s) {
+        if (!putDyadic(at_, m, s)) at_ = putGeneral(at_, static_cast<double>(m) / static_cast<double>(1u << s));
+        return *this;
+    }
+    // "%g" of k / 100.0 for 0 <= k < 10^6: k has no more than six digits,
+    // so the nearest double prints as k's exact hundredths.
+    Line& hundredths(std::uint32_t k) {
+        char* p = putDecimal(at_, k / 100);
+        if (const std::uint32_t cents = k % 100; cents != 0) {
+            *p++ = '.';
+            *p++ = static_cast<char>('0' + cents / 10);
+            if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
+        }
+        at_ = p;
+        return *this;
+    }
+    // formatTime64
+    Line& time(Time64 time) {
+        at_ = putTime(at_, time);
+        return *this;
+    }
+    // "%-25s"
+    Line& field(std::string_view name) {
+        if (name.size() >= kNameField) return s(name);
+        std::memcpy(at_, "                         ", kNameField);
+        std::memcpy(at_, name.data(), name.size());
+        at_ += kNameField;
+        return *this;
+    }
+    // Three characters per byte.
+    Line& hex(const std::uint8_t* bytes, std::uint32_t length) {
+        at_ = hexDump(at_, bytes, length);
+        return *this;
+    }
+    inline void end();
+
+private:
+    TextBuffer* out_;
+    char* at_;
+    char* limit_;
+};
+
 // The printer's text until it goes to the sink. Every put makes room for
 // itself; once the sink has refused a block, text is dropped.
 class TextBuffer {
@@ -253,6 +346,11 @@ public:
         return at_;
     }
     void commit(char* end) { at_ = end; }
+    // Room for a line of at most n <= kTextBlock characters.
+    Line line(std::size_t n) {
+        char* p = room(n);
+        return Line(*this, p, p + n);
+    }
 
     TextBuffer& s(const char* text, std::size_t n) {
         if (n - 1 < kTextBlock) {  // 1 to kTextBlock characters
@@ -284,58 +382,38 @@ public:
         commit(p + 1);
         return *this;
     }
-    // "%u", "%d"
+    // The puts of Line, each a line of its own.
     TextBuffer& u(std::uint64_t v) {
-        commit(putDecimal(room(20), v));
+        line(kDecimalRoom).u(v).end();
         return *this;
     }
     TextBuffer& d(std::int64_t v) {
-        commit(putSigned(room(21), v));
+        line(kDecimalRoom).d(v).end();
         return *this;
     }
-    // "%x", and "%2x" with minimumDigits 2
     TextBuffer& x(std::uint64_t v, int minimumDigits = 1) {
-        commit(putHexNumber(room(16), v, minimumDigits));
+        line(kHexRoom).x(v, minimumDigits).end();
         return *this;
     }
-    // "%g"
     TextBuffer& g(double v) {
-        commit(putGeneral(room(32), v));
+        line(kGeneralRoom).g(v).end();
         return *this;
     }
-    // "%g" of m / 2^s, exact (|m| < 2^31, s <= 6)
     TextBuffer& g(std::int64_t m, int s) {
-        char* p = room(32);
-        if (putDyadic(p, m, s)) {
-            commit(p);
-            return *this;
-        }
-        return g(static_cast<double>(m) / static_cast<double>(1u << s));
+        line(kGeneralRoom).g(m, s).end();
+        return *this;
     }
-    // "%g" of k / 100.0 for 0 <= k < 10^6: k has no more than six digits,
-    // so the nearest double prints as k's exact hundredths.
     TextBuffer& hundredths(std::uint32_t k) {
-        char* p = putDecimal(room(16), k / 100);
-        if (const std::uint32_t cents = k % 100; cents != 0) {
-            *p++ = '.';
-            *p++ = static_cast<char>('0' + cents / 10);
-            if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
-        }
-        commit(p);
+        line(kDecimalRoom + 3).hundredths(k).end();
         return *this;
     }
-    // formatTime64
     TextBuffer& time(Time64 time) {
-        commit(putTime(room(40), time));
+        line(kTimeRoom).time(time).end();
         return *this;
     }
-    // "%-25s"
     TextBuffer& field(std::string_view name) {
         if (name.size() >= kNameField) return s(name);
-        char* p = room(kNameField);
-        std::memcpy(p, "                         ", kNameField);
-        std::memcpy(p, name.data(), name.size());
-        commit(p + kNameField);
+        line(kNameField).field(name).end();
         return *this;
     }
     TextBuffer& hex(const std::uint8_t* bytes, std::uint32_t length) {
@@ -355,6 +433,13 @@ private:
     char* at_ = text_;
     char text_[kTextBlock];
 };
+
+void Line::end() {
+    // A line beyond its room is a fault of the printer: the block's end may
+    // be overrun.
+    if (at_ > limit_) std::abort();
+    out_->commit(at_);
+}
 
 // One line per map row, one character per cell: '1' where a bit of `bits`
 // is set in the cell. True when any cell had one.
@@ -699,12 +784,14 @@ void VCDPacketPrinter::Work::incorrect(const char* tagName) {
 // " <label><rtp>", then with sync information the time's ticks and, on a
 // line of its own, the time.
 void VCDPacketPrinter::Work::printStamp(C_VCDLayerDecoder_RTP& decoder, const char* label, std::uint32_t rtp) {
-    out.c(' ').s(label).u(rtp);
+    const std::string_view text(label);
+    Line line = out.line(8 + text.size() + kDecimalRoom + kHexRoom + kTimeRoom);
+    line.c(' ').s(text).u(rtp);
     Time64 time;
     if (packetSyncTime(decoder, rtp, time)) {
-        out.s(" 0x").x(time & kTime64TickMask).s("\n ").time(time).c('\n');
+        line.s(" 0x").x(time & kTime64TickMask).s("\n ").time(time).c('\n').end();
     } else {
-        out.c('\n');
+        line.c('\n').end();
     }
 }
 
@@ -743,8 +830,14 @@ void VCDPacketPrinter::Work::printPacket(C_VCDLayerDecoder_RTP& decoder, const s
     layerVisible = true;
     const auto v = static_cast<std::uint32_t>(verbosity);
     if ((v & (VCD_DUMP_PACKET_LINE | VCD_DUMP_TAGS)) == (VCD_DUMP_PACKET_LINE | VCD_DUMP_TAGS)) {
-        out.s(kDashes).s("\nssrc 0x").x(ssrc, 2).s(", seq ").u(sequence).s(marker ? " M ts: " : " ts: ").u(packetTime);
-        out.c('\n');
+        Line line = out.line(kDashes.size() + 32 + kHexRoom + 2 * kDecimalRoom);
+        line.s(kDashes).s("\nssrc 0x").x(ssrc, 2).s(", seq ").u(sequence);
+        if (marker) {
+            line.s(" M ts: ");
+        } else {
+            line.s(" ts: ");
+        }
+        line.u(packetTime).c('\n').end();
         if (length <= VCD_RTP_HEADER_SIZE) out.s("small packet\n");
     }
     // Once the sink refuses text, nothing more is formatted.
@@ -772,11 +865,18 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
     layerVisible = layerShown(layer);
     if (shows(VCD_DUMP_TAGS)) {
         // The size is in hexadecimal, like the id.
-        out.s(" Layer").u(layer).s(" Tag 0x").x(id).c(' ');
-        if (name.data() != nullptr) out.field(name).c(' ');
-        out.s("size: ").x(length).s(" Bytes\n");
+        Line line = out.line(48 + kDecimalRoom + 2 * kHexRoom + std::max(name.size(), kNameField));
+        line.s(" Layer").u(layer).s(" Tag 0x").x(id).c(' ');
+        if (name.data() != nullptr) line.field(name).c(' ');
+        line.s("size: ").x(length).s(" Bytes\n").end();
     }
-    if (shows(VCD_DUMP_DETAILS)) out.c(' ').hex(decoder.getTagData(), length).c('\n');
+    if (shows(VCD_DUMP_DETAILS)) {
+        if (std::uint64_t{length} * 3 + 2 <= kTextBlock) {
+            out.line(std::size_t{length} * 3 + 2).c(' ').hex(decoder.getTagData(), length).c('\n').end();
+        } else {
+            out.c(' ').hex(decoder.getTagData(), length).c('\n');
+        }
+    }
 
     const bool values = shows(VCD_DUMP_TAGS);
     switch (id) {
@@ -788,8 +888,9 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        out.s(" packetCounter: ").u(counter).s(" startTime: 0x").x(std::uint64_t{start.high} << 32 | start.low);
-        out.s(" endTime: 0x").x(std::uint64_t{end.high} << 32 | end.low).c('\n');
+        Line line = out.line(48 + kDecimalRoom + 2 * kHexRoom);
+        line.s(" packetCounter: ").u(counter).s(" startTime: 0x").x(std::uint64_t{start.high} << 32 | start.low);
+        line.s(" endTime: 0x").x(std::uint64_t{end.high} << 32 | end.low).c('\n').end();
         break;
     }
     case VCD_FrameInfoTag: {
@@ -798,7 +899,7 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
             incorrect("VCD_FrameInfoTag");
             break;
         }
-        if (values) out.c(' ').u(width).c('x').u(height).s(" skip: ").u(skip).c('\n');
+        if (values) out.line(16 + 3 * kDecimalRoom).c(' ').u(width).c('x').u(height).s(" skip: ").u(skip).c('\n').end();
         if (layer == 0) {
             if ((frameState & 1) != 0 && shows(VCD_DUMP_ERRORS)) out.s("Error: Frame not closed!\n");
             frameState |= 1;
@@ -819,11 +920,12 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (state == 0 || !values) break;
-        out.s("Alarm triggered:");
+        Line line = out.line(20 + 32 * 3);  // up to 32 numbers of two digits
+        line.s("Alarm triggered:");
         for (int bit = 31; bit >= 0; --bit) {
-            if (((state >> bit) & 1) != 0) out.c(' ').u(static_cast<std::uint32_t>(32 - bit));
+            if (((state >> bit) & 1) != 0) line.c(' ').u(static_cast<std::uint32_t>(32 - bit));
         }
-        out.c('\n');
+        line.c('\n').end();
         break;
     }
     case VCD_TrajectoryTag:
@@ -841,11 +943,12 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        out.s(" object id: ").u(objectId).s(" triggers task(s): ");
+        Line line = out.line(40 + kDecimalRoom + 16 * 3);  // up to 16 numbers of two digits
+        line.s(" object id: ").u(objectId).s(" triggers task(s): ");
         for (int bit = 15; bit >= 0; --bit) {
-            if (((mask >> bit) & 1) != 0) out.c(' ').u(static_cast<std::uint32_t>(16 - bit));
+            if (((mask >> bit) & 1) != 0) line.c(' ').u(static_cast<std::uint32_t>(16 - bit));
         }
-        out.c('\n');
+        line.c('\n').end();
         break;
     }
     case VCD_CounterTag: {
@@ -989,9 +1092,12 @@ void VCDPacketPrinter::Work::printSyncInfo(const C_VCDLayerDecoder& decoder) {
     syncRtpTime = rtpTime;
     syncUtc = std::uint64_t{high} << 32 | low;
     syncInPacket = true;
-    if (shows(VCD_DUMP_TAGS)) out.s(" rtpTime: ").u(rtpTime).s(" utcTime:  0x").x(syncUtc & kTime64TickMask).c('\n');
+    if (shows(VCD_DUMP_TAGS)) {
+        Line line = out.line(32 + kDecimalRoom + kHexRoom);
+        line.s(" rtpTime: ").u(rtpTime).s(" utcTime:  0x").x(syncUtc & kTime64TickMask).c('\n').end();
+    }
     if (shows(VCD_DUMP_DETAILS)) {
-        out.c(' ').time(syncUtc).s("\n timestamp: ").time(syncTime(timestamp)).c('\n');
+        out.line(16 + 2 * kTimeRoom).c(' ').time(syncUtc).s("\n timestamp: ").time(syncTime(timestamp)).c('\n').end();
     }
 }
 
@@ -1050,8 +1156,11 @@ void VCDPacketPrinter::Work::printPolarRows(const VCDPolarMap& map) {
 
 void VCDPacketPrinter::Work::printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height,
                                           const char* content, const char* extra) {
-    out.c('\t').x(time).c(' ').u(width).c('x').u(height).c(' ').s(content).c(' ').s(extra).c(' ');
-    out.time(syncTime(time)).c('\n');
+    const std::string_view contentText(content);
+    const std::string_view extraText(extra);
+    Line line = out.line(8 + kHexRoom + 2 * kDecimalRoom + contentText.size() + extraText.size() + kTimeRoom);
+    line.c('\t').x(time).c(' ').u(width).c('x').u(height).c(' ').s(contentText).c(' ').s(extraText).c(' ');
+    line.time(syncTime(time)).c('\n').end();
 }
 
 template <typename Coder, typename Map, typename PrintMap>
@@ -1120,19 +1229,22 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
     ++objectCounter;
     const std::uint64_t milliseconds = timestamp / 90;
     if (shows(VCD_DUMP_TAGS)) {
-        out.s(" Object id: ").u(object.getObjectId()).c('\n');
+        // The flags' words come to 88 characters.
+        Line line = out.line(16 + kDecimalRoom + 20 + 88);
+        line.s(" Object id: ").u(object.getObjectId()).c('\n');
         if (const std::uint8_t flags = object.getObjectFlags(); flags != 0) {
-            out.s("  Object flags: ");
-            if (flags & VCD_OBJECT_POST_ALARM) out.s(" Post Alarm ");
-            if (flags & VCD_OBJECT_ALARM) out.s(" Alarm ");
-            if (flags & VCD_OBJECT_IDLE) out.s(" Idle ");
-            if (flags & VCD_OBJECT_REMOVED) out.s(" Removed ");
-            if (flags & VCD_OBJECT_SPLIT_OFF) out.s(" SplitOff ");
-            if (flags & VCD_OBJECT_START_TRACK) out.s(" StartTrack ");
-            if (flags & VCD_OBJECT_DOME_TRACKING) out.s(" DomeTracking ");
-            if (flags & VCD_OBJECT_LOST_DOME_TRACKING) out.s(" LostDomeTracking ");
-            out.c('\n');
+            line.s("  Object flags: ");
+            if (flags & VCD_OBJECT_POST_ALARM) line.s(" Post Alarm ");
+            if (flags & VCD_OBJECT_ALARM) line.s(" Alarm ");
+            if (flags & VCD_OBJECT_IDLE) line.s(" Idle ");
+            if (flags & VCD_OBJECT_REMOVED) line.s(" Removed ");
+            if (flags & VCD_OBJECT_SPLIT_OFF) line.s(" SplitOff ");
+            if (flags & VCD_OBJECT_START_TRACK) line.s(" StartTrack ");
+            if (flags & VCD_OBJECT_DOME_TRACKING) line.s(" DomeTracking ");
+            if (flags & VCD_OBJECT_LOST_DOME_TRACKING) line.s(" LostDomeTracking ");
+            line.c('\n');
         }
+        line.end();
     }
     const bool values = shows(VCD_DUMP_VALUES);
     bool haveShape = false;
@@ -1143,9 +1255,11 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
         if (shows(VCD_DUMP_DETAILS)) {
             // An unnamed sub-tag pads its prefix, not the whole name.
             if (const std::string_view name = names.objectSubTagText(id); name.data() != nullptr) {
-                out.s("  ").field(name).s(" size: ").u(sub.size()).s(" bytes\n");
+                Line line = out.line(24 + std::max(name.size(), kNameField) + kDecimalRoom);
+                line.s("  ").field(name).s(" size: ").u(sub.size()).s(" bytes\n").end();
             } else {
-                out.s("  ").field("  ObjectTag[0x").x(id).s("] size: ").u(sub.size()).s(" bytes\n");
+                Line line = out.line(24 + kNameField + kHexRoom + kDecimalRoom);
+                line.s("  ").field("  ObjectTag[0x").x(id).s("] size: ").u(sub.size()).s(" bytes\n").end();
             }
         }
         switch (id) {
@@ -1159,9 +1273,11 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
             if (!values) break;
             const double x = dx / 16.0;
             const double y = dy / 16.0;
-            out.s("   (").g(dx, 4).c(',').g(dy, 4).s(") ").u(duration).c('\n');
+            Line line = out.line(40 + 3 * kGeneralRoom + kDecimalRoom);
+            line.s("   (").g(dx, 4).c(',').g(dy, 4).s(") ").u(duration).c('\n');
             // A motion without duration has no speed.
-            if (duration > 0) out.s("   speed px/s ").g(std::sqrt(x * x + y * y) * 90000.0 / duration).c('\n');
+            if (duration > 0) line.s("   speed px/s ").g(std::sqrt(x * x + y * y) * 90000.0 / duration).c('\n');
+            line.end();
             break;
         }
         case VCD_ObjectStatisticsTag: {
@@ -1171,7 +1287,8 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("    textureDeviation: ").g(texture, 2).s(" signalDeviation: ").g(signal, 2).c('\n');
+            Line line = out.line(48 + 2 * kGeneralRoom);
+            line.s("    textureDeviation: ").g(texture, 2).s(" signalDeviation: ").g(signal, 2).c('\n').end();
             break;
         }
         case VCD_ObjectCurrentShapeTag:
@@ -1200,8 +1317,9 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("    class: ").s(names.objectClassText(objectClass)).s(" (").u(objectClass).s(") certainty: ");
-            out.u(certainty).c('\n');
+            const std::string_view className = names.objectClassText(objectClass);
+            Line line = out.line(32 + className.size() + 2 * kDecimalRoom);
+            line.s("    class: ").s(className).s(" (").u(objectClass).s(") certainty: ").u(certainty).c('\n').end();
             break;
         }
         case VCD_ObjectGlobalPositionTag: {
@@ -1209,7 +1327,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
             if (!object.decodeObjectGlobalPosition(position)) incorrect("VCD_ObjectGlobalPosition");
             break;
         }
-        case VCD_ObjectCurrentPolygonShapeTag:
+        case VCD_ObjectCurrentPolygonShapeTag: {
             initVCDObjectPropertiesCounts(shape);
             if (!object.decodeObjectCurrentShape(shape)) {
                 incorrect("VCD_ObjectCurrentPolygonShapeTag");
@@ -1217,11 +1335,13 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
             }
             haveShape = true;
             if (!values) break;
-            out.s("    BoundingBox=(").d(shape.box.x0).c(',').d(shape.box.y0).c(';').d(shape.box.x1).c(',');
-            out.d(shape.box.y1).s(")Center: (").d(shape.center.x).c(',').d(shape.center.y).s(")Base: (");
-            out.d(shape.base.x).c(',').d(shape.base.y).s(")Start: (").d(shape.start.x).c(',').d(shape.start.y);
-            out.s(")\n");
+            Line line = out.line(64 + 10 * kDecimalRoom);
+            line.s("    BoundingBox=(").d(shape.box.x0).c(',').d(shape.box.y0).c(';').d(shape.box.x1).c(',');
+            line.d(shape.box.y1).s(")Center: (").d(shape.center.x).c(',').d(shape.center.y).s(")Base: (");
+            line.d(shape.base.x).c(',').d(shape.base.y).s(")Start: (").d(shape.start.x).c(',').d(shape.start.y);
+            line.s(")\n").end();
             break;
+        }
         case VCD_ObjectMetricMotionTag: {
             std::uint16_t speed;
             if (!object.decodeObjectVelocity(speed)) {
@@ -1229,7 +1349,8 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("MetricMotion: ").g(speed, 6).s(" m/s  -> ").g(speed / 64.0 * 3.6).s(" km/h\n");
+            Line line = out.line(32 + 2 * kGeneralRoom);
+            line.s("MetricMotion: ").g(speed, 6).s(" m/s  -> ").g(speed / 64.0 * 3.6).s(" km/h\n").end();
             break;
         }
         case VCD_ObjectMetricSizeTag: {
@@ -1239,9 +1360,11 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("MetricSize: ").hundredths(area.metricSize).s(" qm\n");
-            if (area.hasWidth) out.s("MetricWidth: ").hundredths(area.metricWidth).s(" m\n");
-            if (area.hasHeight) out.s("MetricHeight: ").hundredths(area.metricHeight).s(" m\n");
+            Line line = out.line(3 * (20 + kDecimalRoom + 3));
+            line.s("MetricSize: ").hundredths(area.metricSize).s(" qm\n");
+            if (area.hasWidth) line.s("MetricWidth: ").hundredths(area.metricWidth).s(" m\n");
+            if (area.hasHeight) line.s("MetricHeight: ").hundredths(area.metricHeight).s(" m\n");
+            line.end();
             break;
         }
         case VCD_ObjectPathTag: {
@@ -1265,7 +1388,8 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("    id: 0x").x(detectorId).s(" type: 0x").x(type).s(" certainty: 0x").x(certainty).c('\n');
+            Line line = out.line(40 + 3 * kHexRoom);
+            line.s("    id: 0x").x(detectorId).s(" type: 0x").x(type).s(" certainty: 0x").x(certainty).c('\n').end();
             break;
         }
         case VCD_ObjectSplitInfoTag:

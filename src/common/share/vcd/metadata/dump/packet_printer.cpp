@@ -47,6 +47,8 @@ static_assert(kDashes.size() == 60);
 // Tag and sub-tag names stand in a field of this many characters; a longer
 // name takes the room it needs.
 constexpr std::size_t kNameField = 25;
+// Map rows are read eight cells to a word, the first cell its lowest byte.
+static_assert(std::endian::native == std::endian::little);
 // Text is handed to the sink in blocks of this size.
 constexpr std::size_t kTextBlock = 64 * 1024;
 
@@ -73,31 +75,17 @@ constexpr std::uint64_t kPowersOf10[] = {
     10000000000000000000ULL,
 };
 
-// "%u" of v >= 100: three or four digits at once; longer numbers take the
-// digit count first (for 32 bits from the bit width), then the digits in
-// pairs from the end back.
+// The decimal digits of v, at least one: about log10 (2^bit width), mended
+// by one comparison.
+int decimalDigits(std::uint64_t v) {
+    const auto estimate = static_cast<int>((std::bit_width(v | 1) * 1233) >> 12);
+    return estimate + (v >= kPowersOf10[estimate] ? 1 : 0);
+}
+
+// "%u" of v >= 10000: the digit count first, then the digits in pairs from
+// the end back.
 [[gnu::noinline]] char* putLongDecimal(char* p, std::uint64_t v) {
-    if (v < 10000) {
-        const auto low = static_cast<std::size_t>(v % 100) * 2;
-        const auto high = static_cast<std::size_t>(v / 100);
-        if (high < 10) {
-            p[0] = static_cast<char>('0' + high);
-            std::memcpy(p + 1, kDigitPairs + low, 2);
-            return p + 3;
-        }
-        std::memcpy(p, kDigitPairs + high * 2, 2);
-        std::memcpy(p + 2, kDigitPairs + low, 2);
-        return p + 4;
-    }
-    int digits;
-    if (v > 0xFFFFFFFFu) {
-        digits = 11;
-        while (digits < 20 && v >= kPowersOf10[digits]) ++digits;
-    } else {
-        const auto odd = static_cast<std::uint32_t>(v) | 1u;  // as many digits as v, and at least one
-        const auto estimate = static_cast<int>((std::bit_width(odd) * 1233) >> 12);  // about log10 (2^bit width)
-        digits = estimate + (odd >= kPowersOf10[estimate] ? 1 : 0);
-    }
+    const int digits = decimalDigits(v);
     char* end = p + digits;
     while (v >= 100) {
         const auto pair = static_cast<std::size_t>(v % 100) * 2;
@@ -115,7 +103,7 @@ constexpr std::uint64_t kPowersOf10[] = {
     return p + digits;
 }
 
-// "%u": most numbers of an account have one or two digits.
+// "%u": most numbers of an account have one to four digits.
 inline char* putDecimal(char* p, std::uint64_t v) {
     if (v < 10) {
         *p = static_cast<char>('0' + v);
@@ -124,6 +112,18 @@ inline char* putDecimal(char* p, std::uint64_t v) {
     if (v < 100) {
         std::memcpy(p, kDigitPairs + v * 2, 2);
         return p + 2;
+    }
+    if (v < 10000) {
+        const auto high = static_cast<std::uint32_t>(v) / 100;
+        const auto low = static_cast<std::uint32_t>(v) - high * 100;
+        if (high < 10) {
+            p[0] = static_cast<char>('0' + high);
+            std::memcpy(p + 1, kDigitPairs + low * 2, 2);
+            return p + 3;
+        }
+        std::memcpy(p, kDigitPairs + high * 2, 2);
+        std::memcpy(p + 2, kDigitPairs + low * 2, 2);
+        return p + 4;
     }
     return putLongDecimal(p, v);
 }
@@ -181,14 +181,13 @@ char* putTime(char* p, Time64 time) {
 // takes the exponent form.
 [[nodiscard]] bool putDyadic(char*& out, std::int64_t m, int s) {
     constexpr int kPrecision = 6;
-    std::uint64_t n = static_cast<std::uint64_t>(m < 0 ? -m : m);
-    for (int i = 0; i < s; ++i) n *= 5;  // value = n / 10^s
+    constexpr std::uint64_t kPowersOf5[] = {1, 5, 25, 125, 625, 3125, 15625};
+    std::uint64_t n = static_cast<std::uint64_t>(m < 0 ? -m : m) * kPowersOf5[s];  // value = n / 10^s
     if (n == 0) {
         *out++ = '0';
         return true;
     }
-    int digits = 1;
-    while (digits < 10 && n >= kPowersOf10[digits]) ++digits;
+    const int digits = decimalDigits(n);
     int exponent = digits - 1 - s;
     int fraction = s;  // digits of n after the point
     if (digits > kPrecision) {
@@ -453,22 +452,18 @@ bool putRows(TextBuffer& out, const Map& map, std::uint8_t bits) {
     for (std::uint32_t r = 0; r < map.height; ++r) {
         char* row = out.room(VCD_MAP_MAX_SIDE + 1);
         const std::uint8_t* cells = map.cells[r];
-        std::uint32_t c = 0;
         // Eight cells at a time: the top bit of each byte tells whether it
-        // is non-zero.
-        for (; c + 8 <= map.width; c += 8) {
+        // is non-zero. The last word's cells beyond the width count for
+        // nothing; their characters are overwritten or left beyond the line.
+        for (std::uint32_t c = 0; c < map.width; c += 8) {
             std::uint64_t x;
-            std::memcpy(&x, cells + c, 8);
+            std::memcpy(&x, cells + c, 8);  // within the row's 128 cells
             x &= mask;
-            const std::uint64_t set = (((x & kLow7) + kLow7) | x) & kHigh;
+            std::uint64_t set = (((x & kLow7) + kLow7) | x) & kHigh;
+            if (map.width - c < 8) set &= (std::uint64_t{1} << (8 * (map.width - c))) - 1;
             any |= set;
             const std::uint64_t text = kZeros + (set >> 7);
             std::memcpy(row + c, &text, 8);
-        }
-        for (; c < map.width; ++c) {
-            const bool set = (cells[c] & bits) != 0;
-            any |= set ? 1 : 0;
-            row[c] = set ? '1' : '0';
         }
         row[map.width] = '\n';
         out.commit(row + map.width + 1);
@@ -480,7 +475,6 @@ bool putRows(TextBuffer& out, const Map& map, std::uint8_t bits) {
 // its first cell with a direction bit, which gives "alarm". Eight cells at a
 // time: the lowest byte of a word is its first cell.
 void polarMapState(const VCDPolarMap& map, bool& flow, bool& alarm) {
-    static_assert(std::endian::native == std::endian::little);
     constexpr std::uint64_t kActive = 0x8080808080808080ULL;
     constexpr std::uint64_t kDirection = 0x6060606060606060ULL;
     const std::uint32_t width = map.width;
@@ -584,7 +578,11 @@ char* putGeneral(char* out, double v) {
             }
             if (exponent >= -4 && exponent < 6) {
                 char digits[6];
-                for (int i = 5; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+                const auto high = static_cast<std::uint32_t>(n / 10000);
+                const auto rest = static_cast<std::uint32_t>(n % 10000);
+                std::memcpy(digits, kDigitPairs + high * 2, 2);
+                std::memcpy(digits + 2, kDigitPairs + rest / 100 * 2, 2);
+                std::memcpy(digits + 4, kDigitPairs + rest % 100 * 2, 2);
                 int used = 6;  // trailing zeros after the point go
                 const int whole = exponent >= 0 ? exponent + 1 : 0;
                 while (used > whole && digits[used - 1] == '0') --used;

@@ -157,24 +157,51 @@ char* putPadded(char* p, std::uint64_t v, int digits) {
     return p + (end - text);
 }
 
-// formatTime64: "YYYY.MM.DDTHH:MM:SS.mmm".
-char* putTime(char* p, Time64 time) {
-    CalendarTime c{};
-    (void)time64ToCalendar(time, c);  // a time out of range prints as zeros
-    p = putPadded(p, static_cast<std::uint64_t>(c.year), 4);
-    *p++ = '.';
-    p = putPadded(p, static_cast<std::uint64_t>(c.month), 2);
-    *p++ = '.';
-    p = putPadded(p, static_cast<std::uint64_t>(c.day), 2);
-    *p++ = 'T';
-    p = putPadded(p, static_cast<std::uint64_t>(c.hour), 2);
-    *p++ = ':';
-    p = putPadded(p, static_cast<std::uint64_t>(c.minute), 2);
-    *p++ = ':';
-    p = putPadded(p, static_cast<std::uint64_t>(c.second), 2);
-    *p++ = '.';
-    return putPadded(p, static_cast<std::uint64_t>(c.milliseconds), 3);
-}
+// formatTime64: "YYYY.MM.DDTHH:MM:SS.mmm". The date's text is made once
+// for each day; the time of day is counted from the ticks.
+class TimeText {
+public:
+    char* put(char* p, Time64 time) {
+        const std::uint64_t tenths = (time & kTime64TickMask) / 9;  // of milliseconds
+        const std::uint64_t seconds = tenths / 10000;
+        const std::uint64_t day = seconds / 86400;
+        if (day != day_) makeDate(time, day);
+        std::memcpy(p, date_, sizeof date_);
+        p += dateLength_;
+        const auto secondOfDay = static_cast<std::uint32_t>(seconds % 86400);
+        const std::uint32_t hour = secondOfDay / 3600;
+        const std::uint32_t minute = secondOfDay / 60 % 60;
+        const std::uint32_t second = secondOfDay % 60;
+        const auto milliseconds = static_cast<std::uint32_t>(tenths % 10000 / 10);
+        std::memcpy(p, kDigitPairs + hour * 2, 2);
+        p[2] = ':';
+        std::memcpy(p + 3, kDigitPairs + minute * 2, 2);
+        p[5] = ':';
+        std::memcpy(p + 6, kDigitPairs + second * 2, 2);
+        p[8] = '.';
+        p[9] = static_cast<char>('0' + milliseconds / 100);
+        std::memcpy(p + 10, kDigitPairs + milliseconds % 100 * 2, 2);
+        return p + 12;
+    }
+
+private:
+    void makeDate(Time64 time, std::uint64_t day) {
+        CalendarTime c{};
+        (void)time64ToCalendar(time, c);  // a time out of range prints as zeros
+        char* p = putPadded(date_, static_cast<std::uint64_t>(c.year), 4);
+        *p++ = '.';
+        p = putPadded(p, static_cast<std::uint64_t>(c.month), 2);
+        *p++ = '.';
+        p = putPadded(p, static_cast<std::uint64_t>(c.day), 2);
+        *p++ = 'T';
+        dateLength_ = static_cast<std::size_t>(p - date_);
+        day_ = day;
+    }
+
+    std::uint64_t day_ = ~std::uint64_t{0};
+    char date_[16] = {};  // "YYYYY.MM.DDT" at most
+    std::size_t dateLength_ = 0;
+};
 
 // "%g" of m / 2^s (|m| < 2^31, s <= 6) from its exact decimal value, rounded
 // half to even as printf rounds; false, writing nothing, when the value
@@ -299,10 +326,7 @@ public:
         return *this;
     }
     // formatTime64
-    Line& time(Time64 time) {
-        at_ = putTime(at_, time);
-        return *this;
-    }
+    inline Line& time(Time64 time);
     // "%-25s"
     Line& field(std::string_view name) {
         if (name.size() >= kNameField) return s(name);
@@ -427,11 +451,19 @@ public:
     }
 
 private:
+    friend class Line;
+
     VCDTextSink* sink_;
     bool failed_ = false;
     char* at_ = text_;
+    TimeText timeText_;
     char text_[kTextBlock];
 };
+
+Line& Line::time(Time64 time) {
+    at_ = out_->timeText_.put(at_, time);
+    return *this;
+}
 
 void Line::end() {
     // A line beyond its room is a fault of the printer: the block's end may

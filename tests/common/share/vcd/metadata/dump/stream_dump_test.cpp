@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/time64.h"
 #include "common/foundation/trace_log_testing.h"
 #include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/metadata/layer_tag_writers.h"
@@ -153,6 +154,42 @@ TEST(StreamDump, FrameStateAcrossPackets) {
                   header(3, 180000, true) + syncLines +                              //
                   header(4, 180000, true) + tagLines(7, "SyncInfo", sync) + "Error: Frame not opened!\n" +
                   syncLines.substr(tagLines(7, "SyncInfo", sync).size()));
+}
+
+// Times as the calendar conversion gives them, one packet after another:
+// within a day, across midnight, leap days and years, back again, ticks
+// between milliseconds and bits above the tick mask.
+TEST(StreamDump, TimesAsTheCalendarGivesThem) {
+    constexpr Time64 kDay = 86400 * kTicksPerSecond;
+    const Time64 times[] = {0,
+                            kDay - 1,
+                            kDay,
+                            kDay + 8,
+                            kDay + 89,
+                            kDay + 90,
+                            kDay + 3599 * kTicksPerSecond + 999 * kTicksPerMillisecond,
+                            59 * kDay + 12 * 3600 * kTicksPerSecond,  // 2000.02.29
+                            365 * kDay + kDay - 1,                    // 2000.12.31T23:59:59.999
+                            366 * kDay,
+                            (1461 * 25 - 1) * kDay,  // a century's last day
+                            3 * kDay + 1,
+                            (Time64{1} << 51) | (2 * kDay + 7),  // bits above the mask
+                            kTime64TickMask};
+    std::vector<Bytes> packets;
+    std::string expected;
+    std::uint16_t sequence = 1;
+    for (const Time64 time : times) {
+        const Bytes sync = u32s({0, static_cast<std::uint32_t>(time >> 32), static_cast<std::uint32_t>(time)});
+        packets.push_back(packet(sequence, PacketBuilder().tag(7, sync)));
+        char text[64];
+        formatTime64(time, text, sizeof text);
+        char utc[64];
+        std::snprintf(utc, sizeof utc, " rtpTime: 0 utcTime:  0x%llx\n",
+                      static_cast<unsigned long long>(time & kTime64TickMask));
+        expected += header(sequence++) + tagLines(7, "SyncInfo", sync) + "Error: Frame not opened!\n" + utc + " " +
+                    text + "\n timestamp: " + text + "\n";
+    }
+    EXPECT_EQ(dump(packets), expected);
 }
 
 TEST(StreamDump, FrameInfoOnAnotherLayerOpensNoFrame) {

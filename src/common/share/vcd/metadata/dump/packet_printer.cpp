@@ -220,8 +220,11 @@ private:
     if (digits > kPrecision) {
         const int dropped = digits - kPrecision;
         const std::uint64_t unit = kPowersOf10[dropped];
-        const std::uint64_t rest = n % unit;
-        n /= unit;
+        // One or two digits dropped are the common case: divisions by a
+        // constant.
+        const std::uint64_t kept = dropped == 1 ? n / 10 : dropped == 2 ? n / 100 : n / unit;
+        const std::uint64_t rest = n - kept * unit;
+        n = kept;
         if (rest > unit / 2 || (rest == unit / 2 && (n & 1) != 0)) ++n;
         if (n == kPowersOf10[kPrecision]) {
             n /= 10;
@@ -231,7 +234,9 @@ private:
         fraction -= dropped;
     }
     if (exponent < -4 || exponent >= kPrecision || fraction < 0) return false;
-    char text[12];
+    // n has at most six digits and the fraction at most six: the copies
+    // below take eight characters at once and move on by the count kept.
+    char text[16] = {};
     char* end = putDecimal(text, n);
     // Trailing zeros of the fraction go.
     while (fraction > 0 && end[-1] == '0') {
@@ -242,18 +247,17 @@ private:
     char* p = out;
     if (m < 0) *p++ = '-';
     if (fraction >= length) {
-        *p++ = '0';
-        *p++ = '.';
-        for (int i = length; i < fraction; ++i) *p++ = '0';
-        std::memcpy(p, text, static_cast<std::size_t>(length));
+        std::memcpy(p, "0.000000", 8);
+        p += 2 + (fraction - length);
+        std::memcpy(p, text, 8);
         p += length;
     } else {
-        std::memcpy(p, text, static_cast<std::size_t>(length - fraction));
+        std::memcpy(p, text, 8);
         p += length - fraction;
         if (fraction > 0) {
-            *p++ = '.';
-            std::memcpy(p, end - fraction, static_cast<std::size_t>(fraction));
-            p += fraction;
+            *p = '.';
+            std::memcpy(p + 1, end - fraction, 8);
+            p += 1 + fraction;
         }
     }
     out = p;
@@ -476,31 +480,39 @@ void Line::end() {
 // is set in the cell. True when any cell had one.
 template <typename Map>
 bool putRows(TextBuffer& out, const Map& map, std::uint8_t bits) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    constexpr std::uint64_t kZeros = 0x3030303030303030ULL;  // '0' in each byte
-    const std::uint64_t mask = bits * 0x0101010101010101ULL;
-    std::uint64_t any = 0;
+    // Sixteen cells at a time. The last vector's cells beyond the width
+    // count for nothing; their characters are overwritten or left beyond
+    // the line.
+    using Cells = std::uint8_t __attribute__((vector_size(16)));
+    static_assert(VCD_MAP_MAX_SIDE % 16 == 0);
+    const Cells mask = Cells{} + bits;
+    const Cells zeros = Cells{} + static_cast<std::uint8_t>('0');
+    const std::uint32_t width = map.width;
+    Cells any{};
     for (std::uint32_t r = 0; r < map.height; ++r) {
         char* row = out.room(VCD_MAP_MAX_SIDE + 1);
         const std::uint8_t* cells = map.cells[r];
-        // Eight cells at a time: the top bit of each byte tells whether it
-        // is non-zero. The last word's cells beyond the width count for
-        // nothing; their characters are overwritten or left beyond the line.
-        for (std::uint32_t c = 0; c < map.width; c += 8) {
-            std::uint64_t x;
-            std::memcpy(&x, cells + c, 8);  // within the row's 128 cells
-            x &= mask;
-            std::uint64_t set = (((x & kLow7) + kLow7) | x) & kHigh;
-            if (map.width - c < 8) set &= (std::uint64_t{1} << (8 * (map.width - c))) - 1;
+        for (std::uint32_t c = 0; c < width; c += 16) {
+            Cells x;
+            std::memcpy(&x, cells + c, 16);  // within the row's 128 cells
+            Cells set = (x & mask) != 0;  // 0xFF where a bit is set
+            const Cells text = zeros - set;
+            std::memcpy(row + c, &text, 16);
+            if (width - c < 16) {
+                std::uint8_t kept[16] = {};
+                std::memset(kept, 0xFF, width - c);
+                Cells keep;
+                std::memcpy(&keep, kept, 16);
+                set &= keep;
+            }
             any |= set;
-            const std::uint64_t text = kZeros + (set >> 7);
-            std::memcpy(row + c, &text, 8);
         }
-        row[map.width] = '\n';
-        out.commit(row + map.width + 1);
+        row[width] = '\n';
+        out.commit(row + width + 1);
     }
-    return any != 0;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &any, 16);
+    return (halves[0] | halves[1]) != 0;
 }
 
 // One scan: the first active cell gives "flow" and ends it; a row is left at
@@ -582,6 +594,11 @@ char* putGeneral(char* out, double v) {
     // the scaled value is not near a rounding boundary (the product is off
     // by far less than the margin); otherwise, and for the exponent form,
     // the library's exact conversion.
+    if (v == 0) {
+        if (std::signbit(v)) *out++ = '-';
+        *out = '0';
+        return out + 1;
+    }
     const double a = v < 0 ? -v : v;
     if (a >= 1e-4 && a < 1e6) {
         // The decimal exponent, give or take one: the scaling below mends it.
@@ -609,7 +626,7 @@ char* putGeneral(char* out, double v) {
                 ++exponent;
             }
             if (exponent >= -4 && exponent < 6) {
-                char digits[6];
+                char digits[16] = {};  // six, and room for copies of eight
                 const auto high = static_cast<std::uint32_t>(n / 10000);
                 const auto rest = static_cast<std::uint32_t>(n % 10000);
                 std::memcpy(digits, kDigitPairs + high * 2, 2);
@@ -620,19 +637,19 @@ char* putGeneral(char* out, double v) {
                 while (used > whole && digits[used - 1] == '0') --used;
                 char* p = out;
                 if (v < 0) *p++ = '-';
+                // Copies of eight characters, moved on by the count kept.
                 if (exponent >= 0) {
-                    std::memcpy(p, digits, static_cast<std::size_t>(whole));
+                    std::memcpy(p, digits, 8);
                     p += whole;
                     if (used > whole) {
-                        *p++ = '.';
-                        std::memcpy(p, digits + whole, static_cast<std::size_t>(used - whole));
-                        p += used - whole;
+                        *p = '.';
+                        std::memcpy(p + 1, digits + whole, 8);
+                        p += 1 + used - whole;
                     }
                 } else {
-                    *p++ = '0';
-                    *p++ = '.';
-                    for (int i = -1; i > exponent; --i) *p++ = '0';
-                    std::memcpy(p, digits, static_cast<std::size_t>(used));
+                    std::memcpy(p, "0.000000", 8);
+                    p += 1 - exponent;
+                    std::memcpy(p, digits, 8);
                     p += used;
                 }
                 return p;

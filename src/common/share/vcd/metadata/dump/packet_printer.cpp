@@ -208,7 +208,7 @@ private:
 // takes the exponent form.
 [[nodiscard]] bool putDyadic(char*& out, std::int64_t m, int s) {
     constexpr int kPrecision = 6;
-    constexpr std::uint64_t kPowersOf5[] = {1, 5, 25, 125, 625, 3125, 15625};
+    static constexpr std::uint64_t kPowersOf5[] = {1, 5, 25, 125, 625, 3125, 15625};
     std::uint64_t n = static_cast<std::uint64_t>(m < 0 ? -m : m) * kPowersOf5[s];  // value = n / 10^s
     if (n == 0) {
         *out++ = '0';
@@ -487,6 +487,7 @@ bool putRows(TextBuffer& out, const Map& map, std::uint8_t bits) {
     static_assert(VCD_MAP_MAX_SIDE % 16 == 0);
     const Cells mask = Cells{} + bits;
     const Cells zeros = Cells{} + static_cast<std::uint8_t>('0');
+    const Cells index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
     const std::uint32_t width = map.width;
     Cells any{};
     for (std::uint32_t r = 0; r < map.height; ++r) {
@@ -498,13 +499,7 @@ bool putRows(TextBuffer& out, const Map& map, std::uint8_t bits) {
             Cells set = (x & mask) != 0;  // 0xFF where a bit is set
             const Cells text = zeros - set;
             std::memcpy(row + c, &text, 16);
-            if (width - c < 16) {
-                std::uint8_t kept[16] = {};
-                std::memset(kept, 0xFF, width - c);
-                Cells keep;
-                std::memcpy(&keep, kept, 16);
-                set &= keep;
-            }
+            if (width - c < 16) set &= index < static_cast<std::uint8_t>(width - c);
             any |= set;
         }
         row[width] = '\n';

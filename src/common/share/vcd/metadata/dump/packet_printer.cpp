@@ -723,9 +723,9 @@ struct VCDPacketPrinter::Work {
     C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> trajectoryPoints;
     C_VCDTrajectory trajectory{&trajectoryPoints};
     C_VCDObjectDecoder object;
-    // Reset to its counts per shape: the decoder writes the codes and points
-    // before it reads them, and only the box, centre, base and start are
-    // printed.
+    // Reset to its counts per shape. Only the box, centre, base and start
+    // are printed: the shapes are read up to their codes and points, which
+    // are checked to be there but not decoded.
     VCDObjectProperties shape{};
     VCDPolarMap polarMap;
     VCDMotionMap motionMap;
@@ -1335,7 +1335,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
         }
         case VCD_ObjectCurrentShapeTag:
             initVCDObjectPropertiesCounts(shape);
-            if (!object.decodeObjectCurrentShape(shape)) {
+            if (!object.decodeObjectCurrentShapeHeader(shape)) {
                 incorrect("VCD_ObjectCurrentShapeTag");
                 break;
             }
@@ -1344,7 +1344,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
         case VCD_ObjectFirstShapeTag: {
             initVCDObjectPropertiesCounts(shape);
             std::uint32_t first;
-            if (!object.decodeObjectFirstShape(shape, first)) {
+            if (!object.decodeObjectFirstShapeHeader(shape, first)) {
                 incorrect("VCD_ObjectFirstShapeTag");
                 break;
             }
@@ -1371,7 +1371,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
         }
         case VCD_ObjectCurrentPolygonShapeTag: {
             initVCDObjectPropertiesCounts(shape);
-            if (!object.decodeObjectCurrentShape(shape)) {
+            if (!object.decodeObjectCurrentShapeHeader(shape)) {
                 incorrect("VCD_ObjectCurrentPolygonShapeTag");
                 break;
             }

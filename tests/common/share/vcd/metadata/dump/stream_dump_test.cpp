@@ -408,6 +408,51 @@ TEST(StreamDump, IncorrectSubTags) {
     }
 }
 
+// A shape is read up to its points and codes, which must be there whole.
+TEST(StreamDump, ShapesCutShortInTheirPointsOrCodesAreIncorrect) {
+    VCDObjectProperties polygon;
+    initVCDObjectProperties(polygon);
+    ASSERT_TRUE(polygon.begin(40, 40));
+    ASSERT_TRUE(polygon.addPoint(80, 40));
+    ASSERT_TRUE(polygon.addPoint(80, 60));
+    ASSERT_TRUE(polygon.addPoint(40, 60));
+    ASSERT_TRUE(polygon.close());
+    const Bytes polygonBytes = writtenBy([&](BitWriter& w) { return encodeVCDShapePolygon(w, polygon); });
+    // A box: 4-bit fields, area 1 and six 3-bit codes.
+    const Bytes box = writtenBy([](BitWriter& w) {
+        return w.putBits(0, 2) && w.putBits(0, 2) && w.putBits(0x12345678, 32) && w.putBits(1, 8) &&
+               w.putBits(6, 8) && w.putBits(0x2AAAA, 18) && w.padToByte(false);
+    });
+    const Bytes firstBox = concat({u32s({900}), box});
+    const auto cut = [](const Bytes& bytes, std::size_t n) {
+        return Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(n));
+    };
+    struct Case {
+        std::uint8_t id;
+        Bytes payload;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {18, polygonBytes, "    BoundingBox=(40,40;80,60)Center: (60,50)Base: (60,60)Start: (40,40)\n"},
+        {18, cut(polygonBytes, 1), "Incorrect Tag VCD_ObjectCurrentPolygonShapeTag \nObject 0 without current shape.\n"},
+        {4, box, ""},
+        {4, cut(box, 2), "Incorrect Tag VCD_ObjectCurrentShapeTag \nObject 0 without current shape.\n"},
+        {5, firstBox, " firstOccurrence: 900\nObject 0 without current shape.\n"},
+        {5, cut(firstBox, 2), "Incorrect Tag VCD_ObjectFirstShapeTag \nObject 0 without current shape.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << unsigned{c.id} << ", " << c.payload.size() << " bytes");
+        const Bytes record = object([&](C_VCDObjectEncoder& e) {
+            return e.beginObject(1, 0, 0) &&
+                   e.putSubTag(c.id, c.payload.data(), static_cast<std::uint32_t>(c.payload.size()));
+        });
+        const std::string out = dump({packet(1, PacketBuilder().tag(4, record))});
+        const std::string subTag = "bytes\n";
+        ASSERT_NE(out.rfind(subTag), std::string::npos) << out;
+        EXPECT_EQ(out.substr(out.rfind(subTag) + subTag.size()), c.lines);
+    }
+}
+
 TEST(StreamDump, FirstShapeAndPathUseTheSyncInformationOfThePacket) {
     // Sub-tag 5: the time, then a box shape with 4-bit fields and no codes.
     const Bytes firstShape = vcdtest::BitPacker()

@@ -204,15 +204,15 @@ private:
 };
 
 // "%g" of m / 2^s (|m| < 2^31, s <= 6) from its exact decimal value, rounded
-// half to even as printf rounds; false, writing nothing, when the value
-// takes the exponent form.
-[[nodiscard]] bool putDyadic(char*& out, std::int64_t m, int s) {
+// half to even as printf rounds: the end of its text; null, writing nothing,
+// when the value takes the exponent form.
+[[nodiscard]] char* putDyadic(char* out, std::int64_t m, int s) {
     constexpr int kPrecision = 6;
     static constexpr std::uint64_t kPowersOf5[] = {1, 5, 25, 125, 625, 3125, 15625};
     std::uint64_t n = static_cast<std::uint64_t>(m < 0 ? -m : m) * kPowersOf5[s];  // value = n / 10^s
     if (n == 0) {
-        *out++ = '0';
-        return true;
+        *out = '0';
+        return out + 1;
     }
     const int digits = decimalDigits(n);
     int exponent = digits - 1 - s;
@@ -233,7 +233,7 @@ private:
         }
         fraction -= dropped;
     }
-    if (exponent < -4 || exponent >= kPrecision || fraction < 0) return false;
+    if (exponent < -4 || exponent >= kPrecision || fraction < 0) return nullptr;
     // n has at most six digits and the fraction at most six: the copies
     // below take eight characters at once and move on by the count kept.
     char text[16] = {};
@@ -260,8 +260,7 @@ private:
             p += 1 + fraction;
         }
     }
-    out = p;
-    return true;
+    return p;
 }
 
 class TextBuffer;
@@ -314,7 +313,10 @@ public:
     }
     // "%g" of m / 2^s, exact (|m| < 2^31, s <= 6)
     Line& g(std::int64_t m, int s) {
-        if (!putDyadic(at_, m, s)) at_ = putGeneral(at_, static_cast<double>(m) / static_cast<double>(1u << s));
+        // The line's pointer is not handed out by reference: it can stay in
+        // a register.
+        char* end = putDyadic(at_, m, s);
+        at_ = end != nullptr ? end : putGeneral(at_, static_cast<double>(m) / static_cast<double>(1u << s));
         return *this;
     }
     // "%g" of k / 100.0 for 0 <= k < 10^6: k has no more than six digits,

@@ -209,7 +209,33 @@ private:
 [[nodiscard]] char* putDyadic(char* out, std::int64_t m, int s) {
     constexpr int kPrecision = 6;
     static constexpr std::uint64_t kPowersOf5[] = {1, 5, 25, 125, 625, 3125, 15625};
-    std::uint64_t n = static_cast<std::uint64_t>(m < 0 ? -m : m) * kPowersOf5[s];  // value = n / 10^s
+    const auto magnitude = static_cast<std::uint64_t>(m < 0 ? -m : m);
+    // Most values have no more than six digits in all: the whole part, then
+    // the s digits of the fraction (its bits times 5^s) without their
+    // trailing zeros.
+    const std::uint64_t whole = magnitude >> s;
+    if (whole == 0 || decimalDigits(whole) + s <= kPrecision) {
+        char* p = out;
+        if (m < 0) *p++ = '-';
+        p = putDecimal(p, whole);
+        auto fraction = static_cast<std::uint32_t>((magnitude & ((std::uint64_t{1} << s) - 1)) * kPowersOf5[s]);
+        if (fraction == 0) return p;
+        int digits = s;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        // The digits kept, zero-padded to six, the last `digits` of them
+        // copied eight at once.
+        char text[16] = {};
+        std::memcpy(text, kDigitPairs + fraction / 10000 * 2, 2);
+        std::memcpy(text + 2, kDigitPairs + fraction / 100 % 100 * 2, 2);
+        std::memcpy(text + 4, kDigitPairs + fraction % 100 * 2, 2);
+        *p = '.';
+        std::memcpy(p + 1, text + kPrecision - digits, 8);
+        return p + 1 + digits;
+    }
+    std::uint64_t n = magnitude * kPowersOf5[s];  // value = n / 10^s
     if (n == 0) {
         *out = '0';
         return out + 1;

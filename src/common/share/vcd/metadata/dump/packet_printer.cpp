@@ -572,6 +572,14 @@ bool oversizedMap(BitReader reader) {
     return fields >= 2 && !mapSidesFit(header);
 }
 
+// The printer shows no angles of a polar map.
+bool decodeMap(C_VCDBlockTrackingMapPolarCoder& coder, BitReader& reader, VCDPolarMap& map, std::uint32_t rowsSet) {
+    return coder.decodeMagnitudes(reader, map, rowsSet);
+}
+bool decodeMap(C_VCDMotionMapCoder& coder, BitReader& reader, VCDMotionMap& map, std::uint32_t rowsSet) {
+    return coder.decode(reader, map, rowsSet);
+}
+
 // A coder decodes maps of its own size only (and gives them its extents).
 template <typename Map>
 void takeCoderSize(const VCDMapCoderRuns& coder, Map& map) {
@@ -1253,7 +1261,7 @@ void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decode
             return;
         }
         takeCoderSize(coder, map);
-        const bool decoded = coder.decode(reader, map, rowsSet);
+        const bool decoded = decodeMap(coder, reader, map, rowsSet);
         rowsSet = coder.height;  // a decode writes within the coder's rows only
         if (!decoded) {
             if (shows(VCD_DUMP_ERRORS)) out.s(failure);

@@ -632,15 +632,18 @@ char* putGeneral(char* out, double v) {
     }
     const double a = v < 0 ? -v : v;
     if (a >= 1e-4 && a < 1e6) {
-        // The decimal exponent, give or take one: the scaling below mends it.
-        constexpr double kBounds[] = {1e-3, 1e-2, 1e-1, 1.0, 1e1, 1e2, 1e3, 1e4, 1e5};
-        int exponent = -4;
-        for (const double bound : kBounds) exponent += a >= bound ? 1 : 0;
+        // The decimal exponent, give or take one, from the binary one
+        // (log10 2 is about 78913 / 2^18): the scaling below mends it.
+        std::uint64_t bits;
+        std::memcpy(&bits, &a, sizeof bits);
+        const int binaryExponent = static_cast<int>(bits >> 52) - 1023;
+        int exponent = (binaryExponent * 78913) >> 18;  // floor for negative exponents too
+        static constexpr double kScales[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};  // exact
         double scaled = 0;
         for (int tries = 0; tries < 3; ++tries) {
             const int k = 5 - exponent;
             if (k < 0 || k > 9) break;
-            scaled = a * static_cast<double>(kPowersOf10[k]);
+            scaled = a * kScales[k];
             if (scaled < 1e5) {
                 --exponent;
             } else if (scaled >= 1e6) {

@@ -129,7 +129,7 @@ inline char* putDecimal(char* p, std::uint64_t v) {
 }
 
 // "%d"
-char* putSigned(char* p, std::int64_t v) {
+inline char* putSigned(char* p, std::int64_t v) {
     if (v < 0) *p++ = '-';
     return putDecimal(p, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
 }

@@ -309,8 +309,9 @@ public:
         at_ = put(at_, text);
         return *this;
     }
+    // A null view (a name the table has not) puts nothing.
     Line& s(std::string_view text) {
-        std::memcpy(at_, text.data(), text.size());
+        if (!text.empty()) std::memcpy(at_, text.data(), text.size());
         at_ += text.size();
         return *this;
     }

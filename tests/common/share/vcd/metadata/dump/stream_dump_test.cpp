@@ -370,6 +370,15 @@ TEST(StreamDump, ObjectSubTags) {
                   "Object Tag 0x1B not analyzed\n");
 }
 
+TEST(StreamDump, AClassWithoutNameLeavesItsNameOut) {
+    const Bytes record = object([](C_VCDObjectEncoder& e) {
+        const std::uint8_t classBytes[2] = {5, 200};
+        return e.beginObject(3, 0, 0) && e.putSubTag(6, classBytes, 2);
+    });
+    const std::string out = dump({packet(1, PacketBuilder().tag(4, record))});
+    EXPECT_NE(out.find(subTagLine("ObjectClass", 2) + "    class:  (200) certainty: 5\n"), std::string::npos) << out;
+}
+
 TEST(StreamDump, MotionWithoutDurationHasNoSpeed) {
     const Bytes record = object([](C_VCDObjectEncoder& e) { return e.beginObject(1, 0, 0) && e.putObjectMotion(8, 0); });
     const std::string out = dump({packet(1, PacketBuilder().tag(4, record))});

@@ -375,7 +375,39 @@ bool decodePolarMapRuns(BitReader& r, C_VCDBlockTrackingMapPolarCoder& coder, VC
     return ok;
 }
 
+namespace {
+
+// The magnitude predict() gives: the mean of the counting neighbours'.
+std::uint8_t predictMagnitude(const VCDPolarMap& map, std::uint32_t row, std::uint32_t column,
+                              std::uint8_t defaultMagnitude) {
+    std::uint32_t sum = 0;
+    std::uint32_t n = 0;
+    auto take = [&](std::uint32_t r, std::uint32_t c) {
+        const std::uint32_t magnitude = magnitudeOf(map.cells[r][c]);
+        sum += magnitude;
+        n += magnitude != 0 ? 1 : 0;
+    };
+    if (row > 0) {
+        if (column > 0) take(row - 1, column - 1);
+        take(row - 1, column);
+        if (column + 1 < map.width) take(row - 1, column + 1);
+    }
+    if (column > 0) take(row, column - 1);
+    return n == 0 ? defaultMagnitude : static_cast<std::uint8_t>(sum / n);
+}
+
+}  // namespace
+
 bool C_VCDBlockTrackingMapPolarCoder::decode(BitReader& r, VCDPolarMap& map, std::uint32_t rowsSet) {
+    return decodeMap<true>(r, map, rowsSet);
+}
+
+bool C_VCDBlockTrackingMapPolarCoder::decodeMagnitudes(BitReader& r, VCDPolarMap& map, std::uint32_t rowsSet) {
+    return decodeMap<false>(r, map, rowsSet);
+}
+
+template <bool Angles>
+bool C_VCDBlockTrackingMapPolarCoder::decodeMap(BitReader& r, VCDPolarMap& map, std::uint32_t rowsSet) {
     // The whole record reads as 0 but for the map: readers may look past
     // width x height.
     std::memset(map.cells, 0, std::size_t{std::min(rowsSet, VCD_POLAR_MAP_ROWS)} * VCD_MAP_MAX_SIDE);
@@ -395,16 +427,36 @@ bool C_VCDBlockTrackingMapPolarCoder::decode(BitReader& r, VCDPolarMap& map, std
         const std::uint32_t magnitudeBitsUsed = huffmanDecode(4, data, size, magnitudeResiduals, activeCount, offset);
         if (magnitudeBitsUsed == 0 || !r.skipBits(magnitudeBitsUsed)) return false;
 
+        // The active cells in row-major order, found eight at a time: the
+        // top bit of each byte of a word, its lowest byte the first cell.
+        static_assert(std::endian::native == std::endian::little);
+        const std::uint32_t rows = height;
+        const std::uint32_t columns = width;
+        const std::uint8_t angle0 = defaultAngle;
+        const std::uint8_t magnitude0 = defaultMagnitude;
         std::uint32_t k = 0;
-        for (std::uint32_t row = 0; row < height; ++row) {
-            for (std::uint32_t column = 0; column < width; ++column) {
-                if ((map.cells[row][column] & 0x80) == 0) continue;
-                std::uint8_t pa, pm;
-                predict(map, row, column, defaultAngle, defaultMagnitude, pa, pm);
-                const std::uint32_t angle = (pa - angleResiduals[k] - 16u) & 31u;
-                const std::uint32_t magnitude = (pm - magnitudeResiduals[k] + 2u) & 3u;
-                map.cells[row][column] = static_cast<std::uint8_t>(0x80 | magnitude << 5 | angle);
-                ++k;
+        for (std::uint32_t row = 0; row < rows; ++row) {
+            std::uint8_t* cells = map.cells[row];
+            for (std::uint32_t column = 0; column < columns; column += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, cells + column, 8);  // within the row's 128 cells
+                std::uint64_t active = word & 0x8080808080808080ULL;
+                if (columns - column < 8) active &= (std::uint64_t{1} << (8 * (columns - column))) - 1;
+                for (; active != 0; active &= active - 1) {
+                    const std::uint32_t at = column + static_cast<std::uint32_t>(std::countr_zero(active)) / 8;
+                    if constexpr (Angles) {
+                        std::uint8_t pa, pm;
+                        predict(map, row, at, angle0, magnitude0, pa, pm);
+                        const std::uint32_t angle = (pa - angleResiduals[k] - 16u) & 31u;
+                        const std::uint32_t magnitude = (pm - magnitudeResiduals[k] + 2u) & 3u;
+                        cells[at] = static_cast<std::uint8_t>(0x80 | magnitude << 5 | angle);
+                    } else {
+                        const std::uint8_t pm = predictMagnitude(map, row, at, magnitude0);
+                        const std::uint32_t magnitude = (pm - magnitudeResiduals[k] + 2u) & 3u;
+                        cells[at] = static_cast<std::uint8_t>(0x80 | magnitude << 5);
+                    }
+                    ++k;
+                }
             }
         }
     }

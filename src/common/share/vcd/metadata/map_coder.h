@@ -65,6 +65,10 @@ public:
     // from the top that may hold a cell other than 0 (the others are known
     // to be 0); only they are cleared first.
     [[nodiscard]] bool decode(BitReader& reader, VCDPolarMap& map, std::uint32_t rowsSet = VCD_POLAR_MAP_ROWS);
+    // The same with the angles left 0, for readers of the magnitudes and
+    // active flags alone (which angles do not change).
+    [[nodiscard]] bool decodeMagnitudes(BitReader& reader, VCDPolarMap& map,
+                                        std::uint32_t rowsSet = VCD_POLAR_MAP_ROWS);
     // Runs, defaults and residuals of the map (a cell is active when its
     // magnitude is not 0); the estimated size in bytes, -1 when the map is
     // larger than 128.
@@ -87,6 +91,9 @@ public:
     std::uint16_t polarValue = 0;
 
 private:
+    template <bool Angles>
+    [[nodiscard]] bool decodeMap(BitReader& reader, VCDPolarMap& map, std::uint32_t rowsSet);
+
     bool firstActive = false;
     std::uint32_t runCost = 0;
 };

@@ -290,6 +290,42 @@ TEST(PolarMapCoder, SeededRandomMapsRoundTripThroughTheTag) {
     }
 }
 
+TEST(PolarMapCoder, MagnitudesAloneAreTheDecodedMapWithoutItsAngles) {
+    std::mt19937 rng(29);
+    for (const Size& s : kSizes) {
+        for (double density : kDensities) {
+            SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " density " << density);
+            auto source = polarMap(s.w, s.h);
+            fillPolar(*source, rng, density);
+            auto enc = std::make_unique<C_VCDBlockTrackingMapPolarCoder>();
+            Bytes buffer(200000);
+            BitWriter w(buffer.data(), 200000);
+            ASSERT_GE(enc->prepare(*source), 1);
+            ASSERT_TRUE(enc->encodeHeader(w));
+            ASSERT_TRUE(enc->encode(w, *source));
+            ASSERT_TRUE(enc->encode(w, *source));  // a second map after the first
+            std::unique_ptr<VCDPolarMap> got[2];
+            std::uint32_t left[2];
+            for (int magnitudes = 0; magnitudes < 2; ++magnitudes) {
+                auto dec = std::make_unique<C_VCDBlockTrackingMapPolarCoder>();
+                BitReader r(buffer.data(), w.byteLength());
+                ASSERT_TRUE(dec->decodeHeader(r));
+                got[magnitudes] = polarMap(s.w, s.h);
+                std::memset(got[magnitudes]->cells, 0x55, sizeof got[magnitudes]->cells);
+                for (int map = 0; map < 2; ++map) {
+                    ASSERT_TRUE(magnitudes != 0 ? dec->decodeMagnitudes(r, *got[magnitudes])
+                                                : dec->decode(r, *got[magnitudes]));
+                }
+                left[magnitudes] = r.bytesLeft();
+            }
+            EXPECT_EQ(left[1], left[0]);
+            for (std::uint32_t row = 0; row < VCD_POLAR_MAP_ROWS; ++row)
+                for (std::uint32_t c = 0; c < VCD_MAP_MAX_SIDE; ++c)
+                    ASSERT_EQ(got[1]->cells[row][c], got[0]->cells[row][c] & 0xE0) << row << "," << c;
+        }
+    }
+}
+
 TEST(PolarMapCoder, ADecodeClearsTheRowsItIsToldMaySetCells) {
     // A record whose rows from rowsSet down are 0 decodes as a cleared one.
     std::mt19937 rng(11);

@@ -1,8 +1,10 @@
 #include "common/share/vcd/metadata/dump/packet_printer.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstring>
 #include <ostream>
@@ -45,6 +47,8 @@ static_assert(kDashes.size() == 60);
 // Tag and sub-tag names stand in a field of this many characters; a longer
 // name takes the room it needs.
 constexpr std::size_t kNameField = 25;
+// Map rows are read eight cells to a word, the first cell its lowest byte.
+static_assert(std::endian::native == std::endian::little);
 // Text is handed to the sink in blocks of this size.
 constexpr std::size_t kTextBlock = 64 * 1024;
 
@@ -71,31 +75,17 @@ constexpr std::uint64_t kPowersOf10[] = {
     10000000000000000000ULL,
 };
 
-// "%u" of v >= 100: three or four digits at once; longer numbers take the
-// digit count first (for 32 bits from the bit width), then the digits in
-// pairs from the end back.
+// The decimal digits of v, at least one: about log10 (2^bit width), mended
+// by one comparison.
+int decimalDigits(std::uint64_t v) {
+    const auto estimate = static_cast<int>((std::bit_width(v | 1) * 1233) >> 12);
+    return estimate + (v >= kPowersOf10[estimate] ? 1 : 0);
+}
+
+// "%u" of v >= 10000: the digit count first, then the digits in pairs from
+// the end back.
 [[gnu::noinline]] char* putLongDecimal(char* p, std::uint64_t v) {
-    if (v < 10000) {
-        const auto low = static_cast<std::size_t>(v % 100) * 2;
-        const auto high = static_cast<std::size_t>(v / 100);
-        if (high < 10) {
-            p[0] = static_cast<char>('0' + high);
-            std::memcpy(p + 1, kDigitPairs + low, 2);
-            return p + 3;
-        }
-        std::memcpy(p, kDigitPairs + high * 2, 2);
-        std::memcpy(p + 2, kDigitPairs + low, 2);
-        return p + 4;
-    }
-    int digits;
-    if (v > 0xFFFFFFFFu) {
-        digits = 11;
-        while (digits < 20 && v >= kPowersOf10[digits]) ++digits;
-    } else {
-        const auto odd = static_cast<std::uint32_t>(v) | 1u;  // as many digits as v, and at least one
-        const auto estimate = static_cast<int>((std::bit_width(odd) * 1233) >> 12);  // about log10 (2^bit width)
-        digits = estimate + (odd >= kPowersOf10[estimate] ? 1 : 0);
-    }
+    const int digits = decimalDigits(v);
     char* end = p + digits;
     while (v >= 100) {
         const auto pair = static_cast<std::size_t>(v % 100) * 2;
@@ -113,7 +103,7 @@ constexpr std::uint64_t kPowersOf10[] = {
     return p + digits;
 }
 
-// "%u": most numbers of an account have one or two digits.
+// "%u": most numbers of an account have one to four digits.
 inline char* putDecimal(char* p, std::uint64_t v) {
     if (v < 10) {
         *p = static_cast<char>('0' + v);
@@ -123,11 +113,23 @@ inline char* putDecimal(char* p, std::uint64_t v) {
         std::memcpy(p, kDigitPairs + v * 2, 2);
         return p + 2;
     }
+    if (v < 10000) {
+        const auto high = static_cast<std::uint32_t>(v) / 100;
+        const auto low = static_cast<std::uint32_t>(v) - high * 100;
+        if (high < 10) {
+            p[0] = static_cast<char>('0' + high);
+            std::memcpy(p + 1, kDigitPairs + low * 2, 2);
+            return p + 3;
+        }
+        std::memcpy(p, kDigitPairs + high * 2, 2);
+        std::memcpy(p + 2, kDigitPairs + low * 2, 2);
+        return p + 4;
+    }
     return putLongDecimal(p, v);
 }
 
 // "%d"
-char* putSigned(char* p, std::int64_t v) {
+inline char* putSigned(char* p, std::int64_t v) {
     if (v < 0) *p++ = '-';
     return putDecimal(p, v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v));
 }
@@ -140,11 +142,10 @@ char* put(char* p, const char (&text)[N]) {
 }
 
 char* putHexNumber(char* p, std::uint64_t v, int minimumDigits) {
-    int digits = 1;
-    while (digits < 16 && (v >> (4 * digits)) != 0) ++digits;
+    const int digits = (std::bit_width(v | 1) + 3) / 4;
     for (int i = digits; i < minimumDigits; ++i) *p++ = ' ';
-    for (int i = digits - 1; i >= 0; --i) *p++ = kHexDigits[(v >> (4 * i)) & 0xF];
-    return p;
+    for (int i = digits - 1; i >= 0; --i) p[i] = kHexDigits[v & 0xF], v >>= 4;
+    return p + digits;
 }
 
 // v with at least `digits` digits, zero-padded ("%0*d" of a v >= 0).
@@ -156,45 +157,100 @@ char* putPadded(char* p, std::uint64_t v, int digits) {
     return p + (end - text);
 }
 
-// formatTime64: "YYYY.MM.DDTHH:MM:SS.mmm".
-char* putTime(char* p, Time64 time) {
-    CalendarTime c{};
-    (void)time64ToCalendar(time, c);  // a time out of range prints as zeros
-    p = putPadded(p, static_cast<std::uint64_t>(c.year), 4);
-    *p++ = '.';
-    p = putPadded(p, static_cast<std::uint64_t>(c.month), 2);
-    *p++ = '.';
-    p = putPadded(p, static_cast<std::uint64_t>(c.day), 2);
-    *p++ = 'T';
-    p = putPadded(p, static_cast<std::uint64_t>(c.hour), 2);
-    *p++ = ':';
-    p = putPadded(p, static_cast<std::uint64_t>(c.minute), 2);
-    *p++ = ':';
-    p = putPadded(p, static_cast<std::uint64_t>(c.second), 2);
-    *p++ = '.';
-    return putPadded(p, static_cast<std::uint64_t>(c.milliseconds), 3);
-}
+// formatTime64: "YYYY.MM.DDTHH:MM:SS.mmm". The date's text is made once
+// for each day; the time of day is counted from the ticks.
+class TimeText {
+public:
+    char* put(char* p, Time64 time) {
+        const std::uint64_t tenths = (time & kTime64TickMask) / 9;  // of milliseconds
+        const std::uint64_t seconds = tenths / 10000;
+        const std::uint64_t day = seconds / 86400;
+        if (day != day_) makeDate(time, day);
+        std::memcpy(p, date_, sizeof date_);
+        p += dateLength_;
+        const auto secondOfDay = static_cast<std::uint32_t>(seconds % 86400);
+        const std::uint32_t hour = secondOfDay / 3600;
+        const std::uint32_t minute = secondOfDay / 60 % 60;
+        const std::uint32_t second = secondOfDay % 60;
+        const auto milliseconds = static_cast<std::uint32_t>(tenths % 10000 / 10);
+        std::memcpy(p, kDigitPairs + hour * 2, 2);
+        p[2] = ':';
+        std::memcpy(p + 3, kDigitPairs + minute * 2, 2);
+        p[5] = ':';
+        std::memcpy(p + 6, kDigitPairs + second * 2, 2);
+        p[8] = '.';
+        p[9] = static_cast<char>('0' + milliseconds / 100);
+        std::memcpy(p + 10, kDigitPairs + milliseconds % 100 * 2, 2);
+        return p + 12;
+    }
+
+private:
+    void makeDate(Time64 time, std::uint64_t day) {
+        CalendarTime c{};
+        (void)time64ToCalendar(time, c);  // a time out of range prints as zeros
+        char* p = putPadded(date_, static_cast<std::uint64_t>(c.year), 4);
+        *p++ = '.';
+        p = putPadded(p, static_cast<std::uint64_t>(c.month), 2);
+        *p++ = '.';
+        p = putPadded(p, static_cast<std::uint64_t>(c.day), 2);
+        *p++ = 'T';
+        dateLength_ = static_cast<std::size_t>(p - date_);
+        day_ = day;
+    }
+
+    std::uint64_t day_ = ~std::uint64_t{0};
+    char date_[16] = {};  // "YYYYY.MM.DDT" at most
+    std::size_t dateLength_ = 0;
+};
 
 // "%g" of m / 2^s (|m| < 2^31, s <= 6) from its exact decimal value, rounded
-// half to even as printf rounds; false, writing nothing, when the value
-// takes the exponent form.
-[[nodiscard]] bool putDyadic(char*& out, std::int64_t m, int s) {
+// half to even as printf rounds: the end of its text; null, writing nothing,
+// when the value takes the exponent form.
+[[nodiscard]] char* putDyadic(char* out, std::int64_t m, int s) {
     constexpr int kPrecision = 6;
-    std::uint64_t n = static_cast<std::uint64_t>(m < 0 ? -m : m);
-    for (int i = 0; i < s; ++i) n *= 5;  // value = n / 10^s
-    if (n == 0) {
-        *out++ = '0';
-        return true;
+    static constexpr std::uint64_t kPowersOf5[] = {1, 5, 25, 125, 625, 3125, 15625};
+    const auto magnitude = static_cast<std::uint64_t>(m < 0 ? -m : m);
+    // Most values have no more than six digits in all: the whole part, then
+    // the s digits of the fraction (its bits times 5^s) without their
+    // trailing zeros.
+    const std::uint64_t whole = magnitude >> s;
+    if (whole == 0 || decimalDigits(whole) + s <= kPrecision) {
+        char* p = out;
+        if (m < 0) *p++ = '-';
+        p = putDecimal(p, whole);
+        auto fraction = static_cast<std::uint32_t>((magnitude & ((std::uint64_t{1} << s) - 1)) * kPowersOf5[s]);
+        if (fraction == 0) return p;
+        int digits = s;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        // The digits kept, zero-padded to six, the last `digits` of them
+        // copied eight at once.
+        char text[16] = {};
+        std::memcpy(text, kDigitPairs + fraction / 10000 * 2, 2);
+        std::memcpy(text + 2, kDigitPairs + fraction / 100 % 100 * 2, 2);
+        std::memcpy(text + 4, kDigitPairs + fraction % 100 * 2, 2);
+        *p = '.';
+        std::memcpy(p + 1, text + kPrecision - digits, 8);
+        return p + 1 + digits;
     }
-    int digits = 1;
-    while (digits < 10 && n >= kPowersOf10[digits]) ++digits;
+    std::uint64_t n = magnitude * kPowersOf5[s];  // value = n / 10^s
+    if (n == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    const int digits = decimalDigits(n);
     int exponent = digits - 1 - s;
     int fraction = s;  // digits of n after the point
     if (digits > kPrecision) {
         const int dropped = digits - kPrecision;
         const std::uint64_t unit = kPowersOf10[dropped];
-        const std::uint64_t rest = n % unit;
-        n /= unit;
+        // One or two digits dropped are the common case: divisions by a
+        // constant.
+        const std::uint64_t kept = dropped == 1 ? n / 10 : dropped == 2 ? n / 100 : n / unit;
+        const std::uint64_t rest = n - kept * unit;
+        n = kept;
         if (rest > unit / 2 || (rest == unit / 2 && (n & 1) != 0)) ++n;
         if (n == kPowersOf10[kPrecision]) {
             n /= 10;
@@ -203,8 +259,10 @@ char* putTime(char* p, Time64 time) {
         }
         fraction -= dropped;
     }
-    if (exponent < -4 || exponent >= kPrecision || fraction < 0) return false;
-    char text[12];
+    if (exponent < -4 || exponent >= kPrecision || fraction < 0) return nullptr;
+    // n has at most six digits and the fraction at most six: the copies
+    // below take eight characters at once and move on by the count kept.
+    char text[16] = {};
     char* end = putDecimal(text, n);
     // Trailing zeros of the fraction go.
     while (fraction > 0 && end[-1] == '0') {
@@ -215,23 +273,113 @@ char* putTime(char* p, Time64 time) {
     char* p = out;
     if (m < 0) *p++ = '-';
     if (fraction >= length) {
-        *p++ = '0';
-        *p++ = '.';
-        for (int i = length; i < fraction; ++i) *p++ = '0';
-        std::memcpy(p, text, static_cast<std::size_t>(length));
+        std::memcpy(p, "0.000000", 8);
+        p += 2 + (fraction - length);
+        std::memcpy(p, text, 8);
         p += length;
     } else {
-        std::memcpy(p, text, static_cast<std::size_t>(length - fraction));
+        std::memcpy(p, text, 8);
         p += length - fraction;
         if (fraction > 0) {
-            *p++ = '.';
-            std::memcpy(p, end - fraction, static_cast<std::size_t>(fraction));
-            p += fraction;
+            *p = '.';
+            std::memcpy(p + 1, end - fraction, 8);
+            p += 1 + fraction;
         }
     }
-    out = p;
-    return true;
+    return p;
 }
+
+class TextBuffer;
+
+// Largest texts of the values a line puts.
+constexpr std::size_t kDecimalRoom = 21;  // "%d" of -2^63, "%u" of 2^64 - 1
+constexpr std::size_t kHexRoom = 16;
+constexpr std::size_t kGeneralRoom = 32;
+constexpr std::size_t kTimeRoom = 40;
+
+// A line's text written at a pointer into room made for all of it at once
+// (TextBuffer::line); end() commits it. Each put takes at most its room
+// above, a literal its length, a name max(its length, kNameField).
+class Line {
+public:
+    Line(TextBuffer& out, char* at, char* limit) : out_(&out), at_(at), limit_(limit) {}
+
+    template <std::size_t N>
+    Line& s(const char (&text)[N]) {
+        at_ = put(at_, text);
+        return *this;
+    }
+    // A null view (a name the table has not) puts nothing.
+    Line& s(std::string_view text) {
+        if (!text.empty()) std::memcpy(at_, text.data(), text.size());
+        at_ += text.size();
+        return *this;
+    }
+    Line& c(char character) {
+        *at_++ = character;
+        return *this;
+    }
+    // "%u", "%d"
+    Line& u(std::uint64_t v) {
+        at_ = putDecimal(at_, v);
+        return *this;
+    }
+    Line& d(std::int64_t v) {
+        at_ = putSigned(at_, v);
+        return *this;
+    }
+    // "%x", and "%2x" with minimumDigits 2
+    Line& x(std::uint64_t v, int minimumDigits = 1) {
+        at_ = putHexNumber(at_, v, minimumDigits);
+        return *this;
+    }
+    // "%g"
+    Line& g(double v) {
+        at_ = putGeneral(at_, v);
+        return *this;
+    }
+    // "%g" of m / 2^s, exact (|m| < 2^31, s <= 6)
+    Line& g(std::int64_t m, int s) {
+        // The line's pointer is not handed out by reference: it can stay in
+        // a register.
+        char* end = putDyadic(at_, m, s);
+        at_ = end != nullptr ? end : putGeneral(at_, static_cast<double>(m) / static_cast<double>(1u << s));
+        return *this;
+    }
+    // "%g" of k / 100.0 for 0 <= k < 10^6: k has no more than six digits,
+    // so the nearest double prints as k's exact hundredths.
+    Line& hundredths(std::uint32_t k) {
+        char* p = putDecimal(at_, k / 100);
+        if (const std::uint32_t cents = k % 100; cents != 0) {
+            *p++ = '.';
+            *p++ = static_cast<char>('0' + cents / 10);
+            if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
+        }
+        at_ = p;
+        return *this;
+    }
+    // formatTime64
+    inline Line& time(Time64 time);
+    // "%-25s"
+    Line& field(std::string_view name) {
+        if (name.size() >= kNameField) return s(name);
+        std::memcpy(at_, "                         ", kNameField);
+        std::memcpy(at_, name.data(), name.size());
+        at_ += kNameField;
+        return *this;
+    }
+    // Three characters per byte.
+    Line& hex(const std::uint8_t* bytes, std::uint32_t length) {
+        at_ = hexDump(at_, bytes, length);
+        return *this;
+    }
+    inline void end();
+
+private:
+    TextBuffer* out_;
+    char* at_;
+    char* limit_;
+};
 
 // The printer's text until it goes to the sink. Every put makes room for
 // itself; once the sink has refused a block, text is dropped.
@@ -254,6 +402,11 @@ public:
         return at_;
     }
     void commit(char* end) { at_ = end; }
+    // Room for a line of at most n <= kTextBlock characters.
+    Line line(std::size_t n) {
+        char* p = room(n);
+        return Line(*this, p, p + n);
+    }
 
     TextBuffer& s(const char* text, std::size_t n) {
         if (n - 1 < kTextBlock) {  // 1 to kTextBlock characters
@@ -285,58 +438,38 @@ public:
         commit(p + 1);
         return *this;
     }
-    // "%u", "%d"
+    // The puts of Line, each a line of its own.
     TextBuffer& u(std::uint64_t v) {
-        commit(putDecimal(room(20), v));
+        line(kDecimalRoom).u(v).end();
         return *this;
     }
     TextBuffer& d(std::int64_t v) {
-        commit(putSigned(room(21), v));
+        line(kDecimalRoom).d(v).end();
         return *this;
     }
-    // "%x", and "%2x" with minimumDigits 2
     TextBuffer& x(std::uint64_t v, int minimumDigits = 1) {
-        commit(putHexNumber(room(16), v, minimumDigits));
+        line(kHexRoom).x(v, minimumDigits).end();
         return *this;
     }
-    // "%g"
     TextBuffer& g(double v) {
-        commit(putGeneral(room(32), v));
+        line(kGeneralRoom).g(v).end();
         return *this;
     }
-    // "%g" of m / 2^s, exact (|m| < 2^31, s <= 6)
     TextBuffer& g(std::int64_t m, int s) {
-        char* p = room(32);
-        if (putDyadic(p, m, s)) {
-            commit(p);
-            return *this;
-        }
-        return g(static_cast<double>(m) / static_cast<double>(1u << s));
+        line(kGeneralRoom).g(m, s).end();
+        return *this;
     }
-    // "%g" of k / 100.0 for 0 <= k < 10^6: k has no more than six digits,
-    // so the nearest double prints as k's exact hundredths.
     TextBuffer& hundredths(std::uint32_t k) {
-        char* p = putDecimal(room(16), k / 100);
-        if (const std::uint32_t cents = k % 100; cents != 0) {
-            *p++ = '.';
-            *p++ = static_cast<char>('0' + cents / 10);
-            if (cents % 10 != 0) *p++ = static_cast<char>('0' + cents % 10);
-        }
-        commit(p);
+        line(kDecimalRoom + 3).hundredths(k).end();
         return *this;
     }
-    // formatTime64
     TextBuffer& time(Time64 time) {
-        commit(putTime(room(40), time));
+        line(kTimeRoom).time(time).end();
         return *this;
     }
-    // "%-25s"
     TextBuffer& field(std::string_view name) {
         if (name.size() >= kNameField) return s(name);
-        char* p = room(kNameField);
-        std::memcpy(p, "                         ", kNameField);
-        std::memcpy(p, name.data(), name.size());
-        commit(p + kNameField);
+        line(kNameField).field(name).end();
         return *this;
     }
     TextBuffer& hex(const std::uint8_t* bytes, std::uint32_t length) {
@@ -351,45 +484,84 @@ public:
     }
 
 private:
+    friend class Line;
+
     VCDTextSink* sink_;
     bool failed_ = false;
     char* at_ = text_;
+    TimeText timeText_;
     char text_[kTextBlock];
 };
+
+Line& Line::time(Time64 time) {
+    at_ = out_->timeText_.put(at_, time);
+    return *this;
+}
+
+void Line::end() {
+    // A line beyond its room is a fault of the printer: the block's end may
+    // be overrun.
+    if (at_ > limit_) std::abort();
+    out_->commit(at_);
+}
 
 // One line per map row, one character per cell: '1' where a bit of `bits`
 // is set in the cell. True when any cell had one.
 template <typename Map>
 bool putRows(TextBuffer& out, const Map& map, std::uint8_t bits) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-    constexpr std::uint64_t kZeros = 0x3030303030303030ULL;  // '0' in each byte
-    const std::uint64_t mask = bits * 0x0101010101010101ULL;
-    std::uint64_t any = 0;
+    // Sixteen cells at a time. The last vector's cells beyond the width
+    // count for nothing; their characters are overwritten or left beyond
+    // the line.
+    using Cells = std::uint8_t __attribute__((vector_size(16)));
+    static_assert(VCD_MAP_MAX_SIDE % 16 == 0);
+    const Cells mask = Cells{} + bits;
+    const Cells zeros = Cells{} + static_cast<std::uint8_t>('0');
+    const Cells index = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const std::uint32_t width = map.width;
+    Cells any{};
     for (std::uint32_t r = 0; r < map.height; ++r) {
         char* row = out.room(VCD_MAP_MAX_SIDE + 1);
         const std::uint8_t* cells = map.cells[r];
-        std::uint32_t c = 0;
-        // Eight cells at a time: the top bit of each byte tells whether it
-        // is non-zero.
-        for (; c + 8 <= map.width; c += 8) {
-            std::uint64_t x;
-            std::memcpy(&x, cells + c, 8);
-            x &= mask;
-            const std::uint64_t set = (((x & kLow7) + kLow7) | x) & kHigh;
+        for (std::uint32_t c = 0; c < width; c += 16) {
+            Cells x;
+            std::memcpy(&x, cells + c, 16);  // within the row's 128 cells
+            Cells set = (x & mask) != 0;  // 0xFF where a bit is set
+            const Cells text = zeros - set;
+            std::memcpy(row + c, &text, 16);
+            if (width - c < 16) set &= index < static_cast<std::uint8_t>(width - c);
             any |= set;
-            const std::uint64_t text = kZeros + (set >> 7);
-            std::memcpy(row + c, &text, 8);
         }
-        for (; c < map.width; ++c) {
-            const bool set = (cells[c] & bits) != 0;
-            any |= set ? 1 : 0;
-            row[c] = set ? '1' : '0';
-        }
-        row[map.width] = '\n';
-        out.commit(row + map.width + 1);
+        row[width] = '\n';
+        out.commit(row + width + 1);
     }
-    return any != 0;
+    std::uint64_t halves[2];
+    std::memcpy(halves, &any, 16);
+    return (halves[0] | halves[1]) != 0;
+}
+
+// One scan: the first active cell gives "flow" and ends it; a row is left at
+// its first cell with a direction bit, which gives "alarm". Eight cells at a
+// time: the lowest byte of a word is its first cell.
+void polarMapState(const VCDPolarMap& map, bool& flow, bool& alarm) {
+    constexpr std::uint64_t kActive = 0x8080808080808080ULL;
+    constexpr std::uint64_t kDirection = 0x6060606060606060ULL;
+    const std::uint32_t width = map.width;
+    for (std::uint32_t r = 0; r < map.height; ++r) {
+        for (std::uint32_t c = 0; c < width; c += 8) {
+            std::uint64_t x;
+            std::memcpy(&x, map.cells[r] + c, 8);  // within the row's 128 cells
+            x &= kActive | kDirection;
+            if (width - c < 8) x &= (std::uint64_t{1} << (8 * (width - c))) - 1;
+            if (x == 0) continue;
+            const int first = std::countr_zero(x) / 8;
+            if (((x >> (8 * first)) & 0x80) != 0) {
+                flow = true;
+                return;
+            }
+            alarm = true;
+            break;
+        }
+    }
 }
 
 // The size of a compressed map's tag header, read apart from the coder to
@@ -399,6 +571,14 @@ bool oversizedMap(BitReader reader) {
     std::uint32_t fields = 0;
     (void)readMapTagHeader(reader, VCD_MAP_PRECISION_BITS, header, &fields);  // fields tells how far it read
     return fields >= 2 && !mapSidesFit(header);
+}
+
+// The printer shows no angles of a polar map.
+bool decodeMap(C_VCDBlockTrackingMapPolarCoder& coder, BitReader& reader, VCDPolarMap& map, std::uint32_t rowsSet) {
+    return coder.decodeMagnitudes(reader, map, rowsSet);
+}
+bool decodeMap(C_VCDMotionMapCoder& coder, BitReader& reader, VCDMotionMap& map, std::uint32_t rowsSet) {
+    return coder.decode(reader, map, rowsSet);
 }
 
 // A coder decodes maps of its own size only (and gives them its extents).
@@ -446,17 +626,25 @@ char* putGeneral(char* out, double v) {
     // the scaled value is not near a rounding boundary (the product is off
     // by far less than the margin); otherwise, and for the exponent form,
     // the library's exact conversion.
+    if (v == 0) {
+        if (std::signbit(v)) *out++ = '-';
+        *out = '0';
+        return out + 1;
+    }
     const double a = v < 0 ? -v : v;
     if (a >= 1e-4 && a < 1e6) {
-        // The decimal exponent, give or take one: the scaling below mends it.
-        constexpr double kBounds[] = {1e-3, 1e-2, 1e-1, 1.0, 1e1, 1e2, 1e3, 1e4, 1e5};
-        int exponent = -4;
-        for (const double bound : kBounds) exponent += a >= bound ? 1 : 0;
+        // The decimal exponent, give or take one, from the binary one
+        // (log10 2 is about 78913 / 2^18): the scaling below mends it.
+        std::uint64_t bits;
+        std::memcpy(&bits, &a, sizeof bits);
+        const int binaryExponent = static_cast<int>(bits >> 52) - 1023;
+        int exponent = (binaryExponent * 78913) >> 18;  // floor for negative exponents too
+        static constexpr double kScales[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};  // exact
         double scaled = 0;
         for (int tries = 0; tries < 3; ++tries) {
             const int k = 5 - exponent;
             if (k < 0 || k > 9) break;
-            scaled = a * static_cast<double>(kPowersOf10[k]);
+            scaled = a * kScales[k];
             if (scaled < 1e5) {
                 --exponent;
             } else if (scaled >= 1e6) {
@@ -473,26 +661,30 @@ char* putGeneral(char* out, double v) {
                 ++exponent;
             }
             if (exponent >= -4 && exponent < 6) {
-                char digits[6];
-                for (int i = 5; i >= 0; --i, n /= 10) digits[i] = static_cast<char>('0' + n % 10);
+                char digits[16] = {};  // six, and room for copies of eight
+                const auto high = static_cast<std::uint32_t>(n / 10000);
+                const auto rest = static_cast<std::uint32_t>(n % 10000);
+                std::memcpy(digits, kDigitPairs + high * 2, 2);
+                std::memcpy(digits + 2, kDigitPairs + rest / 100 * 2, 2);
+                std::memcpy(digits + 4, kDigitPairs + rest % 100 * 2, 2);
                 int used = 6;  // trailing zeros after the point go
                 const int whole = exponent >= 0 ? exponent + 1 : 0;
                 while (used > whole && digits[used - 1] == '0') --used;
                 char* p = out;
                 if (v < 0) *p++ = '-';
+                // Copies of eight characters, moved on by the count kept.
                 if (exponent >= 0) {
-                    std::memcpy(p, digits, static_cast<std::size_t>(whole));
+                    std::memcpy(p, digits, 8);
                     p += whole;
                     if (used > whole) {
-                        *p++ = '.';
-                        std::memcpy(p, digits + whole, static_cast<std::size_t>(used - whole));
-                        p += used - whole;
+                        *p = '.';
+                        std::memcpy(p + 1, digits + whole, 8);
+                        p += 1 + used - whole;
                     }
                 } else {
-                    *p++ = '0';
-                    *p++ = '.';
-                    for (int i = -1; i > exponent; --i) *p++ = '0';
-                    std::memcpy(p, digits, static_cast<std::size_t>(used));
+                    std::memcpy(p, "0.000000", 8);
+                    p += 1 - exponent;
+                    std::memcpy(p, digits, 8);
                     p += used;
                 }
                 return p;
@@ -504,8 +696,14 @@ char* putGeneral(char* out, double v) {
 
 char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
     if (length == 0) return out;
-    // Four characters per byte, the fourth overwritten by the next byte's.
-    for (std::uint32_t i = 0; i + 1 < length; ++i, out += 3) std::memcpy(out, kHexTable.entries[bytes[i]], 4);
+    // Four characters per byte, the fourth overwritten by the next byte's;
+    // eight bytes a step.
+    std::uint32_t i = 0;
+    for (; i + 8 < length; i += 8, out += 24) {
+#pragma GCC unroll 8
+        for (std::uint32_t j = 0; j < 8; ++j) std::memcpy(out + 3 * j, kHexTable.entries[bytes[i + j]], 4);
+    }
+    for (; i + 1 < length; ++i, out += 3) std::memcpy(out, kHexTable.entries[bytes[i]], 4);
     std::memcpy(out, kHexTable.entries[bytes[length - 1]], 3);
     return out + 3;
 }
@@ -565,9 +763,9 @@ struct VCDPacketPrinter::Work {
     C_VCDDynamicListAllocator<C_VCDTrajectoryControlPoint> trajectoryPoints;
     C_VCDTrajectory trajectory{&trajectoryPoints};
     C_VCDObjectDecoder object;
-    // Reset to its counts per shape: the decoder writes the codes and points
-    // before it reads them, and only the box, centre, base and start are
-    // printed.
+    // Reset to its counts per shape. Only the box, centre, base and start
+    // are printed: the shapes are read up to their codes and points, which
+    // are checked to be there but not decoded.
     VCDObjectProperties shape{};
     VCDPolarMap polarMap;
     VCDMotionMap motionMap;
@@ -668,12 +866,14 @@ void VCDPacketPrinter::Work::incorrect(const char* tagName) {
 // " <label><rtp>", then with sync information the time's ticks and, on a
 // line of its own, the time.
 void VCDPacketPrinter::Work::printStamp(C_VCDLayerDecoder_RTP& decoder, const char* label, std::uint32_t rtp) {
-    out.c(' ').s(label).u(rtp);
+    const std::string_view text(label);
+    Line line = out.line(8 + text.size() + kDecimalRoom + kHexRoom + kTimeRoom);
+    line.c(' ').s(text).u(rtp);
     Time64 time;
     if (packetSyncTime(decoder, rtp, time)) {
-        out.s(" 0x").x(time & kTime64TickMask).s("\n ").time(time).c('\n');
+        line.s(" 0x").x(time & kTime64TickMask).s("\n ").time(time).c('\n').end();
     } else {
-        out.c('\n');
+        line.c('\n').end();
     }
 }
 
@@ -712,8 +912,14 @@ void VCDPacketPrinter::Work::printPacket(C_VCDLayerDecoder_RTP& decoder, const s
     layerVisible = true;
     const auto v = static_cast<std::uint32_t>(verbosity);
     if ((v & (VCD_DUMP_PACKET_LINE | VCD_DUMP_TAGS)) == (VCD_DUMP_PACKET_LINE | VCD_DUMP_TAGS)) {
-        out.s(kDashes).s("\nssrc 0x").x(ssrc, 2).s(", seq ").u(sequence).s(marker ? " M ts: " : " ts: ").u(packetTime);
-        out.c('\n');
+        Line line = out.line(kDashes.size() + 32 + kHexRoom + 2 * kDecimalRoom);
+        line.s(kDashes).s("\nssrc 0x").x(ssrc, 2).s(", seq ").u(sequence);
+        if (marker) {
+            line.s(" M ts: ");
+        } else {
+            line.s(" ts: ");
+        }
+        line.u(packetTime).c('\n').end();
         if (length <= VCD_RTP_HEADER_SIZE) out.s("small packet\n");
     }
     // Once the sink refuses text, nothing more is formatted.
@@ -741,11 +947,18 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
     layerVisible = layerShown(layer);
     if (shows(VCD_DUMP_TAGS)) {
         // The size is in hexadecimal, like the id.
-        out.s(" Layer").u(layer).s(" Tag 0x").x(id).c(' ');
-        if (name.data() != nullptr) out.field(name).c(' ');
-        out.s("size: ").x(length).s(" Bytes\n");
+        Line line = out.line(48 + kDecimalRoom + 2 * kHexRoom + std::max(name.size(), kNameField));
+        line.s(" Layer").u(layer).s(" Tag 0x").x(id).c(' ');
+        if (name.data() != nullptr) line.field(name).c(' ');
+        line.s("size: ").x(length).s(" Bytes\n").end();
     }
-    if (shows(VCD_DUMP_DETAILS)) out.c(' ').hex(decoder.getTagData(), length).c('\n');
+    if (shows(VCD_DUMP_DETAILS)) {
+        if (std::uint64_t{length} * 3 + 2 <= kTextBlock) {
+            out.line(std::size_t{length} * 3 + 2).c(' ').hex(decoder.getTagData(), length).c('\n').end();
+        } else {
+            out.c(' ').hex(decoder.getTagData(), length).c('\n');
+        }
+    }
 
     const bool values = shows(VCD_DUMP_TAGS);
     switch (id) {
@@ -757,8 +970,9 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        out.s(" packetCounter: ").u(counter).s(" startTime: 0x").x(std::uint64_t{start.high} << 32 | start.low);
-        out.s(" endTime: 0x").x(std::uint64_t{end.high} << 32 | end.low).c('\n');
+        Line line = out.line(48 + kDecimalRoom + 2 * kHexRoom);
+        line.s(" packetCounter: ").u(counter).s(" startTime: 0x").x(std::uint64_t{start.high} << 32 | start.low);
+        line.s(" endTime: 0x").x(std::uint64_t{end.high} << 32 | end.low).c('\n').end();
         break;
     }
     case VCD_FrameInfoTag: {
@@ -767,7 +981,7 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
             incorrect("VCD_FrameInfoTag");
             break;
         }
-        if (values) out.c(' ').u(width).c('x').u(height).s(" skip: ").u(skip).c('\n');
+        if (values) out.line(16 + 3 * kDecimalRoom).c(' ').u(width).c('x').u(height).s(" skip: ").u(skip).c('\n').end();
         if (layer == 0) {
             if ((frameState & 1) != 0 && shows(VCD_DUMP_ERRORS)) out.s("Error: Frame not closed!\n");
             frameState |= 1;
@@ -788,11 +1002,12 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (state == 0 || !values) break;
-        out.s("Alarm triggered:");
+        Line line = out.line(20 + 32 * 3);  // up to 32 numbers of two digits
+        line.s("Alarm triggered:");
         for (int bit = 31; bit >= 0; --bit) {
-            if (((state >> bit) & 1) != 0) out.c(' ').u(static_cast<std::uint32_t>(32 - bit));
+            if (((state >> bit) & 1) != 0) line.c(' ').u(static_cast<std::uint32_t>(32 - bit));
         }
-        out.c('\n');
+        line.c('\n').end();
         break;
     }
     case VCD_TrajectoryTag:
@@ -810,11 +1025,12 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
             break;
         }
         if (!values) break;
-        out.s(" object id: ").u(objectId).s(" triggers task(s): ");
+        Line line = out.line(40 + kDecimalRoom + 16 * 3);  // up to 16 numbers of two digits
+        line.s(" object id: ").u(objectId).s(" triggers task(s): ");
         for (int bit = 15; bit >= 0; --bit) {
-            if (((mask >> bit) & 1) != 0) out.c(' ').u(static_cast<std::uint32_t>(16 - bit));
+            if (((mask >> bit) & 1) != 0) line.c(' ').u(static_cast<std::uint32_t>(16 - bit));
         }
-        out.c('\n');
+        line.c('\n').end();
         break;
     }
     case VCD_CounterTag: {
@@ -958,9 +1174,12 @@ void VCDPacketPrinter::Work::printSyncInfo(const C_VCDLayerDecoder& decoder) {
     syncRtpTime = rtpTime;
     syncUtc = std::uint64_t{high} << 32 | low;
     syncInPacket = true;
-    if (shows(VCD_DUMP_TAGS)) out.s(" rtpTime: ").u(rtpTime).s(" utcTime:  0x").x(syncUtc & kTime64TickMask).c('\n');
+    if (shows(VCD_DUMP_TAGS)) {
+        Line line = out.line(32 + kDecimalRoom + kHexRoom);
+        line.s(" rtpTime: ").u(rtpTime).s(" utcTime:  0x").x(syncUtc & kTime64TickMask).c('\n').end();
+    }
     if (shows(VCD_DUMP_DETAILS)) {
-        out.c(' ').time(syncUtc).s("\n timestamp: ").time(syncTime(timestamp)).c('\n');
+        out.line(16 + 2 * kTimeRoom).c(' ').time(syncUtc).s("\n timestamp: ").time(syncTime(timestamp)).c('\n').end();
     }
 }
 
@@ -1019,8 +1238,11 @@ void VCDPacketPrinter::Work::printPolarRows(const VCDPolarMap& map) {
 
 void VCDPacketPrinter::Work::printMapLine(std::uint32_t time, std::uint32_t width, std::uint32_t height,
                                           const char* content, const char* extra) {
-    out.c('\t').x(time).c(' ').u(width).c('x').u(height).c(' ').s(content).c(' ').s(extra).c(' ');
-    out.time(syncTime(time)).c('\n');
+    const std::string_view contentText(content);
+    const std::string_view extraText(extra);
+    Line line = out.line(8 + kHexRoom + 2 * kDecimalRoom + contentText.size() + extraText.size() + kTimeRoom);
+    line.c('\t').x(time).c(' ').u(width).c('x').u(height).c(' ').s(contentText).c(' ').s(extraText).c(' ');
+    line.time(syncTime(time)).c('\n').end();
 }
 
 template <typename Coder, typename Map, typename PrintMap>
@@ -1043,7 +1265,7 @@ void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decode
             return;
         }
         takeCoderSize(coder, map);
-        const bool decoded = coder.decode(reader, map, rowsSet);
+        const bool decoded = decodeMap(coder, reader, map, rowsSet);
         rowsSet = coder.height;  // a decode writes within the coder's rows only
         if (!decoded) {
             if (shows(VCD_DUMP_ERRORS)) out.s(failure);
@@ -1056,23 +1278,9 @@ void VCDPacketPrinter::Work::printCompressedMaps(const C_VCDLayerDecoder& decode
 void VCDPacketPrinter::Work::printCompressedPolarMaps(const C_VCDLayerDecoder& decoder) {
     printCompressedMaps(decoder, polarCoder, polarMap, polarRowsSet, "error in decoding polar map\n", [this](std::uint32_t time) {
         printPolarRows(polarMap);
-        // One scan: the first active cell gives "flow" and ends it; a row is
-        // left at its first cell with a direction bit, which gives "alarm".
         bool flow = false;
         bool alarm = false;
-        for (std::uint32_t r = 0; r < polarMap.height && !flow; ++r) {
-            for (std::uint32_t c = 0; c < polarMap.width; ++c) {
-                const std::uint8_t cell = polarMap.cells[r][c];
-                if ((cell & 0x80) != 0) {
-                    flow = true;
-                    break;
-                }
-                if ((cell & 0x60) != 0) {
-                    alarm = true;
-                    break;
-                }
-            }
-        }
+        polarMapState(polarMap, flow, alarm);
         printMapLine(time, polarMap.width, polarMap.height, flow ? "flow" : "empty", alarm ? "alarm" : "");
     });
 }
@@ -1103,19 +1311,22 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
     ++objectCounter;
     const std::uint64_t milliseconds = timestamp / 90;
     if (shows(VCD_DUMP_TAGS)) {
-        out.s(" Object id: ").u(object.getObjectId()).c('\n');
+        // The flags' words come to 88 characters.
+        Line line = out.line(16 + kDecimalRoom + 20 + 88);
+        line.s(" Object id: ").u(object.getObjectId()).c('\n');
         if (const std::uint8_t flags = object.getObjectFlags(); flags != 0) {
-            out.s("  Object flags: ");
-            if (flags & VCD_OBJECT_POST_ALARM) out.s(" Post Alarm ");
-            if (flags & VCD_OBJECT_ALARM) out.s(" Alarm ");
-            if (flags & VCD_OBJECT_IDLE) out.s(" Idle ");
-            if (flags & VCD_OBJECT_REMOVED) out.s(" Removed ");
-            if (flags & VCD_OBJECT_SPLIT_OFF) out.s(" SplitOff ");
-            if (flags & VCD_OBJECT_START_TRACK) out.s(" StartTrack ");
-            if (flags & VCD_OBJECT_DOME_TRACKING) out.s(" DomeTracking ");
-            if (flags & VCD_OBJECT_LOST_DOME_TRACKING) out.s(" LostDomeTracking ");
-            out.c('\n');
+            line.s("  Object flags: ");
+            if (flags & VCD_OBJECT_POST_ALARM) line.s(" Post Alarm ");
+            if (flags & VCD_OBJECT_ALARM) line.s(" Alarm ");
+            if (flags & VCD_OBJECT_IDLE) line.s(" Idle ");
+            if (flags & VCD_OBJECT_REMOVED) line.s(" Removed ");
+            if (flags & VCD_OBJECT_SPLIT_OFF) line.s(" SplitOff ");
+            if (flags & VCD_OBJECT_START_TRACK) line.s(" StartTrack ");
+            if (flags & VCD_OBJECT_DOME_TRACKING) line.s(" DomeTracking ");
+            if (flags & VCD_OBJECT_LOST_DOME_TRACKING) line.s(" LostDomeTracking ");
+            line.c('\n');
         }
+        line.end();
     }
     const bool values = shows(VCD_DUMP_VALUES);
     bool haveShape = false;
@@ -1126,9 +1337,11 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
         if (shows(VCD_DUMP_DETAILS)) {
             // An unnamed sub-tag pads its prefix, not the whole name.
             if (const std::string_view name = names.objectSubTagText(id); name.data() != nullptr) {
-                out.s("  ").field(name).s(" size: ").u(sub.size()).s(" bytes\n");
+                Line line = out.line(24 + std::max(name.size(), kNameField) + kDecimalRoom);
+                line.s("  ").field(name).s(" size: ").u(sub.size()).s(" bytes\n").end();
             } else {
-                out.s("  ").field("  ObjectTag[0x").x(id).s("] size: ").u(sub.size()).s(" bytes\n");
+                Line line = out.line(24 + kNameField + kHexRoom + kDecimalRoom);
+                line.s("  ").field("  ObjectTag[0x").x(id).s("] size: ").u(sub.size()).s(" bytes\n").end();
             }
         }
         switch (id) {
@@ -1142,9 +1355,11 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
             if (!values) break;
             const double x = dx / 16.0;
             const double y = dy / 16.0;
-            out.s("   (").g(dx, 4).c(',').g(dy, 4).s(") ").u(duration).c('\n');
+            Line line = out.line(40 + 3 * kGeneralRoom + kDecimalRoom);
+            line.s("   (").g(dx, 4).c(',').g(dy, 4).s(") ").u(duration).c('\n');
             // A motion without duration has no speed.
-            if (duration > 0) out.s("   speed px/s ").g(std::sqrt(x * x + y * y) * 90000.0 / duration).c('\n');
+            if (duration > 0) line.s("   speed px/s ").g(std::sqrt(x * x + y * y) * 90000.0 / duration).c('\n');
+            line.end();
             break;
         }
         case VCD_ObjectStatisticsTag: {
@@ -1154,12 +1369,13 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("    textureDeviation: ").g(texture, 2).s(" signalDeviation: ").g(signal, 2).c('\n');
+            Line line = out.line(48 + 2 * kGeneralRoom);
+            line.s("    textureDeviation: ").g(texture, 2).s(" signalDeviation: ").g(signal, 2).c('\n').end();
             break;
         }
         case VCD_ObjectCurrentShapeTag:
             initVCDObjectPropertiesCounts(shape);
-            if (!object.decodeObjectCurrentShape(shape)) {
+            if (!object.decodeObjectCurrentShapeHeader(shape)) {
                 incorrect("VCD_ObjectCurrentShapeTag");
                 break;
             }
@@ -1168,7 +1384,7 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
         case VCD_ObjectFirstShapeTag: {
             initVCDObjectPropertiesCounts(shape);
             std::uint32_t first;
-            if (!object.decodeObjectFirstShape(shape, first)) {
+            if (!object.decodeObjectFirstShapeHeader(shape, first)) {
                 incorrect("VCD_ObjectFirstShapeTag");
                 break;
             }
@@ -1183,8 +1399,9 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("    class: ").s(names.objectClassText(objectClass)).s(" (").u(objectClass).s(") certainty: ");
-            out.u(certainty).c('\n');
+            const std::string_view className = names.objectClassText(objectClass);
+            Line line = out.line(32 + className.size() + 2 * kDecimalRoom);
+            line.s("    class: ").s(className).s(" (").u(objectClass).s(") certainty: ").u(certainty).c('\n').end();
             break;
         }
         case VCD_ObjectGlobalPositionTag: {
@@ -1192,19 +1409,21 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
             if (!object.decodeObjectGlobalPosition(position)) incorrect("VCD_ObjectGlobalPosition");
             break;
         }
-        case VCD_ObjectCurrentPolygonShapeTag:
+        case VCD_ObjectCurrentPolygonShapeTag: {
             initVCDObjectPropertiesCounts(shape);
-            if (!object.decodeObjectCurrentShape(shape)) {
+            if (!object.decodeObjectCurrentShapeHeader(shape)) {
                 incorrect("VCD_ObjectCurrentPolygonShapeTag");
                 break;
             }
             haveShape = true;
             if (!values) break;
-            out.s("    BoundingBox=(").d(shape.box.x0).c(',').d(shape.box.y0).c(';').d(shape.box.x1).c(',');
-            out.d(shape.box.y1).s(")Center: (").d(shape.center.x).c(',').d(shape.center.y).s(")Base: (");
-            out.d(shape.base.x).c(',').d(shape.base.y).s(")Start: (").d(shape.start.x).c(',').d(shape.start.y);
-            out.s(")\n");
+            Line line = out.line(64 + 10 * kDecimalRoom);
+            line.s("    BoundingBox=(").d(shape.box.x0).c(',').d(shape.box.y0).c(';').d(shape.box.x1).c(',');
+            line.d(shape.box.y1).s(")Center: (").d(shape.center.x).c(',').d(shape.center.y).s(")Base: (");
+            line.d(shape.base.x).c(',').d(shape.base.y).s(")Start: (").d(shape.start.x).c(',').d(shape.start.y);
+            line.s(")\n").end();
             break;
+        }
         case VCD_ObjectMetricMotionTag: {
             std::uint16_t speed;
             if (!object.decodeObjectVelocity(speed)) {
@@ -1212,7 +1431,8 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("MetricMotion: ").g(speed, 6).s(" m/s  -> ").g(speed / 64.0 * 3.6).s(" km/h\n");
+            Line line = out.line(32 + 2 * kGeneralRoom);
+            line.s("MetricMotion: ").g(speed, 6).s(" m/s  -> ").g(speed / 64.0 * 3.6).s(" km/h\n").end();
             break;
         }
         case VCD_ObjectMetricSizeTag: {
@@ -1222,9 +1442,11 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("MetricSize: ").hundredths(area.metricSize).s(" qm\n");
-            if (area.hasWidth) out.s("MetricWidth: ").hundredths(area.metricWidth).s(" m\n");
-            if (area.hasHeight) out.s("MetricHeight: ").hundredths(area.metricHeight).s(" m\n");
+            Line line = out.line(3 * (20 + kDecimalRoom + 3));
+            line.s("MetricSize: ").hundredths(area.metricSize).s(" qm\n");
+            if (area.hasWidth) line.s("MetricWidth: ").hundredths(area.metricWidth).s(" m\n");
+            if (area.hasHeight) line.s("MetricHeight: ").hundredths(area.metricHeight).s(" m\n");
+            line.end();
             break;
         }
         case VCD_ObjectPathTag: {
@@ -1248,7 +1470,8 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            out.s("    id: 0x").x(detectorId).s(" type: 0x").x(type).s(" certainty: 0x").x(certainty).c('\n');
+            Line line = out.line(40 + 3 * kHexRoom);
+            line.s("    id: 0x").x(detectorId).s(" type: 0x").x(type).s(" certainty: 0x").x(certainty).c('\n').end();
             break;
         }
         case VCD_ObjectSplitInfoTag:

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/time64.h"
 #include "common/foundation/trace_log_testing.h"
 #include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/metadata/layer_tag_writers.h"
@@ -153,6 +154,42 @@ TEST(StreamDump, FrameStateAcrossPackets) {
                   header(3, 180000, true) + syncLines +                              //
                   header(4, 180000, true) + tagLines(7, "SyncInfo", sync) + "Error: Frame not opened!\n" +
                   syncLines.substr(tagLines(7, "SyncInfo", sync).size()));
+}
+
+// Times as the calendar conversion gives them, one packet after another:
+// within a day, across midnight, leap days and years, back again, ticks
+// between milliseconds and bits above the tick mask.
+TEST(StreamDump, TimesAsTheCalendarGivesThem) {
+    constexpr Time64 kDay = 86400 * kTicksPerSecond;
+    const Time64 times[] = {0,
+                            kDay - 1,
+                            kDay,
+                            kDay + 8,
+                            kDay + 89,
+                            kDay + 90,
+                            kDay + 3599 * kTicksPerSecond + 999 * kTicksPerMillisecond,
+                            59 * kDay + 12 * 3600 * kTicksPerSecond,  // 2000.02.29
+                            365 * kDay + kDay - 1,                    // 2000.12.31T23:59:59.999
+                            366 * kDay,
+                            (1461 * 25 - 1) * kDay,  // a century's last day
+                            3 * kDay + 1,
+                            (Time64{1} << 51) | (2 * kDay + 7),  // bits above the mask
+                            kTime64TickMask};
+    std::vector<Bytes> packets;
+    std::string expected;
+    std::uint16_t sequence = 1;
+    for (const Time64 time : times) {
+        const Bytes sync = u32s({0, static_cast<std::uint32_t>(time >> 32), static_cast<std::uint32_t>(time)});
+        packets.push_back(packet(sequence, PacketBuilder().tag(7, sync)));
+        char text[64];
+        formatTime64(time, text, sizeof text);
+        char utc[64];
+        std::snprintf(utc, sizeof utc, " rtpTime: 0 utcTime:  0x%llx\n",
+                      static_cast<unsigned long long>(time & kTime64TickMask));
+        expected += header(sequence++) + tagLines(7, "SyncInfo", sync) + "Error: Frame not opened!\n" + utc + " " +
+                    text + "\n timestamp: " + text + "\n";
+    }
+    EXPECT_EQ(dump(packets), expected);
 }
 
 TEST(StreamDump, FrameInfoOnAnotherLayerOpensNoFrame) {
@@ -333,6 +370,15 @@ TEST(StreamDump, ObjectSubTags) {
                   "Object Tag 0x1B not analyzed\n");
 }
 
+TEST(StreamDump, AClassWithoutNameLeavesItsNameOut) {
+    const Bytes record = object([](C_VCDObjectEncoder& e) {
+        const std::uint8_t classBytes[2] = {5, 200};
+        return e.beginObject(3, 0, 0) && e.putSubTag(6, classBytes, 2);
+    });
+    const std::string out = dump({packet(1, PacketBuilder().tag(4, record))});
+    EXPECT_NE(out.find(subTagLine("ObjectClass", 2) + "    class:  (200) certainty: 5\n"), std::string::npos) << out;
+}
+
 TEST(StreamDump, MotionWithoutDurationHasNoSpeed) {
     const Bytes record = object([](C_VCDObjectEncoder& e) { return e.beginObject(1, 0, 0) && e.putObjectMotion(8, 0); });
     const std::string out = dump({packet(1, PacketBuilder().tag(4, record))});
@@ -368,6 +414,51 @@ TEST(StreamDump, IncorrectSubTags) {
         const std::string out = dump({packet(1, PacketBuilder().tag(4, record))});
         EXPECT_NE(out.find(subTagLine(c.name, 1) + c.line), std::string::npos)
             << out;
+    }
+}
+
+// A shape is read up to its points and codes, which must be there whole.
+TEST(StreamDump, ShapesCutShortInTheirPointsOrCodesAreIncorrect) {
+    VCDObjectProperties polygon;
+    initVCDObjectProperties(polygon);
+    ASSERT_TRUE(polygon.begin(40, 40));
+    ASSERT_TRUE(polygon.addPoint(80, 40));
+    ASSERT_TRUE(polygon.addPoint(80, 60));
+    ASSERT_TRUE(polygon.addPoint(40, 60));
+    ASSERT_TRUE(polygon.close());
+    const Bytes polygonBytes = writtenBy([&](BitWriter& w) { return encodeVCDShapePolygon(w, polygon); });
+    // A box: 4-bit fields, area 1 and six 3-bit codes.
+    const Bytes box = writtenBy([](BitWriter& w) {
+        return w.putBits(0, 2) && w.putBits(0, 2) && w.putBits(0x12345678, 32) && w.putBits(1, 8) &&
+               w.putBits(6, 8) && w.putBits(0x2AAAA, 18) && w.padToByte(false);
+    });
+    const Bytes firstBox = concat({u32s({900}), box});
+    const auto cut = [](const Bytes& bytes, std::size_t n) {
+        return Bytes(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(n));
+    };
+    struct Case {
+        std::uint8_t id;
+        Bytes payload;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {18, polygonBytes, "    BoundingBox=(40,40;80,60)Center: (60,50)Base: (60,60)Start: (40,40)\n"},
+        {18, cut(polygonBytes, 1), "Incorrect Tag VCD_ObjectCurrentPolygonShapeTag \nObject 0 without current shape.\n"},
+        {4, box, ""},
+        {4, cut(box, 2), "Incorrect Tag VCD_ObjectCurrentShapeTag \nObject 0 without current shape.\n"},
+        {5, firstBox, " firstOccurrence: 900\nObject 0 without current shape.\n"},
+        {5, cut(firstBox, 2), "Incorrect Tag VCD_ObjectFirstShapeTag \nObject 0 without current shape.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << unsigned{c.id} << ", " << c.payload.size() << " bytes");
+        const Bytes record = object([&](C_VCDObjectEncoder& e) {
+            return e.beginObject(1, 0, 0) &&
+                   e.putSubTag(c.id, c.payload.data(), static_cast<std::uint32_t>(c.payload.size()));
+        });
+        const std::string out = dump({packet(1, PacketBuilder().tag(4, record))});
+        const std::string subTag = "bytes\n";
+        ASSERT_NE(out.rfind(subTag), std::string::npos) << out;
+        EXPECT_EQ(out.substr(out.rfind(subTag) + subTag.size()), c.lines);
     }
 }
 

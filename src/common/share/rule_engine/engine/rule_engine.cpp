@@ -9,6 +9,7 @@
 #include "common/share/rule_engine/rules/operator_tree.h"
 #include "common/share/rule_engine/compiler/parser_action_re.h"
 #include "common/share/rule_engine/rules/rule_arena.h"
+#include "common/share/rule_engine/rules/rule_conditions.h"
 #include "common/share/rule_engine/rules/rule_engine_lock.h"
 #include "common/share/vcd/scene/world_state_ifc.h"
 
@@ -58,6 +59,7 @@ int C_RuleEngine::fail() {
     geometry_ = nullptr;
     externalObjectStates_ = 0;
     externalSimpleStates_ = 0;
+    frameStates_ = 0;
     ready_ = false;
     return 0;
 }
@@ -115,6 +117,12 @@ int C_RuleEngine::Create(const char* scriptText, std::uint32_t scriptLength, cha
         return fail();
     }
     if (generateRules() == 0) return fail();
+    frameStates_ = 0;
+    for (std::uint32_t i = 0; i < compiler_->stateCount() && i < answerTables; ++i) {
+        const C_State* state = compiler_->GetState(static_cast<int>(i));
+        if (state != nullptr && state->isA(C_StateObject_className) && conditionHoldsForTheFrame(state->condition))
+            frameStates_ |= 1u << i;
+    }
 
     logText("rule engine: parsing, was successful and start RuleEngine\n");
     compiler_->SetExternalStateMasks(externalObjectStates_, externalSimpleStates_);
@@ -256,12 +264,19 @@ void C_RuleEngine::ProcessInternalEvent(C_Event* event) {
     }
 }
 
-void C_RuleEngine::updateStates() {
+void C_RuleEngine::updateStates() { updateStates(false); }
+
+void C_RuleEngine::updateStates(bool sameFrame) {
     if (compiler_ == nullptr || geometry_ == nullptr) return;
     geometry_->clearDebouncedFrameCounts();
     for (std::uint32_t i = 0; i < compiler_->stateCount(); ++i) {
         C_State* state = compiler_->GetState(static_cast<int>(i));
-        if (state != nullptr) state->evaluate(geometry_);
+        if (state == nullptr) continue;
+        if (i < answerTables && (frameStates_ >> i & 1) != 0) {
+            static_cast<C_StateObject*>(state)->evaluate(geometry_, answers_[i], sameFrame);
+        } else {
+            state->evaluate(geometry_);
+        }
     }
 }
 

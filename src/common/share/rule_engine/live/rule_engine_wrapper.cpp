@@ -231,14 +231,14 @@ void C_VCDRuleEngineWrapper::endFrame() {
         if (worldState_->alarmFlagsTagLength() != 2) merge(alarmFlagsTag_);
         manager_->updateStates();
         manager_->updateCounters();
-        manager_->updateStates();
+        manager_->updateStates(true);
     }
     eventQueue_.drain([this](C_Event* event) {
         if (manager_ != nullptr) manager_->processEvent(event);
     });
     if (active) {
         if (worldState_->counterEvaluation()) manager_->updateCounters();
-        manager_->updateStates();
+        manager_->updateStates(true);
         eventStateFlags_ |= worldState_->collectObjectAlarms() | worldState_->getMaskedAlarms();
         appendFrameTags();
     }

@@ -48,6 +48,16 @@ protected:
     bool holds(C_Event* first) const { return condition != nullptr && condition->evaluate(first, nullptr) != 0; }
 };
 
+// An object state's answers over the current objects of one walk, by the
+// objects' places in it.
+struct C_StateAnswers {
+    static constexpr std::uint32_t capacity = 256;
+    const C_State* state = nullptr;  // whose answers they are
+    std::uint32_t count = 0;         // places recorded
+    std::uint32_t ids[capacity];
+    std::uint64_t bits[capacity / 64];
+};
+
 // Evaluated once per current object, with a probe event that carries only
 // the object's id.
 class C_StateObject : public C_State {
@@ -57,6 +67,12 @@ public:
     std::uint32_t objectSize() const override { return sizeof(C_StateObject); }
     bool isA(const char* name) const override { return name == C_StateObject_className || C_State::isA(name); }
     void evaluate(C_VCDGeometryComponentIfc* geometry) override;
+    // As evaluate, recording each object's answer in answers. With reuse, an
+    // object at the place it had in the recorded walk takes the recorded
+    // answer instead of evaluating the condition again: for a condition whose
+    // answers hold for the whole frame (conditionHoldsForTheFrame), asked
+    // again in the frame that recorded them.
+    void evaluate(C_VCDGeometryComponentIfc* geometry, C_StateAnswers& answers, bool reuse);
 };
 
 class C_StateObjectExternal : public C_StateObject {

@@ -322,6 +322,14 @@ void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
 
 void C_VCDRuleEngineWrapper::patchObjectProp(std::uint8_t* payload, std::uint32_t length, bool continuation) {
     // objectIdBytes_: 0 nothing pending, else 1 + the id bytes seen so far.
+    if (!continuation && length > 4) {
+        // The id and its flag byte in this tag, as they mostly are.
+        objectId_ = bigEndian::load32(payload);
+        applyObjectFlags(payload[4]);
+        objectIdBytes_ = 0;
+        objectId_ = 0;
+        return;
+    }
     if (!continuation) {
         objectIdBytes_ = 1;
         objectId_ = 0;

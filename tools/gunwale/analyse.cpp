@@ -350,9 +350,10 @@ private:
                 tagLength > length - offset - VCD_TAG_HEADER_SIZE)
                 break;
             const auto id = static_cast<std::uint16_t>((header >> 16) & VCD_TAG_MAX_ID);
-            BitReader reader(packet + offset + VCD_TAG_HEADER_SIZE, tagLength);
+            const std::uint8_t* payload = packet + offset + VCD_TAG_HEADER_SIZE;
             offset += VCD_TAG_HEADER_SIZE + tagLength;
             if (id != VCD_StdEvent1Tag && id != VCD_SystemEventTag) continue;
+            BitReader reader(payload, tagLength);
             std::uint32_t start = 0, event = 0, object = 0;
             const bool read = id == VCD_StdEvent1Tag ? ::decodeStdEvent1(reader, start, event, object)
                                                      : ::decodeSystemEvent(reader, start, event, object);

@@ -12,6 +12,7 @@
 #include "common/share/rule_engine/rules/rule_conditions.h"
 #include "common/share/rule_engine/rules/rule_engine_lock.h"
 #include "common/share/vcd/scene/world_state_ifc.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int C_RuleEngine::fail() {
     externalObjectStates_ = 0;
     externalSimpleStates_ = 0;
     frameStates_ = 0;
+    world_ = nullptr;
     ready_ = false;
     return 0;
 }
@@ -117,6 +119,7 @@ int C_RuleEngine::Create(const char* scriptText, std::uint32_t scriptLength, cha
         return fail();
     }
     if (generateRules() == 0) return fail();
+    world_ = dynamic_cast<C_VCDWorldState*>(geometry_);
     frameStates_ = 0;
     for (std::uint32_t i = 0; i < compiler_->stateCount() && i < answerTables; ++i) {
         const C_State* state = compiler_->GetState(static_cast<int>(i));
@@ -273,7 +276,9 @@ void C_RuleEngine::updateStates(bool sameFrame) {
         C_State* state = compiler_->GetState(static_cast<int>(i));
         if (state == nullptr) continue;
         if (i < answerTables && (frameStates_ >> i & 1) != 0) {
-            static_cast<C_StateObject*>(state)->evaluate(geometry_, answers_[i], sameFrame);
+            auto* objectState = static_cast<C_StateObject*>(state);
+            if (world_ != nullptr) objectState->evaluate(*world_, answers_[i], sameFrame);
+            else objectState->evaluate(*geometry_, answers_[i], sameFrame);
         } else {
             state->evaluate(geometry_);
         }

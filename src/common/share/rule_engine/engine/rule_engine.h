@@ -115,6 +115,7 @@ private:
     // for the frame, bit i for state i, and their answers.
     static constexpr std::uint32_t answerTables = 32;
     std::uint32_t frameStates_ = 0;
+    C_VCDWorldState* world_ = nullptr;  // the geometry when it is a world state
     C_StateAnswers answers_[answerTables];
     std::uint16_t externalObjectStates_ = 0;
     std::uint16_t externalSimpleStates_ = 0;

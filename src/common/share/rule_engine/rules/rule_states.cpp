@@ -2,6 +2,7 @@
 
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/scene/world_state_ifc.h"
+#include "common/share/vcd/world/world_state.h"
 
 void C_StateObject::evaluate(C_VCDGeometryComponentIfc* geometry) {
     if (geometry == nullptr) return;
@@ -14,15 +15,15 @@ void C_StateObject::evaluate(C_VCDGeometryComponentIfc* geometry) {
     }
 }
 
-void C_StateObject::evaluate(C_VCDGeometryComponentIfc* geometry, C_StateAnswers& answers, bool reuse) {
-    if (geometry == nullptr) return;
+template <typename Geometry>
+void C_StateObject::evaluate(Geometry& geometry, C_StateAnswers& answers, bool reuse) {
     const std::uint32_t n = stateNumber();
     const std::uint32_t recorded = reuse && answers.state == this ? answers.count : 0;
     answers.state = this;
     std::uint32_t place = 0;
-    for (C_VCDObjectState* object = geometry->firstObject(); object != nullptr; object = geometry->nextObject(object)) {
-        if (!geometry->isObjectCurrent(object)) continue;
-        const std::uint32_t id = geometry->objectId(object);
+    for (C_VCDObjectState* object = geometry.firstObject(); object != nullptr; object = geometry.nextObject(object)) {
+        if (!geometry.isObjectCurrent(object)) continue;
+        const std::uint32_t id = geometry.objectId(object);
         const std::uint64_t bit = std::uint64_t{1} << (place % 64);
         bool on;
         if (place < recorded && answers.ids[place] == id) {
@@ -38,10 +39,13 @@ void C_StateObject::evaluate(C_VCDGeometryComponentIfc* geometry, C_StateAnswers
             }
         }
         ++place;
-        geometry->setObjectDebouncedState(object, n, on, setDelay);
+        geometry.setObjectDebouncedState(object, n, on, setDelay);
     }
     answers.count = place < C_StateAnswers::capacity ? place : C_StateAnswers::capacity;
 }
+
+template void C_StateObject::evaluate(C_VCDGeometryComponentIfc&, C_StateAnswers&, bool);
+template void C_StateObject::evaluate(C_VCDWorldState&, C_StateAnswers&, bool);
 
 void C_StateSimple::evaluate(C_VCDGeometryComponentIfc* geometry) {
     if (geometry == nullptr) return;

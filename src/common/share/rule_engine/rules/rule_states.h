@@ -11,6 +11,7 @@
 #include "common/share/evtmgr/event_ifc.h"
 
 class C_VCDGeometryComponentIfc;
+class C_VCDWorldState;
 
 inline constexpr char C_State_className[] = "C_State";
 inline constexpr char C_StateObject_className[] = "C_StateObject";
@@ -72,7 +73,10 @@ public:
     // answer instead of evaluating the condition again: for a condition whose
     // answers hold for the whole frame (conditionHoldsForTheFrame), asked
     // again in the frame that recorded them.
-    void evaluate(C_VCDGeometryComponentIfc* geometry, C_StateAnswers& answers, bool reuse);
+    // Geometry is C_VCDGeometryComponentIfc, or the world state itself, whose
+    // object walk is then inline.
+    template <typename Geometry>
+    void evaluate(Geometry& geometry, C_StateAnswers& answers, bool reuse);
 };
 
 class C_StateObjectExternal : public C_StateObject {

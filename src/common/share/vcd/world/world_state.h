@@ -458,7 +458,7 @@ public:
     bool objectInsideArea(std::uint32_t i, const C_VCDObjectState* object) const override;
     bool isLoitering(std::uint32_t i, const C_VCDObjectState* object) const override;
     bool isInGroup(std::uint32_t i, const C_VCDObjectState* object) const override;
-    void setObjectDebouncedState(C_VCDObjectState* object, std::uint32_t i, bool on, std::uint32_t delay) override;
+    void setObjectDebouncedState(C_VCDObjectState* object, std::uint32_t i, bool on, std::uint32_t delay) final;
     bool objectDebouncedState(const C_VCDObjectState* object, std::uint32_t i) const override;
     bool previousObjectDebouncedState(const C_VCDObjectState* object, std::uint32_t i) const override;
     float direction(const C_VCDObjectState* object) const override;

@@ -31,6 +31,7 @@
 #include "common/share/rule_engine/live/rule_engine_wrapper.h"
 #include "common/share/vcd/config/config_split.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
+#include "common/share/vcd/metadata/layer_tag_readers.h"
 #include "common/share/vcd/metadata/rtp_header.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
@@ -313,6 +314,7 @@ private:
     }
 
     void readRuleEvents(const std::uint8_t* packet, std::uint32_t length, std::uint32_t frameTime) {
+        if (decoderIdle_ && readWholeTags(packet, length, frameTime)) return;
         decoder_.decodePacket(packet, length);
         for (; decoder_.hasTag(); decoder_.nextTag()) {
             const std::uint16_t id = decoder_.getTagId();
@@ -322,6 +324,44 @@ private:
                                                      : decoder_.decodeSystemEvent(start, event, object);
             if (read) ruleEvents_.push_back({frameTime, id == VCD_SystemEventTag, start, event, object});
         }
+        decoderIdle_ = decoder_.holdsNothing();
+    }
+
+    // What the decoder would read of a packet whose payload is whole,
+    // unfragmented tags up to its end, when the decoder holds nothing of
+    // earlier packets: the same tags in the same order, without copying the
+    // payload. False, with nothing read, for any other packet (the decoder
+    // takes it then); the decoder's own record of the sequence is left
+    // behind, which costs nothing when it next starts on a tag boundary.
+    bool readWholeTags(const std::uint8_t* packet, std::uint32_t length, std::uint32_t frameTime) {
+        std::uint32_t offset = 0;
+        if (length < kRtpHeaderSize || rtpVersion(packet) != kRtpVersion || !rtpPayloadOffset(packet, length, offset))
+            return false;
+        const std::uint8_t type = rtpPayloadType(packet);
+        if (type < C_VCDLayerDecoder_RTP::kFirstPayloadType || type > C_VCDLayerDecoder_RTP::kLastPayloadType)
+            return false;
+        if (length - offset > decoder_.bufferCapacity()) return false;
+        const std::size_t before = ruleEvents_.size();
+        while (offset != length) {
+            if (length - offset < VCD_TAG_HEADER_SIZE) break;
+            const std::uint32_t header = bigEndian::load32(packet + offset);
+            const std::uint32_t tagLength = header & VCD_TAG_MAX_LENGTH;
+            if ((header & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) != 0 ||
+                tagLength > length - offset - VCD_TAG_HEADER_SIZE)
+                break;
+            const auto id = static_cast<std::uint16_t>((header >> 16) & VCD_TAG_MAX_ID);
+            const std::uint8_t* payload = packet + offset + VCD_TAG_HEADER_SIZE;
+            offset += VCD_TAG_HEADER_SIZE + tagLength;
+            if (id != VCD_StdEvent1Tag && id != VCD_SystemEventTag) continue;
+            BitReader reader(payload, tagLength);
+            std::uint32_t start = 0, event = 0, object = 0;
+            const bool read = id == VCD_StdEvent1Tag ? ::decodeStdEvent1(reader, start, event, object)
+                                                     : ::decodeSystemEvent(reader, start, event, object);
+            if (read) ruleEvents_.push_back({frameTime, id == VCD_SystemEventTag, start, event, object});
+        }
+        if (offset == length) return true;
+        ruleEvents_.resize(before);
+        return false;
     }
 
     struct RuleEvent {
@@ -340,6 +380,7 @@ private:
     std::uint32_t frameTime_ = 0;
     std::uint8_t buffer_[4000] = {};
     C_VCDLayerDecoder_RTP decoder_;
+    bool decoderIdle_ = true;  // the decoder holds nothing of the packets it took
     std::uint32_t alarmWord_ = 0;
     bool connected_ = false;
 };

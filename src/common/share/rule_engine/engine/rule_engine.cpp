@@ -9,8 +9,10 @@
 #include "common/share/rule_engine/rules/operator_tree.h"
 #include "common/share/rule_engine/compiler/parser_action_re.h"
 #include "common/share/rule_engine/rules/rule_arena.h"
+#include "common/share/rule_engine/rules/rule_conditions.h"
 #include "common/share/rule_engine/rules/rule_engine_lock.h"
 #include "common/share/vcd/scene/world_state_ifc.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 
@@ -58,6 +60,8 @@ int C_RuleEngine::fail() {
     geometry_ = nullptr;
     externalObjectStates_ = 0;
     externalSimpleStates_ = 0;
+    frameStates_ = 0;
+    world_ = nullptr;
     ready_ = false;
     return 0;
 }
@@ -115,6 +119,13 @@ int C_RuleEngine::Create(const char* scriptText, std::uint32_t scriptLength, cha
         return fail();
     }
     if (generateRules() == 0) return fail();
+    world_ = dynamic_cast<C_VCDWorldState*>(geometry_);
+    frameStates_ = 0;
+    for (std::uint32_t i = 0; i < compiler_->stateCount() && i < answerTables; ++i) {
+        const C_State* state = compiler_->GetState(static_cast<int>(i));
+        if (state != nullptr && state->isA(C_StateObject_className) && conditionHoldsForTheFrame(state->condition))
+            frameStates_ |= 1u << i;
+    }
 
     logText("rule engine: parsing, was successful and start RuleEngine\n");
     compiler_->SetExternalStateMasks(externalObjectStates_, externalSimpleStates_);
@@ -256,12 +267,21 @@ void C_RuleEngine::ProcessInternalEvent(C_Event* event) {
     }
 }
 
-void C_RuleEngine::updateStates() {
+void C_RuleEngine::updateStates() { updateStates(false); }
+
+void C_RuleEngine::updateStates(bool sameFrame) {
     if (compiler_ == nullptr || geometry_ == nullptr) return;
     geometry_->clearDebouncedFrameCounts();
     for (std::uint32_t i = 0; i < compiler_->stateCount(); ++i) {
         C_State* state = compiler_->GetState(static_cast<int>(i));
-        if (state != nullptr) state->evaluate(geometry_);
+        if (state == nullptr) continue;
+        if (i < answerTables && (frameStates_ >> i & 1) != 0) {
+            auto* objectState = static_cast<C_StateObject*>(state);
+            if (world_ != nullptr) objectState->evaluate(*world_, answers_[i], sameFrame);
+            else objectState->evaluate(*geometry_, answers_[i], sameFrame);
+        } else {
+            state->evaluate(geometry_);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "common/share/evtmgr/event_ifc.h"
+#include "common/share/rule_engine/rules/rule_states.h"
 #include "common/share/rule_engine/rules/rules.h"
 #include "common/share/vcd/metadata/ring_queue.h"
 
@@ -58,6 +59,10 @@ public:
     // Clears the world state's per-state object counts, then evaluates
     // every state of the script.
     void updateStates() override;
+    // The same; with sameFrame, the caller has given the world state nothing
+    // since the last evaluation in this frame, and the object states whose
+    // conditions hold for the frame take their answers of that evaluation.
+    void updateStates(bool sameFrame);
     // Recomputes every counter and writes it to the world state.
     void updateCounters() override;
     // Every rule forgets the events it stored.
@@ -106,6 +111,12 @@ private:
     C_VCDGeometryComponentIfc* geometry_ = nullptr;
     C_SingleEventCallback<C_EventForwarder, C_RuleEngine> internalEventCallback_;
     C_SingleEventCallback<C_EventForwarder, C_RuleEngine> outputCallback_;
+    // The object states among the first answerTables whose conditions hold
+    // for the frame, bit i for state i, and their answers.
+    static constexpr std::uint32_t answerTables = 32;
+    std::uint32_t frameStates_ = 0;
+    C_VCDWorldState* world_ = nullptr;  // the geometry when it is a world state
+    C_StateAnswers answers_[answerTables];
     std::uint16_t externalObjectStates_ = 0;
     std::uint16_t externalSimpleStates_ = 0;
     bool ready_ = false;

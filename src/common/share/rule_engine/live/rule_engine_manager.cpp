@@ -215,8 +215,8 @@ void C_VCDRuleEngineManager::processEvent(C_Event* event) {
     if (ruleEngine_ != nullptr) ruleEngine_->processEvent(event);
 }
 
-void C_VCDRuleEngineManager::updateStates() {
-    if (ruleEngine_ != nullptr) ruleEngine_->updateStates();
+void C_VCDRuleEngineManager::updateStates(bool sameFrame) {
+    if (ruleEngine_ != nullptr) ruleEngine_->updateStates(sameFrame);
 }
 
 void C_VCDRuleEngineManager::updateCounters() {

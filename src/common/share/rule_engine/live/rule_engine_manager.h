@@ -43,7 +43,9 @@ public:
     [[nodiscard]] bool reconfigure(char* errorText = nullptr, std::uint32_t errorCapacity = 0);
 
     void processEvent(C_Event* event);
-    void updateStates();
+    // sameFrame: nothing reached the world state since the last call in this
+    // frame (see C_RuleEngine::updateStates).
+    void updateStates(bool sameFrame = false);
     void updateCounters();
     void resetRules();
     void dropRuleEngine();

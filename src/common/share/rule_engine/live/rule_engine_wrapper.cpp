@@ -231,14 +231,14 @@ void C_VCDRuleEngineWrapper::endFrame() {
         if (worldState_->alarmFlagsTagLength() != 2) merge(alarmFlagsTag_);
         manager_->updateStates();
         manager_->updateCounters();
-        manager_->updateStates();
+        manager_->updateStates(true);
     }
     eventQueue_.drain([this](C_Event* event) {
         if (manager_ != nullptr) manager_->processEvent(event);
     });
     if (active) {
         if (worldState_->counterEvaluation()) manager_->updateCounters();
-        manager_->updateStates();
+        manager_->updateStates(true);
         eventStateFlags_ |= worldState_->collectObjectAlarms() | worldState_->getMaskedAlarms();
         appendFrameTags();
     }
@@ -322,6 +322,14 @@ void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
 
 void C_VCDRuleEngineWrapper::patchObjectProp(std::uint8_t* payload, std::uint32_t length, bool continuation) {
     // objectIdBytes_: 0 nothing pending, else 1 + the id bytes seen so far.
+    if (!continuation && length > 4) {
+        // The id and its flag byte in this tag, as they mostly are.
+        objectId_ = bigEndian::load32(payload);
+        applyObjectFlags(payload[4]);
+        objectIdBytes_ = 0;
+        objectId_ = 0;
+        return;
+    }
     if (!continuation) {
         objectIdBytes_ = 1;
         objectId_ = 0;

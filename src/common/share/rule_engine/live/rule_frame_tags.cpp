@@ -49,15 +49,6 @@ StateTagPatch::StateTagPatch(std::uint32_t eventStateFlags, std::uint32_t worldA
     : eventState_(reverse16(eventStateFlags)),
       alarmFlags_(reverse16(effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, true))) {}
 
-void StateTagPatch::operator()(const C_RTPTagView& tag) const {
-    if (tag.layer() != 0 || (tag.id() != VCD_EventStateTag && tag.id() != VCD_AlarmFlagsTag)) return;
-    if (tag.length != 2) {
-        tag.relabel(VCD_IgnoreTag);
-    } else {
-        bigEndian::store16(tag.payload, tag.id() == VCD_EventStateTag ? eventState_ : alarmFlags_);
-    }
-}
-
 void patchStateTags(C_RTPPacket& packet, std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags) {
     const StateTagPatch patch(eventStateFlags, worldAlarmFlags);
     forEachRtpTag(packet, [&](const C_RTPTagView& tag) {

@@ -41,7 +41,15 @@ void patchStateTags(C_RTPPacket& packet, std::uint32_t eventStateFlags, std::uin
 class StateTagPatch {
 public:
     StateTagPatch(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags);
-    void operator()(const C_RTPTagView& tag) const;
+    // Inline: the live wrapper calls it for every tag it walks.
+    void operator()(const C_RTPTagView& tag) const {
+        if (tag.layer() != 0 || (tag.id() != VCD_EventStateTag && tag.id() != VCD_AlarmFlagsTag)) return;
+        if (tag.length != 2) {
+            tag.relabel(VCD_IgnoreTag);
+        } else {
+            bigEndian::store16(tag.payload, tag.id() == VCD_EventStateTag ? eventState_ : alarmFlags_);
+        }
+    }
 
 private:
     std::uint16_t eventState_;  // the payloads

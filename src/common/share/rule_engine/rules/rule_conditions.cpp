@@ -1,6 +1,7 @@
 #include "common/share/rule_engine/rules/rule_conditions.h"
 
 #include <bit>
+#include <typeinfo>
 
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/scene/world_state_ifc.h"
@@ -329,4 +330,20 @@ int C_PassedEventNode::evaluate(C_Event* first, C_Event*) {
         if (d >= lower.bits && (upper.bits == 0 || d <= upper.bits)) return 1;
     }
     return 0;
+}
+
+bool conditionHoldsForTheFrame(const C_CondNode* node) {
+    if (node == nullptr) return true;
+    const std::type_info& type = typeid(*node);
+    if (type == typeid(C_AndCondNode) || type == typeid(C_OrCondNode)) {
+        const auto* binary = static_cast<const C_BinaryCondNode<C_CondNode>*>(node);
+        return conditionHoldsForTheFrame(binary->left) && conditionHoldsForTheFrame(binary->right);
+    }
+    if (type == typeid(C_NotCondNode))
+        return conditionHoldsForTheFrame(static_cast<const C_NotCondNode*>(node)->operand);
+    if (type == typeid(C_InsideArea) || type == typeid(C_HasClassExpr) || type == typeid(C_HasSubclassRangeExpr)) {
+        const C_NumNode* object = static_cast<const C_ObjectExpr*>(node)->object;
+        return object == nullptr || typeid(*object) == typeid(C_EventAttributeNode);
+    }
+    return false;
 }

@@ -248,3 +248,9 @@ public:
     std::uint8_t valid;
     C_RuleEventRing ring;
 };
+
+// True for a condition that asks only what the frame's packets set: and, or
+// and not over the area sides and classes of the probe event's object. Its
+// answers for an object hold until the next packet, however often the frame
+// asks.
+[[nodiscard]] bool conditionHoldsForTheFrame(const C_CondNode* node);

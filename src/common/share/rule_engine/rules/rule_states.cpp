@@ -2,6 +2,7 @@
 
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/scene/world_state_ifc.h"
+#include "common/share/vcd/world/world_state.h"
 
 void C_StateObject::evaluate(C_VCDGeometryComponentIfc* geometry) {
     if (geometry == nullptr) return;
@@ -13,6 +14,38 @@ void C_StateObject::evaluate(C_VCDGeometryComponentIfc* geometry) {
         geometry->setObjectDebouncedState(object, n, holds(&probe), setDelay);
     }
 }
+
+template <typename Geometry>
+void C_StateObject::evaluate(Geometry& geometry, C_StateAnswers& answers, bool reuse) {
+    const std::uint32_t n = stateNumber();
+    const std::uint32_t recorded = reuse && answers.state == this ? answers.count : 0;
+    answers.state = this;
+    std::uint32_t place = 0;
+    for (C_VCDObjectState* object = geometry.firstObject(); object != nullptr; object = geometry.nextObject(object)) {
+        if (!geometry.isObjectCurrent(object)) continue;
+        const std::uint32_t id = geometry.objectId(object);
+        const std::uint64_t bit = std::uint64_t{1} << (place % 64);
+        bool on;
+        if (place < recorded && answers.ids[place] == id) {
+            on = (answers.bits[place / 64] & bit) != 0;
+        } else {
+            C_EventKIV probe;
+            probe.objectId = id;
+            on = holds(&probe);
+            if (place < C_StateAnswers::capacity) {
+                answers.ids[place] = id;
+                if (on) answers.bits[place / 64] |= bit;
+                else answers.bits[place / 64] &= ~bit;
+            }
+        }
+        ++place;
+        geometry.setObjectDebouncedState(object, n, on, setDelay);
+    }
+    answers.count = place < C_StateAnswers::capacity ? place : C_StateAnswers::capacity;
+}
+
+template void C_StateObject::evaluate(C_VCDGeometryComponentIfc&, C_StateAnswers&, bool);
+template void C_StateObject::evaluate(C_VCDWorldState&, C_StateAnswers&, bool);
 
 void C_StateSimple::evaluate(C_VCDGeometryComponentIfc* geometry) {
     if (geometry == nullptr) return;

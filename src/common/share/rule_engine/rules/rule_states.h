@@ -11,6 +11,7 @@
 #include "common/share/evtmgr/event_ifc.h"
 
 class C_VCDGeometryComponentIfc;
+class C_VCDWorldState;
 
 inline constexpr char C_State_className[] = "C_State";
 inline constexpr char C_StateObject_className[] = "C_StateObject";
@@ -48,6 +49,16 @@ protected:
     bool holds(C_Event* first) const { return condition != nullptr && condition->evaluate(first, nullptr) != 0; }
 };
 
+// An object state's answers over the current objects of one walk, by the
+// objects' places in it.
+struct C_StateAnswers {
+    static constexpr std::uint32_t capacity = 256;
+    const C_State* state = nullptr;  // whose answers they are
+    std::uint32_t count = 0;         // places recorded
+    std::uint32_t ids[capacity];
+    std::uint64_t bits[capacity / 64];
+};
+
 // Evaluated once per current object, with a probe event that carries only
 // the object's id.
 class C_StateObject : public C_State {
@@ -57,6 +68,15 @@ public:
     std::uint32_t objectSize() const override { return sizeof(C_StateObject); }
     bool isA(const char* name) const override { return name == C_StateObject_className || C_State::isA(name); }
     void evaluate(C_VCDGeometryComponentIfc* geometry) override;
+    // As evaluate, recording each object's answer in answers. With reuse, an
+    // object at the place it had in the recorded walk takes the recorded
+    // answer instead of evaluating the condition again: for a condition whose
+    // answers hold for the whole frame (conditionHoldsForTheFrame), asked
+    // again in the frame that recorded them.
+    // Geometry is C_VCDGeometryComponentIfc, or the world state itself, whose
+    // object walk is then inline.
+    template <typename Geometry>
+    void evaluate(Geometry& geometry, C_StateAnswers& answers, bool reuse);
 };
 
 class C_StateObjectExternal : public C_StateObject {

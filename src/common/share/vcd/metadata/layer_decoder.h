@@ -136,6 +136,13 @@ public:
     bool isLegacyFormat() const { return legacyFormat_; }
     bool lastDiscontinuity() const { return discontinuity_; }
     std::uint32_t bufferCapacity() const { return capacity_; }
+    // Nothing waits past the tags walked: no partial tag or header, no
+    // fragment being joined or given up, no bytes to skip. The next append
+    // then starts on a tag boundary, contiguous or not.
+    bool holdsNothing() const {
+        return input_ == held_ && !tagAvailable_ && !joining_ && !discarding_ && skipPending_ == 0 &&
+               !skipNextAdvance_;
+    }
 
     [[nodiscard]] bool decodeDomeInfo(VCDDomeInfo& info) const override;
     [[nodiscard]] bool decodeLayerInfo(std::uint16_t& packetCounter, std::uint32_t& value1,

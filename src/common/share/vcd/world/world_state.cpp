@@ -317,7 +317,6 @@ std::int32_t C_VCDWorldState::evaluateObject(std::uint32_t id) {
     return ran;
 }
 
-C_VCDObjectState* C_VCDWorldState::getObject(std::uint32_t id) const { return objects_.get(id); }
 C_VCDObjectState* C_VCDWorldState::findFace(std::uint32_t id) const { return faces_.get(id); }
 
 // The frame's records.

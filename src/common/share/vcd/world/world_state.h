@@ -279,8 +279,12 @@ public:
     // What the rule-engine wrappers read and clear (world_state_rules.cpp).
     // An object's alarm bits that the object-alarm enable lets through, now
     // and over its whole life.
-    std::uint32_t maskedObjectAlarms(const C_VCDObjectState* object) const;
-    std::uint32_t maskedObjectAlarms2(const C_VCDObjectState* object) const;
+    std::uint32_t maskedObjectAlarms(const C_VCDObjectState* object) const {
+        return object != nullptr ? object->alarmWord & static_cast<std::uint32_t>(objectAlarmEnable_) : 0;
+    }
+    std::uint32_t maskedObjectAlarms2(const C_VCDObjectState* object) const {
+        return object != nullptr ? object->alarmHistory & static_cast<std::uint32_t>(objectAlarmEnable_) : 0;
+    }
     std::uint32_t objectAlarmFlags(const C_VCDObjectState* object) const { return maskedObjectAlarms(object); }
     // The extra byte that the object's events carry.
     std::uint32_t objectExtraInfo(const C_VCDObjectState* object) const { return object->videoSource; }
@@ -389,11 +393,12 @@ public:
     std::uint16_t profileId() const override { return profileId_; }
     const C_VCDCounterName* counterRecord(std::uint32_t i) const override;
     std::uint32_t counterValueA(std::uint32_t i) const override;
-    C_VCDObjectState* firstObject() const override { return objects_.first(); }
-    C_VCDObjectState* nextObject(const C_VCDObjectState* object) const override { return objects_.next(object); }
-    bool isValidObject(const C_VCDObjectState* object) const override { return object != nullptr; }
-    // Inline: the loops over the objects ask it of each one, every frame.
-    bool isObjectCurrent(const C_VCDObjectState* object) const override {
+    // Final and inline, as the object queries below: the loops over the
+    // objects ask them of each one, every frame.
+    C_VCDObjectState* firstObject() const final { return objects_.first(); }
+    C_VCDObjectState* nextObject(const C_VCDObjectState* object) const final { return objects_.next(object); }
+    bool isValidObject(const C_VCDObjectState* object) const final { return object != nullptr; }
+    bool isObjectCurrent(const C_VCDObjectState* object) const final {
         if (object == nullptr) return false;
         const auto diff = static_cast<std::int32_t>(currentTime_ - object->lastPointTime());
         if (diff < 0) {
@@ -405,7 +410,7 @@ public:
     [[nodiscard]] bool readCounterValues(std::uint8_t* buffer, std::uint32_t& size) override;
     std::uint16_t width() const override { return width_; }
     std::uint16_t height() const override { return height_; }
-    C_VCDObjectState* getObject(std::uint32_t id) const override;
+    C_VCDObjectState* getObject(std::uint32_t id) const final { return objects_.get(id); }
     [[nodiscard]] bool nearestObject(std::int32_t x, std::int32_t y, std::uint32_t& id) const override;
     [[nodiscard]] bool objectAt(std::int32_t x, std::int32_t y, std::uint32_t& id) const override;
     const VCDMotionMap* motionMap() const override { return &motionMap_; }
@@ -448,12 +453,12 @@ public:
     std::uint32_t crowdAlarm(std::uint32_t i) const override;
     std::uint32_t crowdLevel(std::uint32_t i) const override;
     void setDebouncedEnable(std::uint32_t mask) override { debouncedEnable_ = mask; }
-    std::uint32_t objectId(const C_VCDObjectState* object) const override { return object->id; }
+    std::uint32_t objectId(const C_VCDObjectState* object) const final { return object->id; }
     bool objectInArea(std::uint32_t i, const C_VCDObjectState* object) const override;
     bool objectInsideArea(std::uint32_t i, const C_VCDObjectState* object) const override;
     bool isLoitering(std::uint32_t i, const C_VCDObjectState* object) const override;
     bool isInGroup(std::uint32_t i, const C_VCDObjectState* object) const override;
-    void setObjectDebouncedState(C_VCDObjectState* object, std::uint32_t i, bool on, std::uint32_t delay) override;
+    void setObjectDebouncedState(C_VCDObjectState* object, std::uint32_t i, bool on, std::uint32_t delay) final;
     bool objectDebouncedState(const C_VCDObjectState* object, std::uint32_t i) const override;
     bool previousObjectDebouncedState(const C_VCDObjectState* object, std::uint32_t i) const override;
     float direction(const C_VCDObjectState* object) const override;

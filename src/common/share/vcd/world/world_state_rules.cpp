@@ -7,14 +7,6 @@
 #include "common/foundation/dump_writer.h"
 #include "common/share/vcd/world/world_state.h"
 
-std::uint32_t C_VCDWorldState::maskedObjectAlarms(const C_VCDObjectState* object) const {
-    return object != nullptr ? object->alarmWord & static_cast<std::uint32_t>(objectAlarmEnable_) : 0;
-}
-
-std::uint32_t C_VCDWorldState::maskedObjectAlarms2(const C_VCDObjectState* object) const {
-    return object != nullptr ? object->alarmHistory & static_cast<std::uint32_t>(objectAlarmEnable_) : 0;
-}
-
 std::uint32_t C_VCDWorldState::collectObjectAlarms() const {
     std::uint32_t alarms = 0;
     for (const C_VCDObjectState* o = objects_.first(); o != nullptr; o = objects_.next(o)) {

@@ -207,6 +207,60 @@ TEST_F(RuleEngineTest, StatesAndCountersGoToTheWorldState) {
     EXPECT_EQ(host.counterWrites[0].second, 7u);
 }
 
+// Asked again in the same frame, a state whose condition only asks the
+// object's area sides and classes keeps the answers it found for each object
+// at its place; any other condition, a new frame or objects in other places
+// are evaluated afresh.
+TEST_F(RuleEngineTest, StatesAskedAgainInTheFrame) {
+    struct Case {
+        const char* what;
+        const char* script;
+        bool sameFrame;
+        bool addObjectInFront;
+        std::vector<std::string> second;
+    };
+    const std::vector<Case> cases = {
+        {"area side kept", "ObjectState #1 := InsideField #1;", true, false,
+         {"clear", "object 4 state 1 on", "object 5 state 1 off"}},
+        {"area side and class kept", "ObjectState #1 := not InsideField #1 or HasClass(Person);", true, false,
+         {"clear", "object 4 state 1 off", "object 5 state 1 on"}},
+        {"a new frame asks again", "ObjectState #1 := InsideField #1;", false, false,
+         {"clear", "object 4 state 1 off", "object 5 state 1 on"}},
+        {"another object in front", "ObjectState #1 := InsideField #1;", true, true,
+         {"clear", "object 9 state 1 off", "object 4 state 1 off", "object 5 state 1 on"}},
+        {"a property asks again", "ObjectState #1 := InsideField #1 and ObjectSize within (0.50,2.00);", true, false,
+         {"clear", "object 4 state 1 off", "object 5 state 1 on"}},
+        {"a state asks again", "SimpleState #2 := true;\nObjectState #1 := InsideField #1 and SimpleState #2;", true,
+         false, {"clear", "simple state 2 on", "object 4 state 1 off", "object 5 state 1 on"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EngineHost h;
+        C_RuleEngine e;
+        const std::string script = kGeometry + c.script;
+        ASSERT_EQ(e.Create(script.data(), static_cast<std::uint32_t>(script.size()), errors, sizeof errors, &h), 1)
+            << errors;
+        h.addObject(4);
+        h.addObject(5);
+        for (std::uint32_t id : {4u, 5u, 9u})
+            for (float& v : h.properties[id].value) v = 1.0f;
+        h.simpleStates = 2;
+        h.inside = {{1, 4}};
+        e.updateStates();
+        // What a packet would change: object 5 inside, object 4 outside.
+        h.inside = {{1, 5}};
+        h.objects[1].classMask = ~0u;
+        if (c.addObjectInFront) {
+            h.objects.push_front(h.objects[0]);
+            h.objects[0].id = 9;
+            h.currentIds.insert(9);
+        }
+        h.calls.clear();
+        e.updateStates(c.sameFrame);
+        EXPECT_EQ(h.calls, c.second);
+    }
+}
+
 // E has two listeners; the first one's event X is dispatched with all it
 // causes before the second listener sees E.
 TEST_F(RuleEngineTest, DispatchIsDepthFirstAndEnds) {

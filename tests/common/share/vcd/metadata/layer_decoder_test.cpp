@@ -296,6 +296,38 @@ TEST_F(LayerDecoderTest, WalksEveryTagOfAPacket) {
     EXPECT_EQ(sendAndWalk(PacketBuilder().tag(2, {9}).bytes()), (std::vector<SeenTag>{{2, 0, {9}}}));
 }
 
+// Whether the decoder still holds anything of the packets walked: only
+// when it holds nothing may a reader skip it for a packet of whole tags.
+TEST_F(LayerDecoderTest, HoldsNothingOnlyBetweenWholeTags) {
+    const Bytes whole = PacketBuilder().tag(1, {0, 1, 0, 2, 0, 3}).tag(5, {0xF0}).bytes();
+    const auto parts = vcdtest::fragmentTag(6, payloadOf(100, 9), 40, 1);
+    Bytes bigPayload(4095, 0);
+    struct Case {
+        const char* what;
+        std::vector<Bytes> packets;
+        bool holdsNothing;
+    };
+    const std::vector<Case> cases = {
+        {"whole tags", {whole}, true},
+        {"empty payload", {Bytes{}}, true},
+        {"cut inside a header", {Bytes(whole.begin(), whole.begin() + 2)}, false},
+        {"cut inside a payload", {Bytes(whole.begin(), whole.begin() + 7)}, false},
+        {"completed by the next packet",
+         {Bytes(whole.begin(), whole.begin() + 7), Bytes(whole.begin() + 7, whole.end())}, true},
+        {"first fragment", {parts[0]}, false},
+        {"fragments joined", {parts[0], parts[1], parts[2]}, true},
+        {"fragment too large for the buffer", {PacketBuilder().fragment(6, bigPayload, 0, false, true).bytes()}, false},
+        {"stray continuation", {PacketBuilder().fragment(6, {1}, 0, true, false).bytes()}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeDecoder(4000);
+        EXPECT_TRUE(decoder_.holdsNothing());
+        for (const Bytes& p : c.packets) sendAndWalk(p);
+        EXPECT_EQ(decoder_.holdsNothing(), c.holdsNothing);
+    }
+}
+
 TEST_F(LayerDecoderTest, TagCompletedByTheNextPacket) {
     const Bytes whole = PacketBuilder().tag(1, {0, 1, 0, 2, 0, 3}).tag(5, {0xF0}).bytes();
     for (std::size_t cut : {std::size_t{2}, std::size_t{4}, std::size_t{7}, std::size_t{10}, std::size_t{11}}) {

@@ -270,6 +270,17 @@ bool CaptureReader::open(const std::string& path, const ReadOptions& options) {
 }
 
 bool CaptureReader::next(RtpPacket& packet) {
+    RtpPacketView view;
+    if (!next(view)) return false;
+    packet.seconds = view.seconds;
+    packet.microseconds = view.microseconds;
+    packet.sourcePort = view.sourcePort;
+    packet.destinationPort = view.destinationPort;
+    packet.bytes.assign(view.bytes.begin(), view.bytes.end());
+    return true;
+}
+
+bool CaptureReader::next(RtpPacketView& packet) {
     if (!handle_) return false;
     for (;;) {
         pcap_pkthdr* header = nullptr;
@@ -295,7 +306,7 @@ bool CaptureReader::next(RtpPacket& packet) {
         packet.microseconds = static_cast<std::int32_t>(header->ts.tv_usec);
         packet.sourcePort = sourcePort;
         packet.destinationPort = destinationPort;
-        packet.bytes.assign(payload.begin(), payload.end());
+        packet.bytes = payload;
         return true;
     }
 }

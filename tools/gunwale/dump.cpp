@@ -99,7 +99,7 @@ int runDump(int argc, char** argv) {
     OutputSink sink(output);
     dump->openLog(sink);
     if (haveFormat) dump->setFormatId(static_cast<std::uint32_t>(formatId));
-    capture::RtpPacket packet;
+    capture::RtpPacketView packet;
     std::uint64_t packets = 0;
     VCDDumpResult result = VCDDumpResult::Dumped;
     while (result == VCDDumpResult::Dumped && reader.next(packet)) {

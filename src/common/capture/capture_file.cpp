@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -157,7 +158,7 @@ namespace {
 // libpcap is loaded when a capture is first opened: the commands that never
 // open one start without it and the libraries it brings along.
 struct PcapCalls {
-    decltype(&::pcap_open_offline) openOffline = nullptr;
+    decltype(&::pcap_fopen_offline) fopenOffline = nullptr;
     decltype(&::pcap_open_dead) openDead = nullptr;
     decltype(&::pcap_close) close = nullptr;
     decltype(&::pcap_datalink) datalink = nullptr;
@@ -184,7 +185,7 @@ PcapCalls loadPcap() {
         call = reinterpret_cast<std::remove_reference_t<decltype(call)>>(dlsym(library, name));
         if (call == nullptr) complete = false;
     };
-    bind(calls.openOffline, "pcap_open_offline");
+    bind(calls.fopenOffline, "pcap_fopen_offline");
     bind(calls.openDead, "pcap_open_dead");
     bind(calls.close, "pcap_close");
     bind(calls.datalink, "pcap_datalink");
@@ -211,8 +212,13 @@ bool looksLikeMetadataRtp(std::span<const std::uint8_t> payload) {
     return payload.size() >= 12 && (payload[0] >> 6) == 2 && (payload[1] & 0x7F) == 98;
 }
 
+// A named capture is read through a stdio buffer of this size instead of
+// the library's few kilobytes a read.
+constexpr std::size_t kReadBuffer = std::size_t{256} << 10;
+
 struct CaptureReader::Handle {
     pcap_t* pcap = nullptr;
+    std::unique_ptr<char[]> buffer;  // the stream's buffer: freed after the library closed the stream
     ~Handle() {
         if (pcap != nullptr) pcapLibrary().close(pcap);
     }
@@ -231,14 +237,29 @@ bool CaptureReader::open(const std::string& path, const ReadOptions& options) {
         error_ = path + ": " + calls.error;
         return false;
     }
+    // "-" is the standard input, as the library takes it; its buffer stays
+    // the one stdio gave it, as the stream outlives the reader.
+    const bool standardInput = path == "-";
+    auto handle = std::make_unique<Handle>();
+    std::FILE* file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error_ = path + ": not a readable capture file (" + path + ": " + std::strerror(errno) + ")";
+        return false;
+    }
+    if (!standardInput) {
+        handle->buffer = std::make_unique_for_overwrite<char[]>(kReadBuffer);
+        (void)std::setvbuf(file, handle->buffer.get(), _IOFBF, kReadBuffer);  // a refusal keeps stdio's buffer
+    }
     char message[PCAP_ERRBUF_SIZE] = {};
-    pcap_t* pcap = calls.openOffline(path.c_str(), message);
+    pcap_t* pcap = calls.fopenOffline(file, message);
     if (pcap == nullptr) {
+        if (!standardInput) std::fclose(file);
         error_ = std::string(path) + ": not a readable capture file (" + message + ")";
         return false;
     }
-    handle_ = std::make_unique<Handle>();
-    handle_->pcap = pcap;
+    // The library closes the stream with the capture.
+    handle->pcap = pcap;
+    handle_ = std::move(handle);
     linkType_ = calls.datalink(pcap);
     if (!supportedLinkType(linkType_)) {
         error_ = path + ": unsupported link type " + std::to_string(linkType_);
@@ -249,6 +270,17 @@ bool CaptureReader::open(const std::string& path, const ReadOptions& options) {
 }
 
 bool CaptureReader::next(RtpPacket& packet) {
+    RtpPacketView view;
+    if (!next(view)) return false;
+    packet.seconds = view.seconds;
+    packet.microseconds = view.microseconds;
+    packet.sourcePort = view.sourcePort;
+    packet.destinationPort = view.destinationPort;
+    packet.bytes.assign(view.bytes.begin(), view.bytes.end());
+    return true;
+}
+
+bool CaptureReader::next(RtpPacketView& packet) {
     if (!handle_) return false;
     for (;;) {
         pcap_pkthdr* header = nullptr;
@@ -274,7 +306,7 @@ bool CaptureReader::next(RtpPacket& packet) {
         packet.microseconds = static_cast<std::int32_t>(header->ts.tv_usec);
         packet.sourcePort = sourcePort;
         packet.destinationPort = destinationPort;
-        packet.bytes.assign(payload.begin(), payload.end());
+        packet.bytes = payload;
         return true;
     }
 }

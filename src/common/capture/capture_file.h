@@ -20,6 +20,15 @@ struct RtpPacket {
     std::vector<std::uint8_t> bytes;  // the UDP payload: RTP header and payload
 };
 
+// An RtpPacket whose bytes stay the reader's: valid until its next call.
+struct RtpPacketView {
+    std::int64_t seconds = 0;
+    std::int32_t microseconds = 0;
+    std::uint16_t sourcePort = 0;
+    std::uint16_t destinationPort = 0;
+    std::span<const std::uint8_t> bytes;
+};
+
 struct ReadOptions {
     // UDP port (source or destination) that carries the metadata; -1 picks
     // packets by their RTP header instead (version 2, payload type 98).
@@ -39,6 +48,8 @@ public:
     // The next metadata packet. False at the end of the file, or on a read
     // error, which error() then describes.
     [[nodiscard]] bool next(RtpPacket& packet);
+    // The same without copying the bytes.
+    [[nodiscard]] bool next(RtpPacketView& packet);
     const std::string& error() const { return error_; }
     // Frames read so far, metadata or not.
     std::uint64_t framesRead() const { return framesRead_; }

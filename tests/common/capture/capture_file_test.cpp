@@ -168,6 +168,20 @@ TEST(CaptureFile, WrittenPacketsReadBackInOrder) {
         EXPECT_EQ(packets[i].bytes, rtp(i));
         EXPECT_EQ(packets[i].destinationPort, endpoints.destinationPort);
     }
+    // Read in place, the same packets.
+    capture::CaptureReader reader;
+    ASSERT_TRUE(reader.open(path)) << reader.error();
+    capture::RtpPacketView view;
+    for (const capture::RtpPacket& packet : packets) {
+        ASSERT_TRUE(reader.next(view));
+        EXPECT_EQ(view.seconds, packet.seconds);
+        EXPECT_EQ(view.microseconds, packet.microseconds);
+        EXPECT_EQ(view.sourcePort, packet.sourcePort);
+        EXPECT_EQ(view.destinationPort, packet.destinationPort);
+        EXPECT_EQ(Bytes(view.bytes.begin(), view.bytes.end()), packet.bytes);
+    }
+    EXPECT_FALSE(reader.next(view));
+    EXPECT_TRUE(reader.error().empty());
 
     // Chosen by port, every datagram on it counts, whatever its header.
     packets.clear();

@@ -140,7 +140,10 @@ C_HuffmanCode<Traits>::C_HuffmanCode() {
         word <<= 1;
         ++length;
     }
+}
 
+template <typename Traits>
+void C_HuffmanCode<Traits>::buildFast() const {
     // The words each prefix decides, one after the other.
     for (std::uint32_t prefix = 0; prefix < (1u << fastBits); ++prefix) {
         const std::uint64_t top = std::uint64_t{prefix} << (64 - fastBits);
@@ -211,6 +214,7 @@ std::uint32_t C_HuffmanCode<Traits>::decode(const std::uint8_t* data, std::uint3
                                             std::uint32_t count, std::uint32_t bitOffset) const {
     const std::uint64_t totalBits = std::uint64_t{sizeBytes} * 8;
     if (data == nullptr || out == nullptr || bitOffset >= totalBits) return 0;
+    std::call_once(fastBuilt_, [this] { buildFast(); });
     if (count >= kLaneMinWords && count <= kLaneMaxWords && totalBits - bitOffset >= kLaneMinBits) {
         return decodeInLanes(data, sizeBytes, out, count, bitOffset);
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 // Coder of a run of symbols into and out of a bit string (most significant
 // bit first). Every operation gives 0 on failure.
@@ -109,6 +110,9 @@ private:
     // several points of the input at once.
     std::uint32_t decodeInLanes(const std::uint8_t* data, std::uint32_t sizeBytes, unsigned char* out,
                                 std::uint32_t count, std::uint32_t bitOffset) const;
+    // Fills fast_ from table_: on the first decode, so that a process that
+    // never decodes with a code does not pay for its look-up.
+    void buildFast() const;
 
     std::uint32_t words_[256];
     std::uint8_t lengths_[256];
@@ -118,8 +122,9 @@ private:
     // even the first is decided), then one byte per word's symbol, first
     // word lowest. The length sits lowest so that it can shift the window
     // as it is. 128 KiB for a code of 15 look-up bits: it trades memory for
-    // the histograms' decoding speed.
-    std::uint32_t fast_[1 << fastBits];
+    // the histograms' decoding speed. Built once, by the first decode.
+    mutable std::once_flag fastBuilt_;
+    mutable std::uint32_t fast_[1 << fastBits];
 };
 
 extern template class C_HuffmanCode<VCD_Code1_traits>;

@@ -1,5 +1,7 @@
 #include "common/share/vcd/metadata/layer_tag_readers.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "common/foundation/big_endian.h"
@@ -280,27 +282,68 @@ bool decodeBlockTrackingMapPolar(BitReader& reader, VCDPolarMap& map) {
     map.angleBits = static_cast<std::uint8_t>(angleBits);
     map.polarValue = static_cast<std::uint16_t>(polarValue);
     reader.alignToByte();
-    for (std::uint32_t row = 0; row < height; ++row) {
-        for (std::uint32_t column = 0; column < width; ++column) {
-            bool active;
-            if (!reader.readBool(active)) return false;
-            std::uint8_t& alarmByte = map.alarmBits[row][column / 8];
-            const std::uint8_t alarmMask = static_cast<std::uint8_t>(1u << (column % 8));
-            if (!active) {
-                map.cells[row][column] = 0;
-                alarmByte = static_cast<std::uint8_t>(alarmByte & ~alarmMask);
+    // A cell is a set-bit and, when set, 8 bits: alarm (1), magnitude (2),
+    // angle (5). They are taken from a window of the next bits, loaded at
+    // most 8 bytes at a time and never past the buffer's end.
+    const std::uint8_t* const data = reader.data();
+    const std::uint32_t size = reader.size();
+    const std::uint64_t start = reader.bitPosition();
+    const std::uint64_t end = std::uint64_t{size} * 8;
+    std::uint64_t pos = start;
+    std::uint64_t window = 0;  // the bits from pos on, the first in the top bit
+    std::uint32_t have = 0;    // bits of window that lie before end
+    const auto refill = [&] {
+        const auto byte = static_cast<std::uint32_t>(pos >> 3);
+        const std::uint32_t bytes = size - byte < 8 ? size - byte : 8;
+        window = bytes == 8 ? bigEndian::load64(data + byte)
+                            : bytes == 0 ? 0 : bigEndian::loadN(data + byte, bytes) << (64 - 8 * bytes);
+        window <<= pos & 7;
+        have = static_cast<std::uint32_t>(end - pos < 56 ? end - pos : 56);
+    };
+    bool complete = true;
+    for (std::uint32_t row = 0; row < height && complete; ++row) {
+        std::uint8_t* const cells = map.cells[row];
+        std::uint8_t alarms[VCD_MAP_MAX_SIDE / 8] = {};
+        std::uint32_t column = 0;
+        while (column < width) {
+            if (have < 9) {
+                refill();
+                if (have == 0) break;
+            }
+            if ((window >> 63) == 0) {
+                // A run of cells that are not set.
+                std::uint32_t n = window == 0 ? 64 : static_cast<std::uint32_t>(std::countl_zero(window));
+                n = std::min({n, have, width - column});
+                std::memset(cells + column, 0, n);
+                window <<= n;
+                have -= n;
+                pos += n;
+                column += n;
                 continue;
             }
-            // alarm (1), magnitude (2), angle (5)
-            std::uint32_t bits;
-            if (!reader.readBits(bits, 8)) return false;
-            map.cells[row][column] = static_cast<std::uint8_t>(0x80u | (bits & 0x7Fu));
-            if ((bits & 0x80u) != 0)
-                alarmByte = static_cast<std::uint8_t>(alarmByte | alarmMask);
-            else
-                alarmByte = static_cast<std::uint8_t>(alarmByte & ~alarmMask);
+            if (have < 9) {
+                ++pos;  // the set-bit was read; its value is cut off
+                break;
+            }
+            const auto bits = static_cast<std::uint32_t>(window >> 55) & 0xFFu;
+            window <<= 9;
+            have -= 9;
+            pos += 9;
+            cells[column] = static_cast<std::uint8_t>(0x80u | (bits & 0x7Fu));
+            if ((bits & 0x80u) != 0) alarms[column / 8] = static_cast<std::uint8_t>(alarms[column / 8] | (1u << (column % 8)));
+            ++column;
         }
+        // The alarm bits of the columns read; those after them stay.
+        std::uint8_t* const alarmRow = map.alarmBits[row];
+        std::memcpy(alarmRow, alarms, column / 8);
+        if (const std::uint32_t rest = column % 8; rest != 0) {
+            const auto mask = static_cast<std::uint8_t>((1u << rest) - 1);
+            alarmRow[column / 8] = static_cast<std::uint8_t>((alarmRow[column / 8] & ~mask) | (alarms[column / 8] & mask));
+        }
+        if (column < width) complete = false;
     }
+    (void)reader.skipBits(static_cast<std::uint32_t>(pos - start));  // within the buffer: pos <= end
+    if (!complete) return false;
     reader.alignToByte();
     return true;
 }

@@ -11,6 +11,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "common/foundation/big_endian.h"
 #include "common/foundation/bit_writer.h"
 #include "common/foundation/format_text.h"
@@ -619,6 +623,61 @@ constexpr HexTable kHexTable = [] {
     return table;
 }();
 
+#if defined(__x86_64__)
+// Sixteen bytes a step into 48 characters: the digits of both nibbles from
+// one shuffle each, paired, then spread over three vectors with the spaces
+// between them. Each output vector takes its characters from the pairs of
+// bytes 0-7 (a) or 8-15 (b); -128 gives 0, where a space or the other half
+// goes.
+struct HexSpread {
+    alignas(16) std::int8_t fromA[3][16];
+    alignas(16) std::int8_t fromB[3][16];
+    alignas(16) std::int8_t spaces[3][16];
+};
+constexpr HexSpread kHexSpread = [] {
+    HexSpread spread{};
+    for (int p = 0; p < 48; ++p) {
+        const int v = p / 16;
+        const int i = p % 16;
+        const int k = p / 3;
+        const int r = p % 3;
+        spread.fromA[v][i] = -128;
+        spread.fromB[v][i] = -128;
+        spread.spaces[v][i] = r == 2 ? ' ' : 0;
+        if (r == 2) continue;
+        if (k < 8)
+            spread.fromA[v][i] = static_cast<std::int8_t>(2 * k + r);
+        else
+            spread.fromB[v][i] = static_cast<std::int8_t>(2 * (k - 8) + r);
+    }
+    return spread;
+}();
+
+__attribute__((target("ssse3"))) char* hexDumpBlocks(char* out, const std::uint8_t* bytes, std::uint32_t blocks) {
+    const __m128i digits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kHexDigits));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    for (std::uint32_t b = 0; b < blocks; ++b, bytes += 16, out += 48) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+        const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+        const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(v, nibble));
+        const __m128i a = _mm_unpacklo_epi8(high, low);
+        const __m128i c = _mm_unpackhi_epi8(high, low);
+        for (int k = 0; k < 3; ++k) {
+            const __m128i fromA = _mm_shuffle_epi8(a, _mm_load_si128(reinterpret_cast<const __m128i*>(kHexSpread.fromA[k])));
+            const __m128i fromB = _mm_shuffle_epi8(c, _mm_load_si128(reinterpret_cast<const __m128i*>(kHexSpread.fromB[k])));
+            const __m128i spaces = _mm_load_si128(reinterpret_cast<const __m128i*>(kHexSpread.spaces[k]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * k), _mm_or_si128(_mm_or_si128(fromA, fromB), spaces));
+        }
+    }
+    return out;
+}
+
+bool hasShuffles() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 }  // namespace
 
 char* putGeneral(char* out, double v) {
@@ -696,9 +755,17 @@ char* putGeneral(char* out, double v) {
 
 char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
     if (length == 0) return out;
+    std::uint32_t i = 0;
+#if defined(__x86_64__)
+    // Whole blocks of 16, at least one byte left for the steps below.
+    if (length > 16 && hasShuffles()) {
+        const std::uint32_t blocks = (length - 1) / 16;
+        out = hexDumpBlocks(out, bytes, blocks);
+        i = blocks * 16;
+    }
+#endif
     // Four characters per byte, the fourth overwritten by the next byte's;
     // eight bytes a step.
-    std::uint32_t i = 0;
     for (; i + 8 < length; i += 8, out += 24) {
 #pragma GCC unroll 8
         for (std::uint32_t j = 0; j < 8; ++j) std::memcpy(out + 3 * j, kHexTable.entries[bytes[i + j]], 4);

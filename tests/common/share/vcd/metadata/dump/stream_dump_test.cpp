@@ -814,6 +814,25 @@ TEST(StreamDump, HexDumpGivesItsEnd) {
     EXPECT_EQ(hexDump(text, bytes, 4), text + 12);
     EXPECT_EQ(std::string(text, 13), "00 0f a5 ff #");
     EXPECT_EQ(hexDump(text, bytes, 0), text);
+
+    // Every byte value, in runs of every length around the steps of 8 and
+    // 16 bytes, and nothing written past the run's characters.
+    std::uint8_t values[256 + 40];
+    for (std::size_t i = 0; i < sizeof values; ++i) values[i] = static_cast<std::uint8_t>(i * 167 + 3);
+    for (std::uint32_t offset : {0u, 1u, 7u}) {
+        for (std::uint32_t length = 1; length <= 256 + 33; ++length) {
+            SCOPED_TRACE(testing::Message() << "offset " << offset << " length " << length);
+            std::string expected;
+            for (std::uint32_t i = 0; i < length; ++i) {
+                char digits[4];
+                std::snprintf(digits, sizeof digits, "%02x ", values[offset + i]);
+                expected += digits;
+            }
+            std::string out(3 * length + 8, '#');
+            ASSERT_EQ(hexDump(out.data(), values + offset, length), out.data() + 3 * length);
+            ASSERT_EQ(out, expected + std::string(8, '#'));
+        }
+    }
 }
 
 // "%g" as the C library prints it: at the ends of the fixed form, on

@@ -124,6 +124,18 @@ Bytes writtenBy(const std::function<bool(BitWriter&)>& write) {
 const Bytes kFrameInfo = u16s({0, 704, 576});
 const std::string kFrameInfoLines = tagLines(1, "FrameInfo", kFrameInfo) + " 704x576 skip: 0\n";
 
+// The polygon (40, 40) - (80, 60) the object tests draw.
+VCDObjectProperties rectangleShape() {
+    VCDObjectProperties shape;
+    initVCDObjectProperties(shape);
+    EXPECT_TRUE(shape.begin(40, 40));
+    EXPECT_TRUE(shape.addPoint(80, 40));
+    EXPECT_TRUE(shape.addPoint(80, 60));
+    EXPECT_TRUE(shape.addPoint(40, 60));
+    EXPECT_TRUE(shape.close());
+    return shape;
+}
+
 TEST(StreamDump, PacketLineAndSmallPacket) {
     EXPECT_EQ(dump({packet(5, PacketBuilder(), 900, true)}),
               "------------------------------------------------------------\n"
@@ -335,13 +347,7 @@ TEST(StreamDump, ObjectHeaderFlagsAndMissingShape) {
 }
 
 TEST(StreamDump, ObjectSubTags) {
-    VCDObjectProperties shape;
-    initVCDObjectProperties(shape);
-    EXPECT_TRUE(shape.begin(40, 40));
-    EXPECT_TRUE(shape.addPoint(80, 40));
-    EXPECT_TRUE(shape.addPoint(80, 60));
-    EXPECT_TRUE(shape.addPoint(40, 60));
-    EXPECT_TRUE(shape.close());
+    const VCDObjectProperties shape = rectangleShape();
     const Bytes record = object([&](C_VCDObjectEncoder& e) {
         const std::uint8_t motion[6] = {0, 32, 0xFF, 0xF0, 0, 3};  // (2, -1) px over 1800 ticks
         const std::uint8_t classBytes[2] = {80, 1};
@@ -419,13 +425,7 @@ TEST(StreamDump, IncorrectSubTags) {
 
 // A shape is read up to its points and codes, which must be there whole.
 TEST(StreamDump, ShapesCutShortInTheirPointsOrCodesAreIncorrect) {
-    VCDObjectProperties polygon;
-    initVCDObjectProperties(polygon);
-    ASSERT_TRUE(polygon.begin(40, 40));
-    ASSERT_TRUE(polygon.addPoint(80, 40));
-    ASSERT_TRUE(polygon.addPoint(80, 60));
-    ASSERT_TRUE(polygon.addPoint(40, 60));
-    ASSERT_TRUE(polygon.close());
+    const VCDObjectProperties polygon = rectangleShape();
     const Bytes polygonBytes = writtenBy([&](BitWriter& w) { return encodeVCDShapePolygon(w, polygon); });
     // A box: 4-bit fields, area 1 and six 3-bit codes.
     const Bytes box = writtenBy([](BitWriter& w) {
@@ -693,13 +693,7 @@ TEST(StreamDump, PrinterWithoutItsWorkingRecordsSaysSo) {
 // trajectories of both tags with dropped points, compressed maps and boxes
 // beyond the inline ones.
 std::vector<Bytes> allocatingScene() {
-    VCDObjectProperties shape;
-    initVCDObjectProperties(shape);
-    EXPECT_TRUE(shape.begin(40, 40));
-    EXPECT_TRUE(shape.addPoint(80, 40));
-    EXPECT_TRUE(shape.addPoint(80, 60));
-    EXPECT_TRUE(shape.addPoint(40, 60));
-    EXPECT_TRUE(shape.close());
+    const VCDObjectProperties shape = rectangleShape();
     const Bytes person = object([&](C_VCDObjectEncoder& e) {
         const std::uint8_t classBytes[2] = {80, 1};
         return e.beginObject(7, 0x40, 0) && e.putObjectMotion(32, -16) && e.putSubTag(6, classBytes, 2) &&

@@ -13,8 +13,15 @@ class C_Event;
 
 inline constexpr std::uint32_t kAlarmFlagsForced = 0x200;
 
-// Bit i of value at bit 15 - i.
-std::uint16_t reverse16(std::uint32_t value);
+// Bit i of value at bit 15 - i. Inline: the live wrapper asks it for
+// every packet it hands out.
+inline std::uint16_t reverse16(std::uint32_t value) {
+    std::uint32_t v = value & 0xFFFFu;
+    v = ((v >> 1) & 0x5555u) | ((v & 0x5555u) << 1);
+    v = ((v >> 2) & 0x3333u) | ((v & 0x3333u) << 2);
+    v = ((v >> 4) & 0x0F0Fu) | ((v & 0x0F0Fu) << 4);
+    return static_cast<std::uint16_t>((v >> 8) | (v << 8));
+}
 
 // Payload bit k (most significant bit of the first byte first) sets flag
 // k modulo 32.

@@ -297,6 +297,7 @@ void C_VCDRuleEngineWrapper::flush() {
 void C_VCDRuleEngineWrapper::emitPacket(C_RTPPacket* packet) {
     if (rulesActive()) patchPacket(*packet);
     sendPacket(packet);
+    handingOutPlain_ = 0;
 }
 
 void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
@@ -304,8 +305,11 @@ void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
     ++sequenceCounter_;
     // The state tags on the same walk: they are neither of the others.
     const StateTagPatch stateTags(eventStateFlags_, worldState_->alarmFlags());
-    forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
+    bool plain = true;  // whole tags, none a rule event
+    const std::uint32_t end = forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
         stateTags(tag);
+        plain = plain && (tag.header & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) == 0 &&
+                tag.id() != VCD_SystemEventTag && tag.id() != VCD_StdEvent1Tag;
         if (tag.id() == VCD_ObjectPropTag) {
             patchObjectProp(tag.payload, tag.length, (tag.header & VCD_TAG_CONTINUATION) != 0);
             // An id still short of its flag byte waits for the next fragment.
@@ -318,6 +322,7 @@ void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
         }
         return true;
     });
+    handingOutPlain_ = plain && end == packet.length() ? 1 : 0;  // end is 0 for a damaged header
 }
 
 void C_VCDRuleEngineWrapper::patchObjectProp(std::uint8_t* payload, std::uint32_t length, bool continuation) {

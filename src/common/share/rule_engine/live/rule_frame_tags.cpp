@@ -29,21 +29,6 @@ std::uint32_t ruleEventStateBit(std::uint32_t id) {
     return 1u << (n - 1);
 }
 
-std::uint32_t effectiveAlarmFlags(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags, bool rulesActive) {
-    if (!rulesActive) return worldAlarmFlags;
-    const bool raised = eventStateFlags != 0 || (worldAlarmFlags & kAlarmFlagsForced) != 0;
-    return (worldAlarmFlags & ~1u) | (raised ? 1u : 0u);
-}
-
-std::uint32_t composeAlarmWord(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags, bool rulesActive) {
-    const std::uint32_t w = effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, rulesActive);
-    return (eventStateFlags & 0xFFFFu) | (std::uint32_t{reverse16(w)} << 16);
-}
-
-StateTagPatch::StateTagPatch(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags)
-    : eventState_(reverse16(eventStateFlags)),
-      alarmFlags_(reverse16(effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, true))) {}
-
 void patchStateTags(C_RTPPacket& packet, std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags) {
     const StateTagPatch patch(eventStateFlags, worldAlarmFlags);
     forEachRtpTag(packet, [&](const C_RTPTagView& tag) {

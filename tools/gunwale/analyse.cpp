@@ -314,7 +314,7 @@ private:
     }
 
     void readRuleEvents(const std::uint8_t* packet, std::uint32_t length, std::uint32_t frameTime) {
-        if (decoderIdle_ && readWholeTags(packet, length, frameTime)) return;
+        if (decoderIdle_ && (plainTags(packet, length) || readWholeTags(packet, length, frameTime))) return;
         decoder_.decodePacket(packet, length);
         for (; decoder_.hasTag(); decoder_.nextTag()) {
             const std::uint16_t id = decoder_.getTagId();
@@ -325,6 +325,19 @@ private:
             if (read) ruleEvents_.push_back({frameTime, id == VCD_SystemEventTag, start, event, object});
         }
         decoderIdle_ = decoder_.holdsNothing();
+    }
+
+    // A packet of which readWholeTags would read nothing, as the wrapper
+    // found on the walk that patched it: whole tags to its end, no rule
+    // event among them.
+    bool plainTags(const std::uint8_t* packet, std::uint32_t length) const {
+        const C_VCDRuleEngineWrapper* wrapper = chain_.wrapper();
+        if (wrapper == nullptr || !wrapper->handingOutPlainTags()) return false;
+        if (length < kRtpHeaderSize || length > decoder_.bufferCapacity() || rtpVersion(packet) != kRtpVersion) {
+            return false;
+        }
+        const std::uint8_t type = rtpPayloadType(packet);
+        return type >= C_VCDLayerDecoder_RTP::kFirstPayloadType && type <= C_VCDLayerDecoder_RTP::kLastPayloadType;
     }
 
     // What the decoder would read of a packet whose payload is whole,

@@ -297,6 +297,7 @@ void C_VCDRuleEngineWrapper::flush() {
 void C_VCDRuleEngineWrapper::emitPacket(C_RTPPacket* packet) {
     if (rulesActive()) patchPacket(*packet);
     sendPacket(packet);
+    handingOutPlain_ = 0;
 }
 
 void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
@@ -304,8 +305,15 @@ void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
     ++sequenceCounter_;
     // The state tags on the same walk: they are neither of the others.
     const StateTagPatch stateTags(eventStateFlags_, worldState_->alarmFlags());
-    forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
+    // For handingOutPlainTags: the tag headers ORed, and whether a rule
+    // event (SystemEvent 16 or StdEvent1 17) is among them.
+    static_assert(VCD_StdEvent1Tag == (VCD_SystemEventTag | 1) && (VCD_SystemEventTag & 1) == 0);
+    std::uint32_t headers = 0;
+    bool ruleEvent = false;
+    const std::uint32_t end = forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
         stateTags(tag);
+        headers |= tag.header;
+        ruleEvent = ruleEvent || (tag.id() & ~1u) == VCD_SystemEventTag;
         if (tag.id() == VCD_ObjectPropTag) {
             patchObjectProp(tag.payload, tag.length, (tag.header & VCD_TAG_CONTINUATION) != 0);
             // An id still short of its flag byte waits for the next fragment.
@@ -318,6 +326,8 @@ void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
         }
         return true;
     });
+    const bool whole = (headers & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) == 0;
+    handingOutPlain_ = whole && !ruleEvent && end == packet.length() ? 1 : 0;  // end is 0 for a damaged header
 }
 
 void C_VCDRuleEngineWrapper::patchObjectProp(std::uint8_t* payload, std::uint32_t length, bool continuation) {

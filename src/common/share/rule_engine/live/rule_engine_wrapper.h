@@ -135,6 +135,11 @@ public:
     std::uint32_t eventStateFlags() const { return eventStateFlags_; }
     std::uint32_t sequenceCounter() const { return sequenceCounter_; }
     bool frameComplete() const { return frameComplete_ != 0; }
+    // While a sink takes a packet handed out with the rules running: true
+    // when the patch walked it to its end over whole tags (no fragment
+    // bits), none of them a rule event (SystemEvent or StdEvent1); false
+    // otherwise, and outside such a hand-out.
+    bool handingOutPlainTags() const { return handingOutPlain_ != 0; }
     const std::uint8_t (&configHash() const)[16] { return configHash_; }
 
 private:
@@ -198,5 +203,6 @@ private:
     std::uint8_t configAppended_ = 0;
     std::uint8_t configured_ = 0;
     std::uint8_t rulesLost_ = 0;
+    std::uint8_t handingOutPlain_ = 0;
     char lastError_[errorCapacity] = {};
 };

@@ -11,19 +11,14 @@
 #include "common/share/vcd/config/config_decoder.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
 
-std::uint16_t reverse16(std::uint32_t value) {
-    std::uint32_t v = value & 0xFFFFu;
-    v = ((v >> 1) & 0x5555u) | ((v & 0x5555u) << 1);
-    v = ((v >> 2) & 0x3333u) | ((v & 0x3333u) << 2);
-    v = ((v >> 4) & 0x0F0Fu) | ((v & 0x0F0Fu) << 4);
-    return static_cast<std::uint16_t>((v >> 8) | (v << 8));
-}
-
 std::uint32_t eventStateBitsFromPayload(const std::uint8_t* payload, std::uint32_t length) {
+    // Bit k of the payload (most significant first) is flag k mod 32: each
+    // byte goes in reversed at its place in a 32-bit word.
     std::uint32_t flags = 0;
     if (payload == nullptr) return 0;
-    for (std::uint32_t k = 0; k < length * 8; ++k) {
-        if ((payload[k / 8] >> (7 - k % 8)) & 1u) flags |= 1u << (k % 32);
+    for (std::uint32_t i = 0; i < length; ++i) {
+        const std::uint32_t reversed = reverse16(payload[i]) >> 8;
+        flags |= reversed << (8 * (i % 4));
     }
     return flags;
 }
@@ -33,21 +28,6 @@ std::uint32_t ruleEventStateBit(std::uint32_t id) {
     if ((id >> 16) != 2 || n < 1 || n > 16) return 0;
     return 1u << (n - 1);
 }
-
-std::uint32_t effectiveAlarmFlags(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags, bool rulesActive) {
-    if (!rulesActive) return worldAlarmFlags;
-    const bool raised = eventStateFlags != 0 || (worldAlarmFlags & kAlarmFlagsForced) != 0;
-    return (worldAlarmFlags & ~1u) | (raised ? 1u : 0u);
-}
-
-std::uint32_t composeAlarmWord(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags, bool rulesActive) {
-    const std::uint32_t w = effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, rulesActive);
-    return (eventStateFlags & 0xFFFFu) | (std::uint32_t{reverse16(w)} << 16);
-}
-
-StateTagPatch::StateTagPatch(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags)
-    : eventState_(reverse16(eventStateFlags)),
-      alarmFlags_(reverse16(effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, true))) {}
 
 void patchStateTags(C_RTPPacket& packet, std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags) {
     const StateTagPatch patch(eventStateFlags, worldAlarmFlags);

@@ -13,8 +13,15 @@ class C_Event;
 
 inline constexpr std::uint32_t kAlarmFlagsForced = 0x200;
 
-// Bit i of value at bit 15 - i.
-std::uint16_t reverse16(std::uint32_t value);
+// Bit i of value at bit 15 - i. Inline: the live wrapper asks it for
+// every packet it hands out.
+inline std::uint16_t reverse16(std::uint32_t value) {
+    std::uint32_t v = value & 0xFFFFu;
+    v = ((v >> 1) & 0x5555u) | ((v & 0x5555u) << 1);
+    v = ((v >> 2) & 0x3333u) | ((v & 0x3333u) << 2);
+    v = ((v >> 4) & 0x0F0Fu) | ((v & 0x0F0Fu) << 4);
+    return static_cast<std::uint16_t>((v >> 8) | (v << 8));
+}
 
 // Payload bit k (most significant bit of the first byte first) sets flag
 // k modulo 32.
@@ -26,11 +33,19 @@ std::uint32_t ruleEventStateBit(std::uint32_t id);
 
 // The world's alarm flags with bit 0 raised by any event state (or the
 // forced flag) while rules run.
-std::uint32_t effectiveAlarmFlags(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags, bool rulesActive);
+inline std::uint32_t effectiveAlarmFlags(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags,
+                                         bool rulesActive) {
+    if (!rulesActive) return worldAlarmFlags;
+    const bool raised = eventStateFlags != 0 || (worldAlarmFlags & kAlarmFlagsForced) != 0;
+    return (worldAlarmFlags & ~1u) | (raised ? 1u : 0u);
+}
 
 // The frame's alarm word: the event-state bits below, the alarm flags
 // reversed into bits 16 to 31.
-std::uint32_t composeAlarmWord(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags, bool rulesActive);
+inline std::uint32_t composeAlarmWord(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags, bool rulesActive) {
+    const std::uint32_t w = effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, rulesActive);
+    return (eventStateFlags & 0xFFFFu) | (std::uint32_t{reverse16(w)} << 16);
+}
 
 // Writes the frame's bits into the packet's 2-byte EventState (5) and
 // AlarmFlags (2) tags of layer 0; those of any other length become Ignore
@@ -40,10 +55,12 @@ void patchStateTags(C_RTPPacket& packet, std::uint32_t eventStateFlags, std::uin
 // patchStateTags for one tag of a walk of the caller's.
 class StateTagPatch {
 public:
-    StateTagPatch(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags);
+    StateTagPatch(std::uint32_t eventStateFlags, std::uint32_t worldAlarmFlags)
+        : eventState_(reverse16(eventStateFlags)),
+          alarmFlags_(reverse16(effectiveAlarmFlags(eventStateFlags, worldAlarmFlags, true))) {}
     // Inline: the live wrapper calls it for every tag it walks.
     void operator()(const C_RTPTagView& tag) const {
-        if (tag.layer() != 0 || (tag.id() != VCD_EventStateTag && tag.id() != VCD_AlarmFlagsTag)) return;
+        if ((tag.id() != VCD_EventStateTag && tag.id() != VCD_AlarmFlagsTag) || tag.layer() != 0) return;
         if (tag.length != 2) {
             tag.relabel(VCD_IgnoreTag);
         } else {

@@ -31,17 +31,21 @@ using Tags = std::vector<std::pair<std::uint16_t, Bytes>>;
 
 inline constexpr std::uint32_t kVersion = 0x08000110;
 
-// Keeps a copy of every packet and hands its reference back at once.
+// Keeps a copy of every packet and hands its reference back at once; with
+// a wrapper set, also what it says of each packet while handing it out.
 class RecordingSink : public C_VCDSink {
 public:
     void processVCDPacket(C_VCDPacket* packet) override {
         if (packet->isA(C_RTPPacket_className)) {
             const auto* rtp = static_cast<const C_RTPPacket*>(packet);
             packets.emplace_back(rtp->data(), rtp->data() + rtp->length());
+            if (wrapper != nullptr) plainTags.push_back(wrapper->handingOutPlainTags());
         }
         packet->dropReference();
     }
     std::vector<Bytes> packets;
+    const C_VCDRuleEngineWrapper* wrapper = nullptr;
+    std::vector<bool> plainTags;
 };
 
 inline std::uint16_t sequenceOf(const Bytes& p) { return bigEndian::load16(p.data() + 2); }

@@ -399,6 +399,71 @@ TEST_F(LiveWrapper, OnlyRunningRulesPatchThePackets) {
     }
 }
 
+TEST_F(LiveWrapper, APacketHandedOutIsPlainOnlyWithWholeTagsAndNoRuleEvent) {
+    sink.wrapper = &wrapper();
+    // Read apart from the wrapper: whole tags to the packet's end, none 16 or 17.
+    auto wholeWithoutRuleEvents = [](const Bytes& p) {
+        std::size_t at = 12;
+        while (p.size() - at >= 4) {
+            const std::uint32_t h = bigEndian::load32(p.data() + at);
+            const std::size_t n = h & VCD_TAG_MAX_LENGTH;
+            const std::uint32_t id = (h >> 16) & VCD_TAG_MAX_ID;
+            if (n > p.size() - at - 4 || (h & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) != 0 || id == 16 || id == 17) {
+                return false;
+            }
+            at += 4 + n;
+        }
+        return at == p.size();
+    };
+    struct Case {
+        const char* name;
+        bool configured;
+        bool ruleEvent;  // one raised before the frame's packet
+        Bytes extra;     // raw bytes after the frame's tags
+        bool plain;      // every packet of the frame
+    };
+    const Bytes fragment = {0x40, 0x28, 0x00, 0x02, 0xAA, 0xBB};  // tag 40, more to come
+    const Case cases[] = {
+        {"whole tags", true, false, {}, true},
+        {"a rule event", true, true, {}, false},
+        {"a fragment", true, false, fragment, false},
+        {"bytes after the last tag", true, false, {0x00, 0x01}, false},
+        {"rules not running", false, false, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.configured) {
+            ASSERT_TRUE(configure(emptyConfig()));
+        } else {
+            wrapper().dropRuleEngine();
+        }
+        if (c.ruleEvent) {
+            C_EventKIV e;
+            e.flags = 1;
+            e.type = 0x30001;
+            wrapper().ruleEventSink()->processEvent(&e);
+        }
+        vcdtest::RtpHeader h;
+        h.timestamp = 700;
+        h.marker = true;
+        vcdtest::PacketBuilder b(h);
+        b.tag(VCD_FrameInfoTag, frameInfo());
+        b.tag(VCD_ObjectPropTag, objectRecord(5, 100, 100));
+        if (!c.extra.empty()) b.raw(c.extra);
+        feed(b.bytes());
+        const std::vector<Bytes> out = take();
+        ASSERT_EQ(sink.plainTags.size(), out.size());
+        bool all = !out.empty();
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_EQ(sink.plainTags[i], c.configured && wholeWithoutRuleEvents(out[i])) << i << ": " << tagList(out[i]);
+            all = all && sink.plainTags[i];
+        }
+        EXPECT_EQ(all, c.plain);
+        sink.plainTags.clear();
+        EXPECT_FALSE(wrapper().handingOutPlainTags());  // only while a sink takes the packet
+    }
+}
+
 TEST_F(LiveWrapper, ObjectFlagsArePatchedOnlyInsideTheirTag) {
     ASSERT_TRUE(configure(emptyConfig()));
     frame(0, {objectRecord(7, 100, 100)});

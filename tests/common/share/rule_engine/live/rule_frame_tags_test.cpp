@@ -38,6 +38,7 @@ TEST(RuleFrameTags, EventStateBitsFromCameraPayloadsAndRuleEvents) {
         {{0x20, 0x00}, 0x4},
         {{0, 0, 0, 0, 0x80}, 0x1},  // bit 32 wraps to flag 0
         {{0, 0, 0, 0x01}, 0x80000000u},
+        {{0xC1, 0x3C, 0, 0, 0xF0}, 0x3C8F},  // each byte reversed in place; the fifth ORs onto the first
         {{}, 0},
     };
     for (const Payload& p : payloads) {

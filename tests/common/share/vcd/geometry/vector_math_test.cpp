@@ -103,7 +103,11 @@ TEST(VectorMath, PointsInPolygonsByTheEvenOddRule) {
         bool inside;
     };
     for (const Case& c : {Case{2, 8, true}, Case{5, 8, false}, Case{5, 2, true}, Case{8, 8, true}, Case{11, 5, false},
-                          Case{-1, 5, false}, Case{5, -1, false}, Case{5, 11, false}}) {
+                          Case{-1, 5, false}, Case{5, -1, false}, Case{5, 11, false},
+                          // On the outline: lower and left edges count inside, upper and right ones outside.
+                          Case{0, 5, true}, Case{10, 5, false}, Case{5, 0, true}, Case{0, 0, true},
+                          Case{10, 10, false}, Case{0, 10, false}, Case{4, 4, false}, Case{6, 4, true},
+                          Case{5, 4, false}, Case{4, 7, false}, Case{6, 7, true}}) {
         EXPECT_EQ(pointInPolygon(xs, ys, 8, c.x, c.y), c.inside) << c.x << "," << c.y;
     }
     EXPECT_FALSE(pointInPolygon(xs, ys, 1, 0, 0));

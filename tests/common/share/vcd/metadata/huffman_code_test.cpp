@@ -12,6 +12,14 @@
 
 namespace {
 
+// The symbols that have a word in the code.
+std::vector<unsigned char> alphabetOf(std::uint32_t code) {
+    std::vector<unsigned char> alphabet;
+    for (int s = 0; s < 256; ++s)
+        if (huffmanCodeLength(code, static_cast<unsigned char>(s)) != 0) alphabet.push_back(static_cast<unsigned char>(s));
+    return alphabet;
+}
+
 struct Word {
     std::uint32_t length;
     std::string bits;
@@ -163,9 +171,7 @@ TEST(HuffmanCode, UnusedPrefixesDecodeToFailure) {
 TEST(HuffmanCode, RandomRunsRoundTripAtAnyBitOffset) {
     std::mt19937 rng(7);
     for (std::uint32_t code = 1; code <= 4; ++code) {
-        std::vector<unsigned char> alphabet;
-        for (int s = 0; s < 256; ++s)
-            if (huffmanCodeLength(code, static_cast<unsigned char>(s)) != 0) alphabet.push_back(static_cast<unsigned char>(s));
+        const std::vector<unsigned char> alphabet = alphabetOf(code);
         for (int trial = 0; trial < 200; ++trial) {
             SCOPED_TRACE(testing::Message() << "code " << code << " trial " << trial);
             std::uint32_t count = 1 + rng() % 300;
@@ -316,9 +322,7 @@ TEST(HuffmanCode, LongRunsDecodeAsWordByWord) {
     // nothing after them.
     std::mt19937 rng(11);
     for (std::uint32_t code = 1; code <= 4; ++code) {
-        std::vector<unsigned char> alphabet;
-        for (int s = 0; s < 256; ++s)
-            if (huffmanCodeLength(code, static_cast<unsigned char>(s)) != 0) alphabet.push_back(static_cast<unsigned char>(s));
+        const std::vector<unsigned char> alphabet = alphabetOf(code);
         for (int trial = 0; trial < 600; ++trial) {
             const int kind = trial % 4;  // 0 whole, 1 followed by other bytes, 2 cut short, 3 bits flipped
             const std::uint32_t count = 16 + rng() % 420;

@@ -6,28 +6,15 @@
 #include <vector>
 
 #include "bench_setup.h"
-#include "common/editor/graphic/editor/graphic_editor.h"
-#include "common/overlay/canvas/canvas.h"
 #include "common/wizard/dialog/zones/zone_records.h"
+#include "support/mob_editor.h"
 
 namespace {
 
-class Owner : public EditorOwner {
-public:
-    ConfigDataBase* configuration() override { return &config; }
-    void changed() override {}
-    void editChanged() override {}
-    ConfigDataBase config;
-};
-
-struct Scene {
+// The test support's man-overboard editor with 16 No-ROFO zones of 16
+// points each.
+struct Scene : testsupport::MobEditor {
     Scene() {
-        owner.config.version = ConfigDataBase::mobVersion;
-        owner.config.format.width = 704;
-        owner.config.format.height = 576;
-        canvas.setOutputSize(704, 576);
-        canvas.setPlane(1, &editor);
-        editor.setOwner(&owner);
         for (int z = 0; z < 16; ++z) {
             GO_SensitivePolygon* o = editor.addZoneObject(objectKind::kNoRofoZone, false);
             require(o != nullptr);
@@ -38,11 +25,6 @@ struct Scene {
             require(o->setPoints(points.data(), 16));
         }
     }
-    ~Scene() { canvas.setPlane(1, nullptr); }
-
-    Owner owner;
-    Canvas canvas{nullptr, nullptr};
-    GraphicEditor editor;
 };
 
 void BM_CompareUnchanged(benchmark::State& state) {

@@ -335,12 +335,10 @@ TEST_F(MobPlugin, AnInstanceThatNeverReceivedAPacketEndsWithoutCallingTheHost) {
 }
 
 TEST_F(MobPlugin, TheHostViewHandsItsMessagesToTheInstance) {
-    const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::linked();
-    pluginhost::HostView view(352, 288);
+    pluginhost::LinkedHost linked(352, 288);
+    pluginhost::HostView& view = linked.view;
     ASSERT_NE(view.window(), nullptr);
-    pluginhost::PluginHost::Options options;
-    options.installFolder = "/opt/x";
-    pluginhost::PluginHost host(*library, options);
+    pluginhost::PluginHost& host = linked.host;
     auto* plugin = dynamic_cast<MOB::Plugin*>(host.plugin());
     ASSERT_NE(plugin, nullptr);
     host.show(view);
@@ -361,11 +359,9 @@ TEST_F(MobPlugin, TheHostViewHandsItsMessagesToTheInstance) {
 }
 
 TEST_F(MobPlugin, ThePropertyPanelOptionPlacesTheSetUpPagesInTheHostsPanel) {
-    const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::linked();
-    pluginhost::HostView view(352, 288);
-    pluginhost::PluginHost::Options options;
-    options.installFolder = "/opt/x";
-    pluginhost::PluginHost host(*library, options);
+    pluginhost::LinkedHost linked(352, 288);
+    pluginhost::HostView& view = linked.view;
+    pluginhost::PluginHost& host = linked.host;
     auto* plugin = dynamic_cast<MOB::Plugin*>(host.plugin());
     ASSERT_NE(plugin, nullptr);
     host.show(view);
@@ -444,11 +440,9 @@ TEST_F(MobPlugin, ThePropertyPanelOptionPlacesTheSetUpPagesInTheHostsPanel) {
 }
 
 TEST_F(MobPlugin, TheTickThreadTicksTheOverlayThroughTheViewUntilTheInstanceEnds) {
-    const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::linked();
-    pluginhost::HostView view(176, 144);
-    pluginhost::PluginHost::Options options;
-    options.installFolder = "/opt/x";
-    pluginhost::PluginHost host(*library, options);
+    pluginhost::LinkedHost linked(176, 144);
+    pluginhost::HostView& view = linked.view;
+    pluginhost::PluginHost& host = linked.host;
     auto* plugin = dynamic_cast<MOB::Plugin*>(host.plugin());
     ASSERT_NE(plugin, nullptr);
     ASSERT_TRUE(plugin->tickThreadRunning());

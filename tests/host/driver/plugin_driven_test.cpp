@@ -19,11 +19,9 @@ TEST(PluginDriven, TicksAndInputOfTheScriptReachTheInstanceThroughTheView) {
     ASSERT_TRUE(buildGlobalObjects());
     applicationObject().build();
     {
-        const std::unique_ptr<pluginhost::PluginLibrary> library = pluginhost::PluginLibrary::linked();
-        pluginhost::HostView view(352, 288);
-        pluginhost::PluginHost::Options options;
-        options.installFolder = "/opt/x";
-        pluginhost::PluginHost host(*library, options);
+        pluginhost::LinkedHost linked(352, 288);
+        pluginhost::HostView& view = linked.view;
+        pluginhost::PluginHost& host = linked.host;
         auto* plugin = dynamic_cast<MOB::Plugin*>(host.plugin());
         ASSERT_NE(plugin, nullptr);
         host.show(view);

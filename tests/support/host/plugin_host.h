@@ -171,4 +171,13 @@ private:
     std::vector<AlarmCall> alarms_;
 };
 
+// The linked library, a view of the given size and a host whose install
+// folder is "/opt/x": what the in-process plug-in tests start from.
+struct LinkedHost {
+    LinkedHost(int viewWidth, int viewHeight) : view(viewWidth, viewHeight) {}
+    std::unique_ptr<PluginLibrary> library = PluginLibrary::linked();
+    HostView view;
+    PluginHost host{*library, PluginHost::Options{"/opt/x"}};
+};
+
 }  // namespace pluginhost

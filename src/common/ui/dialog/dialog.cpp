@@ -79,15 +79,20 @@ void relayToTip(Dialog& dialog, INT_PTR id, const ToolHit& hit, POINT client) {
 
 }  // namespace
 
+DialogTemplate pageTemplate() {
+    DialogTemplate t;
+    t.style = WS_CHILD;
+    t.cx = 246;
+    t.cy = 320;
+    t.fontFace = u"Tahoma";
+    t.pointSize = 8;
+    return t;
+}
+
 void registerPageTemplate() {
     static const bool done = [] {
-        DialogTemplate t;
-        t.style = WS_CHILD;
-        t.cx = 246;
-        t.cy = 320;
-        t.fontFace = u"Tahoma";
-        t.pointSize = 8;
-        plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), static_cast<WORD>(kPageTemplate), t);
+        plat::win32::registerDialogTemplate(plat::win32::pluginInstance(), static_cast<WORD>(kPageTemplate),
+                                            pageTemplate());
         return true;
     }();
     (void)done;

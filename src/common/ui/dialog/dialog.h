@@ -16,6 +16,8 @@ namespace mui {
 // The toolkit's page template: a child without caption, 246 x 320 dialog
 // units, Tahoma 8, no items.
 inline constexpr UINT kPageTemplate = 1030;
+// Its layout, for a template that adds items to it.
+DialogTemplate pageTemplate();
 // Registers it for the plug-in's instance (once).
 void registerPageTemplate();
 

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "support/qx_counting_allocator.h"
 #include "support/qx_log_capture.h"
 
 namespace {
@@ -412,21 +413,7 @@ TEST(MobBase, OutcomeLines) {
     }
 }
 
-
-// Counts the blocks the scene takes through the allocator hook.
-class CountingAllocator : public QXBA::CMemoryAllocator {
-public:
-    void* allocate(std::uint32_t size, const char* name, std::uint32_t flags) override {
-        ++live;
-        return inner.allocate(size, name, flags);
-    }
-    void release(void* block) override {
-        --live;
-        inner.release(block);
-    }
-    int live = 0;
-    QXBA::CMemoryAllocator_QXBA inner;
-};
+using testsupport::CountingAllocator;
 
 TEST(MobBase, DestroyingAnInitialisedSceneFreesItsMask) {
     CountingAllocator counting;

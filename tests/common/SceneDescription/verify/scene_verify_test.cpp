@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/qx_counting_allocator.h"
 #include "support/qx_log_capture.h"
 
 namespace {
@@ -129,22 +130,7 @@ TEST(SceneVerify, RasterisesPolygonsIntoTheirBits) {
     EXPECT_EQ(px(10, 10), 1);
 }
 
-// Counts the blocks taken through the allocator hook; fails them on request.
-class CountingAllocator : public QXBA::CMemoryAllocator {
-public:
-    void* allocate(std::uint32_t size, const char* name, std::uint32_t flags) override {
-        if (failing) return nullptr;
-        ++live;
-        return inner.allocate(size, name, flags);
-    }
-    void release(void* block) override {
-        --live;
-        inner.release(block);
-    }
-    int live = 0;
-    bool failing = false;
-    QXBA::CMemoryAllocator_QXBA inner;
-};
+using testsupport::CountingAllocator;
 
 TEST(SceneVerify, MasksAreFreedAndRefusedAllocationsReported) {
     CountingAllocator counting;

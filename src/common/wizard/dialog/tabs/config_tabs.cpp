@@ -28,12 +28,8 @@ CConfigDialog* makePage(mui::TabControl* tabs, MainMenu* owner) {
 
 void registerTemplate() {
     static const bool done = [] {
-        DialogTemplate t;
-        t.style = WS_CHILD;
-        t.cx = 246;
-        t.cy = 320;
-        t.fontFace = u"Tahoma";
-        t.pointSize = 8;
+        // The page's layout with the tab control over all of it.
+        DialogTemplate t = mui::pageTemplate();
         DialogItem tab;
         tab.className = plat::win32::tabControlClassName();
         tab.id = static_cast<WORD>(ConfigTabs::kTabItem);

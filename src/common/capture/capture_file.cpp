@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -247,8 +248,9 @@ bool CaptureReader::open(const std::string& path, const ReadOptions& options) {
         return false;
     }
     if (!standardInput) {
-        handle->buffer = std::make_unique_for_overwrite<char[]>(kReadBuffer);
-        (void)std::setvbuf(file, handle->buffer.get(), _IOFBF, kReadBuffer);  // a refusal keeps stdio's buffer
+        // Without the memory, or when stdio refuses it, stdio's own buffer serves.
+        handle->buffer.reset(new (std::nothrow) char[kReadBuffer]);
+        if (handle->buffer) (void)std::setvbuf(file, handle->buffer.get(), _IOFBF, kReadBuffer);
     }
     char message[PCAP_ERRBUF_SIZE] = {};
     pcap_t* pcap = calls.fopenOffline(file, message);

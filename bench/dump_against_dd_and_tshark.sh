@@ -3,18 +3,19 @@
 # bytes and, when tshark is on PATH, beside `tshark -V` reading the same
 # capture: builds the long capture on tmpfs (the sample's packets repeated,
 # the capture clock moved on by the sample's span each time), then times, in
-# interleaved rounds pinned to one core (the order of the contenders
+# interleaved rounds pinned to the same cores (the order of the contenders
 # reversed every other round), the dump, dd copying the finished account and
 # tshark, each into a new file on tmpfs and into /dev/null. Prints per target
 # the median times (and rates in MB of account text per second), the median
 # of the per-round ratios dump/dd and tshark/dump with their spread (lower
-# and upper quartile, least and most).
-#   bench/dump_against_dd_and_tshark.sh [GUNWALE] [ROUNDS] [CORE]
+# and upper quartile, least and most). CORES is a taskset list: on one core
+# the dump writes its file itself, on two or more a thread of its own does.
+#   bench/dump_against_dd_and_tshark.sh [GUNWALE] [ROUNDS] [CORES]
 set -eu
 cd "$(dirname "$0")/.."
 gunwale=${1:-build/tools/gunwale}
 rounds=${2:-21}
-core=${3:-2}
+cores=${3:-2}
 times=64
 sample=data/samples/mob-scene.pcap
 base=/dev/shm
@@ -27,9 +28,9 @@ longCapture "$sample" "$work/long.pcap" "$times"
 "$gunwale" dump "$work/long.pcap" "$work/account.txt"
 tshark=$(command -v tshark || true)
 
-python3 - "$gunwale" "$work" "$rounds" "$core" "$tshark" <<'PY'
+python3 - "$gunwale" "$work" "$rounds" "$cores" "$tshark" <<'PY'
 import os, subprocess, sys, time
-gunwale, work, rounds, core, tshark = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
+gunwale, work, rounds, cores, tshark = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4], sys.argv[5]
 capture = os.path.join(work, 'long.pcap')
 account = os.path.join(work, 'account.txt')
 mb = os.path.getsize(account) / 1e6
@@ -40,7 +41,7 @@ def timed(argv, out, stdout=None):
     if os.path.isfile(out): os.unlink(out)
     sink = open(stdout, 'wb') if stdout else subprocess.DEVNULL
     t0 = time.perf_counter()
-    subprocess.run(['taskset', '-c', core] + argv, check=True, stdout=sink, stderr=subprocess.DEVNULL)
+    subprocess.run(['taskset', '-c', cores] + argv, check=True, stdout=sink, stderr=subprocess.DEVNULL)
     t = time.perf_counter() - t0
     if stdout: sink.close()
     return t
@@ -61,8 +62,8 @@ contenders = [('dump', lambda out: ([gunwale, 'dump', capture, out], out)),
 if tshark:
     contenders.append(('tshark', lambda out: ([tshark, '-V', '-r', capture], out, out)))
 targets = [('tmpfs file', lambda name: os.path.join(work, name + '.out')), ('/dev/null', lambda name: '/dev/null')]
-print('account %.1f MB, %d interleaved rounds on core %s%s'
-      % (mb, rounds, core, '' if tshark else '; tshark not on PATH, not timed'))
+print('account %.1f MB, %d interleaved rounds on cores %s%s'
+      % (mb, rounds, cores, '' if tshark else '; tshark not on PATH, not timed'))
 for target, outOf in targets:
     seconds = {name: [] for name, _ in contenders}
     for i in range(rounds):

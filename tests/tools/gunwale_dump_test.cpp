@@ -1,5 +1,6 @@
 // gunwale dump from the outside: arguments, inputs and outputs.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -205,6 +206,54 @@ TEST_F(GunwaleDump, FailedWriteLeavesTheOldOutAsItWas) {
     EXPECT_EQ(files(), std::vector<std::string>{"dump.txt"});
 
     expectOneLineError(dump({kRecording, "/dev/full"}), "/dev/full: write failed");
+}
+
+// The runs on one processor or on all the process may use: with another
+// free, the account is written on a thread of its own.
+class GunwaleDumpWriter : public GunwaleDump {
+protected:
+    void SetUp() override { ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0); }
+    void TearDown() override { sched_setaffinity(0, sizeof all, &all); }
+    void runOn(bool oneProcessor) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int i = 0; i < CPU_SETSIZE; ++i) {
+            if (CPU_ISSET(i, &all)) {
+                CPU_SET(i, &one);
+                break;
+            }
+        }
+        ASSERT_EQ(sched_setaffinity(0, sizeof(cpu_set_t), oneProcessor ? &one : &all), 0);
+    }
+    cpu_set_t all;
+};
+
+TEST_F(GunwaleDumpWriter, TheAccountAndItsFailuresAreTheSameOnOneProcessorOrMore) {
+    const std::string account = dump({kRecording}).standardOutput;
+    ASSERT_GT(account.size(), 1024u * 1024);  // many blocks
+    for (const bool oneProcessor : {true, false}) {
+        SCOPED_TRACE(oneProcessor ? "one processor" : "all processors");
+        runOn(oneProcessor);
+        const std::string out = folder / "dump.txt";
+        const auto written = dump({kRecording, out});
+        ASSERT_EQ(written.exitCode, 0) << written.standardError;
+        EXPECT_TRUE(testsupport::readFile(out) == account);
+
+        // Past a file size limit the write fails part way, and the file
+        // written before stays.
+        rlimit saved;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = 256 * 1024;
+        const auto previous = signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const auto failed = dump({kRecording, out});
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+        expectOneLineError(failed, "dump.txt: write failed (File too large)");
+        EXPECT_TRUE(testsupport::readFile(out) == account);
+        EXPECT_EQ(files(), std::vector<std::string>{"dump.txt"});
+    }
 }
 
 TEST_F(GunwaleDump, PortAndFormatIdOptions) {

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "background_writer.h"
 #include "commands.h"
 #include "output_file.h"
 #include "common/capture/capture_file.h"
@@ -31,12 +34,43 @@ int fail(const std::string& message) {
 // Hands the dump's blocks to the output file; keeps the first error.
 class OutputSink final : public VCDTextSink {
 public:
-    explicit OutputSink(OutputFile& output) : output_(output) {}
-    bool write(const char* text, std::size_t length) override { return output_.write(text, length, error_); }
+    explicit OutputSink(OutputFile& output) : output_(output) {
+        if (!BackgroundWriter::worthwhile(output)) return;
+        writer_.emplace(output, kVCDTextBlock);
+        if (!writer_->started()) writer_.reset();
+    }
+    bool write(const char* text, std::size_t length) override {
+        if (!writer_) return output_.write(text, length, error_);
+        char* block;
+        if (text == lent_) {
+            block = std::exchange(lent_, nullptr);
+        } else {
+            // Text of the printer's own block, copied to keep its place.
+            block = writer_->take();
+            if (block == nullptr) return stopped();
+            std::memcpy(block, text, length);
+        }
+        return writer_->give(block, length) || stopped();
+    }
+    char* lend() override {
+        if (!writer_ || lent_ != nullptr) return nullptr;
+        lent_ = writer_->take();
+        return lent_;
+    }
+    // Every block written; false once a write has failed.
+    [[nodiscard]] bool finish() { return !writer_ || writer_->finish(error_); }
     const std::string& error() const { return error_; }
 
 private:
+    // A write failed: the writer's error, and the printer stops.
+    bool stopped() {
+        (void)finish();
+        return false;
+    }
+
     OutputFile& output_;
+    std::optional<BackgroundWriter> writer_;
+    char* lent_ = nullptr;
     std::string error_;
 };
 
@@ -107,6 +141,7 @@ int runDump(int argc, char** argv) {
         result = dump->dumpPacket(packet.bytes.data(), static_cast<std::uint32_t>(packet.bytes.size()));
     }
     if (result == VCDDumpResult::Dumped && !dump->flush()) result = VCDDumpResult::WriteFailed;
+    if (!sink.finish() && result == VCDDumpResult::Dumped) result = VCDDumpResult::WriteFailed;
     if (result == VCDDumpResult::OutOfMemory) return fail("out of memory");
     if (result != VCDDumpResult::Dumped) {
         return fail(sink.error().empty() ? output.name() + ": write failed" : sink.error());

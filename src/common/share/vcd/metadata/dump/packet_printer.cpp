@@ -53,8 +53,7 @@ static_assert(kDashes.size() == 60);
 constexpr std::size_t kNameField = 25;
 // Map rows are read eight cells to a word, the first cell its lowest byte.
 static_assert(std::endian::native == std::endian::little);
-// Text is handed to the sink in blocks of this size.
-constexpr std::size_t kTextBlock = 64 * 1024;
+constexpr std::size_t kTextBlock = kVCDTextBlock;
 
 constexpr std::uint64_t kPowersOf10[] = {
     1ULL,
@@ -385,17 +384,27 @@ private:
     char* limit_;
 };
 
-// The printer's text until it goes to the sink. Every put makes room for
-// itself; once the sink has refused a block, text is dropped.
+// The printer's text until it goes to the sink, in a block the sink lends or
+// in its own. Every put makes room for itself; once the sink has refused a
+// block, text is dropped.
 class TextBuffer {
 public:
-    explicit TextBuffer(VCDTextSink& sink) : sink_(&sink) {}
+    explicit TextBuffer(VCDTextSink& sink) : sink_(&sink) { takeBlock(); }
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
 
     bool failed() const { return failed_; }
     bool drain() {
         const auto n = static_cast<std::size_t>(at_ - text_);
         at_ = text_;
-        if (n != 0 && !failed_ && !sink_->write(text_, n)) failed_ = true;
+        if (n == 0 || failed_) return !failed_;
+        // A lent block goes back with its text, written or not.
+        if (sink_->write(text_, n)) {
+            takeBlock();
+        } else {
+            failed_ = true;
+            text_ = at_ = own_;
+        }
         return !failed_;
     }
     void clearFailure() { failed_ = false; }
@@ -490,11 +499,17 @@ public:
 private:
     friend class Line;
 
+    void takeBlock() {
+        char* block = sink_->lend();
+        text_ = at_ = block != nullptr ? block : own_;
+    }
+
     VCDTextSink* sink_;
     bool failed_ = false;
-    char* at_ = text_;
+    char* text_ = nullptr;
+    char* at_ = nullptr;
     TimeText timeText_;
-    char text_[kTextBlock];
+    char own_[kTextBlock];
 };
 
 Line& Line::time(Time64 time) {

@@ -10,11 +10,20 @@
 
 class C_VCDLayerDecoder_RTP;
 
+// The printer hands its text on in blocks of at most this many characters.
+inline constexpr std::size_t kVCDTextBlock = 64 * 1024;
+
 // Takes the printer's text, a block at a time.
 class VCDTextSink {
 public:
     // False when the text could not be taken; the printer then stops.
     [[nodiscard]] virtual bool write(const char* text, std::size_t length) = 0;
+    // A sink may lend the printer the blocks its text is put in, so that the
+    // text reaches the sink uncopied: a block of kVCDTextBlock characters,
+    // given back by the write() of the text in it, whether that succeeds or
+    // not. One block at a time; null when the sink lends none (the printer
+    // then puts its text in a block of its own).
+    virtual char* lend() { return nullptr; }
 
 protected:
     ~VCDTextSink() = default;

@@ -1074,6 +1074,62 @@ TEST(StreamDumpObject, WriteFailureStopsTheDump) {
     EXPECT_EQ(dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::NoLog);
 }
 
+// Lends blocks of its own, one at a time, and takes the text of a lent block
+// or of the printer's own; refuses text once `refuse` is set.
+class LendingSink final : public VCDTextSink {
+public:
+    char* lend() override {
+        EXPECT_EQ(lent, nullptr) << "a block lent while another is out";
+        lent = blocks[lends++ % 2].data();
+        return lent;
+    }
+    bool write(const char* text, std::size_t length) override {
+        EXPECT_LE(length, kVCDTextBlock);
+        if (text == lent) {
+            lent = nullptr;
+            ++lentWrites;
+        }
+        if (refuse) return false;
+        this->text.append(text, length);
+        return true;
+    }
+    std::vector<char> blocks[2] = {std::vector<char>(kVCDTextBlock), std::vector<char>(kVCDTextBlock)};
+    char* lent = nullptr;
+    int lends = 0;
+    int lentWrites = 0;
+    std::string text;
+    bool refuse = false;
+};
+
+TEST(StreamDumpObject, TextGoesIntoTheBlocksALendingSinkLends) {
+    const Bytes small = packet(1, PacketBuilder());
+    const std::string one = header(1) + "small packet\n";
+    LendingSink sink;
+    C_VCDStreamDump dump;
+    dump.openLog(sink);
+    std::size_t packets = 0;
+    while (sink.lentWrites < 3) {
+        ASSERT_EQ(dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::Dumped);
+        ++packets;
+    }
+    EXPECT_TRUE(dump.flush());
+    EXPECT_EQ(sink.lentWrites, 4);
+    EXPECT_EQ(sink.lends, 5);  // the next block is out
+    std::string expected;
+    for (std::size_t i = 0; i < packets; ++i) expected += one;
+    EXPECT_TRUE(sink.text == expected);
+
+    // A refused block comes back all the same; the account stops and lends
+    // no more.
+    sink.refuse = true;
+    EXPECT_EQ(dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::Dumped);
+    EXPECT_FALSE(dump.flush());
+    EXPECT_EQ(sink.lent, nullptr);
+    EXPECT_EQ(dump.dumpPacket(small.data(), static_cast<std::uint32_t>(small.size())), VCDDumpResult::WriteFailed);
+    EXPECT_EQ(sink.lends, 5);
+    EXPECT_TRUE(sink.text == expected);
+}
+
 TEST(StreamDumpObject, RestartForgetsTheStreamSoFar) {
     // The first fragment of a tag, then its last in a new account: nothing
     // to join it to.

@@ -29,6 +29,20 @@ protected:
         all.insert(all.end(), arguments.begin(), arguments.end());
         return testsupport::runProgram(kGunwale, all, folder.path());
     }
+    // With files limited to 256 KiB: less than the sample's account, more
+    // than a run's messages.
+    testsupport::ProgramResult dumpPastAFileSizeLimit(const std::vector<std::string>& arguments) {
+        rlimit saved;
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = 256 * 1024;
+        const auto previous = signal(SIGXFSZ, SIG_IGN);
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        auto run = dump(arguments);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        signal(SIGXFSZ, previous);
+        return run;
+    }
     // A capture of `count` RTP packets of a header alone on the given port.
     std::string smallCapture(std::uint16_t port, std::uint8_t payloadType, std::uint32_t count = 1) {
         const std::string path = folder / ("small" + std::to_string(port) + "-" + std::to_string(count) + ".pcap");
@@ -192,15 +206,7 @@ TEST_F(GunwaleDump, RefusesToWriteOverTheCapture) {
 // A full disk, as a file size limit: the write fails part way.
 TEST_F(GunwaleDump, FailedWriteLeavesTheOldOutAsItWas) {
     const std::string out = folder.write("dump.txt", "the old account\n");
-    rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = 256 * 1024;  // less than the account, more than the run's messages
-    const auto previous = signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const auto run = dump({kRecording, out});
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, previous);
+    const auto run = dumpPastAFileSizeLimit({kRecording, out});
     expectOneLineError(run, "dump.txt: write failed");
     EXPECT_EQ(testsupport::readFile(out), "the old account\n");
     EXPECT_EQ(files(), std::vector<std::string>{"dump.txt"});
@@ -241,15 +247,7 @@ TEST_F(GunwaleDumpWriter, TheAccountAndItsFailuresAreTheSameOnOneProcessorOrMore
 
         // Past a file size limit the write fails part way, and the file
         // written before stays.
-        rlimit saved;
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limited = saved;
-        limited.rlim_cur = 256 * 1024;
-        const auto previous = signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const auto failed = dump({kRecording, out});
-        setrlimit(RLIMIT_FSIZE, &saved);
-        signal(SIGXFSZ, previous);
+        const auto failed = dumpPastAFileSizeLimit({kRecording, out});
         expectOneLineError(failed, "dump.txt: write failed (File too large)");
         EXPECT_TRUE(testsupport::readFile(out) == account);
         EXPECT_EQ(files(), std::vector<std::string>{"dump.txt"});

@@ -10,7 +10,6 @@ const std::array<unsigned, 9> DisplayVCDFrame::kDisplayFlagTable = {0x100, 0x1, 
 
 namespace {
 
-constexpr unsigned kTrajectoryFlags = trajectorydrawing::kBaryCenterTrajectories | trajectorydrawing::kTrajectories;
 constexpr unsigned kShapeFlags = objectdrawing::kObjectOutlines | objectdrawing::kObjectBoundingBoxes;
 
 }  // namespace

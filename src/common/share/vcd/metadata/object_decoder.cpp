@@ -4,10 +4,16 @@
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/metadata/huffman_code.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
+#include "common/share/vcd/metadata/vector_paths.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
+
+#if GUNWALE_VECTOR_PATHS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -106,6 +112,61 @@ std::uint32_t readDeltaPoints(const std::uint8_t* data, std::uint32_t size, std:
     }
     return stored;
 }
+
+#if GUNWALE_VECTOR_PATHS
+// GCC 12 takes the intrinsics' undefined start values for uninitialised ones.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// readDeltaPoints eight pairs a step. The bytes of eight pairs come from one
+// load of 64 bytes (zero past the end of the buffer; a step's pairs lie in
+// its first 36), each pair's 8 bytes picked in big-endian order by a byte
+// permutation; the points are a prefix sum of the deltas, each point two
+// 32-bit halves of a 64-bit lane, and the points that move are packed.
+GUNWALE_AVX512 std::uint32_t readDeltaPointsVector(const std::uint8_t* data, std::uint32_t size, std::uint32_t bit,
+                                                   std::uint32_t n, std::uint32_t k, C_VCDPolygonShape::Point p,
+                                                   C_VCDPolygonShape::Point* points) {
+    static_assert(sizeof(C_VCDPolygonShape::Point) == 8 && std::endian::native == std::endian::little);
+    const __m512i pairOffsets = _mm512_mullo_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(2 * n));
+    const __m512i bigEndianBytes = _mm512_set1_epi64(0x0001020304050607);
+    // Byte 0 of each 64-bit lane into all of its bytes.
+    const __m512i firstByte = _mm512_set_epi8(8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0,
+                                              0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8,
+                                              8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i signShift = _mm_cvtsi32_si128(static_cast<int>(64 - n));
+    const __m128i yShift = _mm_cvtsi32_si128(static_cast<int>(n));
+    const __m512i zero = _mm512_setzero_si512();
+    std::int64_t start;
+    std::memcpy(&start, &p, 8);
+    __m512i last = _mm512_set1_epi64(start);
+    std::uint32_t stored = 0;
+    for (std::uint32_t i = 0; i < k; i += 8) {
+        const std::uint32_t byte = bit >> 3;
+        const std::uint32_t left = size - byte;
+        const __mmask64 present = left >= 64 ? ~__mmask64{0} : _bzhi_u64(~std::uint64_t{0}, left);
+        const __m512i bytes = _mm512_maskz_loadu_epi8(present, data + byte);
+        const __m512i at = _mm512_add_epi64(pairOffsets, _mm512_set1_epi64(bit & 7));
+        const __m512i picks = _mm512_add_epi8(bigEndianBytes, _mm512_shuffle_epi8(_mm512_srli_epi64(at, 3), firstByte));
+        const __m512i w = _mm512_sllv_epi64(_mm512_permutexvar_epi8(picks, bytes), _mm512_and_si512(at, _mm512_set1_epi64(7)));
+        const __m512i dx = _mm512_sra_epi64(w, signShift);
+        const __m512i dy = _mm512_sra_epi64(_mm512_sll_epi64(w, yShift), signShift);
+        const __mmask8 valid = k - i >= 8 ? __mmask8{0xFF} : static_cast<__mmask8>((1u << (k - i)) - 1);
+        __m512i sum = _mm512_maskz_mov_epi64(valid, _mm512_mask_blend_epi32(0xAAAA, dx, _mm512_slli_epi64(dy, 32)));
+        const __mmask8 moving = _mm512_test_epi64_mask(sum, sum);
+        sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 7));
+        sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 6));
+        sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 4));
+        const __m512i at8 = _mm512_add_epi32(sum, last);
+        const std::uint32_t moved = static_cast<std::uint32_t>(_mm_popcnt_u32(moving));
+        _mm512_mask_storeu_epi64(points + stored, static_cast<__mmask8>((1u << moved) - 1),
+                                 _mm512_maskz_compress_epi64(moving, at8));
+        stored += moved;
+        last = _mm512_permutexvar_epi64(_mm512_set1_epi64(7), at8);
+        bit += 16 * n;
+    }
+    return stored;
+}
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace
 
@@ -233,8 +294,16 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
 
     if (k > 0) {
         // The room for all 2k deltas was checked above.
-        shape.pointCount = readDeltaPoints(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k, shape.start,
-                                           shape.points);
+#if GUNWALE_VECTOR_PATHS
+        if (vcdVectorPaths::on()) {
+            shape.pointCount = readDeltaPointsVector(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k,
+                                                     shape.start, shape.points);
+        } else
+#endif
+        {
+            shape.pointCount = readDeltaPoints(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k, shape.start,
+                                               shape.points);
+        }
         (void)r.skipBits(2 * shape.deltaBits * k);
         if (k < C_VCDPolygonShape::maxPoints) shape.points[k] = shape.start;
     } else {

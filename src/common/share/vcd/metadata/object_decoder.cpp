@@ -135,8 +135,8 @@ GUNWALE_AVX512 std::uint32_t readDeltaPointsVector(const std::uint8_t* data, std
     const __m512i firstByte = _mm512_set_epi8(8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0,
                                               0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8,
                                               8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m128i signShift = _mm_cvtsi32_si128(static_cast<int>(64 - n));
-    const __m128i yShift = _mm_cvtsi32_si128(static_cast<int>(n));
+    const __m512i signShift = _mm512_set1_epi32(static_cast<int>(32 - n));
+    const __m512i yShift = _mm512_set1_epi64(std::int64_t{n} << 32);  // 0 in the lower half, n in the upper
     const __m512i zero = _mm512_setzero_si512();
     std::int64_t start;
     std::memcpy(&start, &p, 8);
@@ -150,10 +150,12 @@ GUNWALE_AVX512 std::uint32_t readDeltaPointsVector(const std::uint8_t* data, std
         const __m512i at = _mm512_add_epi64(pairOffsets, _mm512_set1_epi64(bit & 7));
         const __m512i picks = _mm512_add_epi8(bigEndianBytes, _mm512_shuffle_epi8(_mm512_srli_epi64(at, 3), firstByte));
         const __m512i w = _mm512_sllv_epi64(_mm512_permutexvar_epi8(picks, bytes), _mm512_and_si512(at, _mm512_set1_epi64(7)));
-        const __m512i dx = _mm512_sra_epi64(w, signShift);
-        const __m512i dy = _mm512_sra_epi64(_mm512_sll_epi64(w, yShift), signShift);
+        // Both deltas lie in the upper half of a lane: that half into both
+        // halves, the lower one for x, the upper one moved on by n for y.
+        const __m512i pair = _mm512_shuffle_epi32(w, _MM_PERM_DDBB);
         const __mmask8 valid = k - i >= 8 ? __mmask8{0xFF} : static_cast<__mmask8>((1u << (k - i)) - 1);
-        __m512i sum = _mm512_maskz_mov_epi64(valid, _mm512_mask_blend_epi32(0xAAAA, dx, _mm512_slli_epi64(dy, 32)));
+        __m512i sum = _mm512_maskz_srav_epi32(static_cast<__mmask16>(_pdep_u32(valid, 0x5555) * 3),
+                                              _mm512_sllv_epi32(pair, yShift), signShift);
         const __mmask8 moving = _mm512_test_epi64_mask(sum, sum);
         sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 7));
         sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 6));
@@ -283,7 +285,10 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
     }
     shape.box = {x0, y0, x0 + x1 + 1, y0 + y1 + 1};
     shape.center = {x0 + cx, y0 + cy};
-    shape.start = {x0 + sx, y0 + sy};
+    // The start point is handed on from here, not read back from its two
+    // halves just stored: one load of both would wait for the stores.
+    const C_VCDPolygonShape::Point start{x0 + sx, y0 + sy};
+    shape.start = start;
     shape.base = {bx, by};
     shape.area = area;
     shape.deltaBits = e + 1;
@@ -302,15 +307,15 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
 #if GUNWALE_VECTOR_PATHS
         if (vcdVectorPaths::on()) {
             shape.pointCount = readDeltaPointsVector(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k,
-                                                     shape.start, shape.points);
+                                                     start, shape.points);
         } else
 #endif
         {
-            shape.pointCount = readDeltaPoints(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k, shape.start,
+            shape.pointCount = readDeltaPoints(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k, start,
                                                shape.points);
         }
         (void)r.skipBits(2 * shape.deltaBits * k);
-        if (k < C_VCDPolygonShape::maxPoints) shape.points[k] = shape.start;
+        if (k < C_VCDPolygonShape::maxPoints) shape.points[k] = start;
     } else {
         const auto& bx0 = shape.box;
         shape.points[0] = {bx0.x0, bx0.y0};

@@ -2,7 +2,9 @@
 // byte choosing the record kind (object, extension, face), then the record.
 // The record lives in an exactly sized read-only-by-contract heap block that
 // is compared afterwards: decoding must never write to it. Shapes that read
-// back valid are written again and read back once more.
+// back valid are written again and read back once more; where the
+// processor has the vector paths, the current shape is read through the
+// portable path too and must come out the same.
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 
 #include "common/share/vcd/metadata/object_decoder.h"
 #include "common/share/vcd/metadata/object_encoder.h"
+#include "common/share/vcd/metadata/vector_paths_testing.h"
 
 namespace {
 
@@ -47,6 +50,7 @@ struct Records {
     Records() { initVCDObjectProperties(empty); }
     VCDObjectProperties empty;
     VCDObjectProperties shape;
+    VCDObjectProperties again;
 };
 
 void readEverything(C_VCDObjectDecoder& d) {
@@ -77,6 +81,16 @@ void readEverything(C_VCDObjectDecoder& d) {
                                         : d.decodeObjectFirstShapeHeader(*shape, a32);
             if (ok && (form == 0 || form == 2)) checkShape(*shape);
             check(shape->pointCount <= C_VCDPolygonShape::maxPoints);
+            if (form == 0 && vcdVectorPaths::available()) {
+                // The portable path reads the same shape.
+                VCDObjectProperties* again = &records->again;
+                *again = records->empty;
+                vcdVectorPaths::enable(false);
+                const bool portable = d.decodeObjectCurrentShape(*again);
+                vcdVectorPaths::enable(true);
+                check(portable == ok && again->pointCount == shape->pointCount &&
+                      std::memcmp(again->points, shape->points, sizeof shape->points) == 0);
+            }
         }
         (void)d.decodeObjectColorHistogram(colour, grey);
         (void)d.decodeObjectHSVHistogram(hsv);

@@ -4,10 +4,16 @@
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/metadata/huffman_code.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
+#include "common/share/vcd/metadata/vector_paths.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
+
+#if GUNWALE_VECTOR_PATHS
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -106,6 +112,68 @@ std::uint32_t readDeltaPoints(const std::uint8_t* data, std::uint32_t size, std:
     }
     return stored;
 }
+
+#if GUNWALE_VECTOR_PATHS
+// GCC 12 takes the intrinsics' undefined start values for uninitialised ones.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+// readDeltaPoints eight pairs a step. The bytes of eight pairs come from one
+// load of 64 bytes (zero past the end of the buffer; a step's pairs lie in
+// its first 36), each pair's 8 bytes picked in big-endian order by a byte
+// permutation; the points are a prefix sum of the deltas, each point two
+// 32-bit halves of a 64-bit lane, and the points that move are packed.
+GUNWALE_AVX512 std::uint32_t readDeltaPointsVector(const std::uint8_t* data, std::uint32_t size, std::uint32_t bit,
+                                                   std::uint32_t n, std::uint32_t k, C_VCDPolygonShape::Point p,
+                                                   C_VCDPolygonShape::Point* points) {
+    static_assert(sizeof(C_VCDPolygonShape::Point) == 8 && std::endian::native == std::endian::little);
+    const __m512i pairOffsets = _mm512_mullo_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(2 * n));
+    const __m512i bigEndianBytes = _mm512_set1_epi64(0x0001020304050607);
+    // Byte 0 of each 64-bit lane into all of its bytes.
+    const __m512i firstByte = _mm512_set_epi8(8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0,
+                                              0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8,
+                                              8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i signShift = _mm512_set1_epi32(static_cast<int>(32 - n));
+    const __m512i yShift = _mm512_set1_epi64(std::int64_t{n} << 32);  // 0 in the lower half, n in the upper
+    const __m512i zero = _mm512_setzero_si512();
+    std::int64_t start;
+    std::memcpy(&start, &p, 8);
+    __m512i last = _mm512_set1_epi64(start);
+    std::uint32_t stored = 0;
+    for (std::uint32_t i = 0; i < k; i += 8) {
+        const std::uint32_t byte = bit >> 3;
+        const std::uint32_t left = size - byte;
+        const __mmask64 present = left >= 64 ? ~__mmask64{0} : _bzhi_u64(~std::uint64_t{0}, left);
+        const __m512i bytes = _mm512_maskz_loadu_epi8(present, data + byte);
+        const __m512i at = _mm512_add_epi64(pairOffsets, _mm512_set1_epi64(bit & 7));
+        const __m512i picks = _mm512_add_epi8(bigEndianBytes, _mm512_shuffle_epi8(_mm512_srli_epi64(at, 3), firstByte));
+        const __m512i w = _mm512_sllv_epi64(_mm512_permutexvar_epi8(picks, bytes), _mm512_and_si512(at, _mm512_set1_epi64(7)));
+        // Both deltas lie in the upper half of a lane: that half into both
+        // halves, the lower one for x, the upper one moved on by n for y.
+        const __m512i pair = _mm512_shuffle_epi32(w, _MM_PERM_DDBB);
+        const __mmask8 valid = k - i >= 8 ? __mmask8{0xFF} : static_cast<__mmask8>((1u << (k - i)) - 1);
+        __m512i sum = _mm512_maskz_srav_epi32(static_cast<__mmask16>(_pdep_u32(valid, 0x5555) * 3),
+                                              _mm512_sllv_epi32(pair, yShift), signShift);
+        const __mmask8 moving = _mm512_test_epi64_mask(sum, sum);
+        sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 7));
+        sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 6));
+        sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 4));
+        const __m512i at8 = _mm512_add_epi32(sum, last);
+        const std::uint32_t moved = static_cast<std::uint32_t>(_mm_popcnt_u32(moving));
+        _mm512_mask_storeu_epi64(points + stored, static_cast<__mmask8>((1u << moved) - 1),
+                                 _mm512_maskz_compress_epi64(moving, at8));
+        stored += moved;
+        last = _mm512_permutexvar_epi64(_mm512_set1_epi64(7), at8);
+        bit += 16 * n;
+    }
+    return stored;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
 
 }  // namespace
 
@@ -217,7 +285,10 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
     }
     shape.box = {x0, y0, x0 + x1 + 1, y0 + y1 + 1};
     shape.center = {x0 + cx, y0 + cy};
-    shape.start = {x0 + sx, y0 + sy};
+    // The start point is handed on from here, not read back from its two
+    // halves just stored: one load of both would wait for the stores.
+    const C_VCDPolygonShape::Point start{x0 + sx, y0 + sy};
+    shape.start = start;
     shape.base = {bx, by};
     shape.area = area;
     shape.deltaBits = e + 1;
@@ -233,10 +304,18 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
 
     if (k > 0) {
         // The room for all 2k deltas was checked above.
-        shape.pointCount = readDeltaPoints(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k, shape.start,
-                                           shape.points);
+#if GUNWALE_VECTOR_PATHS
+        if (vcdVectorPaths::on()) {
+            shape.pointCount = readDeltaPointsVector(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k,
+                                                     start, shape.points);
+        } else
+#endif
+        {
+            shape.pointCount = readDeltaPoints(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k, start,
+                                               shape.points);
+        }
         (void)r.skipBits(2 * shape.deltaBits * k);
-        if (k < C_VCDPolygonShape::maxPoints) shape.points[k] = shape.start;
+        if (k < C_VCDPolygonShape::maxPoints) shape.points[k] = start;
     } else {
         const auto& bx0 = shape.box;
         shape.points[0] = {bx0.x0, bx0.y0};

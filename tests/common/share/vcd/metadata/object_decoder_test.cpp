@@ -5,6 +5,7 @@
 #include "common/share/vcd/metadata/vcd_tags.h"
 #include "support/out_of_memory.h"
 #include "object_record_builder.h"
+#include "vector_paths_switch.h"
 
 #include <gtest/gtest.h>
 
@@ -864,36 +865,46 @@ namespace {
 
 TEST(ObjectDecoder, PolygonDeltasOfEveryWidth) {
     // Deltas of 1 to 16 bits, an odd or even number of them, some not
-    // moving; the payload ends with them or has bytes after it.
+    // moving; the payload ends with them or has bytes after it. Through the
+    // vector path too where the processor has it.
     std::mt19937 rng(5);
-    for (std::uint32_t e = 0; e < 16; ++e) {
-        for (std::uint32_t k : {1u, 2u, 3u, 7u, 64u, 99u, 100u}) {
-            for (bool trailing : {false, true}) {
-                SCOPED_TRACE(testing::Message() << "width " << e + 1 << " points " << k << " trailing " << trailing);
-                const int range = 1 << e;  // deltas in -range .. range - 1
-                std::vector<std::pair<int, int>> deltas;
-                std::vector<C_VCDPolygonShape::Point> expected;
-                C_VCDPolygonShape::Point p{-10, 20};  // the payload's start point
-                for (std::uint32_t i = 0; i < k; ++i) {
-                    const bool still = rng() % 5 == 0;
-                    const int dx = still ? 0 : static_cast<int>(rng() % (2 * range)) - range;
-                    const int dy = still ? 0 : static_cast<int>(rng() % (2 * range)) - range;
-                    deltas.push_back({dx, dy});
-                    p = {p.x + dx, p.y + dy};
-                    if (dx != 0 || dy != 0) expected.push_back(p);
+    for (bool vector : {false, true}) {
+        VectorPaths paths(vector);
+        for (std::uint32_t e = 0; e < 16; ++e) {
+            for (std::uint32_t k : {1u, 2u, 3u, 7u, 8u, 9u, 15u, 64u, 99u, 100u}) {
+                for (bool trailing : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "width " << e + 1 << " points " << k << " trailing " << trailing
+                                                    << " vector " << vector);
+                    const int range = 1 << e;  // deltas in -range .. range - 1
+                    std::vector<std::pair<int, int>> deltas;
+                    std::vector<C_VCDPolygonShape::Point> expected;
+                    C_VCDPolygonShape::Point p{-10, 20};  // the payload's start point
+                    for (std::uint32_t i = 0; i < k; ++i) {
+                        const bool still = rng() % 5 == 0;
+                        const int dx = still ? 0 : static_cast<int>(rng() % (2 * range)) - range;
+                        const int dy = still ? 0 : static_cast<int>(rng() % (2 * range)) - range;
+                        deltas.push_back({dx, dy});
+                        p = {p.x + dx, p.y + dy};
+                        if (dx != 0 || dy != 0) expected.push_back(p);
+                    }
+                    Bytes payload = polygonPayload(k, e, deltas);
+                    if (trailing) payload.insert(payload.end(), 16, 0xA5);
+                    BitReader r(payload.data(), static_cast<std::uint32_t>(payload.size()));
+                    VCDObjectProperties shape;
+                    initVCDObjectProperties(shape);
+                    ASSERT_TRUE(decodePolygonShape(r, shape, false));
+                    ASSERT_EQ(shape.pointCount, expected.size());
+                    for (std::size_t i = 0; i < expected.size(); ++i) {
+                        EXPECT_EQ(shape.points[i].x, expected[i].x) << i;
+                        EXPECT_EQ(shape.points[i].y, expected[i].y) << i;
+                    }
+                    // Nothing written between the moving points and the closing one.
+                    for (std::uint32_t i = shape.pointCount; i < k; ++i) {
+                        EXPECT_EQ(shape.points[i].x, 0) << i;
+                        EXPECT_EQ(shape.points[i].y, 0) << i;
+                    }
+                    EXPECT_EQ(r.bytesLeft(), trailing ? 16u : 0u);
                 }
-                Bytes payload = polygonPayload(k, e, deltas);
-                if (trailing) payload.insert(payload.end(), 16, 0xA5);
-                BitReader r(payload.data(), static_cast<std::uint32_t>(payload.size()));
-                VCDObjectProperties shape;
-                initVCDObjectProperties(shape);
-                ASSERT_TRUE(decodePolygonShape(r, shape, false));
-                ASSERT_EQ(shape.pointCount, expected.size());
-                for (std::size_t i = 0; i < expected.size(); ++i) {
-                    EXPECT_EQ(shape.points[i].x, expected[i].x) << i;
-                    EXPECT_EQ(shape.points[i].y, expected[i].y) << i;
-                }
-                EXPECT_EQ(r.bytesLeft(), trailing ? 16u : 0u);
             }
         }
     }

@@ -1,0 +1,19 @@
+#pragma once
+// Whether the decoders take their AVX-512 paths. The build targets generic
+// x86-64: those paths are compiled for their instructions alone and taken
+// only where the processor has them. Either path gives the same results.
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GUNWALE_VECTOR_PATHS 1
+// The instructions the vector paths use.
+#define GUNWALE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,bmi,bmi2,popcnt")))
+#else
+#define GUNWALE_VECTOR_PATHS 0
+#endif
+
+namespace vcdVectorPaths {
+
+// The processor has the instructions and the paths are not switched off.
+bool on();
+
+}  // namespace vcdVectorPaths

@@ -455,7 +455,7 @@ public:
     void setDebouncedEnable(std::uint32_t mask) override { debouncedEnable_ = mask; }
     std::uint32_t objectId(const C_VCDObjectState* object) const final { return object->id; }
     bool objectInArea(std::uint32_t i, const C_VCDObjectState* object) const override;
-    bool objectInsideArea(std::uint32_t i, const C_VCDObjectState* object) const override;
+    bool objectInsideArea(std::uint32_t i, const C_VCDObjectState* object) const final;
     bool isLoitering(std::uint32_t i, const C_VCDObjectState* object) const override;
     bool isInGroup(std::uint32_t i, const C_VCDObjectState* object) const override;
     void setObjectDebouncedState(C_VCDObjectState* object, std::uint32_t i, bool on, std::uint32_t delay) final;
@@ -501,7 +501,7 @@ public:
     bool hasClassData(const C_VCDObjectState* object) const override { return object->classPresent != 0; }
     bool hasClassWithScore(const C_VCDObjectState* object, std::uint32_t value, std::uint32_t low,
                            std::uint32_t high) const override;
-    bool hasClass(const C_VCDObjectState* object, std::uint32_t mask) const override;
+    bool hasClass(const C_VCDObjectState* object, std::uint32_t mask) const final;
     bool hadClass(const C_VCDObjectState* object, std::uint32_t mask) const override;
     std::int32_t boxLeft(const C_VCDObjectState* object) const override { return object->left; }
     std::int32_t boxRight(const C_VCDObjectState* object) const override { return object->right; }
@@ -549,7 +549,7 @@ public:
     std::uint32_t objectsInArea(std::uint32_t i) const override;
     std::uint32_t objectsOnScreen() const override;
     bool hasSubclassInRange(const C_VCDObjectState* object, std::uint32_t value, std::uint32_t lowest,
-                            std::uint32_t highest) const override;
+                            std::uint32_t highest) const final;
     bool hasDirection(const C_VCDObjectState* object) const override { return object->velocityValid != 0; }
     bool hasGlobalPosition(const C_VCDObjectState* object) const override { return object->globalPositionPresent != 0; }
     float globalPositionX(const C_VCDObjectState* object) const override;

@@ -25,21 +25,18 @@ bool C_FrameCondition::holds(const C_VCDWorldState& world, std::uint32_t id) con
     for (;;) {
         const Leaf& leaf = leaves_[at];
         const C_VCDObjectState* record = records[static_cast<std::uint32_t>(leaf.record)];
+        // Tests rather than a switch: each kind's branch keeps its own
+        // history, where one jump through a table would change its target
+        // from leaf to leaf.
         bool answer = false;
-        if (record != nullptr) {
-            switch (leaf.kind) {
-            case Kind::InsideArea:
-                answer = world.objectInsideArea(leaf.index, record);
-                break;
-            case Kind::HasClass:
-                answer = world.hasClass(record, leaf.index);
-                break;
-            case Kind::HasSubclassRange:
-                answer = world.hasSubclassInRange(record, leaf.index, leaf.lowest, leaf.highest);
-                break;
-            case Kind::False:
-                break;
-            }
+        if (record == nullptr || leaf.kind == Kind::False) {
+            answer = false;
+        } else if (leaf.kind == Kind::InsideArea) {
+            answer = world.objectInsideArea(leaf.index, record);
+        } else if (leaf.kind == Kind::HasClass) {
+            answer = world.hasClass(record, leaf.index);
+        } else {
+            answer = world.hasSubclassInRange(record, leaf.index, leaf.lowest, leaf.highest);
         }
         at = answer ? leaf.ifTrue : leaf.ifFalse;
         if (at >= answerTrue) return at == answerTrue;

@@ -314,7 +314,14 @@ private:
     }
 
     void readRuleEvents(const std::uint8_t* packet, std::uint32_t length, std::uint32_t frameTime) {
-        if (decoderIdle_ && (plainTags(packet, length) || readWholeTags(packet, length, frameTime))) return;
+        if (decoderIdle_ && plainTags(packet, length)) return;
+        readTags(packet, length, frameTime);
+    }
+
+    // What readRuleEvents does for a packet that may hold rule events: kept
+    // apart, the packets without them run through a short path.
+    [[gnu::noinline]] void readTags(const std::uint8_t* packet, std::uint32_t length, std::uint32_t frameTime) {
+        if (decoderIdle_ && readWholeTags(packet, length, frameTime)) return;
         decoder_.decodePacket(packet, length);
         for (; decoder_.hasTag(); decoder_.nextTag()) {
             const std::uint16_t id = decoder_.getTagId();

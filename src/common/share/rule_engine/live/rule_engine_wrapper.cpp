@@ -193,9 +193,12 @@ void C_VCDRuleEngineWrapper::checkFrameSize(const std::uint8_t* payload, std::ui
     const std::uint16_t width = bigEndian::load16(payload + 6);
     const std::uint16_t height = bigEndian::load16(payload + 8);
     if (width == 0 || height == 0) return;
+    if (width != worldState_->width() || height != worldState_->height()) resizeFrame(width, height);
+}
+
+void C_VCDRuleEngineWrapper::resizeFrame(std::uint16_t width, std::uint16_t height) {
     const std::uint16_t oldWidth = worldState_->width();
     const std::uint16_t oldHeight = worldState_->height();
-    if (width == oldWidth && height == oldHeight) return;
     if (traceLogEnabled(70)) {
         traceLogPrintf("WARNING: width (%u != %u) or height (%u != %u)\n ", unsigned{oldWidth}, unsigned{width},
                        unsigned{oldHeight}, unsigned{height});
@@ -246,25 +249,27 @@ void C_VCDRuleEngineWrapper::endFrame() {
     sendToEventEngine(&state);
     if (eventEngine_ != nullptr) eventEngine_->command(I_EventEngineOperator::SEND_QUEUED_EVENTS, 0);
     if (storeSnapshots_ != 0) worldState_->storeSnapshot();
-    if (configAppended_ != 0) {
-        if (traceLogEnabled(105)) traceLogPuts("RuleEngine: Config appended\n");
-        if (manager_ != nullptr) {
-            C_VCDTagPacket2048& config = manager_->configurationTag();
-            if (merge(config)) {
-                if (traceLogEnabled(105)) {
-                    const std::uint8_t* p = config.data() + C_VCDTagPacket::tagHeaderSize;
-                    traceLogPrintf("RE config (size %u): %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x\n",
-                                   config.length() - C_VCDTagPacket::tagHeaderSize, p[0], p[1], p[2], p[3], p[4],
-                                   p[5], p[6], p[7], p[8], p[9]);
-                }
-                config.time = lastTimestamp_;
-            }
-        }
-        configAppended_ = 0;
-    }
+    if (configAppended_ != 0) appendConfiguration();
     C_VCDTagPacket128 hash;
     if (buildConfigHashTag(configHash_, hash)) merge(hash);
     flush();
+}
+
+void C_VCDRuleEngineWrapper::appendConfiguration() {
+    if (traceLogEnabled(105)) traceLogPuts("RuleEngine: Config appended\n");
+    if (manager_ != nullptr) {
+        C_VCDTagPacket2048& config = manager_->configurationTag();
+        if (merge(config)) {
+            if (traceLogEnabled(105)) {
+                const std::uint8_t* p = config.data() + C_VCDTagPacket::tagHeaderSize;
+                traceLogPrintf("RE config (size %u): %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x\n",
+                               config.length() - C_VCDTagPacket::tagHeaderSize, p[0], p[1], p[2], p[3], p[4], p[5],
+                               p[6], p[7], p[8], p[9]);
+            }
+            config.time = lastTimestamp_;
+        }
+    }
+    configAppended_ = 0;
 }
 
 void C_VCDRuleEngineWrapper::appendFrameTags() {

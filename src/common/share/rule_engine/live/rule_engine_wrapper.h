@@ -163,6 +163,12 @@ private:
     // The packet's payload: a FrameInfo of layer 0 first that gives another
     // frame size resizes the world state and rebuilds the rules.
     void checkFrameSize(const std::uint8_t* payload, std::uint32_t length);
+    // The frame size changed: the world state is resized and the rules are
+    // rebuilt. Cold, as the configuration's tag below: both are rare, and
+    // kept apart they leave the per-packet code short.
+    [[gnu::cold]] void resizeFrame(std::uint16_t width, std::uint16_t height);
+    // The configuration tag merged into the frame (once after it arrived).
+    [[gnu::cold]] void appendConfiguration();
     void appendFrameTags();
     // The merger traces a tag it cannot take; the frame goes on without it.
     bool merge(const C_VCDTagPacket& tag);

@@ -17,10 +17,14 @@ void C_StateObject::evaluate(C_VCDGeometryComponentIfc* geometry) {
     }
 }
 
+const C_VCDObjectState* C_FrameCondition::valueRecord(const C_VCDWorldState& world) {
+    return world.getObject(C_EventKIV().value);
+}
+
 bool C_FrameCondition::holds(const C_VCDWorldState& world, std::uint32_t id) const {
     // Each leaf's record once: the world state's object lookup asks nothing else.
     const C_VCDObjectState* const records[3] = {nullptr, world.getObject(id),
-                                                asksValue_ ? world.getObject(C_EventKIV().value) : nullptr};
+                                                asksValue_ ? valueRecord(world) : nullptr};
     std::uint32_t at = 0;
     for (;;) {
         const Leaf& leaf = leaves_[at];

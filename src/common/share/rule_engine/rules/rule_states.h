@@ -92,6 +92,9 @@ private:
     // null, whatever geometry its leaves ask).
     [[nodiscard]] static int leafCount(const C_CondNode* node, const C_VCDWorldState* world);
     void add(const C_CondNode* node, std::uint8_t ifTrue, std::uint8_t ifFalse);
+    // The record of the probe's value, which few conditions ask about: out
+    // of line, the common walk stays short.
+    [[gnu::noinline]] static const C_VCDObjectState* valueRecord(const C_VCDWorldState& world);
 
     Leaf leaves_[capacity] = {};
     std::uint32_t count_ = 0;

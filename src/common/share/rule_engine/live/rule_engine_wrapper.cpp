@@ -70,6 +70,7 @@ C_VCDRuleEngineWrapper::C_VCDRuleEngineWrapper(const Settings& settings)
     // Two bytes always fit the tag packets.
     (void)eventStateTag_.setTag(VCD_EventStateTag, zero, sizeof zero);
     (void)alarmFlagsTag_.setTag(2, zero, sizeof zero);
+    hashTagReady_ = buildConfigHashTag(configHash_, hashTag_) ? 1 : 0;
     merger_ = createTracked<C_SimpleVCDTagpacketMerger>(__FILE__, __LINE__, static_cast<C_MergedPacketOutput*>(this));
     (void)init();  // traced; valid() tells
 }
@@ -250,8 +251,7 @@ void C_VCDRuleEngineWrapper::endFrame() {
     if (eventEngine_ != nullptr) eventEngine_->command(I_EventEngineOperator::SEND_QUEUED_EVENTS, 0);
     if (storeSnapshots_ != 0) worldState_->storeSnapshot();
     if (configAppended_ != 0) appendConfiguration();
-    C_VCDTagPacket128 hash;
-    if (buildConfigHashTag(configHash_, hash)) merge(hash);
+    if (hashTagReady_ != 0) merge(hashTag_);
     flush();
 }
 
@@ -462,6 +462,7 @@ bool C_VCDRuleEngineWrapper::configure(const std::uint8_t* config, std::int32_t 
     configured_ = ok ? 1 : 0;
     rulesLost_ = 0;
     scriptTagDigest(used, size, configHash_);
+    hashTagReady_ = buildConfigHashTag(configHash_, hashTag_) ? 1 : 0;
     C_EventConfig event;
     event.configurationId = bigEndian::load32(used);
     event.width = worldState_->width();

@@ -206,6 +206,10 @@ private:
     std::uint32_t objectId_ = 0;
     C_SimpleVCDTagpacketMerger* merger_ = nullptr;
     std::uint8_t configHash_[16] = {};
+    // The ConfigHash tag of configHash_, merged into every frame; built
+    // again whenever the digest changes.
+    C_VCDTagPacket128 hashTag_;
+    std::uint8_t hashTagReady_ = 0;
     std::uint8_t configAppended_ = 0;
     std::uint8_t configured_ = 0;
     std::uint8_t rulesLost_ = 0;

@@ -312,23 +312,32 @@ void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
     const StateTagPatch stateTags(eventStateFlags_, worldState_->alarmFlags());
     // For handingOutPlainTags: the tag headers ORed, and whether a rule
     // event (SystemEvent 16 or StdEvent1 17) is among them.
-    static_assert(VCD_StdEvent1Tag == (VCD_SystemEventTag | 1) && (VCD_SystemEventTag & 1) == 0);
     std::uint32_t headers = 0;
     bool ruleEvent = false;
     const std::uint32_t end = forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
-        stateTags(tag);
         headers |= tag.header;
-        ruleEvent = ruleEvent || (tag.id() & ~1u) == VCD_SystemEventTag;
-        if (tag.id() == VCD_ObjectPropTag) {
+        // One look at the id: most tags are none of these.
+        switch (tag.id()) {
+        case VCD_ObjectPropTag:
             patchObjectProp(tag.payload, tag.length, (tag.header & VCD_TAG_CONTINUATION) != 0);
             // An id still short of its flag byte waits for the next fragment.
             if ((tag.header & VCD_TAG_MORE) == 0) objectIdBytes_ = 0;
-        } else {
-            objectIdBytes_ = 0;
-            if (tag.id() == VCD_BlockTrackingMapPolarTag && (tag.header & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) == 0) {
-                patchFlowMap(tag.payload, tag.length);
-            }
+            return true;
+        case VCD_EventStateTag:
+        case VCD_AlarmFlagsTag:
+            stateTags(tag);
+            break;
+        case VCD_SystemEventTag:
+        case VCD_StdEvent1Tag:
+            ruleEvent = true;
+            break;
+        case VCD_BlockTrackingMapPolarTag:
+            if ((tag.header & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) == 0) patchFlowMap(tag.payload, tag.length);
+            break;
+        default:
+            break;
         }
+        objectIdBytes_ = 0;
         return true;
     });
     const bool whole = (headers & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) == 0;

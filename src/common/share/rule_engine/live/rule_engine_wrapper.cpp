@@ -281,18 +281,20 @@ void C_VCDRuleEngineWrapper::appendFrameTags() {
         if (buildObjectStateTag(worldState_->objectId(o), alarms, tag)) merge(tag);
     }
     worldState_->checkVcdTimeJump();
-    if (worldState_->countersChanged()) {
-        std::uint8_t ids[C_VCDCounterBlock::maxCounters];
-        std::uint32_t values[C_VCDCounterBlock::maxCounters];
-        std::uint32_t n = 0;
-        const std::uint32_t count = worldState_->counterCount();
-        for (std::uint32_t i = 0; i < count && n < C_VCDCounterBlock::maxCounters; ++i) {
-            if (worldState_->getCounterValue(i, ids[n], values[n])) ++n;
-        }
-        C_VCDTagPacket256 tag;
-        if (buildCounterTag(ids, values, n, tag)) merge(tag);
-    }
+    if (worldState_->countersChanged()) appendCounterTag();
     worldState_->clearCounterMarks();
+}
+
+void C_VCDRuleEngineWrapper::appendCounterTag() {
+    std::uint8_t ids[C_VCDCounterBlock::maxCounters];
+    std::uint32_t values[C_VCDCounterBlock::maxCounters];
+    std::uint32_t n = 0;
+    const std::uint32_t count = worldState_->counterCount();
+    for (std::uint32_t i = 0; i < count && n < C_VCDCounterBlock::maxCounters; ++i) {
+        if (worldState_->getCounterValue(i, ids[n], values[n])) ++n;
+    }
+    C_VCDTagPacket256 tag;
+    if (buildCounterTag(ids, values, n, tag)) merge(tag);
 }
 
 void C_VCDRuleEngineWrapper::flush() {

@@ -170,6 +170,9 @@ private:
     // The configuration tag merged into the frame (once after it arrived).
     [[gnu::cold]] void appendConfiguration();
     void appendFrameTags();
+    // The Counter tag of a frame whose counters changed; out of line, the
+    // frames without change take the short way.
+    [[gnu::noinline]] void appendCounterTag();
     // The merger traces a tag it cannot take; the frame goes on without it.
     bool merge(const C_VCDTagPacket& tag);
     void patchPacket(C_RTPPacket& packet);

@@ -96,6 +96,10 @@ public:
 
 private:
     void giveBack(C_ManagedRTPPacket* packet);
+    // A fresh pooled packet queued for the rest of a tag (remaining bytes,
+    // for the trace); null when the pool is dry. Out of line: most tags fit
+    // the packet queued last.
+    [[gnu::noinline]] C_RTPPacket* startPacket(std::uint32_t timestamp, std::uint32_t remaining);
     // A free packet: a released one, else the next of the pool not built
     // yet; null when the pool is dry.
     C_ManagedRTPPacket* takePacket();

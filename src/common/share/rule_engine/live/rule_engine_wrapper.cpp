@@ -153,9 +153,13 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
         packet->dropReference();  // not even a header: no marker to read
         return;
     }
+    // The payload's start, the same before and after the strip (which only
+    // shortens the packet down to it at most).
+    std::uint32_t offset = 0;
+    const bool payload = rtp->payloadOffset(offset);
     TagScan scan;
-    if (ruleEngineEnabled_ != 0) {
-        stripGeneratedTags(*rtp, [&scan](const C_RTPTagView& tag) {
+    if (ruleEngineEnabled_ != 0 && payload) {
+        stripGeneratedTagsFrom(*rtp, offset, [&scan](const C_RTPTagView& tag) {
             if (tag.id() == VCD_KIVConfigTag) scan.config = true;
             if (tag.layer() != 0) return;
             if (tag.id() == VCD_FrameInfoTag) {
@@ -168,8 +172,7 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
     }
     lastTimestamp_ = rtp->timestamp();
     frameComplete_ = rtp->marker() ? 1 : 0;
-    std::uint32_t offset = 0;
-    if (!rtp->payloadOffset(offset) || offset == rtp->length()) {
+    if (!payload || offset == rtp->length()) {
         packet->dropReference();
     } else {
         merger_->append(rtp);

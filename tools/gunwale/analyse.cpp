@@ -167,7 +167,16 @@ public:
     }
 
     // Prints what is kept once a sync has given the clock (or when forced).
+    // Most packets leave nothing to print: that test alone is inline.
     void flush(bool force) {
+        if (!pending_.empty()) printPending(force);
+    }
+
+    std::uint32_t events() const { return events_; }
+    std::size_t objects() const { return objects_.size(); }
+
+private:
+    [[gnu::noinline]] void printPending(bool force) {
         if (!force && ws_->syncAbsoluteTime() == 0) return;
         for (const Pending& p : pending_) {
             switch (p.kind) {
@@ -186,10 +195,6 @@ public:
         pending_.clear();
     }
 
-    std::uint32_t events() const { return events_; }
-    std::size_t objects() const { return objects_.size(); }
-
-private:
     struct Pending {
         enum Kind { World, Rule, Alarm } kind = World;
         C_EventKIV event;

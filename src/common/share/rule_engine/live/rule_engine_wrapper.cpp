@@ -160,13 +160,22 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
     TagScan scan;
     if (ruleEngineEnabled_ != 0 && payload) {
         stripGeneratedTagsFrom(*rtp, offset, [&scan](const C_RTPTagView& tag) {
-            if (tag.id() == VCD_KIVConfigTag) scan.config = true;
-            if (tag.layer() != 0) return;
-            if (tag.id() == VCD_FrameInfoTag) {
-                scan.frameStart = true;
-                scan.eventState = 0;
-            } else if (tag.id() == VCD_EventStateTag) {
-                scan.eventState |= eventStateBitsFromPayload(tag.payload, tag.length);
+            // One look at the id: most tags are none of these.
+            switch (tag.id()) {
+            case VCD_KIVConfigTag:
+                scan.config = true;
+                break;
+            case VCD_FrameInfoTag:
+                if (tag.layer() == 0) {
+                    scan.frameStart = true;
+                    scan.eventState = 0;
+                }
+                break;
+            case VCD_EventStateTag:
+                if (tag.layer() == 0) scan.eventState |= eventStateBitsFromPayload(tag.payload, tag.length);
+                break;
+            default:
+                break;
             }
         });
     }

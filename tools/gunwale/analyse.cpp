@@ -167,7 +167,16 @@ public:
     }
 
     // Prints what is kept once a sync has given the clock (or when forced).
+    // Most packets leave nothing to print: that test alone is inline.
     void flush(bool force) {
+        if (!pending_.empty()) printPending(force);
+    }
+
+    std::uint32_t events() const { return events_; }
+    std::size_t objects() const { return objects_.size(); }
+
+private:
+    [[gnu::noinline]] void printPending(bool force) {
         if (!force && ws_->syncAbsoluteTime() == 0) return;
         for (const Pending& p : pending_) {
             switch (p.kind) {
@@ -186,10 +195,6 @@ public:
         pending_.clear();
     }
 
-    std::uint32_t events() const { return events_; }
-    std::size_t objects() const { return objects_.size(); }
-
-private:
     struct Pending {
         enum Kind { World, Rule, Alarm } kind = World;
         C_EventKIV event;
@@ -314,7 +319,14 @@ private:
     }
 
     void readRuleEvents(const std::uint8_t* packet, std::uint32_t length, std::uint32_t frameTime) {
-        if (decoderIdle_ && (plainTags(packet, length) || readWholeTags(packet, length, frameTime))) return;
+        if (decoderIdle_ && plainTags(packet, length)) return;
+        readTags(packet, length, frameTime);
+    }
+
+    // What readRuleEvents does for a packet that may hold rule events: kept
+    // apart, the packets without them run through a short path.
+    [[gnu::noinline]] void readTags(const std::uint8_t* packet, std::uint32_t length, std::uint32_t frameTime) {
+        if (decoderIdle_ && readWholeTags(packet, length, frameTime)) return;
         decoder_.decodePacket(packet, length);
         for (; decoder_.hasTag(); decoder_.nextTag()) {
             const std::uint16_t id = decoder_.getTagId();

@@ -12,10 +12,11 @@
 // accepted for the callers that pass one and ignored.
 bool traceLogEnabled(int level = 0);
 // Write to the log when it is open (true), else do nothing (false). They
-// never open the log: callers test traceLogEnabled first.
-bool traceLogPrintf(const char* format, ...) GUNWALE_PRINTF(1, 2);
-bool traceLogVprintf(const char* format, std::va_list args);
-bool traceLogPuts(const char* text);
+// never open the log: callers test traceLogEnabled first. Cold: the code
+// that calls them after that test is laid out away from the caller's own.
+[[gnu::cold]] bool traceLogPrintf(const char* format, ...) GUNWALE_PRINTF(1, 2);
+[[gnu::cold]] bool traceLogVprintf(const char* format, std::va_list args);
+[[gnu::cold]] bool traceLogPuts(const char* text);
 // traceLogEnabled, then traceLogPrintf: the one call for a plain message.
 bool traceLogLine(const char* format, ...) GUNWALE_PRINTF(1, 2);
 // Writes to the log and gives 1 when it is open; else formats into buffer

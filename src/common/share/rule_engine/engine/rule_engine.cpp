@@ -123,8 +123,11 @@ int C_RuleEngine::Create(const char* scriptText, std::uint32_t scriptLength, cha
     frameStates_ = 0;
     for (std::uint32_t i = 0; i < compiler_->stateCount() && i < answerTables; ++i) {
         const C_State* state = compiler_->GetState(static_cast<int>(i));
-        if (state != nullptr && state->isA(C_StateObject_className) && conditionHoldsForTheFrame(state->condition))
+        answers_[i].frame.clear();
+        if (state != nullptr && state->isA(C_StateObject_className) && conditionHoldsForTheFrame(state->condition)) {
             frameStates_ |= 1u << i;
+            (void)answers_[i].frame.build(state->condition, world_);  // else the tree is asked
+        }
     }
 
     logText("rule engine: parsing, was successful and start RuleEngine\n");

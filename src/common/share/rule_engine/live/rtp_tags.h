@@ -31,6 +31,12 @@ template <typename Visit>
 std::uint32_t forEachRtpTag(C_RTPPacket& packet, Visit&& visit) {
     std::uint32_t offset = 0;
     if (!packet.payloadOffset(offset)) return 0;
+    return forEachRtpTagFrom(packet, offset, visit);
+}
+
+// forEachRtpTag from offset on, the payload's start the caller found.
+template <typename Visit>
+std::uint32_t forEachRtpTagFrom(C_RTPPacket& packet, std::uint32_t offset, Visit&& visit) {
     std::uint8_t* data = packet.data();
     const std::uint32_t end = packet.length();
     while (end - offset >= 4) {

@@ -70,6 +70,7 @@ C_VCDRuleEngineWrapper::C_VCDRuleEngineWrapper(const Settings& settings)
     // Two bytes always fit the tag packets.
     (void)eventStateTag_.setTag(VCD_EventStateTag, zero, sizeof zero);
     (void)alarmFlagsTag_.setTag(2, zero, sizeof zero);
+    hashTagReady_ = buildConfigHashTag(configHash_, hashTag_) ? 1 : 0;
     merger_ = createTracked<C_SimpleVCDTagpacketMerger>(__FILE__, __LINE__, static_cast<C_MergedPacketOutput*>(this));
     (void)init();  // traced; valid() tells
 }
@@ -152,23 +153,35 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
         packet->dropReference();  // not even a header: no marker to read
         return;
     }
+    // The payload's start, the same before and after the strip (which only
+    // shortens the packet down to it at most).
+    std::uint32_t offset = 0;
+    const bool payload = rtp->payloadOffset(offset);
     TagScan scan;
-    if (ruleEngineEnabled_ != 0) {
-        stripGeneratedTags(*rtp, [&scan](const C_RTPTagView& tag) {
-            if (tag.id() == VCD_KIVConfigTag) scan.config = true;
-            if (tag.layer() != 0) return;
-            if (tag.id() == VCD_FrameInfoTag) {
-                scan.frameStart = true;
-                scan.eventState = 0;
-            } else if (tag.id() == VCD_EventStateTag) {
-                scan.eventState |= eventStateBitsFromPayload(tag.payload, tag.length);
+    if (ruleEngineEnabled_ != 0 && payload) {
+        stripGeneratedTagsFrom(*rtp, offset, [&scan](const C_RTPTagView& tag) {
+            // One look at the id: most tags are none of these.
+            switch (tag.id()) {
+            case VCD_KIVConfigTag:
+                scan.config = true;
+                break;
+            case VCD_FrameInfoTag:
+                if (tag.layer() == 0) {
+                    scan.frameStart = true;
+                    scan.eventState = 0;
+                }
+                break;
+            case VCD_EventStateTag:
+                if (tag.layer() == 0) scan.eventState |= eventStateBitsFromPayload(tag.payload, tag.length);
+                break;
+            default:
+                break;
             }
         });
     }
     lastTimestamp_ = rtp->timestamp();
     frameComplete_ = rtp->marker() ? 1 : 0;
-    std::uint32_t offset = 0;
-    if (!rtp->payloadOffset(offset) || offset == rtp->length()) {
+    if (!payload || offset == rtp->length()) {
         packet->dropReference();
     } else {
         merger_->append(rtp);
@@ -193,9 +206,12 @@ void C_VCDRuleEngineWrapper::checkFrameSize(const std::uint8_t* payload, std::ui
     const std::uint16_t width = bigEndian::load16(payload + 6);
     const std::uint16_t height = bigEndian::load16(payload + 8);
     if (width == 0 || height == 0) return;
+    if (width != worldState_->width() || height != worldState_->height()) resizeFrame(width, height);
+}
+
+void C_VCDRuleEngineWrapper::resizeFrame(std::uint16_t width, std::uint16_t height) {
     const std::uint16_t oldWidth = worldState_->width();
     const std::uint16_t oldHeight = worldState_->height();
-    if (width == oldWidth && height == oldHeight) return;
     if (traceLogEnabled(70)) {
         traceLogPrintf("WARNING: width (%u != %u) or height (%u != %u)\n ", unsigned{oldWidth}, unsigned{width},
                        unsigned{oldHeight}, unsigned{height});
@@ -246,25 +262,26 @@ void C_VCDRuleEngineWrapper::endFrame() {
     sendToEventEngine(&state);
     if (eventEngine_ != nullptr) eventEngine_->command(I_EventEngineOperator::SEND_QUEUED_EVENTS, 0);
     if (storeSnapshots_ != 0) worldState_->storeSnapshot();
-    if (configAppended_ != 0) {
-        if (traceLogEnabled(105)) traceLogPuts("RuleEngine: Config appended\n");
-        if (manager_ != nullptr) {
-            C_VCDTagPacket2048& config = manager_->configurationTag();
-            if (merge(config)) {
-                if (traceLogEnabled(105)) {
-                    const std::uint8_t* p = config.data() + C_VCDTagPacket::tagHeaderSize;
-                    traceLogPrintf("RE config (size %u): %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x\n",
-                                   config.length() - C_VCDTagPacket::tagHeaderSize, p[0], p[1], p[2], p[3], p[4],
-                                   p[5], p[6], p[7], p[8], p[9]);
-                }
-                config.time = lastTimestamp_;
-            }
-        }
-        configAppended_ = 0;
-    }
-    C_VCDTagPacket128 hash;
-    if (buildConfigHashTag(configHash_, hash)) merge(hash);
+    if (configAppended_ != 0) appendConfiguration();
+    if (hashTagReady_ != 0) merge(hashTag_);
     flush();
+}
+
+void C_VCDRuleEngineWrapper::appendConfiguration() {
+    if (traceLogEnabled(105)) traceLogPuts("RuleEngine: Config appended\n");
+    if (manager_ != nullptr) {
+        C_VCDTagPacket2048& config = manager_->configurationTag();
+        if (merge(config)) {
+            if (traceLogEnabled(105)) {
+                const std::uint8_t* p = config.data() + C_VCDTagPacket::tagHeaderSize;
+                traceLogPrintf("RE config (size %u): %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x\n",
+                               config.length() - C_VCDTagPacket::tagHeaderSize, p[0], p[1], p[2], p[3], p[4], p[5],
+                               p[6], p[7], p[8], p[9]);
+            }
+            config.time = lastTimestamp_;
+        }
+    }
+    configAppended_ = 0;
 }
 
 void C_VCDRuleEngineWrapper::appendFrameTags() {
@@ -276,18 +293,20 @@ void C_VCDRuleEngineWrapper::appendFrameTags() {
         if (buildObjectStateTag(worldState_->objectId(o), alarms, tag)) merge(tag);
     }
     worldState_->checkVcdTimeJump();
-    if (worldState_->countersChanged()) {
-        std::uint8_t ids[C_VCDCounterBlock::maxCounters];
-        std::uint32_t values[C_VCDCounterBlock::maxCounters];
-        std::uint32_t n = 0;
-        const std::uint32_t count = worldState_->counterCount();
-        for (std::uint32_t i = 0; i < count && n < C_VCDCounterBlock::maxCounters; ++i) {
-            if (worldState_->getCounterValue(i, ids[n], values[n])) ++n;
-        }
-        C_VCDTagPacket256 tag;
-        if (buildCounterTag(ids, values, n, tag)) merge(tag);
-    }
+    if (worldState_->countersChanged()) appendCounterTag();
     worldState_->clearCounterMarks();
+}
+
+void C_VCDRuleEngineWrapper::appendCounterTag() {
+    std::uint8_t ids[C_VCDCounterBlock::maxCounters];
+    std::uint32_t values[C_VCDCounterBlock::maxCounters];
+    std::uint32_t n = 0;
+    const std::uint32_t count = worldState_->counterCount();
+    for (std::uint32_t i = 0; i < count && n < C_VCDCounterBlock::maxCounters; ++i) {
+        if (worldState_->getCounterValue(i, ids[n], values[n])) ++n;
+    }
+    C_VCDTagPacket256 tag;
+    if (buildCounterTag(ids, values, n, tag)) merge(tag);
 }
 
 void C_VCDRuleEngineWrapper::flush() {
@@ -307,23 +326,32 @@ void C_VCDRuleEngineWrapper::patchPacket(C_RTPPacket& packet) {
     const StateTagPatch stateTags(eventStateFlags_, worldState_->alarmFlags());
     // For handingOutPlainTags: the tag headers ORed, and whether a rule
     // event (SystemEvent 16 or StdEvent1 17) is among them.
-    static_assert(VCD_StdEvent1Tag == (VCD_SystemEventTag | 1) && (VCD_SystemEventTag & 1) == 0);
     std::uint32_t headers = 0;
     bool ruleEvent = false;
     const std::uint32_t end = forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
-        stateTags(tag);
         headers |= tag.header;
-        ruleEvent = ruleEvent || (tag.id() & ~1u) == VCD_SystemEventTag;
-        if (tag.id() == VCD_ObjectPropTag) {
+        // One look at the id: most tags are none of these.
+        switch (tag.id()) {
+        case VCD_ObjectPropTag:
             patchObjectProp(tag.payload, tag.length, (tag.header & VCD_TAG_CONTINUATION) != 0);
             // An id still short of its flag byte waits for the next fragment.
             if ((tag.header & VCD_TAG_MORE) == 0) objectIdBytes_ = 0;
-        } else {
-            objectIdBytes_ = 0;
-            if (tag.id() == VCD_BlockTrackingMapPolarTag && (tag.header & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) == 0) {
-                patchFlowMap(tag.payload, tag.length);
-            }
+            return true;
+        case VCD_EventStateTag:
+        case VCD_AlarmFlagsTag:
+            stateTags(tag);
+            break;
+        case VCD_SystemEventTag:
+        case VCD_StdEvent1Tag:
+            ruleEvent = true;
+            break;
+        case VCD_BlockTrackingMapPolarTag:
+            if ((tag.header & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) == 0) patchFlowMap(tag.payload, tag.length);
+            break;
+        default:
+            break;
         }
+        objectIdBytes_ = 0;
         return true;
     });
     const bool whole = (headers & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) == 0;
@@ -457,6 +485,7 @@ bool C_VCDRuleEngineWrapper::configure(const std::uint8_t* config, std::int32_t 
     configured_ = ok ? 1 : 0;
     rulesLost_ = 0;
     scriptTagDigest(used, size, configHash_);
+    hashTagReady_ = buildConfigHashTag(configHash_, hashTag_) ? 1 : 0;
     C_EventConfig event;
     event.configurationId = bigEndian::load32(used);
     event.width = worldState_->width();

@@ -163,7 +163,16 @@ private:
     // The packet's payload: a FrameInfo of layer 0 first that gives another
     // frame size resizes the world state and rebuilds the rules.
     void checkFrameSize(const std::uint8_t* payload, std::uint32_t length);
+    // The frame size changed: the world state is resized and the rules are
+    // rebuilt. Cold, as the configuration's tag below: both are rare, and
+    // kept apart they leave the per-packet code short.
+    [[gnu::cold]] void resizeFrame(std::uint16_t width, std::uint16_t height);
+    // The configuration tag merged into the frame (once after it arrived).
+    [[gnu::cold]] void appendConfiguration();
     void appendFrameTags();
+    // The Counter tag of a frame whose counters changed; out of line, the
+    // frames without change take the short way.
+    [[gnu::noinline]] void appendCounterTag();
     // The merger traces a tag it cannot take; the frame goes on without it.
     bool merge(const C_VCDTagPacket& tag);
     void patchPacket(C_RTPPacket& packet);
@@ -200,6 +209,10 @@ private:
     std::uint32_t objectId_ = 0;
     C_SimpleVCDTagpacketMerger* merger_ = nullptr;
     std::uint8_t configHash_[16] = {};
+    // The ConfigHash tag of configHash_, merged into every frame; built
+    // again whenever the digest changes.
+    C_VCDTagPacket128 hashTag_;
+    std::uint8_t hashTagReady_ = 0;
     std::uint8_t configAppended_ = 0;
     std::uint8_t configured_ = 0;
     std::uint8_t rulesLost_ = 0;

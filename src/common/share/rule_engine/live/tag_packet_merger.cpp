@@ -61,20 +61,8 @@ bool C_SimpleVCDTagpacketMerger::merge(const C_VCDTagPacket& tag, std::uint32_t 
         std::int32_t room = target != nullptr ? maxPacketBytes - static_cast<std::int32_t>(target->length()) : 0;
         const std::int32_t needed = static_cast<std::int32_t>(std::min<std::uint32_t>(32, remaining + 4));
         if (target == nullptr || room < needed) {
-            C_ManagedRTPPacket* fresh = takePacket();
-            if (fresh == nullptr) {
-                if (traceLogEnabled()) {
-                    traceLogPrintf("C_SimpleVCDTagpacketMerger ERROR: not enough packets available! %d\n",
-                                   static_cast<int>(remaining));
-                }
-                return false;
-            }
-            fresh->resetReferences();
-            (void)fresh->setLength(C_RTPPacket::headerSize);
-            fresh->setTimestamp(timestamp);
-            append(fresh);
-            fresh->dropReference();  // the queue holds the one reference
-            target = fresh;
+            target = startPacket(timestamp, remaining);
+            if (target == nullptr) return false;
             room = maxPacketBytes - static_cast<std::int32_t>(target->length());
         }
         const std::uint32_t chunk = std::min<std::uint32_t>(static_cast<std::uint32_t>(room - 4), remaining);
@@ -90,6 +78,23 @@ bool C_SimpleVCDTagpacketMerger::merge(const C_VCDTagPacket& tag, std::uint32_t 
         first = false;
     } while (remaining != 0);
     return true;
+}
+
+C_RTPPacket* C_SimpleVCDTagpacketMerger::startPacket(std::uint32_t timestamp, std::uint32_t remaining) {
+    C_ManagedRTPPacket* fresh = takePacket();
+    if (fresh == nullptr) {
+        if (traceLogEnabled()) {
+            traceLogPrintf("C_SimpleVCDTagpacketMerger ERROR: not enough packets available! %d\n",
+                           static_cast<int>(remaining));
+        }
+        return nullptr;
+    }
+    fresh->resetReferences();
+    (void)fresh->setLength(C_RTPPacket::headerSize);
+    fresh->setTimestamp(timestamp);
+    append(fresh);
+    fresh->dropReference();  // the queue holds the one reference
+    return fresh;
 }
 
 void C_SimpleVCDTagpacketMerger::flush() {

@@ -19,13 +19,15 @@ inline bool isGeneratedTag(std::uint16_t id) {
 // end of the packet off. The walk stops when fewer than 4 bytes remain or a
 // tag's length exceeds the remainder. keep(tag) sees, on the same walk,
 // each tag that stays as it is.
+// The same for a packet whose payload starts at offset (as its header
+// says); the offset stays where it is.
 template <typename Keep>
-void stripGeneratedTags(C_RTPPacket& packet, Keep&& keep) {
+void stripGeneratedTagsFrom(C_RTPPacket& packet, std::uint32_t offset, Keep&& keep) {
     constexpr std::uint16_t ignore = 9;
     const std::uint8_t* data = packet.data();
     std::uint32_t keptEnd = 0;  // end of the last tag that stays
     bool cut = false;
-    const std::uint32_t stop = forEachRtpTag(packet, [&](const C_RTPTagView& tag) {
+    const std::uint32_t stop = forEachRtpTagFrom(packet, offset, [&](const C_RTPTagView& tag) {
         cut = isGeneratedTag(tag.id());
         if (cut) {
             tag.relabel(ignore);
@@ -35,10 +37,14 @@ void stripGeneratedTags(C_RTPPacket& packet, Keep&& keep) {
         }
         return true;
     });
-    std::uint32_t offset = 0;
-    if (!packet.payloadOffset(offset)) return;
     // Only a run of generated tags that reaches the end of the packet is cut.
     if (cut && stop == packet.length()) (void)packet.setLength(keptEnd > offset ? keptEnd : offset);  // shorter
+}
+
+template <typename Keep>
+void stripGeneratedTags(C_RTPPacket& packet, Keep&& keep) {
+    std::uint32_t offset = 0;
+    if (packet.payloadOffset(offset)) stripGeneratedTagsFrom(packet, offset, keep);
 }
 
 inline void stripGeneratedTags(C_RTPPacket& packet) {
@@ -96,6 +102,10 @@ public:
 
 private:
     void giveBack(C_ManagedRTPPacket* packet);
+    // A fresh pooled packet queued for the rest of a tag (remaining bytes,
+    // for the trace); null when the pool is dry. Out of line: most tags fit
+    // the packet queued last.
+    [[gnu::noinline]] C_RTPPacket* startPacket(std::uint32_t timestamp, std::uint32_t remaining);
     // A free packet: a released one, else the next of the pool not built
     // yet; null when the pool is dry.
     C_ManagedRTPPacket* takePacket();

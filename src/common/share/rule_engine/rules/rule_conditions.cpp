@@ -4,7 +4,9 @@
 #include <typeinfo>
 
 #include "common/foundation/trace_log.h"
+#include "common/share/rule_engine/rules/rule_states.h"
 #include "common/share/vcd/scene/world_state_ifc.h"
+#include "common/share/vcd/world/world_state.h"
 
 namespace {
 
@@ -346,4 +348,82 @@ bool conditionHoldsForTheFrame(const C_CondNode* node) {
         return object == nullptr || typeid(*object) == typeid(C_EventAttributeNode);
     }
     return false;
+}
+
+bool C_FrameCondition::build(const C_CondNode* node, const C_VCDWorldState* world) {
+    count_ = 0;
+    asksValue_ = false;
+    const int leaves = world != nullptr ? leafCount(node, world) : -1;
+    if (leaves < 1 || leaves > static_cast<int>(capacity)) return false;
+    add(node, answerTrue, answerFalse);
+    return true;
+}
+
+int C_FrameCondition::leafCount(const C_CondNode* node, const C_VCDWorldState* world) {
+    if (node == nullptr) return 1;  // a missing operand answers as a false leaf
+    const std::type_info& type = typeid(*node);
+    if (type == typeid(C_AndCondNode) || type == typeid(C_OrCondNode)) {
+        const auto* binary = static_cast<const C_BinaryCondNode<C_CondNode>*>(node);
+        const int left = leafCount(binary->left, world);
+        const int right = leafCount(binary->right, world);
+        return left < 0 || right < 0 ? -1 : left + right;
+    }
+    if (type == typeid(C_NotCondNode)) return leafCount(static_cast<const C_NotCondNode*>(node)->operand, world);
+    if (type == typeid(C_InsideArea) || type == typeid(C_HasClassExpr) || type == typeid(C_HasSubclassRangeExpr)) {
+        const auto* leaf = static_cast<const C_ObjectExpr*>(node);
+        if (world != nullptr && leaf->geometry != nullptr &&
+            leaf->geometry != static_cast<const C_VCDGeometryComponentIfc*>(world))
+            return -1;
+        if (leaf->object != nullptr && typeid(*leaf->object) != typeid(C_EventAttributeNode)) return -1;
+        return 1;
+    }
+    return -1;
+}
+
+// The leaves of node, asked from count_ on: a true answer of the subtree
+// goes on at ifTrue, a false one at ifFalse.
+void C_FrameCondition::add(const C_CondNode* node, std::uint8_t ifTrue, std::uint8_t ifFalse) {
+    if (node != nullptr) {
+        const std::type_info& type = typeid(*node);
+        if (type == typeid(C_AndCondNode) || type == typeid(C_OrCondNode)) {
+            const auto* binary = static_cast<const C_BinaryCondNode<C_CondNode>*>(node);
+            // The right operand's leaves follow the left one's.
+            const auto right = static_cast<std::uint8_t>(count_ + leafCount(binary->left, nullptr));
+            if (type == typeid(C_AndCondNode)) {
+                add(binary->left, right, ifFalse);
+            } else {
+                add(binary->left, ifTrue, right);
+            }
+            add(binary->right, ifTrue, ifFalse);
+            return;
+        }
+        if (type == typeid(C_NotCondNode)) {
+            add(static_cast<const C_NotCondNode*>(node)->operand, ifFalse, ifTrue);
+            return;
+        }
+    }
+    Leaf& leaf = leaves_[count_++];
+    leaf = Leaf{};
+    leaf.ifTrue = ifTrue;
+    leaf.ifFalse = ifFalse;
+    if (node == nullptr) return;  // Kind::False
+    const std::type_info& type = typeid(*node);
+    const auto* expr = static_cast<const C_ObjectExpr*>(node);
+    leaf.kind = type == typeid(C_InsideArea)     ? Kind::InsideArea
+                : type == typeid(C_HasClassExpr) ? Kind::HasClass
+                                                 : Kind::HasSubclassRange;
+    leaf.index = expr->index;
+    if (leaf.kind == Kind::HasSubclassRange) {
+        const auto* range = static_cast<const C_HasSubclassRangeExpr*>(node);
+        leaf.lowest = range->lowest;
+        leaf.highest = range->highest;
+    }
+    // The record namedRecord finds: none without geometry or object node,
+    // or for an attribute the probe event does not give.
+    if (expr->geometry == nullptr || expr->object == nullptr) return;
+    const auto* attribute = static_cast<const C_EventAttributeNode*>(expr->object);
+    if (attribute->reference != 1) return;
+    if (attribute->attribute == 0) leaf.record = Record::ProbeId;
+    if (attribute->attribute == 1) leaf.record = Record::ProbeValue;
+    if (leaf.record == Record::ProbeValue) asksValue_ = true;
 }

@@ -1,5 +1,7 @@
 #include "common/share/rule_engine/rules/rule_states.h"
 
+#include <type_traits>
+
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/scene/world_state_ifc.h"
 #include "common/share/vcd/world/world_state.h"
@@ -13,6 +15,42 @@ void C_StateObject::evaluate(C_VCDGeometryComponentIfc* geometry) {
         probe.objectId = geometry->objectId(object);
         geometry->setObjectDebouncedState(object, n, holds(&probe), setDelay);
     }
+}
+
+const C_VCDObjectState* C_FrameCondition::valueRecord(const C_VCDWorldState& world) {
+    return world.getObject(C_EventKIV().value);
+}
+
+bool C_FrameCondition::holds(const C_VCDWorldState& world, std::uint32_t id) const {
+    // Each leaf's record once: the world state's object lookup asks nothing else.
+    const C_VCDObjectState* const records[3] = {nullptr, world.getObject(id),
+                                                asksValue_ ? valueRecord(world) : nullptr};
+    std::uint32_t at = 0;
+    for (;;) {
+        const Leaf& leaf = leaves_[at];
+        const C_VCDObjectState* record = records[static_cast<std::uint32_t>(leaf.record)];
+        // Tests rather than a switch: each kind's branch keeps its own
+        // history, where one jump through a table would change its target
+        // from leaf to leaf.
+        bool answer = false;
+        if (record == nullptr || leaf.kind == Kind::False) {
+            answer = false;
+        } else if (leaf.kind == Kind::InsideArea) {
+            answer = world.objectInsideArea(leaf.index, record);
+        } else if (leaf.kind == Kind::HasClass) {
+            answer = world.hasClass(record, leaf.index);
+        } else {
+            answer = world.hasSubclassInRange(record, leaf.index, leaf.lowest, leaf.highest);
+        }
+        at = answer ? leaf.ifTrue : leaf.ifFalse;
+        if (at >= answerTrue) return at == answerTrue;
+    }
+}
+
+bool C_StateObject::holdsFor(std::uint32_t id) const {
+    C_EventKIV probe;
+    probe.objectId = id;
+    return holds(&probe);
 }
 
 template <typename Geometry>
@@ -29,9 +67,11 @@ void C_StateObject::evaluate(Geometry& geometry, C_StateAnswers& answers, bool r
         if (place < recorded && answers.ids[place] == id) {
             on = (answers.bits[place / 64] & bit) != 0;
         } else {
-            C_EventKIV probe;
-            probe.objectId = id;
-            on = holds(&probe);
+            if constexpr (std::is_same_v<Geometry, C_VCDWorldState>) {
+                on = answers.frame.ready() ? answers.frame.holds(geometry, id) : holdsFor(id);
+            } else {
+                on = holdsFor(id);
+            }
             if (place < C_StateAnswers::capacity) {
                 answers.ids[place] = id;
                 if (on) answers.bits[place / 64] |= bit;

@@ -11,6 +11,7 @@
 #include "common/share/evtmgr/event_ifc.h"
 
 class C_VCDGeometryComponentIfc;
+class C_VCDObjectState;
 class C_VCDWorldState;
 
 inline constexpr char C_State_className[] = "C_State";
@@ -49,14 +50,67 @@ protected:
     bool holds(C_Event* first) const { return condition != nullptr && condition->evaluate(first, nullptr) != 0; }
 };
 
+// A condition whose answers hold for the frame (conditionHoldsForTheFrame),
+// laid out to ask a world state about one object directly: its leaves in
+// the tree's order, each with the leaf to ask next after a true and after
+// a false answer (and, or and not become these jumps, with the same short
+// cuts), each with the record its object node names. It answers as the
+// tree does for a probe event that carries only the object's id.
+class C_FrameCondition {
+public:
+    static constexpr std::uint32_t capacity = 32;  // leaves
+
+    // Lays out the tree; false, leaving nothing to ask, for a tree that is
+    // not a frame condition, has more than capacity leaves (a missing
+    // operand counts as one), or has a leaf that asks another geometry
+    // than world.
+    [[nodiscard]] bool build(const C_CondNode* node, const C_VCDWorldState* world);
+    void clear() { count_ = 0; }
+    bool ready() const { return count_ != 0; }
+    // The condition for the object of this id, asked of the world state the
+    // tree's leaves ask.
+    bool holds(const C_VCDWorldState& world, std::uint32_t id) const;
+
+private:
+    enum class Kind : std::uint8_t { False, InsideArea, HasClass, HasSubclassRange };
+    // The record a leaf asks about: none (the leaf is false), the object of
+    // the probe's id, or that of its value (0).
+    enum class Record : std::uint8_t { None, ProbeId, ProbeValue };
+    // Jump targets beyond the leaves: the answer itself.
+    static constexpr std::uint8_t answerTrue = 254;
+    static constexpr std::uint8_t answerFalse = 255;
+    struct Leaf {
+        Kind kind;
+        Record record;
+        std::uint8_t ifTrue;
+        std::uint8_t ifFalse;
+        std::uint32_t index;
+        std::uint32_t lowest;
+        std::uint32_t highest;
+    };
+    // The leaves of a subtree; -1 for a node it cannot lay out (with world
+    // null, whatever geometry its leaves ask).
+    [[nodiscard]] static int leafCount(const C_CondNode* node, const C_VCDWorldState* world);
+    void add(const C_CondNode* node, std::uint8_t ifTrue, std::uint8_t ifFalse);
+    // The record of the probe's value, which few conditions ask about: out
+    // of line, the common walk stays short.
+    [[gnu::noinline]] static const C_VCDObjectState* valueRecord(const C_VCDWorldState& world);
+
+    Leaf leaves_[capacity] = {};
+    std::uint32_t count_ = 0;
+    bool asksValue_ = false;  // some leaf asks about the probe's value
+};
+
 // An object state's answers over the current objects of one walk, by the
-// objects' places in it.
+// objects' places in it, and its condition laid out for the world state
+// when it can be.
 struct C_StateAnswers {
     static constexpr std::uint32_t capacity = 256;
     const C_State* state = nullptr;  // whose answers they are
     std::uint32_t count = 0;         // places recorded
     std::uint32_t ids[capacity];
     std::uint64_t bits[capacity / 64];
+    C_FrameCondition frame;
 };
 
 // Evaluated once per current object, with a probe event that carries only
@@ -77,6 +131,10 @@ public:
     // object walk is then inline.
     template <typename Geometry>
     void evaluate(Geometry& geometry, C_StateAnswers& answers, bool reuse);
+
+private:
+    // The condition with a probe event that carries only the id.
+    bool holdsFor(std::uint32_t id) const;
 };
 
 class C_StateObjectExternal : public C_StateObject {

@@ -89,16 +89,44 @@ bool C_VCDRegionDetector::decodeSettings(const std::uint8_t* payload, std::uint3
     reserved_ = settings.byteB;
     insideCount_ = 0;
     geometry_ = geometry;
+    updateBounds();
     return true;
 }
 
 void C_VCDRegionDetector::rescale(std::uint16_t width, std::uint16_t height, const ptzPosition& camera,
                                   PTZ_TransformIfc* transform, bool force) {
-    geometry_.rescale(width, height, camera, transform, force, true);
+    if (geometry_.rescale(width, height, camera, transform, force, true)) updateBounds();
     insideCount_ = 0;
 }
 
+void C_VCDRegionDetector::updateBounds() {
+    const std::uint32_t n = std::min(geometry_.currentCount, C_VCDPolygonGeometry::maxCurrent);
+    boundLeft_ = boundTop_ = 1;
+    boundRight_ = boundBottom_ = 0;
+    if (n == 0) return;
+    boundLeft_ = boundRight_ = geometry_.currentX[0];
+    boundTop_ = boundBottom_ = geometry_.currentY[0];
+    for (std::uint32_t i = 1; i < n; ++i) {
+        boundLeft_ = std::min(boundLeft_, geometry_.currentX[i]);
+        boundRight_ = std::max(boundRight_, geometry_.currentX[i]);
+        boundTop_ = std::min(boundTop_, geometry_.currentY[i]);
+        boundBottom_ = std::max(boundBottom_, geometry_.currentY[i]);
+    }
+}
+
+bool C_VCDRegionDetector::insideCurrent(std::int32_t x, std::int32_t y, std::uint32_t n) const {
+    // A crossing lies between its edge's ends: none to the right of the
+    // bounds, every one (an even number) to their left, none above or below.
+    if (x < boundLeft_ || x >= boundRight_ || y < boundTop_ || y >= boundBottom_) return false;
+    return pointInPolygon(geometry_.currentX, geometry_.currentY, n, x, y);
+}
+
 bool C_VCDRegionDetector::boxInside(const std::int32_t (&box)[4], bool) const {
+    // A closed box apart from the polygon's bounds shares no point with it.
+    if (std::max(box[0], box[2]) < boundLeft_ || std::min(box[0], box[2]) > boundRight_ ||
+        std::max(box[1], box[3]) < boundTop_ || std::min(box[1], box[3]) > boundBottom_) {
+        return false;
+    }
     return boxOverlapsPolygon(box, geometry_.currentX, geometry_.currentY,
                               std::min(geometry_.currentCount, C_VCDPolygonGeometry::maxCurrent));
 }
@@ -109,12 +137,12 @@ std::int32_t C_VCDRegionDetector::side(const C_VCDObjectState& object) const {
     const C_VCDTrajectoryPoint& p = object.lastPoint();
     bool inside;
     if ((mode_ & MODE_BASE_POINT) != 0) {
-        inside = pointInPolygon(geometry_.currentX, geometry_.currentY, n, p.x2, p.y2);
+        inside = insideCurrent(p.x2, p.y2, n);
     } else if ((mode_ & MODE_BOX) != 0) {
         const std::int32_t box[4] = {object.left, object.top, object.right, object.bottom};
         inside = boxInside(box, (mode_ & MODE_BOX_TOP_LEFT) != 0);
     } else {
-        inside = pointInPolygon(geometry_.currentX, geometry_.currentY, n, p.x, p.y);
+        inside = insideCurrent(p.x, p.y, n);
     }
     return inside ? 1 : -1;
 }

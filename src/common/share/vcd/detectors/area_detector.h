@@ -79,6 +79,11 @@ public:
 
 private:
     void update(C_VCDObjectState& object, std::uint8_t* state, C_EventSink* sink);
+    // The bounds of the current polygon, taken again whenever it changes.
+    void updateBounds();
+    // pointInPolygon over the current polygon, false at once outside its
+    // bounds (where the crossings are none or even).
+    bool insideCurrent(std::int32_t x, std::int32_t y, std::uint32_t n) const;
 
     std::uint16_t id_ = 0;
     std::uint32_t debounce_ = 0;  // ticks
@@ -86,6 +91,9 @@ private:
     std::uint8_t reserved_ = 0;
     std::uint32_t insideCount_ = 0;
     C_VCDPolygonGeometry geometry_;
+    // Of the current polygon: left and top included, right and bottom the
+    // largest coordinates (empty while it has no point).
+    std::int32_t boundLeft_ = 1, boundTop_ = 1, boundRight_ = 0, boundBottom_ = 0;
 };
 
 // The closed box (left, top, right, bottom) and the closed polygon of count

@@ -59,11 +59,8 @@ bool C_VCDPolygonGeometry::configure(const std::int32_t* xs, const std::int32_t*
     return true;
 }
 
-bool C_VCDPolygonGeometry::rescale(std::uint16_t width, std::uint16_t height, const ptzPosition& camera,
-                                   PTZ_TransformIfc* transform, bool force, bool closed) {
-    if (converted && !force && width == frameWidth && height == frameHeight && camera.samePlace(currentPosition)) {
-        return false;
-    }
+void C_VCDPolygonGeometry::convert(std::uint16_t width, std::uint16_t height, const ptzPosition& camera,
+                                   PTZ_TransformIfc* transform, bool closed) {
     for (std::uint32_t i = 0; i < configuredCount; ++i) {
         currentX[i] = rescaleCoordinate(configuredX[i], width);
         currentY[i] = rescaleCoordinate(configuredY[i], height);
@@ -84,5 +81,4 @@ bool C_VCDPolygonGeometry::rescale(std::uint16_t width, std::uint16_t height, co
     }
     currentPosition = camera;
     converted = true;
-    return true;
 }

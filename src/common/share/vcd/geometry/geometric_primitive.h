@@ -102,9 +102,16 @@ public:
                                  const ptzPosition& drawnAt);
 
     // True when the current points were recomputed. Closed: areas; open:
-    // lines and routes.
+    // lines and routes. The test whether they must be is inline: every
+    // frame asks it, few need more.
     bool rescale(std::uint16_t width, std::uint16_t height, const ptzPosition& camera, PTZ_TransformIfc* transform,
-                 bool force, bool closed);
+                 bool force, bool closed) {
+        if (converted && !force && width == frameWidth && height == frameHeight && camera.samePlace(currentPosition)) {
+            return false;
+        }
+        convert(width, height, camera, transform, closed);
+        return true;
+    }
 
     std::uint32_t configuredCount = 0;
     std::int32_t configuredX[maxConfigured] = {};
@@ -118,4 +125,9 @@ public:
     std::uint16_t frameHeight = 32768;
     ptzPosition currentPosition;  // the camera position of the current points
     bool converted = false;       // false until the first rescale after configure
+
+private:
+    // The current points for the frame size and camera position.
+    void convert(std::uint16_t width, std::uint16_t height, const ptzPosition& camera, PTZ_TransformIfc* transform,
+                 bool closed);
 };

@@ -455,10 +455,27 @@ public:
     void setDebouncedEnable(std::uint32_t mask) override { debouncedEnable_ = mask; }
     std::uint32_t objectId(const C_VCDObjectState* object) const final { return object->id; }
     bool objectInArea(std::uint32_t i, const C_VCDObjectState* object) const override;
-    bool objectInsideArea(std::uint32_t i, const C_VCDObjectState* object) const override;
+    bool objectInsideArea(std::uint32_t i, const C_VCDObjectState* object) const final;
     bool isLoitering(std::uint32_t i, const C_VCDObjectState* object) const override;
     bool isInGroup(std::uint32_t i, const C_VCDObjectState* object) const override;
-    void setObjectDebouncedState(C_VCDObjectState* object, std::uint32_t i, bool on, std::uint32_t delay) final;
+    // Inline: the rules' object states call it for every current object,
+    // three times a frame.
+    void setObjectDebouncedState(C_VCDObjectState* object, std::uint32_t i, bool on, std::uint32_t delay) final {
+        if (object == nullptr || i < 1 || i > C_VCDObjectState::debouncedStates) return;
+        const std::uint32_t bit = 1u << (i - 1);
+        const bool output = (object->alarmWord & bit) != 0;
+        std::uint32_t& start = object->debounceStart[i - 1];
+        if (on) {
+            const std::uint32_t now = object->lastPointTime();
+            if (start == 0) start = now != 0 ? now : 0xFFFFFFFFu;
+            if (!output && now - start < delay) return;
+            std::uint8_t& count = debouncedFrameCounts_[i - 1];
+            if (count != 0xFF) ++count;
+        } else {
+            start = 0;
+        }
+        if (on != output) toggleObjectDebouncedState(*object, i);
+    }
     bool objectDebouncedState(const C_VCDObjectState* object, std::uint32_t i) const override;
     bool previousObjectDebouncedState(const C_VCDObjectState* object, std::uint32_t i) const override;
     float direction(const C_VCDObjectState* object) const override;
@@ -501,7 +518,7 @@ public:
     bool hasClassData(const C_VCDObjectState* object) const override { return object->classPresent != 0; }
     bool hasClassWithScore(const C_VCDObjectState* object, std::uint32_t value, std::uint32_t low,
                            std::uint32_t high) const override;
-    bool hasClass(const C_VCDObjectState* object, std::uint32_t mask) const override;
+    bool hasClass(const C_VCDObjectState* object, std::uint32_t mask) const final;
     bool hadClass(const C_VCDObjectState* object, std::uint32_t mask) const override;
     std::int32_t boxLeft(const C_VCDObjectState* object) const override { return object->left; }
     std::int32_t boxRight(const C_VCDObjectState* object) const override { return object->right; }
@@ -549,7 +566,7 @@ public:
     std::uint32_t objectsInArea(std::uint32_t i) const override;
     std::uint32_t objectsOnScreen() const override;
     bool hasSubclassInRange(const C_VCDObjectState* object, std::uint32_t value, std::uint32_t lowest,
-                            std::uint32_t highest) const override;
+                            std::uint32_t highest) const final;
     bool hasDirection(const C_VCDObjectState* object) const override { return object->velocityValid != 0; }
     bool hasGlobalPosition(const C_VCDObjectState* object) const override { return object->globalPositionPresent != 0; }
     float globalPositionX(const C_VCDObjectState* object) const override;
@@ -628,6 +645,8 @@ private:
     void ageObjects(std::uint32_t time);
     void ageFaces(std::uint32_t time);
     void sendObjectEvent(std::uint32_t eventId, const C_VCDObjectState& object, std::uint32_t value);
+    // The object's debounced state i changes: its alarm words and the event.
+    void toggleObjectDebouncedState(C_VCDObjectState& object, std::uint32_t i);
 
     // The configuration (world_state_config.cpp).
     [[nodiscard]] bool configureTag(std::uint16_t id);

@@ -466,25 +466,10 @@ void C_VCDWorldState::setObjectEventStateMask(C_VCDObjectState* object, std::uin
     object->eventStateHistory = static_cast<std::uint16_t>(object->eventStateHistory | mask);
 }
 
-void C_VCDWorldState::setObjectDebouncedState(C_VCDObjectState* object, std::uint32_t i, bool on,
-                                              std::uint32_t delay) {
-    if (object == nullptr || i < 1 || i > C_VCDObjectState::debouncedStates) return;
-    const std::uint32_t bit = 1u << (i - 1);
-    const bool output = (object->alarmWord & bit) != 0;
-    std::uint32_t& start = object->debounceStart[i - 1];
-    if (on) {
-        const std::uint32_t now = object->lastPointTime();
-        if (start == 0) start = now != 0 ? now : 0xFFFFFFFFu;
-        if (!output && now - start < delay) return;
-        std::uint8_t& count = debouncedFrameCounts_[i - 1];
-        if (count != 0xFF) ++count;
-    } else {
-        start = 0;
-    }
-    if (on == output) return;
-    object->alarmWord ^= bit;
-    object->alarmHistory |= object->alarmWord;
-    sendObjectEvent(EVENT_OBJECT_STATE + i, *object, object->relatedId);
+void C_VCDWorldState::toggleObjectDebouncedState(C_VCDObjectState& object, std::uint32_t i) {
+    object.alarmWord ^= 1u << (i - 1);
+    object.alarmHistory |= object.alarmWord;
+    sendObjectEvent(EVENT_OBJECT_STATE + i, object, object.relatedId);
 }
 
 void C_VCDWorldState::setDebouncedState(std::uint32_t i, bool on, std::uint32_t onDelay, std::uint32_t offDelay) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "common/foundation/trace_log_testing.h"
 #include "common/share/rule_engine/rules/rule_conditions.h"
+#include "common/share/vcd/scene/world_state_fakes.h"
 #include "fake_geometry.h"
 
 namespace {
@@ -145,6 +147,114 @@ TEST_F(RuleStatesTest, CounterOfAnExpression) {
     counter.ProcessCounter(&g);
     const std::vector<std::pair<std::uint32_t, std::uint32_t>> expected = {{3, 6}, {3, 0}};
     EXPECT_EQ(g.counterWrites, expected);
+}
+
+// A frame condition laid out for the world state answers as its tree does
+// for a probe event of each object id (and of ids without an object),
+// whichever leaves, operands and object nodes it has.
+TEST(FrameCondition, AnswersAsTheTreeForEveryObject) {
+    World world;
+    ASSERT_TRUE(world.ready());
+    C_VCDWorldState& ws = *world.ws;
+    C_VCDGeometryComponentIfc* g = &ws;
+    ASSERT_NE(ws.addArea(FakeArea({2, 24, 0})), nullptr);
+    ASSERT_NE(ws.addArea(FakeArea({5, 24, 0})), nullptr);
+    struct Object {
+        std::uint32_t id;
+        bool inside2, inside5;
+        std::uint32_t classMask, classValue, subclass;
+    };
+    for (const Object& o : {Object{3, true, false, 1, 1, 3}, Object{4, false, true, 2, 2, 0},
+                            Object{6, true, true, 0, 0, 0}, Object{8, false, false, 1, 1, 7}}) {
+        C_VCDObjectState* r = world.objectAt(o.id, 1000);
+        ASSERT_NE(r, nullptr);
+        std::uint8_t* block = ws.stateBlock(r);
+        block[C_VCDAreaDetectorIfc::reportedSideOffset] = o.inside2 ? 1 : 0xFF;  // area 2's slice, then area 5's
+        block[24 + C_VCDAreaDetectorIfc::reportedSideOffset] = o.inside5 ? 1 : 0xFF;
+        r->classMask = o.classMask;
+        r->classValue = o.classValue;
+        r->subclassValue = static_cast<std::uint16_t>(o.subclass);
+    }
+
+    // The nodes live in one list; each case's tree is built from them.
+    std::vector<std::unique_ptr<C_CondNode>> conditions;
+    std::vector<std::unique_ptr<C_NumNode>> numbers;
+    auto attribute = [&](std::uint32_t reference, std::uint32_t which) {
+        numbers.push_back(std::make_unique<C_EventAttributeNode>(reference, which));
+        return numbers.back().get();
+    };
+    auto keep = [&](C_CondNode* n) {
+        conditions.emplace_back(n);
+        return n;
+    };
+    auto inside = [&](std::uint32_t area, C_NumNode* object, C_VCDGeometryComponentIfc* geometry) {
+        return keep(new C_InsideArea(area, geometry, object));
+    };
+    auto hasClass = [&](std::uint32_t mask) { return keep(new C_HasClassExpr(mask, g, attribute(1, 0))); };
+    auto both = [&](C_CondNode* l, C_CondNode* r) { return keep(new C_AndCondNode(l, r)); };
+    auto either = [&](C_CondNode* l, C_CondNode* r) { return keep(new C_OrCondNode(l, r)); };
+    auto negated = [&](C_CondNode* n) { return keep(new C_NotCondNode(n)); };
+
+    // 32 leaves: classes alternating with area sides under or and and.
+    C_CondNode* widest = hasClass(4);
+    for (int i = 1; i < 32; ++i) {
+        widest = i % 2 == 0 ? either(widest, hasClass(1u << (i % 3))) : both(widest, inside(2 + 3 * (i % 2), attribute(1, 0), g));
+    }
+    struct Case {
+        const char* what;
+        C_CondNode* tree;
+    };
+    const Case cases[] = {
+        {"inside", inside(2, attribute(1, 0), g)},
+        {"inside and class", both(inside(5, attribute(1, 0), g), hasClass(2))},
+        {"not inside or class", either(negated(inside(2, attribute(1, 0), g)), hasClass(1))},
+        {"class 0 matches no class", hasClass(0)},
+        {"subclass range", keep(new C_HasSubclassRangeExpr(1, 2, 4, g, attribute(1, 0)))},
+        {"subclass range of another class", keep(new C_HasSubclassRangeExpr(2, 0, 4, g, attribute(1, 0)))},
+        {"about the probe's value", inside(2, attribute(1, 1), g)},
+        {"about the second event", negated(inside(2, attribute(2, 0), g))},
+        {"without object node", negated(inside(2, nullptr, g))},
+        {"without geometry", negated(inside(2, attribute(1, 0), nullptr))},
+        {"an area without detector", negated(inside(7, attribute(1, 0), g))},
+        {"and without right operand", both(hasClass(1), nullptr)},
+        {"or without left operand", either(nullptr, hasClass(1))},
+        {"not without operand", negated(nullptr)},
+        {"nested", either(both(inside(2, attribute(1, 0), g), negated(inside(5, attribute(1, 0), g))),
+                          both(hasClass(2), negated(hasClass(1))))},
+        {"not over and and or", negated(both(either(hasClass(2), inside(2, attribute(1, 0), g)),
+                                             negated(either(negated(inside(5, attribute(1, 0), g)), hasClass(0)))))},
+        {"as many leaves as fit", widest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(conditionHoldsForTheFrame(c.tree));
+        C_FrameCondition frame;
+        ASSERT_TRUE(frame.build(c.tree, &ws));
+        for (const std::uint32_t id : {3u, 4u, 6u, 8u, 9u, 0u}) {
+            C_EventKIV probe;
+            probe.objectId = id;
+            EXPECT_EQ(frame.holds(ws, id), c.tree->evaluate(&probe, nullptr) != 0) << "object " << id;
+        }
+    }
+
+    // Trees it cannot lay out: the tree is asked instead.
+    FakeGeometry other;
+    C_CondNode* deep = hasClass(1);
+    for (int i = 0; i < 32; ++i) deep = both(deep, hasClass(2));  // 33 leaves
+    C_NumNode* constant = numbers.emplace_back(std::make_unique<C_EventAttributeNode>(1, 0)).get();
+    const Case refused[] = {
+        {"another geometry", both(hasClass(1), inside(2, attribute(1, 0), &other))},
+        {"a leaf of another kind", either(hasClass(1), keep(new C_ObjectStateExpr(1, g, constant)))},
+        {"more leaves than fit", deep},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.what);
+        C_FrameCondition frame;
+        EXPECT_FALSE(frame.build(c.tree, &ws));
+        EXPECT_FALSE(frame.ready());
+    }
+    C_FrameCondition frame;
+    EXPECT_FALSE(frame.build(hasClass(1), nullptr));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "common/share/vcd/geometry/vector_math.h"
 #include "detector_testing.h"
 
 using namespace detector_testing;
@@ -200,6 +202,56 @@ TEST(AreaDetector, BoxOverlapsPolygon) {
     EXPECT_FALSE(boxOverlapsPolygon(box, ux, uy, 1));
     const std::int32_t sx[] = {-5, 15}, sy[] = {5, 5};
     EXPECT_TRUE(boxOverlapsPolygon(box, sx, sy, 2));  // a segment through the box
+}
+
+// The side of a point or box on and around the bounds of the current
+// polygon (its edges, corners and one pixel beyond) is the polygon test's,
+// in every mode and after a rescale moves the polygon.
+TEST(AreaDetector, SideAtTheBoundsOfThePolygonIsThePolygonTests) {
+    // A concave "U" in 1/32768 units: x 20..80, y 20..100 of a 100 x 100 frame.
+    const std::vector<std::pair<std::int32_t, std::int32_t>> u = {
+        {6554, 32768}, {26214, 32768}, {26214, 6554}, {19661, 6554},
+        {19661, 19661}, {13107, 19661}, {13107, 6554}, {6554, 6554}};
+    struct Mode {
+        const char* name;
+        std::uint8_t mode;
+    };
+    const Mode modes[] = {{"position", 0},
+                          {"base point", C_VCDRegionDetector::MODE_BASE_POINT},
+                          {"box", C_VCDRegionDetector::MODE_BOX}};
+    for (const Mode& m : modes) {
+        C_VCDRegionDetector d = makeArea(0, m.mode, u);
+        for (const std::uint16_t size : {100, 200, 50}) {
+            d.rescale(size, size, ptzPosition{}, nullptr, false);
+            const C_VCDPolygonGeometry& g = d.geometry();
+            ASSERT_EQ(g.currentCount, u.size());
+            std::int32_t lo = g.currentX[0], hi = g.currentX[0];
+            for (std::uint32_t i = 0; i < g.currentCount; ++i) {
+                lo = std::min({lo, g.currentX[i], g.currentY[i]});
+                hi = std::max({hi, g.currentX[i], g.currentY[i]});
+            }
+            for (std::int32_t y = lo - 2; y <= hi + 2; ++y) {
+                for (std::int32_t x = lo - 2; x <= hi + 2; ++x) {
+                    ScriptedObject o;
+                    o.reset(d);
+                    // The base point one pixel left of the position: the
+                    // base-point mode must test the base point.
+                    Step s = at(0, static_cast<std::int16_t>(x + 1), static_cast<std::int16_t>(y), 0);
+                    if (m.mode == C_VCDRegionDetector::MODE_BASE_POINT) s.baseX = static_cast<std::int16_t>(x);
+                    if (m.mode == 0) s.x = static_cast<std::int16_t>(x);
+                    o.move(s);
+                    bool expected = false;
+                    if (m.mode == C_VCDRegionDetector::MODE_BOX) {
+                        const std::int32_t box[4] = {o.object.left, o.object.top, o.object.right, o.object.bottom};
+                        expected = boxOverlapsPolygon(box, g.currentX, g.currentY, g.currentCount);
+                    } else {
+                        expected = pointInPolygon(g.currentX, g.currentY, g.currentCount, x, y);
+                    }
+                    ASSERT_EQ(d.side(o.object), expected ? 1 : -1) << m.name << " " << size << ": " << x << "," << y;
+                }
+            }
+        }
+    }
 }
 
 TEST(AreaDetector, RefusedSettingsLeaveTheDetectorAsItWas) {

@@ -334,21 +334,7 @@ int C_PassedEventNode::evaluate(C_Event* first, C_Event*) {
     return 0;
 }
 
-bool conditionHoldsForTheFrame(const C_CondNode* node) {
-    if (node == nullptr) return true;
-    const std::type_info& type = typeid(*node);
-    if (type == typeid(C_AndCondNode) || type == typeid(C_OrCondNode)) {
-        const auto* binary = static_cast<const C_BinaryCondNode<C_CondNode>*>(node);
-        return conditionHoldsForTheFrame(binary->left) && conditionHoldsForTheFrame(binary->right);
-    }
-    if (type == typeid(C_NotCondNode))
-        return conditionHoldsForTheFrame(static_cast<const C_NotCondNode*>(node)->operand);
-    if (type == typeid(C_InsideArea) || type == typeid(C_HasClassExpr) || type == typeid(C_HasSubclassRangeExpr)) {
-        const C_NumNode* object = static_cast<const C_ObjectExpr*>(node)->object;
-        return object == nullptr || typeid(*object) == typeid(C_EventAttributeNode);
-    }
-    return false;
-}
+bool conditionHoldsForTheFrame(const C_CondNode* node) { return C_FrameCondition::leafCount(node, nullptr) >= 0; }
 
 bool C_FrameCondition::build(const C_CondNode* node, const C_VCDWorldState* world) {
     count_ = 0;

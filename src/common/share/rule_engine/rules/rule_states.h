@@ -65,6 +65,10 @@ public:
     // operand counts as one), or has a leaf that asks another geometry
     // than world.
     [[nodiscard]] bool build(const C_CondNode* node, const C_VCDWorldState* world);
+    // The leaves of a frame condition (a missing operand counts as one); -1
+    // for a tree that is not one or, with world given, has a leaf that asks
+    // another geometry.
+    [[nodiscard]] static int leafCount(const C_CondNode* node, const C_VCDWorldState* world);
     void clear() { count_ = 0; }
     bool ready() const { return count_ != 0; }
     // The condition for the object of this id, asked of the world state the
@@ -88,9 +92,6 @@ private:
         std::uint32_t lowest;
         std::uint32_t highest;
     };
-    // The leaves of a subtree; -1 for a node it cannot lay out (with world
-    // null, whatever geometry its leaves ask).
-    [[nodiscard]] static int leafCount(const C_CondNode* node, const C_VCDWorldState* world);
     void add(const C_CondNode* node, std::uint8_t ifTrue, std::uint8_t ifFalse);
     // The record of the probe's value, which few conditions ask about: out
     // of line, the common walk stays short.

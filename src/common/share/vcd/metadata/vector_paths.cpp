@@ -7,7 +7,7 @@
 namespace vcdVectorPaths {
 namespace {
 
-bool supported() {
+bool avx512() {
 #if GUNWALE_VECTOR_PATHS
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
@@ -19,20 +19,39 @@ bool supported() {
 #endif
 }
 
-std::atomic<bool>& switched() {
-    static std::atomic<bool> value{supported()};
-    return value;
+bool ssse3() {
+#if GUNWALE_VECTOR_PATHS
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3");
+#else
+    return false;
+#endif
 }
+
+bool hasAvx512() {
+    static const bool has = avx512();
+    return has;
+}
+
+bool hasShuffles() {
+    static const bool has = ssse3();
+    return has;
+}
+
+std::atomic<bool> switchedOff{false};
+
+bool switchedOn() { return !switchedOff.load(std::memory_order_relaxed); }
 
 }  // namespace
 
-bool on() { return switched().load(std::memory_order_relaxed); }
+bool on() { return hasAvx512() && switchedOn(); }
 
-bool available() {
-    static const bool value = supported();
-    return value;
-}
+bool shuffles() { return hasShuffles() && switchedOn(); }
 
-void enable(bool value) { switched().store(value && available(), std::memory_order_relaxed); }
+bool available() { return hasAvx512(); }
+
+bool enabled() { return switchedOn(); }
+
+void enable(bool value) { switchedOff.store(!value, std::memory_order_relaxed); }
 
 }  // namespace vcdVectorPaths

@@ -1,7 +1,8 @@
 #pragma once
-// Whether the decoders take their AVX-512 paths. The build targets generic
-// x86-64: those paths are compiled for their instructions alone and taken
-// only where the processor has them. Either path gives the same results.
+// Whether the decoders and the dump take their vector paths. The build
+// targets generic x86-64: those paths are compiled for their instructions
+// alone and taken only where the processor has them. Either path gives the
+// same results.
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define GUNWALE_VECTOR_PATHS 1
@@ -13,7 +14,11 @@
 
 namespace vcdVectorPaths {
 
-// The processor has the instructions and the paths are not switched off.
+// The processor has the AVX-512 instructions GUNWALE_AVX512 names and the
+// paths are not switched off.
 bool on();
+// The processor has SSSE3's byte shuffles and the paths are not switched
+// off.
+bool shuffles();
 
 }  // namespace vcdVectorPaths

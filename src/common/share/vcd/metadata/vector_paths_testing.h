@@ -1,12 +1,14 @@
 #pragma once
-// Test seam: the decoders' vector paths switched off and on again, so that
+// Test seam: the vector paths switched off and on again, so that
 // tests compare them with the portable paths on one machine.
 
 namespace vcdVectorPaths {
 
-// The processor runs the vector paths.
+// The processor runs the AVX-512 paths.
 bool available();
-// Switching on has no effect where they are not available.
+// The paths are switched on (the processor may still lack them).
+bool enabled();
+// Switching on has no effect where the processor lacks a path.
 void enable(bool on);
 
 }  // namespace vcdVectorPaths

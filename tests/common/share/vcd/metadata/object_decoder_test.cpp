@@ -5,7 +5,7 @@
 #include "common/share/vcd/metadata/vcd_tags.h"
 #include "support/out_of_memory.h"
 #include "object_record_builder.h"
-#include "vector_paths_switch.h"
+#include "support/vector_paths_switch.h"
 
 #include <gtest/gtest.h>
 

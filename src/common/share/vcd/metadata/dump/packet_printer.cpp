@@ -30,6 +30,7 @@
 #include "common/share/vcd/metadata/dump/stream_dump_names.h"
 #include "common/share/vcd/metadata/trajectory.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
+#include "common/share/vcd/metadata/vector_paths.h"
 #include "platform/win32/win32.h"
 
 bool VCDStreamTextSink::write(const char* text, std::size_t length) {
@@ -686,11 +687,6 @@ __attribute__((target("ssse3"))) char* hexDumpBlocks(char* out, const std::uint8
     }
     return out;
 }
-
-bool hasShuffles() {
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
-}
 #endif
 
 }  // namespace
@@ -773,7 +769,7 @@ char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
     std::uint32_t i = 0;
 #if defined(__x86_64__)
     // Whole blocks of 16, at least one byte left for the steps below.
-    if (length > 16 && hasShuffles()) {
+    if (length > 16 && vcdVectorPaths::shuffles()) {
         const std::uint32_t blocks = (length - 1) / 16;
         out = hexDumpBlocks(out, bytes, blocks);
         i = blocks * 16;

@@ -26,6 +26,7 @@
 #include "common/share/vcd/metadata/trajectory_writer.h"
 #include "support/out_of_memory.h"
 #include "support/temporary_folder.h"
+#include "support/vector_paths_switch.h"
 #include "support/vcd_packet_builder.h"
 
 namespace {
@@ -810,21 +811,26 @@ TEST(StreamDump, HexDumpGivesItsEnd) {
     EXPECT_EQ(hexDump(text, bytes, 0), text);
 
     // Every byte value, in runs of every length around the steps of 8 and
-    // 16 bytes, and nothing written past the run's characters.
+    // 16 bytes, and nothing written past the run's characters; through the
+    // byte shuffles where the processor has them and the portable steps.
     std::uint8_t values[256 + 40];
     for (std::size_t i = 0; i < sizeof values; ++i) values[i] = static_cast<std::uint8_t>(i * 167 + 3);
-    for (std::uint32_t offset : {0u, 1u, 7u}) {
-        for (std::uint32_t length = 1; length <= 256 + 33; ++length) {
-            SCOPED_TRACE(testing::Message() << "offset " << offset << " length " << length);
-            std::string expected;
-            for (std::uint32_t i = 0; i < length; ++i) {
-                char digits[4];
-                std::snprintf(digits, sizeof digits, "%02x ", values[offset + i]);
-                expected += digits;
+    for (const bool vector : {true, false}) {
+        VectorPaths paths(vector);
+        for (std::uint32_t offset : {0u, 1u, 7u}) {
+            for (std::uint32_t length = 1; length <= 256 + 33; ++length) {
+                SCOPED_TRACE(testing::Message() << (vector ? "vector" : "portable") << " offset " << offset << " length "
+                                                << length);
+                std::string expected;
+                for (std::uint32_t i = 0; i < length; ++i) {
+                    char digits[4];
+                    std::snprintf(digits, sizeof digits, "%02x ", values[offset + i]);
+                    expected += digits;
+                }
+                std::string out(3 * length + 8, '#');
+                ASSERT_EQ(hexDump(out.data(), values + offset, length), out.data() + 3 * length);
+                ASSERT_EQ(out, expected + std::string(8, '#'));
             }
-            std::string out(3 * length + 8, '#');
-            ASSERT_EQ(hexDump(out.data(), values + offset, length), out.data() + 3 * length);
-            ASSERT_EQ(out, expected + std::string(8, '#'));
         }
     }
 }

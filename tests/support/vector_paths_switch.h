@@ -1,13 +1,14 @@
 #pragma once
-// The decoders' vector paths switched on or off for a scope. Switching on
-// where the processor lacks them leaves the portable paths on.
+// The vector paths of the decoders and the dump switched on or off for a
+// scope. Switching on where the processor lacks them leaves the portable
+// paths on.
 
 #include "common/share/vcd/metadata/vector_paths.h"
 #include "common/share/vcd/metadata/vector_paths_testing.h"
 
 class VectorPaths {
 public:
-    explicit VectorPaths(bool on) : was_(vcdVectorPaths::on()) { vcdVectorPaths::enable(on); }
+    explicit VectorPaths(bool on) : was_(vcdVectorPaths::enabled()) { vcdVectorPaths::enable(on); }
     ~VectorPaths() { vcdVectorPaths::enable(was_); }
     VectorPaths(const VectorPaths&) = delete;
     VectorPaths& operator=(const VectorPaths&) = delete;

@@ -13,7 +13,7 @@
 
 #include "common/share/vcd/metadata/object_decoder.h"
 #include "common/share/vcd/metadata/object_encoder.h"
-#include "common/share/vcd/metadata/vector_paths_testing.h"
+#include "common/foundation/vector_paths/vector_paths_testing.h"
 
 namespace {
 

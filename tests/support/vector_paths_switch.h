@@ -3,8 +3,8 @@
 // scope. Switching on where the processor lacks them leaves the portable
 // paths on.
 
-#include "common/share/vcd/metadata/vector_paths.h"
-#include "common/share/vcd/metadata/vector_paths_testing.h"
+#include "common/foundation/vector_paths/vector_paths.h"
+#include "common/foundation/vector_paths/vector_paths_testing.h"
 
 class VectorPaths {
 public:

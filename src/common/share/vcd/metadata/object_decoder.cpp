@@ -4,7 +4,7 @@
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/metadata/huffman_code.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
-#include "common/share/vcd/metadata/vector_paths.h"
+#include "common/foundation/vector_paths/vector_paths.h"
 
 #include <algorithm>
 #include <bit>

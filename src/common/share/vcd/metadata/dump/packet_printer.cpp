@@ -30,7 +30,7 @@
 #include "common/share/vcd/metadata/dump/stream_dump_names.h"
 #include "common/share/vcd/metadata/trajectory.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
-#include "common/share/vcd/metadata/vector_paths.h"
+#include "common/foundation/vector_paths/vector_paths.h"
 #include "platform/win32/win32.h"
 
 bool VCDStreamTextSink::write(const char* text, std::size_t length) {

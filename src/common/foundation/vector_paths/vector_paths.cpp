@@ -1,6 +1,6 @@
-#include "common/share/vcd/metadata/vector_paths.h"
+#include "common/foundation/vector_paths/vector_paths.h"
 
-#include "common/share/vcd/metadata/vector_paths_testing.h"
+#include "common/foundation/vector_paths/vector_paths_testing.h"
 
 #include <atomic>
 

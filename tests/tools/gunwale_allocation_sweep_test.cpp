@@ -40,6 +40,18 @@ TEST(GunwaleAllocationSweep, AnalyseWithAScriptAndAnOutput) {
     EXPECT_GT(report.failedRuns, 0u);
 }
 
+// Into a file, which the dump writes on a thread of its own where another
+// processor is free: without its blocks it writes the file itself.
+TEST(GunwaleAllocationSweep, DumpIntoAFile) {
+    Folders f;
+    commandsweep::Command command;
+    command.out = f.out / "dump.txt";
+    command.arguments = {"dump", kCapture, command.out};
+    commandsweep::Report report;
+    EXPECT_TRUE(commandsweep::sweep(kProgram, command, f.scratch.path(), {}, &report));
+    EXPECT_GT(report.failedRuns, 0u);
+}
+
 TEST(GunwaleAllocationSweep, SearchWithAFieldRule) {
     Folders f;
     commandsweep::Command command;

@@ -6,6 +6,7 @@
 #include <new>
 #include <system_error>
 
+#include "common/foundation/tracked_memory.h"
 #include "output_file.h"
 
 bool BackgroundWriter::worthwhile(const OutputFile& output) {
@@ -16,10 +17,18 @@ bool BackgroundWriter::worthwhile(const OutputFile& output) {
     return sched_getaffinity(0, sizeof processors, &processors) == 0 && CPU_COUNT(&processors) > 1;
 }
 
+namespace {
+
+constexpr const char* kSource = "tools/gunwale/background_writer";
+
+}  // namespace
+
 BackgroundWriter::BackgroundWriter(OutputFile& output, std::size_t blockSize)
-    : output_(output), blockSize_(blockSize), storage_(new (std::nothrow) char[kBlocks * blockSize]) {
+    : output_(output),
+      blockSize_(blockSize),
+      storage_(static_cast<char*>(trackedAlloc(kSource, __LINE__, kBlocks * blockSize, 0))) {
     if (storage_ == nullptr) return;
-    for (std::size_t i = 0; i < kBlocks; ++i) free_[i] = storage_.get() + i * blockSize;
+    for (std::size_t i = 0; i < kBlocks; ++i) free_[i] = storage_ + i * blockSize;
     freeCount_ = kBlocks;
     try {
         thread_ = std::thread(&BackgroundWriter::run, this);
@@ -31,6 +40,7 @@ BackgroundWriter::BackgroundWriter(OutputFile& output, std::size_t blockSize)
 BackgroundWriter::~BackgroundWriter() {
     std::string ignored;
     (void)finish(ignored);
+    trackedFree(kSource, __LINE__, storage_);
 }
 
 char* BackgroundWriter::take() {

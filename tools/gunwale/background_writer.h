@@ -5,7 +5,6 @@
 
 #include <condition_variable>
 #include <cstddef>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -45,7 +44,7 @@ private:
 
     OutputFile& output_;
     std::size_t blockSize_;
-    std::unique_ptr<char[]> storage_;
+    char* storage_;  // tracked; the blocks one after the other
     std::mutex mutex_;
     std::condition_variable queued_;
     std::condition_variable freed_;

@@ -571,7 +571,6 @@ TEST(WorldStateSample, HoldsThePeopleAndLosesTheFallingPersonWithTheScene) {
 
 }  // namespace
 
-// A map or crowd density tag its reader refuses is traced; the frame goes on.
 // A polar map tag of the given size with every cell active.
 Bytes polarMap(std::uint16_t width, std::uint16_t height) {
     auto map = std::make_unique<VCDPolarMap>();
@@ -648,6 +647,7 @@ TEST_F(WorldStateStream, TheNextFrameStartsWithEmptyMaps) {
     }
 }
 
+// A map or crowd density tag its reader refuses is traced; the frame goes on.
 TEST_F(WorldStateStream, MapTagsThatDoNotReadAreTraced) {
     const Bytes damaged = {0x01};
     stream.frame(3000, {}, true,

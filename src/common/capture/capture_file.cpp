@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <type_traits>
 
 #include "common/foundation/big_endian.h"
+#include "common/foundation/tracked_memory.h"
 
 namespace capture {
 
@@ -216,12 +216,14 @@ bool looksLikeMetadataRtp(std::span<const std::uint8_t> payload) {
 // A named capture is read through a stdio buffer of this size instead of
 // the library's few kilobytes a read.
 constexpr std::size_t kReadBuffer = std::size_t{256} << 10;
+constexpr const char* kSource = "src/common/capture/capture_file";
 
 struct CaptureReader::Handle {
     pcap_t* pcap = nullptr;
-    std::unique_ptr<char[]> buffer;  // the stream's buffer: freed after the library closed the stream
+    char* buffer = nullptr;  // tracked; the stream's buffer, freed after the library closed the stream
     ~Handle() {
         if (pcap != nullptr) pcapLibrary().close(pcap);
+        trackedFree(kSource, __LINE__, buffer);
     }
 };
 
@@ -249,8 +251,8 @@ bool CaptureReader::open(const std::string& path, const ReadOptions& options) {
     }
     if (!standardInput) {
         // Without the memory, or when stdio refuses it, stdio's own buffer serves.
-        handle->buffer.reset(new (std::nothrow) char[kReadBuffer]);
-        if (handle->buffer) (void)std::setvbuf(file, handle->buffer.get(), _IOFBF, kReadBuffer);
+        handle->buffer = static_cast<char*>(trackedAlloc(kSource, __LINE__, kReadBuffer, 0));
+        if (handle->buffer != nullptr) (void)std::setvbuf(file, handle->buffer, _IOFBF, kReadBuffer);
     }
     char message[PCAP_ERRBUF_SIZE] = {};
     pcap_t* pcap = calls.fopenOffline(file, message);

@@ -33,6 +33,26 @@ std::vector<std::string> entries(const std::string& folder) {
     return names;
 }
 
+// text with every line that begins with `timed` (past its leading white
+// space) cut after it.
+std::string withoutTimes(const std::string& text, const std::string& timed) {
+    if (timed.empty()) return text;
+    std::string out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::size_t start = text.find_first_not_of(" \t", at);
+        if (start < end && text.compare(start, timed.size(), timed) == 0) {
+            out.append(text, at, start + timed.size() - at).append("\n");
+        } else {
+            out.append(text, at, end - at);
+        }
+        at = end;
+    }
+    return out;
+}
+
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
@@ -115,7 +135,8 @@ testing::AssertionResult sweep(const std::string& program, const Command& comman
             if (!counts.read || counts.failures == 0) {
                 result = testing::AssertionFailure() << what << "no allocation failed (exit " << r.exitCode << ")";
             } else if (r.exitCode == 0) {
-                if (r.standardOutput != clean.standardOutput) {
+                if (withoutTimes(r.standardOutput, options.timedLine) !=
+                    withoutTimes(clean.standardOutput, options.timedLine)) {
                     result = testing::AssertionFailure() << what << "exit 0 with another output:\n" << r.standardOutput;
                 } else if (hasOut && testsupport::readFile(command.out) != cleanOut) {
                     result = testing::AssertionFailure() << what << "exit 0 with another OUT";

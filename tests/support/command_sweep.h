@@ -26,6 +26,10 @@ struct Options {
     // last one.
     std::uint64_t dense = 1000;
     std::uint64_t sampled = 0;
+    // Lines of standard output that begin with this text (past their
+    // leading white space) tell a time, which differs from run to run: their
+    // text after it is not compared. Empty: every line is.
+    std::string timedLine;
 };
 
 struct Report {

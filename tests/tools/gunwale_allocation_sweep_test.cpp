@@ -56,8 +56,11 @@ TEST(GunwaleAllocationSweep, SearchWithAFieldRule) {
     Folders f;
     commandsweep::Command command;
     command.arguments = {"search", "--field", "0,54612,65535,65535", kRecording};
+    // The search's statistics tell how long it took.
+    commandsweep::Options options;
+    options.timedLine = "Duration [ms]";
     commandsweep::Report report;
-    EXPECT_TRUE(commandsweep::sweep(kProgram, command, f.scratch.path(), {}, &report));
+    EXPECT_TRUE(commandsweep::sweep(kProgram, command, f.scratch.path(), options, &report));
     EXPECT_GT(report.failedRuns, 0u);
 }
 

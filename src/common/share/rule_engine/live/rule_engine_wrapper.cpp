@@ -157,7 +157,7 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
     // shortens the packet down to it at most).
     std::uint32_t offset = 0;
     const bool payload = rtp->payloadOffset(offset);
-    if (ruleEngineEnabled_ != 0 && payload && worldState_->takesTagsInPlace(rtp->data(), rtp->length())) {
+    if (ruleEngineEnabled_ != 0 && payload && worldState_->takesTagsInPlace(rtp->data(), rtp->length(), offset)) {
         processInPlace(*rtp, offset);
         return;
     }
@@ -213,7 +213,14 @@ void C_VCDRuleEngineWrapper::processInPlace(C_RTPPacket& packet, std::uint32_t o
         if (!begun) {
             begun = true;
             merger_->append(&packet);
-            if (tag.start == data + offset) checkFrameSize(tag.start, packet.length() - offset);
+            // checkFrameSize for this first tag, whole and within the packet.
+            if (tag.start == data + offset && tag.id() == VCD_FrameInfoTag && tag.layer() == 0 && tag.length >= 6) {
+                const std::uint16_t width = bigEndian::load16(tag.payload + 2);
+                const std::uint16_t height = bigEndian::load16(tag.payload + 4);
+                if (width != 0 && height != 0 && (width != worldState_->width() || height != worldState_->height())) {
+                    resizeFrame(width, height);
+                }
+            }
             worldState_->beginPacketInPlace(data);
         }
         worldState_->takeTag(tag.id(), tag.payload, tag.length);

@@ -55,14 +55,6 @@ bool C_VCDLayerDecoder_RTP::noteHeader(std::uint16_t sequence, std::uint32_t tim
     return contiguous;
 }
 
-bool C_VCDLayerDecoder_RTP::takesInPlace(const std::uint8_t* data, std::uint32_t length) const {
-    if (data == nullptr || length < VCD_RTP_HEADER_SIZE || (data[0] >> 6) != 2 || !holdsNothing()) return false;
-    const std::uint32_t payloadType = data[1] & 0x7Fu;
-    if (payloadType < kFirstPayloadType || payloadType > kLastPayloadType) return false;
-    std::uint32_t offset = 0;
-    return rtpPayloadOffset(data, length, offset) && length - offset <= bufferCapacity();
-}
-
 void C_VCDLayerDecoder_RTP::startPacketInPlace(const std::uint8_t* data) {
     const bool contiguous = noteHeader(bigEndian::load16(data + 2), bigEndian::load32(data + 4), (data[1] & 0x80) != 0);
     startInPlace(!contiguous);

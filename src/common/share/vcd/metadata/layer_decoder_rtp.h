@@ -24,10 +24,15 @@ public:
     // end, or of a payload type outside 98..102.
     bool decodeRTPPacket(const BitReader& packet) override;
     bool decodePacket(const void* data, std::uint32_t length) override;
-    // Whether decodeRTPPacket would take the packet's whole payload into a
-    // decoder that holds nothing: then its owner may read the tags in place
+    // Whether decodeRTPPacket would take the packet's whole payload, which
+    // starts at offset (as rtpPayloadOffset found it), into a decoder that
+    // holds nothing: then its owner may read the tags in place
     // (startPacketInPlace, C_VCDLayerDecoder::startInPlace). No effect.
-    bool takesInPlace(const std::uint8_t* data, std::uint32_t length) const;
+    bool takesInPlace(const std::uint8_t* data, std::uint32_t length, std::uint32_t offset) const {
+        const std::uint32_t payloadType = data[1] & 0x7Fu;
+        return (data[0] >> 6) == 2 && payloadType >= kFirstPayloadType && payloadType <= kLastPayloadType &&
+               length - offset <= bufferCapacity() && holdsNothing();
+    }
     // What decodeRTPPacket does with such a packet but append its payload.
     void startPacketInPlace(const std::uint8_t* data);
     // Legacy trajectory coding unless the id's upper half is 0x0007.

@@ -84,8 +84,8 @@ void C_VCDWorldState::readDecoderTags() {
     }
 }
 
-bool C_VCDWorldState::takesTagsInPlace(const std::uint8_t* data, std::uint32_t length) const {
-    return layerDecoder_ != nullptr && layerDecoder_->takesInPlace(data, length);
+bool C_VCDWorldState::takesTagsInPlace(const std::uint8_t* data, std::uint32_t length, std::uint32_t offset) const {
+    return layerDecoder_ != nullptr && layerDecoder_->takesInPlace(data, length, offset);
 }
 
 void C_VCDWorldState::beginPacketInPlace(const std::uint8_t* data) {

@@ -159,8 +159,13 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
     const bool payload = rtp->payloadOffset(offset);
     if (ruleEngineEnabled_ != 0 && payload && worldState_->takesTagsInPlace(rtp->data(), rtp->length(), offset)) {
         processInPlace(*rtp, offset);
-        return;
+    } else {
+        processStripped(*rtp, offset, payload);
     }
+}
+
+void C_VCDRuleEngineWrapper::processStripped(C_RTPPacket& packet, std::uint32_t offset, bool payload) {
+    C_RTPPacket* rtp = &packet;
     TagScan scan;
     if (ruleEngineEnabled_ != 0 && payload) {
         stripGeneratedTagsFrom(*rtp, offset, [&scan](const C_RTPTagView& tag) { scan.take(tag); });
@@ -168,7 +173,7 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
     lastTimestamp_ = rtp->timestamp();
     frameComplete_ = rtp->marker() ? 1 : 0;
     if (!payload || offset == rtp->length()) {
-        packet->dropReference();
+        packet.dropReference();
     } else {
         merger_->append(rtp);
         checkFrameSize(rtp->data() + offset, rtp->length() - offset);

@@ -185,6 +185,10 @@ private:
     // processVCDPacket for a packet whose tags the world state reads on the
     // walk that strips it.
     void processInPlace(C_RTPPacket& packet, std::uint32_t offset);
+    // processVCDPacket for any other packet (its payload at offset when
+    // payload is true): stripped while the rules are enabled, then through
+    // the world state's decoder. Out of line, the in-place road stays short.
+    [[gnu::noinline]] void processStripped(C_RTPPacket& packet, std::uint32_t offset, bool payload);
     void applyTagScan(const TagScan& scan);
     // The packet's payload: a FrameInfo of layer 0 first that gives another
     // frame size resizes the world state and rebuilds the rules.

@@ -157,32 +157,23 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
     // shortens the packet down to it at most).
     std::uint32_t offset = 0;
     const bool payload = rtp->payloadOffset(offset);
+    if (ruleEngineEnabled_ != 0 && payload && worldState_->takesTagsInPlace(rtp->data(), rtp->length(), offset)) {
+        processInPlace(*rtp, offset);
+    } else {
+        processStripped(*rtp, offset, payload);
+    }
+}
+
+void C_VCDRuleEngineWrapper::processStripped(C_RTPPacket& packet, std::uint32_t offset, bool payload) {
+    C_RTPPacket* rtp = &packet;
     TagScan scan;
     if (ruleEngineEnabled_ != 0 && payload) {
-        stripGeneratedTagsFrom(*rtp, offset, [&scan](const C_RTPTagView& tag) {
-            // One look at the id: most tags are none of these.
-            switch (tag.id()) {
-            case VCD_KIVConfigTag:
-                scan.config = true;
-                break;
-            case VCD_FrameInfoTag:
-                if (tag.layer() == 0) {
-                    scan.frameStart = true;
-                    scan.eventState = 0;
-                }
-                break;
-            case VCD_EventStateTag:
-                if (tag.layer() == 0) scan.eventState |= eventStateBitsFromPayload(tag.payload, tag.length);
-                break;
-            default:
-                break;
-            }
-        });
+        stripGeneratedTagsFrom(*rtp, offset, [&scan](const C_RTPTagView& tag) { scan.take(tag); });
     }
     lastTimestamp_ = rtp->timestamp();
     frameComplete_ = rtp->marker() ? 1 : 0;
     if (!payload || offset == rtp->length()) {
-        packet->dropReference();
+        packet.dropReference();
     } else {
         merger_->append(rtp);
         checkFrameSize(rtp->data() + offset, rtp->length() - offset);
@@ -195,6 +186,64 @@ void C_VCDRuleEngineWrapper::processVCDPacket(C_VCDPacket* packet) {
     }
     if (frameComplete_ == 0) return;
     endFrame();
+}
+
+void C_VCDRuleEngineWrapper::processInPlace(C_RTPPacket& packet, std::uint32_t offset) {
+    // As processVCDPacket, the world state reading each whole tag on the
+    // walk that strips the packet: the packet is queued, its size checked
+    // and the world state's packet begun at the first tag that stays, as
+    // they would be after the walk; the tags the walk passes before it are
+    // generated ones, which the world state does not read. From the first
+    // fragment (or the end of the walk) on, the world state's decoder takes
+    // the rest once the packet is stripped.
+    lastTimestamp_ = packet.timestamp();
+    frameComplete_ = packet.marker() ? 1 : 0;
+    std::uint8_t* data = packet.data();
+    TagScan scan;
+    bool begun = false;
+    std::uint32_t rest = 0;  // where the decoder takes over; 0 while tags are read in place
+    const std::uint32_t stop = stripGeneratedTagsSeeing(packet, offset, [&](const C_RTPTagView& tag, bool generated) {
+        if (generated) {
+            if (rest == 0 && (tag.header & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) != 0) {
+                rest = static_cast<std::uint32_t>(tag.start - data);
+            }
+            return;
+        }
+        scan.take(tag);
+        if (rest != 0) return;
+        if ((tag.header & (VCD_TAG_CONTINUATION | VCD_TAG_MORE)) != 0) {
+            rest = static_cast<std::uint32_t>(tag.start - data);
+            return;
+        }
+        if (!begun) {
+            begun = true;
+            merger_->append(&packet);
+            // checkFrameSize for this first tag, whole and within the packet.
+            if (tag.start == data + offset && tag.id() == VCD_FrameInfoTag && tag.layer() == 0 && tag.length >= 6) {
+                const std::uint16_t width = bigEndian::load16(tag.payload + 2);
+                const std::uint16_t height = bigEndian::load16(tag.payload + 4);
+                if (width != 0 && height != 0 && (width != worldState_->width() || height != worldState_->height())) {
+                    resizeFrame(width, height);
+                }
+            }
+            worldState_->beginPacketInPlace(data);
+        }
+        worldState_->takeTag(tag.id(), tag.payload, tag.length);
+    });
+    if (offset == packet.length()) {
+        packet.dropReference();  // nothing stayed
+    } else {
+        if (begun) {
+            worldState_->endPacketInPlace(data, packet.length(), rest != 0 ? rest : stop);
+            packet.dropReference();  // the queue holds its own
+        } else {
+            merger_->append(&packet);
+            checkFrameSize(data + offset, packet.length() - offset);
+            worldState_->processVCDPacket(&packet);  // takes our reference
+        }
+        applyTagScan(scan);
+    }
+    if (frameComplete_ != 0) endFrame();
 }
 
 void C_VCDRuleEngineWrapper::checkFrameSize(const std::uint8_t* payload, std::uint32_t length) {

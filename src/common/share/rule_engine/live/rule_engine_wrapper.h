@@ -14,6 +14,8 @@
 
 #include "common/share/evtmgr/event_ifc.h"
 #include "common/share/rule_engine/engine/event_queue.h"
+#include "common/share/rule_engine/live/rtp_tags.h"
+#include "common/share/rule_engine/live/rule_frame_tags.h"
 #include "common/share/rule_engine/live/tag_packet_merger.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/share/vcd/metadata/vcd_source.h"
@@ -158,7 +160,35 @@ private:
         bool config = false;           // a KIVConfig tag
         bool frameStart = false;       // a FrameInfo tag of layer 0
         std::uint32_t eventState = 0;  // layer-0 EventState bits after the last such FrameInfo
+
+        // A tag that stays.
+        void take(const C_RTPTagView& tag) {
+            // One look at the id: most tags are none of these.
+            switch (tag.id()) {
+            case VCD_KIVConfigTag:
+                config = true;
+                break;
+            case VCD_FrameInfoTag:
+                if (tag.layer() == 0) {
+                    frameStart = true;
+                    eventState = 0;
+                }
+                break;
+            case VCD_EventStateTag:
+                if (tag.layer() == 0) eventState |= eventStateBitsFromPayload(tag.payload, tag.length);
+                break;
+            default:
+                break;
+            }
+        }
     };
+    // processVCDPacket for a packet whose tags the world state reads on the
+    // walk that strips it.
+    void processInPlace(C_RTPPacket& packet, std::uint32_t offset);
+    // processVCDPacket for any other packet (its payload at offset when
+    // payload is true): stripped while the rules are enabled, then through
+    // the world state's decoder. Out of line, the in-place road stays short.
+    [[gnu::noinline]] void processStripped(C_RTPPacket& packet, std::uint32_t offset, bool payload);
     void applyTagScan(const TagScan& scan);
     // The packet's payload: a FrameInfo of layer 0 first that gives another
     // frame size resizes the world state and rebuilds the rules.

@@ -14,15 +14,12 @@ inline bool isGeneratedTag(std::uint16_t id) {
     return id == 16 || id == 17 || id == 32 || id == 38 || id == 60 || id == 254;
 }
 
-// Relabels generated tags (ids 16, 17, 32, 38, 60 and 254) of a camera
-// packet as Ignore (9), keeping their fragment bits, and cuts those at the
-// end of the packet off. The walk stops when fewer than 4 bytes remain or a
-// tag's length exceeds the remainder. keep(tag) sees, on the same walk,
-// each tag that stays as it is.
-// The same for a packet whose payload starts at offset (as its header
-// says); the offset stays where it is.
-template <typename Keep>
-void stripGeneratedTagsFrom(C_RTPPacket& packet, std::uint32_t offset, Keep&& keep) {
+// The walk of stripGeneratedTagsFrom below, whose visit(tag, generated)
+// sees every tag walked, a generated one (its header as it was) after its
+// relabelling. Returns where the walk stopped (the packet's length before
+// any cut when it went through).
+template <typename Visit>
+std::uint32_t stripGeneratedTagsSeeing(C_RTPPacket& packet, std::uint32_t offset, Visit&& visit) {
     constexpr std::uint16_t ignore = 9;
     const std::uint8_t* data = packet.data();
     std::uint32_t keptEnd = 0;  // end of the last tag that stays
@@ -33,12 +30,27 @@ void stripGeneratedTagsFrom(C_RTPPacket& packet, std::uint32_t offset, Keep&& ke
             tag.relabel(ignore);
         } else {
             keptEnd = static_cast<std::uint32_t>(tag.payload + tag.length - data);
-            keep(tag);
         }
+        visit(tag, cut);
         return true;
     });
     // Only a run of generated tags that reaches the end of the packet is cut.
     if (cut && stop == packet.length()) (void)packet.setLength(keptEnd > offset ? keptEnd : offset);  // shorter
+    return stop;
+}
+
+// Relabels generated tags (ids 16, 17, 32, 38, 60 and 254) of a camera
+// packet as Ignore (9), keeping their fragment bits, and cuts those at the
+// end of the packet off. The walk stops when fewer than 4 bytes remain or a
+// tag's length exceeds the remainder. keep(tag) sees, on the same walk,
+// each tag that stays as it is.
+// The same for a packet whose payload starts at offset (as its header
+// says); the offset stays where it is.
+template <typename Keep>
+void stripGeneratedTagsFrom(C_RTPPacket& packet, std::uint32_t offset, Keep&& keep) {
+    (void)stripGeneratedTagsSeeing(packet, offset, [&keep](const C_RTPTagView& tag, bool generated) {
+        if (!generated) keep(tag);
+    });
 }
 
 template <typename Keep>

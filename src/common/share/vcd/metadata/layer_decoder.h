@@ -143,6 +143,24 @@ public:
         return input_ == held_ && !tagAvailable_ && !joining_ && !discarding_ && skipPending_ == 0 &&
                !skipNextAdvance_;
     }
+    // For an owner that reads a packet's leading whole tags in place while
+    // the decoder holds nothing: startInPlace stands for appendData's start
+    // on the packet and the walk over those tags; appendRest then takes the
+    // bytes after them (a fragment, a cut tag and all that follows) as
+    // appendData would, the packet's discontinuity kept. The id and layer
+    // of the last tag read in place are not noted: nothing asks for them
+    // between packets.
+    void startInPlace(bool discontinuity) {
+        discontinuity_ = discontinuity;
+        if (discontinuity) reset();
+        compact();
+    }
+    [[nodiscard]] bool appendRest(const void* data, std::uint32_t length) {
+        const bool discontinuity = discontinuity_;
+        const bool tag = appendData(data, length, false);
+        discontinuity_ = discontinuity;
+        return tag;
+    }
 
     [[nodiscard]] bool decodeDomeInfo(VCDDomeInfo& info) const override;
     [[nodiscard]] bool decodeLayerInfo(std::uint16_t& packetCounter, std::uint32_t& value1,

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "common/foundation/big_endian.h"
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/metadata/rtp_header.h"
@@ -38,15 +39,25 @@ bool C_VCDLayerDecoder_RTP::decodeRTPPacket(const BitReader& packet) {
         return false;
     }
 
+    const bool contiguous = noteHeader(sequence, timestamp, marker != 0);
+    return appendData(reader.current(), reader.bytesLeft(), !contiguous);
+}
+
+bool C_VCDLayerDecoder_RTP::noteHeader(std::uint16_t sequence, std::uint32_t timestamp, bool marker) {
     const bool contiguous = havePrevious_ && static_cast<std::uint16_t>(sequence - sequenceNumber_) == 1;
     if (havePrevious_ && !contiguous && traceLogEnabled())
         traceLogPrintf("Sequence Number jum %u -> %u\n", static_cast<unsigned>(sequence),
                        static_cast<unsigned>(sequenceNumber_));
     sequenceNumber_ = sequence;
     timestamp_ = timestamp;
-    marker_ = marker != 0;
+    marker_ = marker;
     havePrevious_ = true;
-    return appendData(reader.current(), reader.bytesLeft(), !contiguous);
+    return contiguous;
+}
+
+void C_VCDLayerDecoder_RTP::startPacketInPlace(const std::uint8_t* data) {
+    const bool contiguous = noteHeader(bigEndian::load16(data + 2), bigEndian::load32(data + 4), (data[1] & 0x80) != 0);
+    startInPlace(!contiguous);
 }
 
 bool C_VCDLayerDecoder_RTP::decodePacket(const void* data, std::uint32_t length) {

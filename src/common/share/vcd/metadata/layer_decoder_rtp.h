@@ -24,6 +24,17 @@ public:
     // end, or of a payload type outside 98..102.
     bool decodeRTPPacket(const BitReader& packet) override;
     bool decodePacket(const void* data, std::uint32_t length) override;
+    // Whether decodeRTPPacket would take the packet's whole payload, which
+    // starts at offset (as rtpPayloadOffset found it), into a decoder that
+    // holds nothing: then its owner may read the tags in place
+    // (startPacketInPlace, C_VCDLayerDecoder::startInPlace). No effect.
+    bool takesInPlace(const std::uint8_t* data, std::uint32_t length, std::uint32_t offset) const {
+        const std::uint32_t payloadType = data[1] & 0x7Fu;
+        return (data[0] >> 6) == 2 && payloadType >= kFirstPayloadType && payloadType <= kLastPayloadType &&
+               length - offset <= bufferCapacity() && holdsNothing();
+    }
+    // What decodeRTPPacket does with such a packet but append its payload.
+    void startPacketInPlace(const std::uint8_t* data);
     // Legacy trajectory coding unless the id's upper half is 0x0007.
     void setFormatId(std::uint32_t formatId) override;
     std::uint16_t getSequenceNumber() const override { return sequenceNumber_; }
@@ -32,6 +43,9 @@ public:
     std::int32_t getFormatId() const { return formatId_; }
 
 private:
+    // The header's numbers noted; whether the packet follows the previous one.
+    bool noteHeader(std::uint16_t sequence, std::uint32_t timestamp, bool marker);
+
     std::uint16_t sequenceNumber_ = 0;
     std::uint32_t timestamp_ = 0;
     bool marker_ = false;

@@ -267,6 +267,24 @@ public:
     // the data of a C_RTPPacket.
     void processRTPPacket(const std::uint8_t* data, std::uint32_t length);
 
+    // A packet whose tags the caller walks itself (the live wrapper, on the
+    // walk that strips it), taking the place of processVCDPacket with the
+    // same effects in the same order: takesTagsInPlace says whether the
+    // packet, its payload at offset (as rtpPayloadOffset found it), may go
+    // so (the decoder holds nothing of earlier packets and would take this
+    // one's payload whole; no effect). Then
+    // beginPacketInPlace does what comes before the first tag, takeTag
+    // reads each whole tag (neither fragment bit) from the start of the
+    // payload on, and endPacketInPlace takes the packet's bytes from rest
+    // on (the first tag not read, if any) through the decoder and closes
+    // the packet. The caller keeps its reference to the packet.
+    bool takesTagsInPlace(const std::uint8_t* data, std::uint32_t length, std::uint32_t offset) const;
+    void beginPacketInPlace(const std::uint8_t* data);
+    void takeTag(std::uint16_t id, const std::uint8_t* payload, std::uint32_t length) {
+        handleTag(id, BitReader(payload, length));
+    }
+    void endPacketInPlace(const std::uint8_t* data, std::uint32_t length, std::uint32_t rest);
+
     // Counters: every configured counter of this event (its low 16 bits)
     // advances.
     void countEvent(std::uint32_t eventId);
@@ -634,6 +652,8 @@ private:
     // The stream path (world_state_packets.cpp).
     void setStreamTime(std::uint32_t time);
     void handleTag(std::uint16_t id, const BitReader& payload);
+    // The decoder's complete tags through handleTag.
+    void readDecoderTags();
     void endOfFramePackets();
     void processObjectProperties(const BitReader& payload, bool extension);
     void processFaceObjectProperties(const BitReader& payload);

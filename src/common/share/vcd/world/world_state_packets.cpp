@@ -9,6 +9,7 @@
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/scene/block_map_labelling.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
+#include "common/share/vcd/metadata/layer_tag_readers.h"
 #include "common/share/vcd/metadata/object_decoder.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/share/vcd/world/world_state.h"
@@ -70,10 +71,34 @@ void C_VCDWorldState::processRTPPacket(const std::uint8_t* data, std::uint32_t l
     const std::uint32_t timestamp = bigEndian::load32(data + 4);
     if (timestamp != currentTime_) setStreamTime(timestamp);
     layerDecoder_->decodePacket(data, length);
+    readDecoderTags();
+    layerDecoder_->finishPacket();
+    if ((data[1] & 0x80) != 0) endOfFramePackets();
+}
+
+void C_VCDWorldState::readDecoderTags() {
     for (; layerDecoder_->hasTag(); layerDecoder_->nextTag()) {
         BitReader payload;
         layerDecoder_->getTagReader(payload);
         handleTag(layerDecoder_->getTagId(), payload);
+    }
+}
+
+bool C_VCDWorldState::takesTagsInPlace(const std::uint8_t* data, std::uint32_t length, std::uint32_t offset) const {
+    return layerDecoder_ != nullptr && layerDecoder_->takesInPlace(data, length, offset);
+}
+
+void C_VCDWorldState::beginPacketInPlace(const std::uint8_t* data) {
+    ++packets_;
+    const std::uint32_t timestamp = bigEndian::load32(data + 4);
+    if (timestamp != currentTime_) setStreamTime(timestamp);
+    layerDecoder_->startPacketInPlace(data);
+}
+
+void C_VCDWorldState::endPacketInPlace(const std::uint8_t* data, std::uint32_t length, std::uint32_t rest) {
+    if (rest < length) {
+        (void)layerDecoder_->appendRest(data + rest, length - rest);  // the walk below tells
+        readDecoderTags();
     }
     layerDecoder_->finishPacket();
     if ((data[1] & 0x80) != 0) endOfFramePackets();
@@ -93,10 +118,12 @@ void C_VCDWorldState::setStreamTime(std::uint32_t time) {
 
 void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
     const std::uint32_t length = payload.size();
+    // The tag's reader, for the one case that runs.
+    BitReader reader = payload;
     switch (id) {
     case VCD_FrameInfoTag: {
         std::uint16_t skip = 0, w = 0, h = 0;
-        if (layerDecoder_->decodeFrameInfo(skip, w, h) && w != 0 && h != 0 &&
+        if (decodeFrameInfo(reader, skip, w, h) && w != 0 && h != 0 &&
             (w != width_ || h != height_ || forceReconfigure_ != 0)) {
             if (traceLogEnabled()) traceLogPrintf("Reconfigure: %u x %u -> %u x %u\n ", width_, height_, w, h);
             setResolution(w, h);
@@ -110,7 +137,7 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
     case VCD_AlarmFlagsTag: {
         alarmFlagsTagLength_ = length;
         std::uint32_t flags = 0;
-        if (layerDecoder_->decodeAlarmFlags(flags)) {
+        if (decodeAlarmFlags(reader, flags)) {
             alarmFlagsSeen_ = 1;
             applyAlarmFlags(currentTime_, flags);
         }
@@ -118,7 +145,7 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
     }
     case VCD_MotionMapTag:
         motionMapPresent_ = 1;
-        if (!layerDecoder_->decodeMotionMap(motionMap_) && traceLogEnabled()) {
+        if (!decodeMotionMap(reader, motionMap_) && traceLogEnabled()) {
             traceLogPrintf("Cannot decode motion map tag\n");
         }
         // The decoder writes cells only below the height it has set.
@@ -138,7 +165,7 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
         break;
     case VCD_SyncInfoTag: {
         std::uint32_t streamTime = 0, high = 0, low = 0;
-        if (layerDecoder_->decodeSyncInfo(streamTime, high, low)) {
+        if (decodeSyncInfo(reader, streamTime, high, low)) {
             setTime(currentTime_, streamTime, Time64{high} << 32 | low);
         }
         break;
@@ -152,7 +179,7 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
         break;
     case VCD_ConfigInfoTag: {
         std::uint8_t profile = 0;
-        if (layerDecoder_->decodeConfigInfo(profile, nullptr) && profile != profileId_) {
+        if (decodeConfigInfo(reader, profile, nullptr) && profile != profileId_) {
             profileId_ = profile;
             notifyListener(C_VCDWorldStateListener::NEW_CONFIGURATION);
             if (traceLogEnabled()) traceLogPrintf("m_kavrelConfigProfileId %d \n", profile);
@@ -161,7 +188,7 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
     }
     case VCD_BlockTrackingMapPolarTag:
         crowdMapPresent_ = 1;
-        if (!layerDecoder_->decodeBlockTrackingMapPolar(crowdMap_) && traceLogEnabled()) {
+        if (!decodeBlockTrackingMapPolar(reader, crowdMap_) && traceLogEnabled()) {
             traceLogPrintf("Cannot decode block tracking map tag\n");
         }
         // The decoder writes cells only below the height it has set.
@@ -169,28 +196,28 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
             std::max(crowdRowsWritten_, std::min<std::uint32_t>(crowdMap_.height, VCD_POLAR_MAP_ROWS));
         break;
     case VCD_CrowdDensityTag:
-        if (!layerDecoder_->decodeCrowdDensity(crowdRecord_) && traceLogEnabled()) {
+        if (!decodeCrowdDensity(reader, crowdRecord_) && traceLogEnabled()) {
             traceLogPrintf("Cannot decode crowd density tag\n");
         }
         break;
     case VCD_DomeInfoTag:
-        if (!layerDecoder_->decodeDomeInfo(domeInfo_) && traceLogEnabled()) {
+        if (!decodeDomeInfo(reader, domeInfo_) && traceLogEnabled()) {
             traceLogPrintf("Cannot decode dome info tag\n");
         }
         break;
     case VCD_FlameDetectionInfo2Tag:
-        if (!layerDecoder_->decodeFlameDetectionInfo(flames_) && traceLogEnabled()) {
+        if (!decodeDetectionInfo2(reader, flames_) && traceLogEnabled()) {
             traceLogPrintf("Cannot decode VCD_FlameDetectionInfoTag2\n");
         }
         break;
     case VCD_SmokeDetectionInfo2Tag:
-        if (!layerDecoder_->decodeSmokeDetectionInfo(smokes_) && traceLogEnabled()) {
+        if (!decodeDetectionInfo2(reader, smokes_) && traceLogEnabled()) {
             traceLogPrintf("Cannot decode VCD_SmokeDetectionInfoTag2\n");
         }
         break;
     case VCD_StatusFlagsTag: {
         VCDStatusFlags fire{};
-        if (layerDecoder_->decodeStatusFlags(fire)) {
+        if (decodeStatusFlags(reader, fire)) {
             syncRecord_[1] = bigEndian::load32(fire.flags);
         } else if (traceLogEnabled()) {
             traceLogPrintf("Cannot decode FireAlarmFlags\n");
@@ -212,9 +239,8 @@ void C_VCDWorldState::handleTag(std::uint16_t id, const BitReader& payload) {
         deleteObjects(payload, true);
         break;
     case VCD_KIVConfigTag: {
-        BitReader r = payload;
         std::uint32_t configId = 0;
-        if (length < 4 || !r.readU32(configId)) configId = 0;
+        if (length < 4 || !reader.readU32(configId)) configId = 0;
         configurationId_ = configId;
         isFaceConfig_ = configId >= 0xB0000 && configId <= 0xBFFFF ? 1 : 0;
         if (eventListener_ != nullptr) {

@@ -14,6 +14,7 @@
 #include "common/share/vcd/metadata/layer_tag_writers.h"
 #include "common/share/evtmgr/wrapper_events.h"
 #include "common/share/rule_engine/live/rule_engine_manager.h"
+#include "common/share/vcd/scene/world_state_fakes.h"
 #include "common/share/vcd/world/world_state.h"
 #include "live_wrapper_support.h"
 
@@ -136,6 +137,110 @@ TEST_F(LiveWrapper, GeneratedCameraTagsAreRelabelledOrCutWhileRulesRun) {
         const std::vector<Bytes> out = take();
         ASSERT_EQ(out.size(), 1u);
         EXPECT_EQ(tagList(out[0]), c.expected);
+    }
+}
+
+// One tag as it stands in a packet, fragment bits as given.
+Bytes tagUnit(std::uint16_t id, const Bytes& payload, bool continuation = false, bool more = false) {
+    vcdtest::PacketBuilder b;
+    b.fragment(id, payload, 0, continuation, more);
+    return b.bytes();
+}
+
+Bytes rtpPacket(std::uint16_t sequence, std::uint32_t time, bool marker, const std::vector<Bytes>& units,
+                std::uint8_t payloadType = 98) {
+    vcdtest::RtpHeader h;
+    h.sequence = sequence;
+    h.timestamp = time;
+    h.marker = marker;
+    h.payloadType = payloadType;
+    vcdtest::PacketBuilder b(h);
+    for (const Bytes& u : units) b.raw(u);
+    return b.bytes();
+}
+
+// What a world state shows of the packets it took.
+std::string worldAccount(const C_VCDWorldState& world, const std::vector<C_EventKIV>& events) {
+    std::string out = std::to_string(world.width()) + "x" + std::to_string(world.height()) + " t" +
+                      std::to_string(world.currentTime()) + " flags " + std::to_string(world.alarmFlags()) +
+                      " most objects " + std::to_string(world.maxFrameObjectTags()) + ":";
+    for (const C_EventKIV& e : events) {
+        out += " " + std::to_string(e.type) + "/" + std::to_string(e.objectId) + "@" + std::to_string(e.box[0]) +
+               "," + std::to_string(e.box[1]);
+    }
+    for (std::uint32_t id = 1; id <= 6; ++id) {
+        if (const C_VCDObjectState* o = world.getObject(id)) {
+            out += " #" + std::to_string(id) + "[" + std::to_string(o->left) + "," + std::to_string(o->right) + " " +
+                   std::to_string(o->trajectoryCount) + "]";
+        }
+    }
+    return out;
+}
+
+// The wrapper's world state reads each packet's tags on the walk that
+// strips it, handing fragments, damaged tails and packets its decoder is
+// not ready for to the decoder: it must end as a world state fed the
+// stripped packets does.
+TEST_F(LiveWrapper, TheWorldStateReadsTheStrippedPacketsOnTheStripWalk) {
+    const Bytes fi = tagUnit(VCD_FrameInfoTag, frameInfo());
+    const Bytes small = tagUnit(VCD_FrameInfoTag, frameInfo(352, 288));
+    const Bytes o1 = tagUnit(VCD_ObjectPropTag, objectRecord(1, 100, 50));
+    const Bytes o1b = tagUnit(VCD_ObjectPropTag, objectRecord(1, 140, 60));
+    const Bytes o3 = tagUnit(VCD_ObjectPropTag, objectRecord(3, 300, 200));
+    const Bytes record2 = objectRecord(2, 500, 400);
+    const Bytes head2(record2.begin(), record2.begin() + 7);
+    const Bytes tail2(record2.begin() + 7, record2.end());
+    const Bytes o2 = tagUnit(VCD_ObjectPropTag, record2);
+    const Bytes o2first = tagUnit(VCD_ObjectPropTag, head2, false, true);
+    const Bytes o2rest = tagUnit(VCD_ObjectPropTag, tail2, true, false);
+    const Bytes alarm = tagUnit(VCD_AlarmFlagsTag, {0x80, 0x00});
+    const Bytes event = tagUnit(17, Bytes(12, 1));
+    const Bytes eventFirst = tagUnit(17, Bytes(5, 1), false, true);
+    const Bytes eventRest = tagUnit(17, Bytes(7, 1), true, false);
+    const Bytes counter = tagUnit(38, {1, 2, 0, 0, 0, 5});
+    const Bytes cutShort = {0x00, 0x06, 0x00, 0x40, 1, 2, 3};  // claims 64 bytes
+    struct Case {
+        const char* name;
+        std::vector<Bytes> packets;
+    };
+    const Case cases[] = {
+        {"whole tags", {rtpPacket(1, 900, true, {fi, o1, o2, alarm}), rtpPacket(2, 4500, true, {fi, o1b})}},
+        {"generated tags before, between and after",
+         {rtpPacket(1, 900, true, {event, fi, o1, counter, o2, event}), rtpPacket(2, 4500, true, {counter, fi, o1b})}},
+        {"an object over two packets",
+         {rtpPacket(1, 900, false, {fi, o1, o2first}), rtpPacket(2, 900, true, {o2rest, o3}),
+          rtpPacket(3, 4500, true, {fi, o1b, o2})}},
+        {"a generated tag over two packets",
+         {rtpPacket(1, 900, false, {fi, o1, eventFirst}), rtpPacket(2, 900, true, {eventRest, o3}),
+          rtpPacket(3, 4500, true, {fi, eventFirst, o2})}},
+        {"a fragment first", {rtpPacket(1, 900, false, {o2first}), rtpPacket(2, 900, true, {o2rest, fi, o1})}},
+        {"a damaged tail", {rtpPacket(1, 900, true, {fi, o1, cutShort}), rtpPacket(2, 4500, true, {fi, o1b, o3})}},
+        {"a gap while a fragment waits",
+         {rtpPacket(1, 900, false, {fi, o1, o2first}), rtpPacket(5, 900, true, {o2rest, o3}),
+          rtpPacket(6, 4500, true, {fi, o1b})}},
+        {"a gap between whole packets", {rtpPacket(1, 900, true, {fi, o1}), rtpPacket(9, 4500, true, {fi, o1b, o3})}},
+        {"only generated tags",
+         {rtpPacket(1, 900, true, {event, counter}), rtpPacket(2, 4500, true, {fi, o1}),
+          rtpPacket(3, 8100, true, {counter})}},
+        {"another payload type", {rtpPacket(1, 900, true, {fi, o1}, 96), rtpPacket(2, 4500, true, {fi, o3})}},
+        {"another frame size", {rtpPacket(1, 900, true, {fi, o1}), rtpPacket(2, 4500, true, {small, o1b, alarm})}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        C_VCDRuleEngineChain live;
+        ASSERT_TRUE(live.valid());
+        EventRecorder seen;
+        live.wrapper()->setWorldEventObserver(&seen);
+        World reference;
+        ASSERT_TRUE(reference.ready());
+        for (const Bytes& p : c.packets) {
+            live.processKivData(p.data(), static_cast<std::uint32_t>(p.size()));
+            C_RTPPacket stripped;
+            ASSERT_TRUE(stripped.assign(p.data(), static_cast<std::uint32_t>(p.size())));
+            stripGeneratedTags(stripped);
+            if (stripped.payloadLength() != 0) reference.ws->processRTPPacket(stripped.data(), stripped.length());
+        }
+        EXPECT_EQ(worldAccount(*live.worldState(), seen.events), worldAccount(*reference.ws, reference.events.events));
     }
 }
 

@@ -1,7 +1,8 @@
 // Object records decoded per second: frames of 8 and 32 objects, each with
 // a current and a first polygon shape, colour and HSV histograms, motion and
-// class, read the way the world state reads them. Also the compressed maps
-// per second at three densities.
+// class, read the way the world state reads them. The histograms' coded runs
+// alone, as those records hold them. Also the compressed maps per second at
+// three densities.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench_setup.h"
+#include "common/share/vcd/metadata/huffman_code.h"
 #include "common/share/vcd/metadata/map_coder.h"
 #include "common/share/vcd/metadata/object_decoder.h"
 #include "common/share/vcd/metadata/object_encoder.h"
@@ -96,6 +98,50 @@ void BM_ObjectsPerFrame(benchmark::State& state) {
     state.counters["objects/s"] = benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ObjectsPerFrame)->Arg(8)->Arg(32);
+
+// The runs of 64 objects' histograms as their sub-tags hold them: 128 colour
+// values (with the grey run after them in the same payload) and 192 HSV
+// values, all with code 1. The words decoded per second: it moves with the
+// Huffman decoder alone, without the rest of the record around it.
+void BM_HistogramRuns(benchmark::State& state) {
+    std::mt19937 rng(4);
+    struct Run {
+        Bytes bytes;
+        std::uint32_t count;
+    };
+    std::vector<Run> runs;
+    for (int i = 0; i < 64; ++i) {
+        for (const std::uint32_t count : {128u, 192u}) {
+            std::uint8_t values[192];
+            for (std::uint32_t v = 0; v < count; ++v) values[v] = static_cast<std::uint8_t>(rng() % (count == 128 ? 24 : 16));
+            Bytes bytes(400);
+            std::uint32_t size = (huffmanEncode(1, bytes.data(), 400, values, count, 0) + 7) / 8;
+            require(size != 0);
+            if (count == 128) {
+                std::uint8_t grey[16];
+                for (auto& v : grey) v = static_cast<std::uint8_t>(rng() % 64);
+                bytes[size] = 2;
+                const std::uint32_t greyBits = huffmanEncode(2, bytes.data() + size + 1, 100, grey, 16, 0);
+                require(greyBits != 0);
+                size += 1 + (greyBits + 7) / 8;
+            }
+            bytes.resize(size);
+            runs.push_back({std::move(bytes), count});
+        }
+    }
+    unsigned char out[192];
+    std::int64_t words = 0;
+    for (auto _ : state) {
+        for (const Run& run : runs) {
+            benchmark::DoNotOptimize(huffmanDecode(1, run.bytes.data(), static_cast<std::uint32_t>(run.bytes.size()), out,
+                                                   run.count, 0));
+            benchmark::ClobberMemory();
+            words += run.count;
+        }
+    }
+    state.SetItemsProcessed(words);
+}
+BENCHMARK(BM_HistogramRuns);
 
 void BM_PolarMapDecode(benchmark::State& state) {
     std::mt19937 rng(2);

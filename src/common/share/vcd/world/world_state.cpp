@@ -690,10 +690,6 @@ std::uint32_t C_VCDWorldState::debouncedFrameCount(std::uint32_t i) const {
 
 std::uint32_t C_VCDWorldState::objectsInState(std::uint32_t i) const { return debouncedFrameCount(i); }
 
-void C_VCDWorldState::clearDebouncedFrameCounts() {
-    std::fill(std::begin(debouncedFrameCounts_), std::end(debouncedFrameCounts_), std::uint8_t{0});
-}
-
 bool C_VCDWorldState::debouncedState(std::uint32_t i) const {
     return i >= 1 && i <= 16 && ((debouncedStates_ >> (i - 1)) & 1) != 0;
 }

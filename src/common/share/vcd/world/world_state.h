@@ -568,7 +568,10 @@ public:
     std::uint32_t counterValue(std::uint32_t i) const override;
     [[nodiscard]] bool setCounterValue(std::uint32_t i, std::uint32_t value) override;
     void restartCounters() override;
-    void clearDebouncedFrameCounts() override;
+    // Inline: the rule engine clears them before each of a frame's state passes.
+    void clearDebouncedFrameCounts() final {
+        for (std::uint8_t& count : debouncedFrameCounts_) count = 0;
+    }
     std::uint16_t frameWidth() const override { return width_; }
     std::uint16_t frameHeight() const override { return height_; }
     std::uint32_t areaSizeWord(std::uint32_t i) const override;

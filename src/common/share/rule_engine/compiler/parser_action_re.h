@@ -132,6 +132,10 @@ public:
 
     C_Node* GetRule(int index);
     C_State* GetState(int index);
+    // GetState for an index below stateCount(), inline where the table is there.
+    C_State* stateAt(std::uint32_t index) {
+        return stateTable_ != nullptr && index < stateCount_ ? stateTable_[index] : GetState(static_cast<int>(index));
+    }
     C_CounterState* GetCounter(int index);
     std::uint32_t ruleCount() const { return ruleCount_; }
     std::uint32_t stateCount() const { return stateCount_; }

@@ -274,9 +274,10 @@ void C_RuleEngine::updateStates() { updateStates(false); }
 
 void C_RuleEngine::updateStates(bool sameFrame) {
     if (compiler_ == nullptr || geometry_ == nullptr) return;
-    geometry_->clearDebouncedFrameCounts();
+    if (world_ != nullptr) world_->clearDebouncedFrameCounts();
+    else geometry_->clearDebouncedFrameCounts();
     for (std::uint32_t i = 0; i < compiler_->stateCount(); ++i) {
-        C_State* state = compiler_->GetState(static_cast<int>(i));
+        C_State* state = compiler_->stateAt(i);
         if (state == nullptr) continue;
         if (i < answerTables && (frameStates_ >> i & 1) != 0) {
             auto* objectState = static_cast<C_StateObject*>(state);

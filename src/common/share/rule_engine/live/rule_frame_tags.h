@@ -13,14 +13,23 @@ class C_Event;
 
 inline constexpr std::uint32_t kAlarmFlagsForced = 0x200;
 
-// Bit i of value at bit 15 - i. Inline: the live wrapper asks it for
-// every packet it hands out.
+// Each byte with its bits in reverse order.
+inline constexpr struct ReversedBytes {
+    std::uint8_t of[256];
+    constexpr ReversedBytes() : of{} {
+        for (std::uint32_t b = 0; b < 256; ++b) {
+            std::uint32_t r = 0;
+            for (std::uint32_t k = 0; k < 8; ++k) r |= ((b >> k) & 1u) << (7 - k);
+            of[b] = static_cast<std::uint8_t>(r);
+        }
+    }
+} kReversedBytes;
+
+// Bit i of value at bit 15 - i. Inline, two look-ups: the live wrapper
+// asks it for every packet it hands out.
 inline std::uint16_t reverse16(std::uint32_t value) {
-    std::uint32_t v = value & 0xFFFFu;
-    v = ((v >> 1) & 0x5555u) | ((v & 0x5555u) << 1);
-    v = ((v >> 2) & 0x3333u) | ((v & 0x3333u) << 2);
-    v = ((v >> 4) & 0x0F0Fu) | ((v & 0x0F0Fu) << 4);
-    return static_cast<std::uint16_t>((v >> 8) | (v << 8));
+    return static_cast<std::uint16_t>(std::uint32_t{kReversedBytes.of[value & 0xFFu]} << 8 |
+                                      kReversedBytes.of[(value >> 8) & 0xFFu]);
 }
 
 // Payload bit k (most significant bit of the first byte first) sets flag

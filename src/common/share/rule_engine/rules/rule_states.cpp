@@ -62,21 +62,16 @@ void C_StateObject::evaluate(Geometry& geometry, C_StateAnswers& answers, bool r
     for (C_VCDObjectState* object = geometry.firstObject(); object != nullptr; object = geometry.nextObject(object)) {
         if (!geometry.isObjectCurrent(object)) continue;
         const std::uint32_t id = geometry.objectId(object);
-        const std::uint64_t bit = std::uint64_t{1} << (place % 64);
         bool on;
-        if (place < recorded && answers.ids[place] == id) {
-            on = (answers.bits[place / 64] & bit) != 0;
+        if (place < recorded && answers.places[place] >> 1 == id) {
+            on = (answers.places[place] & 1) != 0;
         } else {
             if constexpr (std::is_same_v<Geometry, C_VCDWorldState>) {
                 on = answers.frame.ready() ? answers.frame.holds(geometry, id) : holdsFor(id);
             } else {
                 on = holdsFor(id);
             }
-            if (place < C_StateAnswers::capacity) {
-                answers.ids[place] = id;
-                if (on) answers.bits[place / 64] |= bit;
-                else answers.bits[place / 64] &= ~bit;
-            }
+            if (place < C_StateAnswers::capacity) answers.places[place] = std::uint64_t{id} << 1 | (on ? 1u : 0u);
         }
         ++place;
         geometry.setObjectDebouncedState(object, n, on, setDelay);

@@ -109,8 +109,9 @@ struct C_StateAnswers {
     static constexpr std::uint32_t capacity = 256;
     const C_State* state = nullptr;  // whose answers they are
     std::uint32_t count = 0;         // places recorded
-    std::uint32_t ids[capacity];
-    std::uint64_t bits[capacity / 64];
+    // Each place's object id above bit 0, its answer in bit 0: one read
+    // tells whether the place holds the same object and what it answered.
+    std::uint64_t places[capacity];
     C_FrameCondition frame;
 };
 

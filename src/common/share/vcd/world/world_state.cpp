@@ -617,18 +617,7 @@ std::uint32_t C_VCDWorldState::crowdLevel(std::uint32_t i) const {
     return c != nullptr ? c->crowdLevel() : 0;
 }
 
-bool C_VCDWorldState::reportedInside(std::uint32_t i, const C_VCDObjectState* object) const {
-    if (i < 1 || i > maxAreas) return false;
-    const std::uint8_t* s = slice(areas_[i], object);
-    return s != nullptr && s[C_VCDAreaDetectorIfc::reportedSideOffset] == 1;
-}
-
 bool C_VCDWorldState::objectInArea(std::uint32_t i, const C_VCDObjectState* object) const {
-    return reportedInside(i, object);
-}
-
-bool C_VCDWorldState::objectInsideArea(std::uint32_t i, const C_VCDObjectState* object) const {
-    // The reported side, as the area's own events see it.
     return reportedInside(i, object);
 }
 
@@ -700,10 +689,6 @@ std::uint32_t C_VCDWorldState::debouncedFrameCount(std::uint32_t i) const {
 }
 
 std::uint32_t C_VCDWorldState::objectsInState(std::uint32_t i) const { return debouncedFrameCount(i); }
-
-void C_VCDWorldState::clearDebouncedFrameCounts() {
-    std::fill(std::begin(debouncedFrameCounts_), std::end(debouncedFrameCounts_), std::uint8_t{0});
-}
 
 bool C_VCDWorldState::debouncedState(std::uint32_t i) const {
     return i >= 1 && i <= 16 && ((debouncedStates_ >> (i - 1)) & 1) != 0;

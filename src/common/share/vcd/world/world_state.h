@@ -473,7 +473,11 @@ public:
     void setDebouncedEnable(std::uint32_t mask) override { debouncedEnable_ = mask; }
     std::uint32_t objectId(const C_VCDObjectState* object) const final { return object->id; }
     bool objectInArea(std::uint32_t i, const C_VCDObjectState* object) const override;
-    bool objectInsideArea(std::uint32_t i, const C_VCDObjectState* object) const final;
+    // Inline: the rules' frame conditions ask it for every current object.
+    bool objectInsideArea(std::uint32_t i, const C_VCDObjectState* object) const final {
+        // The reported side, as the area's own events see it.
+        return reportedInside(i, object);
+    }
     bool isLoitering(std::uint32_t i, const C_VCDObjectState* object) const override;
     bool isInGroup(std::uint32_t i, const C_VCDObjectState* object) const override;
     // Inline: the rules' object states call it for every current object,
@@ -564,7 +568,10 @@ public:
     std::uint32_t counterValue(std::uint32_t i) const override;
     [[nodiscard]] bool setCounterValue(std::uint32_t i, std::uint32_t value) override;
     void restartCounters() override;
-    void clearDebouncedFrameCounts() override;
+    // Inline: the rule engine clears them before each of a frame's state passes.
+    void clearDebouncedFrameCounts() final {
+        for (std::uint8_t& count : debouncedFrameCounts_) count = 0;
+    }
     std::uint16_t frameWidth() const override { return width_; }
     std::uint16_t frameHeight() const override { return height_; }
     std::uint32_t areaSizeWord(std::uint32_t i) const override;
@@ -699,7 +706,11 @@ private:
     std::uint8_t* clearBlock(std::uint32_t index) const;
     std::uint8_t* faceStateBlock(const C_VCDObjectState* record) const;
     // The area's reported side of the object is inside.
-    bool reportedInside(std::uint32_t i, const C_VCDObjectState* object) const;
+    bool reportedInside(std::uint32_t i, const C_VCDObjectState* object) const {
+        if (i < 1 || i > maxAreas || areas_[i].detector == nullptr || object == nullptr) return false;
+        const std::uint8_t* block = stateBlock(object);
+        return block != nullptr && block[areas_[i].stateOffset + C_VCDAreaDetectorIfc::reportedSideOffset] == 1;
+    }
 
     Slot<C_VCDAreaDetectorIfc> areas_[maxAreas + 1] = {};
     Slot<C_VCDLoiteringDetectorIfc> loitering_[maxLoitering + 1] = {};

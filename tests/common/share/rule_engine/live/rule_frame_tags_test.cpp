@@ -77,6 +77,15 @@ TEST(RuleFrameTags, TheAlarmWordPutsTheReversedAlarmFlagsAboveTheEventStates) {
     }
 }
 
+TEST(RuleFrameTags, Reverse16MirrorsEveryLowHalfAndDropsTheBitsAbove) {
+    for (std::uint32_t v = 0; v <= 0xFFFFu; ++v) {
+        std::uint32_t mirrored = 0;
+        for (std::uint32_t k = 0; k < 16; ++k) mirrored |= ((v >> k) & 1u) << (15 - k);
+        ASSERT_EQ(reverse16(v), mirrored) << std::hex << v;
+        ASSERT_EQ(reverse16(v | 0xABCD0000u), mirrored) << std::hex << v;
+    }
+}
+
 TEST(RuleFrameTags, StateTagsOfLayer0AreRewrittenOrIgnored) {
     const Bytes bytes = PacketBuilder(RtpHeader{})
                             .tag(5, {0xFF, 0xFF})

@@ -687,6 +687,54 @@ __attribute__((target("ssse3"))) char* hexDumpBlocks(char* out, const std::uint8
     }
     return out;
 }
+
+#if GUNWALE_VECTOR_PATHS
+// GCC 12 takes the intrinsics' undefined start values for uninitialised ones.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+// Twenty-one bytes a step into 63 characters, the last step's bytes and
+// characters masked: each byte spread to its three places by one
+// permutation, the high nibble taken at the first, the digits by a second
+// permutation, the spaces put in by a mask.
+struct HexPlaces {
+    alignas(64) std::uint8_t byteOf[64];  // the byte whose character stands at each place
+    std::uint64_t highPlaces;
+    std::uint64_t spacePlaces;
+};
+constexpr HexPlaces kHexPlaces = [] {
+    HexPlaces places{};
+    for (int p = 0; p < 64; ++p) {
+        places.byteOf[p] = static_cast<std::uint8_t>(p < 63 ? p / 3 : 0);
+        if (p < 63 && p % 3 == 0) places.highPlaces |= std::uint64_t{1} << p;
+        if (p < 63 && p % 3 == 2) places.spacePlaces |= std::uint64_t{1} << p;
+    }
+    return places;
+}();
+
+GUNWALE_AVX512 char* hexDumpVector(char* out, const std::uint8_t* bytes, std::uint32_t length) {
+    const __m512i byteOf = _mm512_load_si512(kHexPlaces.byteOf);
+    const __m512i digits = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHexDigits)));
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    const __m512i spaces = _mm512_set1_epi8(' ');
+    for (std::uint32_t i = 0; i < length; i += 21, out += 63) {
+        const std::uint32_t n = length - i < 21 ? length - i : 21;
+        const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, n), bytes + i);
+        const __m512i spread = _mm512_permutexvar_epi8(byteOf, v);
+        const __m512i high = _mm512_srli_epi16(spread, 4);  // each byte's high nibble in its low bits
+        const __m512i nibbles = _mm512_and_si512(_mm512_mask_blend_epi8(kHexPlaces.highPlaces, spread, high), nibble);
+        const __m512i text = _mm512_mask_mov_epi8(_mm512_permutexvar_epi8(nibbles, digits), kHexPlaces.spacePlaces, spaces);
+        _mm512_mask_storeu_epi8(out, _bzhi_u64(~std::uint64_t{0}, 3 * n), text);
+        if (n < 21) return out + 3 * n;
+    }
+    return out;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
 #endif
 
 }  // namespace
@@ -766,6 +814,9 @@ char* putGeneral(char* out, double v) {
 
 char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
     if (length == 0) return out;
+#if GUNWALE_VECTOR_PATHS
+    if (vcdVectorPaths::on()) return hexDumpVector(out, bytes, length);
+#endif
     std::uint32_t i = 0;
 #if defined(__x86_64__)
     // Whole blocks of 16, at least one byte left for the steps below.

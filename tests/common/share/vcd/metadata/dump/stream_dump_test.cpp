@@ -811,16 +811,22 @@ TEST(StreamDump, HexDumpGivesItsEnd) {
     EXPECT_EQ(hexDump(text, bytes, 0), text);
 
     // Every byte value, in runs of every length around the steps of 8 and
-    // 16 bytes, and nothing written past the run's characters; through the
-    // byte shuffles where the processor has them and the portable steps.
+    // 16 and 21 bytes, and nothing written past the run's characters;
+    // through the AVX-512 steps and the byte shuffles where the processor
+    // has them, and the portable steps.
     std::uint8_t values[256 + 40];
     for (std::size_t i = 0; i < sizeof values; ++i) values[i] = static_cast<std::uint8_t>(i * 167 + 3);
-    for (const bool vector : {true, false}) {
-        VectorPaths paths(vector);
+    const struct {
+        const char* name;
+        bool vector;
+        bool avx512;
+    } paths[] = {{"AVX-512", true, true}, {"shuffles", true, false}, {"portable", false, false}};
+    for (const auto& path : paths) {
+        VectorPaths vector(path.vector);
+        Avx512Paths avx512(path.avx512);
         for (std::uint32_t offset : {0u, 1u, 7u}) {
             for (std::uint32_t length = 1; length <= 256 + 33; ++length) {
-                SCOPED_TRACE(testing::Message() << (vector ? "vector" : "portable") << " offset " << offset << " length "
-                                                << length);
+                SCOPED_TRACE(testing::Message() << path.name << " offset " << offset << " length " << length);
                 std::string expected;
                 for (std::uint32_t i = 0; i < length; ++i) {
                     char digits[4];

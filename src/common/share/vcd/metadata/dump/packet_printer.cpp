@@ -207,6 +207,8 @@ private:
     std::size_t dateLength_ = 0;
 };
 
+[[nodiscard]] char* putScaledDecimal(char* out, bool negative, std::uint64_t n, int s, bool exact);
+
 // "%g" of m / 2^s (|m| < 2^31, s <= 6) from its exact decimal value, rounded
 // half to even as printf rounds: the end of its text; null, writing nothing,
 // when the value takes the exponent form.
@@ -239,7 +241,16 @@ private:
         std::memcpy(p + 1, text + kPrecision - digits, 8);
         return p + 1 + digits;
     }
-    std::uint64_t n = magnitude * kPowersOf5[s];  // value = n / 10^s
+    return putScaledDecimal(out, m < 0, magnitude * kPowersOf5[s], s, true);
+}
+
+// "%g" of n / 10^s (s <= 19), rounded to six digits: the end of
+// its text; null, writing nothing, when the value takes the exponent form.
+// When not exact, the value stands for the double nearest a product that
+// had no exact result: its rounding agrees with that double's unless it
+// lies on a tie, where null is given too.
+[[nodiscard]] char* putScaledDecimal(char* out, bool negative, std::uint64_t n, int s, bool exact) {
+    constexpr int kPrecision = 6;
     if (n == 0) {
         *out = '0';
         return out + 1;
@@ -254,6 +265,7 @@ private:
         // constant.
         const std::uint64_t kept = dropped == 1 ? n / 10 : dropped == 2 ? n / 100 : n / unit;
         const std::uint64_t rest = n - kept * unit;
+        if (!exact && rest == unit / 2) return nullptr;
         n = kept;
         if (rest > unit / 2 || (rest == unit / 2 && (n & 1) != 0)) ++n;
         if (n == kPowersOf10[kPrecision]) {
@@ -275,7 +287,7 @@ private:
     }
     const auto length = static_cast<int>(end - text);
     char* p = out;
-    if (m < 0) *p++ = '-';
+    if (negative) *p++ = '-';
     if (fraction >= length) {
         std::memcpy(p, "0.000000", 8);
         p += 2 + (fraction - length);
@@ -348,6 +360,13 @@ public:
         // a register.
         char* end = putDyadic(at_, m, s);
         at_ = end != nullptr ? end : putGeneral(at_, static_cast<double>(m) / static_cast<double>(1u << s));
+        return *this;
+    }
+    // "%g" of the double `nearest`, the result of arithmetic whose exact
+    // value is n / 10^s (s <= 19)
+    Line& g(std::uint64_t n, int s, double nearest) {
+        char* end = putScaledDecimal(at_, false, n, s, false);
+        at_ = end != nullptr ? end : putGeneral(at_, nearest);
         return *this;
     }
     // "%g" of k / 100.0 for 0 <= k < 10^6: k has no more than six digits,
@@ -1561,7 +1580,9 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
             }
             if (!values) break;
             Line line = out.line(32 + 2 * kGeneralRoom);
-            line.s("MetricMotion: ").g(speed, 6).s(" m/s  -> ").g(speed / 64.0 * 3.6).s(" km/h\n").end();
+            line.s("MetricMotion: ").g(speed, 6).s(" m/s  -> ");
+            // speed / 64 * 3.6 is speed * 5625 / 10^5.
+            line.g(std::uint64_t{speed} * 5625, 5, speed / 64.0 * 3.6).s(" km/h\n").end();
             break;
         }
         case VCD_ObjectMetricSizeTag: {

@@ -900,6 +900,13 @@ TEST(StreamDump, NumbersAtTheirLimits) {
                  u32s({999999999}), {7}, u32s({1000000000}), {255}, u32s({4294967295u})}),
          " Counter: 1: 0\n Counter: 2: 9\n Counter: 3: 10\n Counter: 4: 99\n Counter: 5: 100\n"
          " Counter: 6: 999999999\n Counter: 7: 1000000000\n Counter: 255: 4294967295\n"},
+        {"decimals of four to ten digits", 38, "Counter",
+         concat({{12}, {1}, u32s({9999}), {2}, u32s({10000}), {3}, u32s({99999}), {4}, u32s({100000}), {5},
+                 u32s({1000001}), {6}, u32s({9999999}), {7}, u32s({10000000}), {8}, u32s({99999999}), {9},
+                 u32s({100000000}), {10}, u32s({100000001}), {11}, u32s({1234567890}), {12}, u32s({4000000007u})}),
+         " Counter: 1: 9999\n Counter: 2: 10000\n Counter: 3: 99999\n Counter: 4: 100000\n Counter: 5: 1000001\n"
+         " Counter: 6: 9999999\n Counter: 7: 10000000\n Counter: 8: 99999999\n Counter: 9: 100000000\n"
+         " Counter: 10: 100000001\n Counter: 11: 1234567890\n Counter: 12: 4000000007\n"},
         {"object values", 4, "ObjectProp", motion,
          " Object id: 4294967295\n"
          "  ObjectMotion              size: 6 bytes\n"

@@ -391,12 +391,16 @@ public:
         at_ += kNameField;
         return *this;
     }
+    // A line's start made ahead (LinePrefixes): kPrefixRoom characters
+    // copied, its length kept.
+    Line& prefix(const char* text, std::size_t length);
     // Three characters per byte.
     Line& hex(const std::uint8_t* bytes, std::uint32_t length) {
         at_ = hexDump(at_, bytes, length);
         return *this;
     }
     inline void end();
+    char* at() const { return at_; }
 
 private:
     TextBuffer* out_;
@@ -531,6 +535,23 @@ private:
     TimeText timeText_;
     char own_[kTextBlock];
 };
+
+// The starts of the tag and sub-tag lines for each byte id, up to their
+// size's value, made once: "Tag 0x<id> <name> size: " behind the layer and
+// "  <name> size: ". A start longer than its room is not kept.
+constexpr std::size_t kPrefixRoom = 64;
+struct LinePrefixes {
+    char tags[256][kPrefixRoom];
+    char subTags[256][kPrefixRoom];
+    std::uint8_t tagLength[256];  // 0: none kept
+    std::uint8_t subTagLength[256];
+};
+
+Line& Line::prefix(const char* text, std::size_t length) {
+    std::memcpy(at_, text, kPrefixRoom);
+    at_ += length;
+    return *this;
+}
 
 Line& Line::time(Time64 time) {
     at_ = out_->timeText_.put(at_, time);
@@ -857,7 +878,7 @@ char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
 }
 
 struct VCDPacketPrinter::Work {
-    Work(VCDTextSink& sink, std::int32_t verbosity) : out(sink), verbosity(verbosity) {}
+    Work(VCDTextSink& sink, std::int32_t verbosity) : out(sink), verbosity(verbosity) { makePrefixes(); }
     ~Work() { trajectory.reset(); }
 
     bool shows(std::uint32_t section) const {
@@ -894,6 +915,7 @@ struct VCDPacketPrinter::Work {
     // (found ahead in the packet, or seen in it already); false without.
     bool packetSyncTime(C_VCDLayerDecoder_RTP& decoder, std::uint32_t rtp, Time64& time);
     Time64 syncTime(std::uint32_t rtp) const;
+    void makePrefixes();
 
     TextBuffer out;
     const VCDStreamDumpNames& names = streamDumpNames();
@@ -922,6 +944,7 @@ struct VCDPacketPrinter::Work {
     C_VCDBlockTrackingMapPolarCoder polarCoder;
     C_VCDMotionMapCoder motionCoder;
     std::uint8_t syncScratch[64];
+    LinePrefixes prefixes;
 };
 
 VCDPacketPrinter::VCDPacketPrinter(VCDTextSink& sink, std::int32_t verbosity)
@@ -1025,6 +1048,37 @@ void VCDPacketPrinter::Work::printStamp(C_VCDLayerDecoder_RTP& decoder, const ch
     }
 }
 
+void VCDPacketPrinter::Work::makePrefixes() {
+    // Made by the puts the lines were made of, into a scratch line.
+    char text[2 * kPrefixRoom + kDecimalRoom + kHexRoom];
+    auto keep = [&](char (&slot)[kPrefixRoom], std::uint8_t& length, const Line& line) {
+        const auto n = static_cast<std::size_t>(line.at() - text);
+        length = n <= kPrefixRoom ? static_cast<std::uint8_t>(n) : 0;
+        if (length != 0) std::memcpy(slot, text, kPrefixRoom);
+    };
+    for (std::uint32_t id = 0; id < 256; ++id) {
+        prefixes.tagLength[id] = 0;
+        prefixes.subTagLength[id] = 0;
+        if (const std::string_view name = names.layerTagText(static_cast<std::uint16_t>(id)); name.size() <= kPrefixRoom) {
+            std::memset(text, ' ', sizeof text);
+            Line line(out, text, text + sizeof text);
+            line.s(" Tag 0x").x(id).c(' ');
+            if (name.data() != nullptr) line.field(name).c(' ');
+            keep(prefixes.tags[id], prefixes.tagLength[id], line.s("size: "));
+        }
+        if (const std::string_view name = names.objectSubTagText(static_cast<std::uint8_t>(id)); name.size() <= kPrefixRoom) {
+            std::memset(text, ' ', sizeof text);
+            Line line(out, text, text + sizeof text);
+            if (name.data() != nullptr) {
+                line.s("  ").field(name).s(" size: ");
+            } else {
+                line.s("  ").field("  ObjectTag[0x").x(id).s("] size: ");
+            }
+            keep(prefixes.subTags[id], prefixes.subTagLength[id], line);
+        }
+    }
+}
+
 Time64 VCDPacketPrinter::Work::syncTime(std::uint32_t rtp) const {
     const RtpTimeReference reference{static_cast<std::uint32_t>(syncUtc >> 32), static_cast<std::uint32_t>(syncUtc)};
     return rtpTimeToTime64(rtp, syncRtpTime, reference);
@@ -1095,10 +1149,16 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
     layerVisible = layerShown(layer);
     if (shows(VCD_DUMP_TAGS)) {
         // The size is in hexadecimal, like the id.
-        Line line = out.line(48 + kDecimalRoom + 2 * kHexRoom + std::max(name.size(), kNameField));
-        line.s(" Layer").u(layer).s(" Tag 0x").x(id).c(' ');
-        if (name.data() != nullptr) line.field(name).c(' ');
-        line.s("size: ").x(length).s(" Bytes\n").end();
+        Line line = out.line(48 + kDecimalRoom + 2 * kHexRoom + std::max(name.size(), kNameField) + kPrefixRoom);
+        line.s(" Layer").u(layer);
+        if (id < 256 && prefixes.tagLength[id] != 0) {
+            line.prefix(prefixes.tags[id], prefixes.tagLength[id]);
+        } else {
+            line.s(" Tag 0x").x(id).c(' ');
+            if (name.data() != nullptr) line.field(name).c(' ');
+            line.s("size: ");
+        }
+        line.x(length).s(" Bytes\n").end();
     }
     if (shows(VCD_DUMP_DETAILS)) {
         if (std::uint64_t{length} * 3 + 2 <= kTextBlock) {
@@ -1484,7 +1544,13 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
         (void)object.getSubTagReader(sub);  // a sub-tag is current
         if (shows(VCD_DUMP_DETAILS)) {
             // An unnamed sub-tag pads its prefix, not the whole name.
-            if (const std::string_view name = names.objectSubTagText(id); name.data() != nullptr) {
+            if (prefixes.subTagLength[id] != 0) {
+                out.line(kPrefixRoom + kDecimalRoom + 8)
+                    .prefix(prefixes.subTags[id], prefixes.subTagLength[id])
+                    .u(sub.size())
+                    .s(" bytes\n")
+                    .end();
+            } else if (const std::string_view name = names.objectSubTagText(id); name.data() != nullptr) {
                 Line line = out.line(24 + std::max(name.size(), kNameField) + kDecimalRoom);
                 line.s("  ").field(name).s(" size: ").u(sub.size()).s(" bytes\n").end();
             } else {

@@ -23,6 +23,7 @@
 #include "common/share/vcd/metadata/map_coder.h"
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "common/share/vcd/metadata/dump/packet_printer.h"
+#include "common/share/vcd/metadata/dump/stream_dump_names.h"
 #include "common/share/vcd/metadata/trajectory_writer.h"
 #include "support/out_of_memory.h"
 #include "support/temporary_folder.h"
@@ -334,6 +335,44 @@ Bytes object(const std::function<bool(C_VCDObjectEncoder&)>& build) {
 
 std::string subTagLine(const std::string& name, std::size_t size) {
     return "  " + field(name) + " size: " + std::to_string(size) + " bytes\n";
+}
+
+// The tag line of every id, named or not, in the layers, and the line of
+// every object sub-tag id, as the names give them (a tag the decoder keeps
+// for itself has no line).
+TEST(StreamDump, EveryTagAndSubTagIdHasItsLine) {
+    const VCDStreamDumpNames& names = streamDumpNames();
+    const auto verbosity = static_cast<std::int32_t>(0xFFFF0000u | VCD_DUMP_MASTER | VCD_DUMP_TAGS | VCD_DUMP_DETAILS);
+    // The first line of a packet's account (no packet line at this verbosity).
+    const auto firstLine = [&](const Bytes& packet) {
+        std::istringstream out(dump({packet}, verbosity));
+        std::string line;
+        return std::getline(out, line) ? line : std::string();
+    };
+    for (std::uint32_t id = 0; id < 0x220; ++id) {
+        const auto layer = static_cast<std::uint8_t>(id % 3 == 0 ? 0 : id % 16);
+        const Bytes payload = {static_cast<std::uint8_t>(id)};
+        const std::string line = firstLine(packet(1, PacketBuilder().tag(static_cast<std::uint16_t>(id), payload, layer)));
+        if (line.rfind(" Layer", 0) != 0) continue;
+        const std::string lines = tagLines(static_cast<std::uint16_t>(id), names.layerTagName(static_cast<std::uint16_t>(id)), payload, layer);
+        EXPECT_EQ(line, lines.substr(0, lines.find('\n'))) << id;
+    }
+    for (std::uint32_t id = 0; id < 256; ++id) {
+        const Bytes data(id % 7 + 1, 0);
+        const Bytes record = object([&](C_VCDObjectEncoder& e) {
+            return e.beginObject(1, 0, 0) &&
+                   e.putSubTag(static_cast<std::uint8_t>(id), data.data(), static_cast<std::uint32_t>(data.size()));
+        });
+        std::istringstream out(dump({packet(1, PacketBuilder().tag(4, record))}, verbosity));
+        std::string line;
+        for (int skip = 0; skip < 4; ++skip) std::getline(out, line);  // after the tag, hex dump and object lines
+        const char* name = names.objectSubTagName(static_cast<std::uint8_t>(id));
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%x", unsigned{id});
+        EXPECT_EQ(line, "  " + (name != nullptr ? field(name) : field("  ObjectTag[0x") + hex + "]") + " size: " +
+                            std::to_string(data.size()) + " bytes")
+            << id;
+    }
 }
 
 TEST(StreamDump, ObjectHeaderFlagsAndMissingShape) {

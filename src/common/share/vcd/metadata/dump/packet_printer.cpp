@@ -313,6 +313,17 @@ constexpr std::size_t kHexRoom = 16;
 constexpr std::size_t kGeneralRoom = 32;
 constexpr std::size_t kTimeRoom = 40;
 
+// The "%g" text of a motion's speed in pixels a second, kept for the motion
+// it was made for: motions come again from frame to frame, and the speed's
+// square root and division cost more than the look-up.
+struct SpeedText {
+    std::int16_t dx = 0;
+    std::int16_t dy = 0;
+    std::uint32_t duration = 0;  // 0: no speed kept
+    std::uint8_t length = 0;
+    char text[kGeneralRoom] = {};
+};
+
 // A line's text written at a pointer into room made for all of it at once
 // (TextBuffer::line); end() commits it. Each put takes at most its room
 // above, a literal its length, a name max(its length, kNameField).
@@ -369,6 +380,8 @@ public:
         at_ = end != nullptr ? end : putGeneral(at_, nearest);
         return *this;
     }
+    // A speed's text from the printer's table.
+    inline Line& speed(const SpeedText& text);
     // "%g" of k / 100.0 for 0 <= k < 10^6: k has no more than six digits,
     // so the nearest double prints as k's exact hundredths.
     Line& hundredths(std::uint32_t k) {
@@ -550,6 +563,12 @@ struct LinePrefixes {
 Line& Line::prefix(const char* text, std::size_t length) {
     std::memcpy(at_, text, kPrefixRoom);
     at_ += length;
+    return *this;
+}
+
+Line& Line::speed(const SpeedText& text) {
+    std::memcpy(at_, text.text, kGeneralRoom);
+    at_ += text.length;
     return *this;
 }
 
@@ -916,6 +935,9 @@ struct VCDPacketPrinter::Work {
     bool packetSyncTime(C_VCDLayerDecoder_RTP& decoder, std::uint32_t rtp, Time64& time);
     Time64 syncTime(std::uint32_t rtp) const;
     void makePrefixes();
+    // The speed of a motion of (dx, dy) / 16 pixels over duration > 0
+    // ticks of 90 kHz, from the table or made into it.
+    const SpeedText& speedText(std::int16_t dx, std::int16_t dy, std::uint32_t duration);
 
     TextBuffer out;
     const VCDStreamDumpNames& names = streamDumpNames();
@@ -945,6 +967,7 @@ struct VCDPacketPrinter::Work {
     C_VCDMotionMapCoder motionCoder;
     std::uint8_t syncScratch[64];
     LinePrefixes prefixes;
+    SpeedText speeds[64];
 };
 
 VCDPacketPrinter::VCDPacketPrinter(VCDTextSink& sink, std::int32_t verbosity)
@@ -1077,6 +1100,20 @@ void VCDPacketPrinter::Work::makePrefixes() {
             keep(prefixes.subTags[id], prefixes.subTagLength[id], line);
         }
     }
+}
+
+const SpeedText& VCDPacketPrinter::Work::speedText(std::int16_t dx, std::int16_t dy, std::uint32_t duration) {
+    const auto key = static_cast<std::uint32_t>(static_cast<std::uint16_t>(dx)) * 0x9E3779B1u ^
+                     static_cast<std::uint32_t>(static_cast<std::uint16_t>(dy)) * 0x85EBCA77u ^ duration;
+    SpeedText& kept = speeds[(key ^ key >> 15) % std::size(speeds)];
+    if (kept.duration == duration && kept.dx == dx && kept.dy == dy) return kept;
+    const double x = dx / 16.0;
+    const double y = dy / 16.0;
+    kept.length = static_cast<std::uint8_t>(putGeneral(kept.text, std::sqrt(x * x + y * y) * 90000.0 / duration) - kept.text);
+    kept.dx = dx;
+    kept.dy = dy;
+    kept.duration = duration;
+    return kept;
 }
 
 Time64 VCDPacketPrinter::Work::syncTime(std::uint32_t rtp) const {
@@ -1567,12 +1604,10 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            const double x = dx / 16.0;
-            const double y = dy / 16.0;
             Line line = out.line(40 + 3 * kGeneralRoom + kDecimalRoom);
             line.s("   (").g(dx, 4).c(',').g(dy, 4).s(") ").u(duration).c('\n');
             // A motion without duration has no speed.
-            if (duration > 0) line.s("   speed px/s ").g(std::sqrt(x * x + y * y) * 90000.0 / duration).c('\n');
+            if (duration > 0) line.s("   speed px/s ").speed(speedText(dx, dy, duration)).c('\n');
             line.end();
             break;
         }

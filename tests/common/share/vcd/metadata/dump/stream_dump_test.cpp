@@ -1029,6 +1029,53 @@ TEST(StreamDump, ObjectValuesAsPrintfFormatsThem) {
     }
 }
 
+// Speeds of motions that differ in one part only, each right after the
+// other, print as printf's "%g" prints them: motions that share their place
+// in the printer's table of speed texts take no text of another's.
+TEST(StreamDump, MotionSpeedsDifferingInOnePartAsPrintfFormatsThem) {
+    struct Motion {
+        std::int16_t dx, dy;
+        std::uint16_t duration;
+    };
+    // Each pair of 64 values of a part, the other parts held.
+    std::vector<Motion> motions;
+    for (std::int16_t a = 0; a < 64; ++a) {
+        for (std::int16_t c = 0; c < 64; ++c) {
+            if (c == a) continue;
+            for (const Motion& m : {Motion{a, 3, 6}, Motion{c, 3, 6}, Motion{5, a, 6}, Motion{5, c, 6},
+                                    Motion{2, 7, static_cast<std::uint16_t>(a + 1)},
+                                    Motion{2, 7, static_cast<std::uint16_t>(c + 1)}}) {
+                motions.push_back(m);
+            }
+        }
+    }
+    std::vector<Bytes> packets;
+    std::string expected;
+    for (std::size_t first = 0; first < motions.size(); first += 100) {
+        const Bytes record = object([&](C_VCDObjectEncoder& e) {
+            bool ok = e.beginObject(1, 0, 0);
+            for (std::size_t i = first; i < first + 100 && i < motions.size(); ++i) {
+                const Motion& m = motions[i];
+                const Bytes data = u16s({static_cast<std::uint16_t>(m.dx), static_cast<std::uint16_t>(m.dy), m.duration});
+                ok = ok && e.putSubTag(0, data.data(), 6);
+                const double x = m.dx / 16.0;
+                const double y = m.dy / 16.0;
+                char text[48];
+                std::snprintf(text, sizeof text, "   speed px/s %g\n", std::sqrt(x * x + y * y) * 90000.0 / (m.duration * 600u));
+                expected += text;
+            }
+            return ok;
+        });
+        packets.push_back(packet(1, PacketBuilder().tag(4, record)));
+    }
+    std::istringstream out(dump(packets));
+    std::string speeds;
+    for (std::string line; std::getline(out, line);) {
+        if (line.rfind("   speed", 0) == 0) speeds += line + "\n";
+    }
+    EXPECT_TRUE(speeds == expected);
+}
+
 // ---- the dump object ----
 
 TEST(StreamDumpObject, WritesNothingWithoutALogAndAppendsToItsFile) {

@@ -16,3 +16,15 @@ public:
 private:
     bool was_;
 };
+
+// The AVX-512 paths alone switched on or off for a scope (under VectorPaths).
+class Avx512Paths {
+public:
+    explicit Avx512Paths(bool on) : was_(vcdVectorPaths::avx512Enabled()) { vcdVectorPaths::enableAvx512(on); }
+    ~Avx512Paths() { vcdVectorPaths::enableAvx512(was_); }
+    Avx512Paths(const Avx512Paths&) = delete;
+    Avx512Paths& operator=(const Avx512Paths&) = delete;
+
+private:
+    bool was_;
+};

@@ -13,7 +13,7 @@ class OutputFile;
 
 class BackgroundWriter {
 public:
-    static constexpr std::size_t kBlocks = 16;
+    static constexpr std::size_t kBlocks = 4;
 
     // Worth a thread when the output is a regular file and the process may
     // run on more than one processor.

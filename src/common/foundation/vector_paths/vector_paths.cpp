@@ -39,12 +39,13 @@ bool hasShuffles() {
 }
 
 std::atomic<bool> switchedOff{false};
+std::atomic<bool> avx512SwitchedOff{false};
 
 bool switchedOn() { return !switchedOff.load(std::memory_order_relaxed); }
 
 }  // namespace
 
-bool on() { return hasAvx512() && switchedOn(); }
+bool on() { return hasAvx512() && switchedOn() && !avx512SwitchedOff.load(std::memory_order_relaxed); }
 
 bool shuffles() { return hasShuffles() && switchedOn(); }
 
@@ -53,5 +54,9 @@ bool available() { return hasAvx512(); }
 bool enabled() { return switchedOn(); }
 
 void enable(bool value) { switchedOff.store(!value, std::memory_order_relaxed); }
+
+bool avx512Enabled() { return !avx512SwitchedOff.load(std::memory_order_relaxed); }
+
+void enableAvx512(bool value) { avx512SwitchedOff.store(!value, std::memory_order_relaxed); }
 
 }  // namespace vcdVectorPaths

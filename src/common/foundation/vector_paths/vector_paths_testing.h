@@ -10,5 +10,9 @@ bool available();
 bool enabled();
 // Switching on has no effect where the processor lacks a path.
 void enable(bool on);
+// The AVX-512 paths alone, under enable(): off, a path that has a narrower
+// vector form takes that.
+bool avx512Enabled();
+void enableAvx512(bool on);
 
 }  // namespace vcdVectorPaths

@@ -35,13 +35,13 @@ void C_VCDLayerDecoder::reset() {
     discarding_ = false;
 }
 
-C_VCDLayerDecoder::TagHeader C_VCDLayerDecoder::parseHeader(std::uint32_t word) {
+inline C_VCDLayerDecoder::TagHeader C_VCDLayerDecoder::parseHeader(std::uint32_t word) {
     return TagHeader{(word & VCD_TAG_CONTINUATION) != 0, (word & VCD_TAG_MORE) != 0,
                      static_cast<std::uint16_t>((word >> 16) & VCD_TAG_MAX_ID),
                      static_cast<std::uint8_t>((word >> 12) & VCD_TAG_MAX_LAYER), word & VCD_TAG_MAX_LENGTH};
 }
 
-void C_VCDLayerDecoder::checkInvariants() const {
+inline void C_VCDLayerDecoder::checkInvariants() const {
     assert(held_ <= capacity_);
     assert(input_ <= held_);
     // The current or partly joined tag lies in front of the input.

@@ -393,7 +393,11 @@ std::uint8_t predictMagnitude(const VCDPolarMap& map, std::uint32_t row, std::ui
         if (column + 1 < map.width) take(row - 1, column + 1);
     }
     if (column > 0) take(row, column - 1);
-    return n == 0 ? defaultMagnitude : static_cast<std::uint8_t>(sum / n);
+    // sum / n for sum <= 3n by a reciprocal of 256ths: exact for n = 1, 2
+    // and 4, and for n = 3 up to sum 9.
+    static constexpr std::uint16_t kReciprocals[5] = {0, 256, 128, 86, 64};
+    const std::uint32_t mean = (sum * kReciprocals[n]) >> 8;
+    return n == 0 ? defaultMagnitude : static_cast<std::uint8_t>(mean);
 }
 
 }  // namespace

@@ -207,6 +207,8 @@ private:
     std::size_t dateLength_ = 0;
 };
 
+[[nodiscard]] char* putScaledDecimal(char* out, bool negative, std::uint64_t n, int s, bool exact);
+
 // "%g" of m / 2^s (|m| < 2^31, s <= 6) from its exact decimal value, rounded
 // half to even as printf rounds: the end of its text; null, writing nothing,
 // when the value takes the exponent form.
@@ -239,7 +241,16 @@ private:
         std::memcpy(p + 1, text + kPrecision - digits, 8);
         return p + 1 + digits;
     }
-    std::uint64_t n = magnitude * kPowersOf5[s];  // value = n / 10^s
+    return putScaledDecimal(out, m < 0, magnitude * kPowersOf5[s], s, true);
+}
+
+// "%g" of n / 10^s (s <= 19), rounded to six digits: the end of
+// its text; null, writing nothing, when the value takes the exponent form.
+// When not exact, the value stands for the double nearest a product that
+// had no exact result: its rounding agrees with that double's unless it
+// lies on a tie, where null is given too.
+[[nodiscard]] char* putScaledDecimal(char* out, bool negative, std::uint64_t n, int s, bool exact) {
+    constexpr int kPrecision = 6;
     if (n == 0) {
         *out = '0';
         return out + 1;
@@ -254,6 +265,7 @@ private:
         // constant.
         const std::uint64_t kept = dropped == 1 ? n / 10 : dropped == 2 ? n / 100 : n / unit;
         const std::uint64_t rest = n - kept * unit;
+        if (!exact && rest == unit / 2) return nullptr;
         n = kept;
         if (rest > unit / 2 || (rest == unit / 2 && (n & 1) != 0)) ++n;
         if (n == kPowersOf10[kPrecision]) {
@@ -275,7 +287,7 @@ private:
     }
     const auto length = static_cast<int>(end - text);
     char* p = out;
-    if (m < 0) *p++ = '-';
+    if (negative) *p++ = '-';
     if (fraction >= length) {
         std::memcpy(p, "0.000000", 8);
         p += 2 + (fraction - length);
@@ -300,6 +312,17 @@ constexpr std::size_t kDecimalRoom = 21;  // "%d" of -2^63, "%u" of 2^64 - 1
 constexpr std::size_t kHexRoom = 16;
 constexpr std::size_t kGeneralRoom = 32;
 constexpr std::size_t kTimeRoom = 40;
+
+// The "%g" text of a motion's speed in pixels a second, kept for the motion
+// it was made for: motions come again from frame to frame, and the speed's
+// square root and division cost more than the look-up.
+struct SpeedText {
+    std::int16_t dx = 0;
+    std::int16_t dy = 0;
+    std::uint32_t duration = 0;  // 0: no speed kept
+    std::uint8_t length = 0;
+    char text[kGeneralRoom] = {};
+};
 
 // A line's text written at a pointer into room made for all of it at once
 // (TextBuffer::line); end() commits it. Each put takes at most its room
@@ -350,6 +373,15 @@ public:
         at_ = end != nullptr ? end : putGeneral(at_, static_cast<double>(m) / static_cast<double>(1u << s));
         return *this;
     }
+    // "%g" of the double `nearest`, the result of arithmetic whose exact
+    // value is n / 10^s (s <= 19)
+    Line& g(std::uint64_t n, int s, double nearest) {
+        char* end = putScaledDecimal(at_, false, n, s, false);
+        at_ = end != nullptr ? end : putGeneral(at_, nearest);
+        return *this;
+    }
+    // A speed's text from the printer's table.
+    inline Line& speed(const SpeedText& text);
     // "%g" of k / 100.0 for 0 <= k < 10^6: k has no more than six digits,
     // so the nearest double prints as k's exact hundredths.
     Line& hundredths(std::uint32_t k) {
@@ -372,12 +404,16 @@ public:
         at_ += kNameField;
         return *this;
     }
+    // A line's start made ahead (LinePrefixes): kPrefixRoom characters
+    // copied, its length kept.
+    Line& prefix(const char* text, std::size_t length);
     // Three characters per byte.
     Line& hex(const std::uint8_t* bytes, std::uint32_t length) {
         at_ = hexDump(at_, bytes, length);
         return *this;
     }
     inline void end();
+    char* at() const { return at_; }
 
 private:
     TextBuffer* out_;
@@ -512,6 +548,29 @@ private:
     TimeText timeText_;
     char own_[kTextBlock];
 };
+
+// The starts of the tag and sub-tag lines for each byte id, up to their
+// size's value, made once: "Tag 0x<id> <name> size: " behind the layer and
+// "  <name> size: ". A start longer than its room is not kept.
+constexpr std::size_t kPrefixRoom = 64;
+struct LinePrefixes {
+    char tags[256][kPrefixRoom];
+    char subTags[256][kPrefixRoom];
+    std::uint8_t tagLength[256];  // 0: none kept
+    std::uint8_t subTagLength[256];
+};
+
+Line& Line::prefix(const char* text, std::size_t length) {
+    std::memcpy(at_, text, kPrefixRoom);
+    at_ += length;
+    return *this;
+}
+
+Line& Line::speed(const SpeedText& text) {
+    std::memcpy(at_, text.text, kGeneralRoom);
+    at_ += text.length;
+    return *this;
+}
 
 Line& Line::time(Time64 time) {
     at_ = out_->timeText_.put(at_, time);
@@ -687,6 +746,54 @@ __attribute__((target("ssse3"))) char* hexDumpBlocks(char* out, const std::uint8
     }
     return out;
 }
+
+#if GUNWALE_VECTOR_PATHS
+// GCC 12 takes the intrinsics' undefined start values for uninitialised ones.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
+// Twenty-one bytes a step into 63 characters, the last step's bytes and
+// characters masked: each byte spread to its three places by one
+// permutation, the high nibble taken at the first, the digits by a second
+// permutation, the spaces put in by a mask.
+struct HexPlaces {
+    alignas(64) std::uint8_t byteOf[64];  // the byte whose character stands at each place
+    std::uint64_t highPlaces;
+    std::uint64_t spacePlaces;
+};
+constexpr HexPlaces kHexPlaces = [] {
+    HexPlaces places{};
+    for (int p = 0; p < 64; ++p) {
+        places.byteOf[p] = static_cast<std::uint8_t>(p < 63 ? p / 3 : 0);
+        if (p < 63 && p % 3 == 0) places.highPlaces |= std::uint64_t{1} << p;
+        if (p < 63 && p % 3 == 2) places.spacePlaces |= std::uint64_t{1} << p;
+    }
+    return places;
+}();
+
+GUNWALE_AVX512 char* hexDumpVector(char* out, const std::uint8_t* bytes, std::uint32_t length) {
+    const __m512i byteOf = _mm512_load_si512(kHexPlaces.byteOf);
+    const __m512i digits = _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kHexDigits)));
+    const __m512i nibble = _mm512_set1_epi8(0x0F);
+    const __m512i spaces = _mm512_set1_epi8(' ');
+    for (std::uint32_t i = 0; i < length; i += 21, out += 63) {
+        const std::uint32_t n = length - i < 21 ? length - i : 21;
+        const __m512i v = _mm512_maskz_loadu_epi8(_bzhi_u64(~std::uint64_t{0}, n), bytes + i);
+        const __m512i spread = _mm512_permutexvar_epi8(byteOf, v);
+        const __m512i high = _mm512_srli_epi16(spread, 4);  // each byte's high nibble in its low bits
+        const __m512i nibbles = _mm512_and_si512(_mm512_mask_blend_epi8(kHexPlaces.highPlaces, spread, high), nibble);
+        const __m512i text = _mm512_mask_mov_epi8(_mm512_permutexvar_epi8(nibbles, digits), kHexPlaces.spacePlaces, spaces);
+        _mm512_mask_storeu_epi8(out, _bzhi_u64(~std::uint64_t{0}, 3 * n), text);
+        if (n < 21) return out + 3 * n;
+    }
+    return out;
+}
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
 #endif
 
 }  // namespace
@@ -766,6 +873,9 @@ char* putGeneral(char* out, double v) {
 
 char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
     if (length == 0) return out;
+#if GUNWALE_VECTOR_PATHS
+    if (vcdVectorPaths::on()) return hexDumpVector(out, bytes, length);
+#endif
     std::uint32_t i = 0;
 #if defined(__x86_64__)
     // Whole blocks of 16, at least one byte left for the steps below.
@@ -787,7 +897,7 @@ char* hexDump(char* out, const std::uint8_t* bytes, std::uint32_t length) {
 }
 
 struct VCDPacketPrinter::Work {
-    Work(VCDTextSink& sink, std::int32_t verbosity) : out(sink), verbosity(verbosity) {}
+    Work(VCDTextSink& sink, std::int32_t verbosity) : out(sink), verbosity(verbosity) { makePrefixes(); }
     ~Work() { trajectory.reset(); }
 
     bool shows(std::uint32_t section) const {
@@ -824,6 +934,10 @@ struct VCDPacketPrinter::Work {
     // (found ahead in the packet, or seen in it already); false without.
     bool packetSyncTime(C_VCDLayerDecoder_RTP& decoder, std::uint32_t rtp, Time64& time);
     Time64 syncTime(std::uint32_t rtp) const;
+    void makePrefixes();
+    // The speed of a motion of (dx, dy) / 16 pixels over duration > 0
+    // ticks of 90 kHz, from the table or made into it.
+    const SpeedText& speedText(std::int16_t dx, std::int16_t dy, std::uint32_t duration);
 
     TextBuffer out;
     const VCDStreamDumpNames& names = streamDumpNames();
@@ -852,6 +966,8 @@ struct VCDPacketPrinter::Work {
     C_VCDBlockTrackingMapPolarCoder polarCoder;
     C_VCDMotionMapCoder motionCoder;
     std::uint8_t syncScratch[64];
+    LinePrefixes prefixes;
+    SpeedText speeds[64];
 };
 
 VCDPacketPrinter::VCDPacketPrinter(VCDTextSink& sink, std::int32_t verbosity)
@@ -955,6 +1071,51 @@ void VCDPacketPrinter::Work::printStamp(C_VCDLayerDecoder_RTP& decoder, const ch
     }
 }
 
+void VCDPacketPrinter::Work::makePrefixes() {
+    // Made by the puts the lines were made of, into a scratch line.
+    char text[2 * kPrefixRoom + kDecimalRoom + kHexRoom];
+    auto keep = [&](char (&slot)[kPrefixRoom], std::uint8_t& length, const Line& line) {
+        const auto n = static_cast<std::size_t>(line.at() - text);
+        length = n <= kPrefixRoom ? static_cast<std::uint8_t>(n) : 0;
+        if (length != 0) std::memcpy(slot, text, kPrefixRoom);
+    };
+    for (std::uint32_t id = 0; id < 256; ++id) {
+        prefixes.tagLength[id] = 0;
+        prefixes.subTagLength[id] = 0;
+        if (const std::string_view name = names.layerTagText(static_cast<std::uint16_t>(id)); name.size() <= kPrefixRoom) {
+            std::memset(text, ' ', sizeof text);
+            Line line(out, text, text + sizeof text);
+            line.s(" Tag 0x").x(id).c(' ');
+            if (name.data() != nullptr) line.field(name).c(' ');
+            keep(prefixes.tags[id], prefixes.tagLength[id], line.s("size: "));
+        }
+        if (const std::string_view name = names.objectSubTagText(static_cast<std::uint8_t>(id)); name.size() <= kPrefixRoom) {
+            std::memset(text, ' ', sizeof text);
+            Line line(out, text, text + sizeof text);
+            if (name.data() != nullptr) {
+                line.s("  ").field(name).s(" size: ");
+            } else {
+                line.s("  ").field("  ObjectTag[0x").x(id).s("] size: ");
+            }
+            keep(prefixes.subTags[id], prefixes.subTagLength[id], line);
+        }
+    }
+}
+
+const SpeedText& VCDPacketPrinter::Work::speedText(std::int16_t dx, std::int16_t dy, std::uint32_t duration) {
+    const auto key = static_cast<std::uint32_t>(static_cast<std::uint16_t>(dx)) * 0x9E3779B1u ^
+                     static_cast<std::uint32_t>(static_cast<std::uint16_t>(dy)) * 0x85EBCA77u ^ duration;
+    SpeedText& kept = speeds[(key ^ key >> 15) % std::size(speeds)];
+    if (kept.duration == duration && kept.dx == dx && kept.dy == dy) return kept;
+    const double x = dx / 16.0;
+    const double y = dy / 16.0;
+    kept.length = static_cast<std::uint8_t>(putGeneral(kept.text, std::sqrt(x * x + y * y) * 90000.0 / duration) - kept.text);
+    kept.dx = dx;
+    kept.dy = dy;
+    kept.duration = duration;
+    return kept;
+}
+
 Time64 VCDPacketPrinter::Work::syncTime(std::uint32_t rtp) const {
     const RtpTimeReference reference{static_cast<std::uint32_t>(syncUtc >> 32), static_cast<std::uint32_t>(syncUtc)};
     return rtpTimeToTime64(rtp, syncRtpTime, reference);
@@ -1025,10 +1186,16 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
     layerVisible = layerShown(layer);
     if (shows(VCD_DUMP_TAGS)) {
         // The size is in hexadecimal, like the id.
-        Line line = out.line(48 + kDecimalRoom + 2 * kHexRoom + std::max(name.size(), kNameField));
-        line.s(" Layer").u(layer).s(" Tag 0x").x(id).c(' ');
-        if (name.data() != nullptr) line.field(name).c(' ');
-        line.s("size: ").x(length).s(" Bytes\n").end();
+        Line line = out.line(48 + kDecimalRoom + 2 * kHexRoom + std::max(name.size(), kNameField) + kPrefixRoom);
+        line.s(" Layer").u(layer);
+        if (id < 256 && prefixes.tagLength[id] != 0) {
+            line.prefix(prefixes.tags[id], prefixes.tagLength[id]);
+        } else {
+            line.s(" Tag 0x").x(id).c(' ');
+            if (name.data() != nullptr) line.field(name).c(' ');
+            line.s("size: ");
+        }
+        line.x(length).s(" Bytes\n").end();
     }
     if (shows(VCD_DUMP_DETAILS)) {
         if (std::uint64_t{length} * 3 + 2 <= kTextBlock) {
@@ -1414,7 +1581,13 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
         (void)object.getSubTagReader(sub);  // a sub-tag is current
         if (shows(VCD_DUMP_DETAILS)) {
             // An unnamed sub-tag pads its prefix, not the whole name.
-            if (const std::string_view name = names.objectSubTagText(id); name.data() != nullptr) {
+            if (prefixes.subTagLength[id] != 0) {
+                out.line(kPrefixRoom + kDecimalRoom + 8)
+                    .prefix(prefixes.subTags[id], prefixes.subTagLength[id])
+                    .u(sub.size())
+                    .s(" bytes\n")
+                    .end();
+            } else if (const std::string_view name = names.objectSubTagText(id); name.data() != nullptr) {
                 Line line = out.line(24 + std::max(name.size(), kNameField) + kDecimalRoom);
                 line.s("  ").field(name).s(" size: ").u(sub.size()).s(" bytes\n").end();
             } else {
@@ -1431,12 +1604,10 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
                 break;
             }
             if (!values) break;
-            const double x = dx / 16.0;
-            const double y = dy / 16.0;
             Line line = out.line(40 + 3 * kGeneralRoom + kDecimalRoom);
             line.s("   (").g(dx, 4).c(',').g(dy, 4).s(") ").u(duration).c('\n');
             // A motion without duration has no speed.
-            if (duration > 0) line.s("   speed px/s ").g(std::sqrt(x * x + y * y) * 90000.0 / duration).c('\n');
+            if (duration > 0) line.s("   speed px/s ").speed(speedText(dx, dy, duration)).c('\n');
             line.end();
             break;
         }
@@ -1510,7 +1681,9 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
             }
             if (!values) break;
             Line line = out.line(32 + 2 * kGeneralRoom);
-            line.s("MetricMotion: ").g(speed, 6).s(" m/s  -> ").g(speed / 64.0 * 3.6).s(" km/h\n").end();
+            line.s("MetricMotion: ").g(speed, 6).s(" m/s  -> ");
+            // speed / 64 * 3.6 is speed * 5625 / 10^5.
+            line.g(std::uint64_t{speed} * 5625, 5, speed / 64.0 * 3.6).s(" km/h\n").end();
             break;
         }
         case VCD_ObjectMetricSizeTag: {

@@ -10,8 +10,9 @@
 
 class C_VCDLayerDecoder_RTP;
 
-// The printer hands its text on in blocks of at most this many characters.
-inline constexpr std::size_t kVCDTextBlock = 64 * 1024;
+// The printer hands its text on in blocks of at most this many characters:
+// large, as each block costs the sink a write of its own.
+inline constexpr std::size_t kVCDTextBlock = 256 * 1024;
 
 // Takes the printer's text, a block at a time.
 class VCDTextSink {

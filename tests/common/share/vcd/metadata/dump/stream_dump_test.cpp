@@ -23,6 +23,7 @@
 #include "common/share/vcd/metadata/map_coder.h"
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "common/share/vcd/metadata/dump/packet_printer.h"
+#include "common/share/vcd/metadata/dump/stream_dump_names.h"
 #include "common/share/vcd/metadata/trajectory_writer.h"
 #include "support/out_of_memory.h"
 #include "support/temporary_folder.h"
@@ -334,6 +335,44 @@ Bytes object(const std::function<bool(C_VCDObjectEncoder&)>& build) {
 
 std::string subTagLine(const std::string& name, std::size_t size) {
     return "  " + field(name) + " size: " + std::to_string(size) + " bytes\n";
+}
+
+// The tag line of every id, named or not, in the layers, and the line of
+// every object sub-tag id, as the names give them (a tag the decoder keeps
+// for itself has no line).
+TEST(StreamDump, EveryTagAndSubTagIdHasItsLine) {
+    const VCDStreamDumpNames& names = streamDumpNames();
+    const auto verbosity = static_cast<std::int32_t>(0xFFFF0000u | VCD_DUMP_MASTER | VCD_DUMP_TAGS | VCD_DUMP_DETAILS);
+    // The first line of a packet's account (no packet line at this verbosity).
+    const auto firstLine = [&](const Bytes& packet) {
+        std::istringstream out(dump({packet}, verbosity));
+        std::string line;
+        return std::getline(out, line) ? line : std::string();
+    };
+    for (std::uint32_t id = 0; id < 0x220; ++id) {
+        const auto layer = static_cast<std::uint8_t>(id % 3 == 0 ? 0 : id % 16);
+        const Bytes payload = {static_cast<std::uint8_t>(id)};
+        const std::string line = firstLine(packet(1, PacketBuilder().tag(static_cast<std::uint16_t>(id), payload, layer)));
+        if (line.rfind(" Layer", 0) != 0) continue;
+        const std::string lines = tagLines(static_cast<std::uint16_t>(id), names.layerTagName(static_cast<std::uint16_t>(id)), payload, layer);
+        EXPECT_EQ(line, lines.substr(0, lines.find('\n'))) << id;
+    }
+    for (std::uint32_t id = 0; id < 256; ++id) {
+        const Bytes data(id % 7 + 1, 0);
+        const Bytes record = object([&](C_VCDObjectEncoder& e) {
+            return e.beginObject(1, 0, 0) &&
+                   e.putSubTag(static_cast<std::uint8_t>(id), data.data(), static_cast<std::uint32_t>(data.size()));
+        });
+        std::istringstream out(dump({packet(1, PacketBuilder().tag(4, record))}, verbosity));
+        std::string line;
+        for (int skip = 0; skip < 4; ++skip) std::getline(out, line);  // after the tag, hex dump and object lines
+        const char* name = names.objectSubTagName(static_cast<std::uint8_t>(id));
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%x", unsigned{id});
+        EXPECT_EQ(line, "  " + (name != nullptr ? field(name) : field("  ObjectTag[0x") + hex + "]") + " size: " +
+                            std::to_string(data.size()) + " bytes")
+            << id;
+    }
 }
 
 TEST(StreamDump, ObjectHeaderFlagsAndMissingShape) {
@@ -811,16 +850,22 @@ TEST(StreamDump, HexDumpGivesItsEnd) {
     EXPECT_EQ(hexDump(text, bytes, 0), text);
 
     // Every byte value, in runs of every length around the steps of 8 and
-    // 16 bytes, and nothing written past the run's characters; through the
-    // byte shuffles where the processor has them and the portable steps.
+    // 16 and 21 bytes, and nothing written past the run's characters;
+    // through the AVX-512 steps and the byte shuffles where the processor
+    // has them, and the portable steps.
     std::uint8_t values[256 + 40];
     for (std::size_t i = 0; i < sizeof values; ++i) values[i] = static_cast<std::uint8_t>(i * 167 + 3);
-    for (const bool vector : {true, false}) {
-        VectorPaths paths(vector);
+    const struct {
+        const char* name;
+        bool vector;
+        bool avx512;
+    } paths[] = {{"AVX-512", true, true}, {"shuffles", true, false}, {"portable", false, false}};
+    for (const auto& path : paths) {
+        VectorPaths vector(path.vector);
+        Avx512Paths avx512(path.avx512);
         for (std::uint32_t offset : {0u, 1u, 7u}) {
             for (std::uint32_t length = 1; length <= 256 + 33; ++length) {
-                SCOPED_TRACE(testing::Message() << (vector ? "vector" : "portable") << " offset " << offset << " length "
-                                                << length);
+                SCOPED_TRACE(testing::Message() << path.name << " offset " << offset << " length " << length);
                 std::string expected;
                 for (std::uint32_t i = 0; i < length; ++i) {
                     char digits[4];
@@ -894,6 +939,13 @@ TEST(StreamDump, NumbersAtTheirLimits) {
                  u32s({999999999}), {7}, u32s({1000000000}), {255}, u32s({4294967295u})}),
          " Counter: 1: 0\n Counter: 2: 9\n Counter: 3: 10\n Counter: 4: 99\n Counter: 5: 100\n"
          " Counter: 6: 999999999\n Counter: 7: 1000000000\n Counter: 255: 4294967295\n"},
+        {"decimals of four to ten digits", 38, "Counter",
+         concat({{12}, {1}, u32s({9999}), {2}, u32s({10000}), {3}, u32s({99999}), {4}, u32s({100000}), {5},
+                 u32s({1000001}), {6}, u32s({9999999}), {7}, u32s({10000000}), {8}, u32s({99999999}), {9},
+                 u32s({100000000}), {10}, u32s({100000001}), {11}, u32s({1234567890}), {12}, u32s({4000000007u})}),
+         " Counter: 1: 9999\n Counter: 2: 10000\n Counter: 3: 99999\n Counter: 4: 100000\n Counter: 5: 1000001\n"
+         " Counter: 6: 9999999\n Counter: 7: 10000000\n Counter: 8: 99999999\n Counter: 9: 100000000\n"
+         " Counter: 10: 100000001\n Counter: 11: 1234567890\n Counter: 12: 4000000007\n"},
         {"object values", 4, "ObjectProp", motion,
          " Object id: 4294967295\n"
          "  ObjectMotion              size: 6 bytes\n"
@@ -975,6 +1027,53 @@ TEST(StreamDump, ObjectValuesAsPrintfFormatsThem) {
                           << expected.substr(at > 40 ? at - 40 : 0, 80);
         }
     }
+}
+
+// Speeds of motions that differ in one part only, each right after the
+// other, print as printf's "%g" prints them: motions that share their place
+// in the printer's table of speed texts take no text of another's.
+TEST(StreamDump, MotionSpeedsDifferingInOnePartAsPrintfFormatsThem) {
+    struct Motion {
+        std::int16_t dx, dy;
+        std::uint16_t duration;
+    };
+    // Each pair of 64 values of a part, the other parts held.
+    std::vector<Motion> motions;
+    for (std::int16_t a = 0; a < 64; ++a) {
+        for (std::int16_t c = 0; c < 64; ++c) {
+            if (c == a) continue;
+            for (const Motion& m : {Motion{a, 3, 6}, Motion{c, 3, 6}, Motion{5, a, 6}, Motion{5, c, 6},
+                                    Motion{2, 7, static_cast<std::uint16_t>(a + 1)},
+                                    Motion{2, 7, static_cast<std::uint16_t>(c + 1)}}) {
+                motions.push_back(m);
+            }
+        }
+    }
+    std::vector<Bytes> packets;
+    std::string expected;
+    for (std::size_t first = 0; first < motions.size(); first += 100) {
+        const Bytes record = object([&](C_VCDObjectEncoder& e) {
+            bool ok = e.beginObject(1, 0, 0);
+            for (std::size_t i = first; i < first + 100 && i < motions.size(); ++i) {
+                const Motion& m = motions[i];
+                const Bytes data = u16s({static_cast<std::uint16_t>(m.dx), static_cast<std::uint16_t>(m.dy), m.duration});
+                ok = ok && e.putSubTag(0, data.data(), 6);
+                const double x = m.dx / 16.0;
+                const double y = m.dy / 16.0;
+                char text[48];
+                std::snprintf(text, sizeof text, "   speed px/s %g\n", std::sqrt(x * x + y * y) * 90000.0 / (m.duration * 600u));
+                expected += text;
+            }
+            return ok;
+        });
+        packets.push_back(packet(1, PacketBuilder().tag(4, record)));
+    }
+    std::istringstream out(dump(packets));
+    std::string speeds;
+    for (std::string line; std::getline(out, line);) {
+        if (line.rfind("   speed", 0) == 0) speeds += line + "\n";
+    }
+    EXPECT_TRUE(speeds == expected);
 }
 
 // ---- the dump object ----

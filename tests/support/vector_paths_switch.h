@@ -6,25 +6,19 @@
 #include "common/foundation/vector_paths/vector_paths.h"
 #include "common/foundation/vector_paths/vector_paths_testing.h"
 
-class VectorPaths {
+template <bool (*isOn)(), void (*turn)(bool)>
+class PathSwitch {
 public:
-    explicit VectorPaths(bool on) : was_(vcdVectorPaths::enabled()) { vcdVectorPaths::enable(on); }
-    ~VectorPaths() { vcdVectorPaths::enable(was_); }
-    VectorPaths(const VectorPaths&) = delete;
-    VectorPaths& operator=(const VectorPaths&) = delete;
+    explicit PathSwitch(bool on) : was_(isOn()) { turn(on); }
+    ~PathSwitch() { turn(was_); }
+    PathSwitch(const PathSwitch&) = delete;
+    PathSwitch& operator=(const PathSwitch&) = delete;
 
 private:
     bool was_;
 };
 
-// The AVX-512 paths alone switched on or off for a scope (under VectorPaths).
-class Avx512Paths {
-public:
-    explicit Avx512Paths(bool on) : was_(vcdVectorPaths::avx512Enabled()) { vcdVectorPaths::enableAvx512(on); }
-    ~Avx512Paths() { vcdVectorPaths::enableAvx512(was_); }
-    Avx512Paths(const Avx512Paths&) = delete;
-    Avx512Paths& operator=(const Avx512Paths&) = delete;
-
-private:
-    bool was_;
-};
+// All vector paths.
+using VectorPaths = PathSwitch<vcdVectorPaths::enabled, vcdVectorPaths::enable>;
+// The AVX-512 paths alone (under VectorPaths).
+using Avx512Paths = PathSwitch<vcdVectorPaths::avx512Enabled, vcdVectorPaths::enableAvx512>;

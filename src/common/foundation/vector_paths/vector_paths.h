@@ -8,6 +8,18 @@
 #define GUNWALE_VECTOR_PATHS 1
 // The instructions the vector paths use.
 #define GUNWALE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,bmi,bmi2,popcnt")))
+// Around code built on intrinsics: GCC 12 takes the intrinsics' undefined
+// start values for uninitialised ones.
+#if defined(__clang__)
+#define GUNWALE_INTRINSICS_BEGIN
+#define GUNWALE_INTRINSICS_END
+#else
+#define GUNWALE_INTRINSICS_BEGIN                                 \
+    _Pragma("GCC diagnostic push")                               \
+    _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"") \
+    _Pragma("GCC diagnostic ignored \"-Wuninitialized\"")
+#define GUNWALE_INTRINSICS_END _Pragma("GCC diagnostic pop")
+#endif
 #else
 #define GUNWALE_VECTOR_PATHS 0
 #endif

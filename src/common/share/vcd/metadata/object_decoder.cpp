@@ -114,12 +114,7 @@ std::uint32_t readDeltaPoints(const std::uint8_t* data, std::uint32_t size, std:
 }
 
 #if GUNWALE_VECTOR_PATHS
-// GCC 12 takes the intrinsics' undefined start values for uninitialised ones.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
+GUNWALE_INTRINSICS_BEGIN
 // readDeltaPoints eight pairs a step. The bytes of eight pairs come from one
 // load of 64 bytes (zero past the end of the buffer; a step's pairs lie in
 // its first 36), each pair's 8 bytes picked in big-endian order by a byte
@@ -170,9 +165,7 @@ GUNWALE_AVX512 std::uint32_t readDeltaPointsVector(const std::uint8_t* data, std
     }
     return stored;
 }
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+GUNWALE_INTRINSICS_END
 #endif
 
 }  // namespace

@@ -748,12 +748,7 @@ __attribute__((target("ssse3"))) char* hexDumpBlocks(char* out, const std::uint8
 }
 
 #if GUNWALE_VECTOR_PATHS
-// GCC 12 takes the intrinsics' undefined start values for uninitialised ones.
-#if !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#pragma GCC diagnostic ignored "-Wuninitialized"
-#endif
+GUNWALE_INTRINSICS_BEGIN
 // Twenty-one bytes a step into 63 characters, the last step's bytes and
 // characters masked: each byte spread to its three places by one
 // permutation, the high nibble taken at the first, the digits by a second
@@ -790,9 +785,7 @@ GUNWALE_AVX512 char* hexDumpVector(char* out, const std::uint8_t* bytes, std::ui
     }
     return out;
 }
-#if !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+GUNWALE_INTRINSICS_END
 #endif
 #endif
 

@@ -220,11 +220,7 @@ void C_VCDRuleEngineWrapper::processInPlace(C_RTPPacket& packet, std::uint32_t o
             merger_->append(&packet);
             // checkFrameSize for this first tag, whole and within the packet.
             if (tag.start == data + offset && tag.id() == VCD_FrameInfoTag && tag.layer() == 0 && tag.length >= 6) {
-                const std::uint16_t width = bigEndian::load16(tag.payload + 2);
-                const std::uint16_t height = bigEndian::load16(tag.payload + 4);
-                if (width != 0 && height != 0 && (width != worldState_->width() || height != worldState_->height())) {
-                    resizeFrame(width, height);
-                }
+                takeFrameSize(tag.payload);
             }
             worldState_->beginPacketInPlace(data);
         }
@@ -252,8 +248,12 @@ void C_VCDRuleEngineWrapper::checkFrameSize(const std::uint8_t* payload, std::ui
     const std::uint32_t tagLength = header & VCD_TAG_MAX_LENGTH;
     if (((header >> 16) & VCD_TAG_MAX_ID) != VCD_FrameInfoTag || ((header >> 12) & VCD_TAG_MAX_LAYER) != 0) return;
     if (tagLength < 6 || tagLength > length - 4) return;
-    const std::uint16_t width = bigEndian::load16(payload + 6);
-    const std::uint16_t height = bigEndian::load16(payload + 8);
+    takeFrameSize(payload + 4);
+}
+
+void C_VCDRuleEngineWrapper::takeFrameSize(const std::uint8_t* frameInfo) {
+    const std::uint16_t width = bigEndian::load16(frameInfo + 2);
+    const std::uint16_t height = bigEndian::load16(frameInfo + 4);
     if (width == 0 || height == 0) return;
     if (width != worldState_->width() || height != worldState_->height()) resizeFrame(width, height);
 }

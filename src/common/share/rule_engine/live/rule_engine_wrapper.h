@@ -193,6 +193,9 @@ private:
     // The packet's payload: a FrameInfo of layer 0 first that gives another
     // frame size resizes the world state and rebuilds the rules.
     void checkFrameSize(const std::uint8_t* payload, std::uint32_t length);
+    // The size a FrameInfo payload of at least 6 bytes gives, when it is
+    // another: the world state resized and the rules rebuilt.
+    void takeFrameSize(const std::uint8_t* frameInfo);
     // The frame size changed: the world state is resized and the rules are
     // rebuilt. Cold, as the configuration's tag below: both are rare, and
     // kept apart they leave the per-packet code short.

@@ -241,13 +241,6 @@ std::uint8_t* C_VCDWorldState::faceStateBlock(const C_VCDObjectState* record) co
     return nullptr;
 }
 
-template <typename D>
-const std::uint8_t* C_VCDWorldState::slice(const Slot<D>& slot, const C_VCDObjectState* object) const {
-    if (slot.detector == nullptr || object == nullptr) return nullptr;
-    const std::uint8_t* block = stateBlock(object);
-    return block == nullptr ? nullptr : block + slot.stateOffset;
-}
-
 // Objects and faces.
 
 C_VCDObjectState* C_VCDWorldState::createSlot(C_VCDMapDynamic<C_VCDObjectState>& map, std::uint32_t id,

@@ -644,7 +644,11 @@ private:
     }
     // The object's slice of detector `slot`, or null.
     template <typename D>
-    const std::uint8_t* slice(const Slot<D>& slot, const C_VCDObjectState* object) const;
+    const std::uint8_t* slice(const Slot<D>& slot, const C_VCDObjectState* object) const {
+        if (slot.detector == nullptr || object == nullptr) return nullptr;
+        const std::uint8_t* block = stateBlock(object);
+        return block == nullptr ? nullptr : block + slot.stateOffset;
+    }
     // The calibration's scales at the object's base point.
     std::int32_t baseX(const C_VCDObjectState* object) const;
     std::int32_t baseY(const C_VCDObjectState* object) const;
@@ -707,9 +711,9 @@ private:
     std::uint8_t* faceStateBlock(const C_VCDObjectState* record) const;
     // The area's reported side of the object is inside.
     bool reportedInside(std::uint32_t i, const C_VCDObjectState* object) const {
-        if (i < 1 || i > maxAreas || areas_[i].detector == nullptr || object == nullptr) return false;
-        const std::uint8_t* block = stateBlock(object);
-        return block != nullptr && block[areas_[i].stateOffset + C_VCDAreaDetectorIfc::reportedSideOffset] == 1;
+        if (i < 1 || i > maxAreas) return false;
+        const std::uint8_t* s = slice(areas_[i], object);
+        return s != nullptr && s[C_VCDAreaDetectorIfc::reportedSideOffset] == 1;
     }
 
     Slot<C_VCDAreaDetectorIfc> areas_[maxAreas + 1] = {};

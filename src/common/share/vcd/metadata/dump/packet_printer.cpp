@@ -566,6 +566,21 @@ Line& Line::prefix(const char* text, std::size_t length) {
     return *this;
 }
 
+// A tag line's start behind its layer, up to its size's value:
+// "Tag 0x<id> <name> size: ".
+Line& putTagStart(Line& line, std::uint32_t id, std::string_view name) {
+    line.s(" Tag 0x").x(id).c(' ');
+    if (name.data() != nullptr) line.field(name).c(' ');
+    return line.s("size: ");
+}
+
+// A sub-tag line's start, up to its size's value. An unnamed sub-tag pads
+// its prefix, not the whole name.
+Line& putSubTagStart(Line& line, std::uint32_t id, std::string_view name) {
+    if (name.data() != nullptr) return line.s("  ").field(name).s(" size: ");
+    return line.s("  ").field("  ObjectTag[0x").x(id).s("] size: ");
+}
+
 Line& Line::speed(const SpeedText& text) {
     std::memcpy(at_, text.text, kGeneralRoom);
     at_ += text.length;
@@ -1078,19 +1093,12 @@ void VCDPacketPrinter::Work::makePrefixes() {
         if (const std::string_view name = names.layerTagText(static_cast<std::uint16_t>(id)); name.size() <= kPrefixRoom) {
             std::memset(text, ' ', sizeof text);
             Line line(out, text, text + sizeof text);
-            line.s(" Tag 0x").x(id).c(' ');
-            if (name.data() != nullptr) line.field(name).c(' ');
-            keep(prefixes.tags[id], prefixes.tagLength[id], line.s("size: "));
+            keep(prefixes.tags[id], prefixes.tagLength[id], putTagStart(line, id, name));
         }
         if (const std::string_view name = names.objectSubTagText(static_cast<std::uint8_t>(id)); name.size() <= kPrefixRoom) {
             std::memset(text, ' ', sizeof text);
             Line line(out, text, text + sizeof text);
-            if (name.data() != nullptr) {
-                line.s("  ").field(name).s(" size: ");
-            } else {
-                line.s("  ").field("  ObjectTag[0x").x(id).s("] size: ");
-            }
-            keep(prefixes.subTags[id], prefixes.subTagLength[id], line);
+            keep(prefixes.subTags[id], prefixes.subTagLength[id], putSubTagStart(line, id, name));
         }
     }
 }
@@ -1184,9 +1192,7 @@ void VCDPacketPrinter::Work::printTag(C_VCDLayerDecoder_RTP& decoder) {
         if (id < 256 && prefixes.tagLength[id] != 0) {
             line.prefix(prefixes.tags[id], prefixes.tagLength[id]);
         } else {
-            line.s(" Tag 0x").x(id).c(' ');
-            if (name.data() != nullptr) line.field(name).c(' ');
-            line.s("size: ");
+            putTagStart(line, id, name);
         }
         line.x(length).s(" Bytes\n").end();
     }
@@ -1573,19 +1579,16 @@ void VCDPacketPrinter::Work::printObject(C_VCDLayerDecoder_RTP& decoder) {
         BitReader sub;
         (void)object.getSubTagReader(sub);  // a sub-tag is current
         if (shows(VCD_DUMP_DETAILS)) {
-            // An unnamed sub-tag pads its prefix, not the whole name.
             if (prefixes.subTagLength[id] != 0) {
                 out.line(kPrefixRoom + kDecimalRoom + 8)
                     .prefix(prefixes.subTags[id], prefixes.subTagLength[id])
                     .u(sub.size())
                     .s(" bytes\n")
                     .end();
-            } else if (const std::string_view name = names.objectSubTagText(id); name.data() != nullptr) {
-                Line line = out.line(24 + std::max(name.size(), kNameField) + kDecimalRoom);
-                line.s("  ").field(name).s(" size: ").u(sub.size()).s(" bytes\n").end();
             } else {
-                Line line = out.line(24 + kNameField + kHexRoom + kDecimalRoom);
-                line.s("  ").field("  ObjectTag[0x").x(id).s("] size: ").u(sub.size()).s(" bytes\n").end();
+                const std::string_view name = names.objectSubTagText(id);
+                Line line = out.line(24 + std::max(name.size(), kNameField) + kHexRoom + kDecimalRoom);
+                putSubTagStart(line, id, name).u(sub.size()).s(" bytes\n").end();
             }
         }
         switch (id) {

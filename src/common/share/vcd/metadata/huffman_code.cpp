@@ -404,6 +404,18 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
         i += n;
         q = endAt(lane, g);
         if (i == count) return static_cast<std::uint32_t>(q - bitOffset);
+        // The words the run still needs may follow in the lane, past its
+        // last record within count: their lengths give where they end.
+        const std::uint32_t need = count - i;
+        if (std::uint32_t{lane.counts[records - 1]} - lane.counts[g] >= need) {
+            const unsigned char* more = lane.words + lane.counts[g];
+            std::uint64_t end = q;
+            for (std::uint32_t j = 0; j < need; ++j) end += lengths_[more[j]];
+            if (end <= totalBits) {
+                std::memcpy(out + i, more, need);
+                return static_cast<std::uint32_t>(end - bitOffset);
+            }
+        }
     }
     return decodeFrom(data, sizeBytes, out, i, count, q, bitOffset);
 }

@@ -355,20 +355,9 @@ void Plugin::dispatchTag() {
     case VCD_FlameDetectionInfoTag:
     case VCD_SmokeDetectionInfoTag:
     case VCD_FlameDetectionInfo2Tag:
-    case VCD_SmokeDetectionInfo2Tag: {
-        const std::uint16_t id = decoder_.getTagId();
-        C_VCDBoxList boxes;
-        const bool read = id == VCD_FlameDetectionInfoTag   ? decoder_.decodeFlameDetectionInfo(boxes)
-                          : id == VCD_SmokeDetectionInfoTag ? decoder_.decodeSmokeDetectionInfo(boxes)
-                                                            : decoder_.decodeDetectionInfo2(boxes);
-        if (!read) break;
-        if (id == VCD_FlameDetectionInfoTag || id == VCD_FlameDetectionInfo2Tag) {
-            display_.setFlameBoxes(boxes);
-        } else {
-            display_.setSmokeBoxes(boxes);
-        }
+    case VCD_SmokeDetectionInfo2Tag:
+        display_.takeFireBoxes(decoder_);
         break;
-    }
     default:
         break;
     }

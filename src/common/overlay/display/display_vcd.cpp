@@ -371,6 +371,20 @@ void DisplayVCD::setSmokeBoxes(const SmallIdList& boxes) {
     (void)SmallIdList::assign(smokeBoxes[currentTable], boxes);
 }
 
+void DisplayVCD::takeFireBoxes(const C_VCDLayerDecoder& decoder) {
+    const std::uint16_t id = decoder.getTagId();
+    C_VCDBoxList boxes;
+    const bool read = id == VCD_FlameDetectionInfoTag   ? decoder.decodeFlameDetectionInfo(boxes)
+                      : id == VCD_SmokeDetectionInfoTag ? decoder.decodeSmokeDetectionInfo(boxes)
+                                                        : decoder.decodeDetectionInfo2(boxes);
+    if (!read) return;
+    if (id == VCD_FlameDetectionInfoTag || id == VCD_FlameDetectionInfo2Tag) {
+        setFlameBoxes(boxes);
+    } else {
+        setSmokeBoxes(boxes);
+    }
+}
+
 void DisplayVCD::setTrackingInfo(const CalibrationLabel& record) { trackingInfo = record; }
 
 void DisplayVCD::processObjects(const std::uint8_t* packet, std::uint32_t length, std::uint32_t colour,

@@ -29,6 +29,7 @@
 #include "common/overlay/trajectories/trajectory_history.h"
 #include "common/share/vcd/config/config_tag_payloads.h"
 #include "common/share/vcd/geometry/homo_transform.h"
+#include "common/share/vcd/metadata/layer_decoder.h"
 #include "common/share/vcd/metadata/layer_tag_records.h"
 #include "common/share/vcd/metadata/small_id_list.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -149,6 +150,9 @@ public:
     // Flame boxes (tags 69 and 73) and smoke boxes (tags 70 and 74).
     void setFlameBoxes(const SmallIdList& boxes);
     void setSmokeBoxes(const SmallIdList& boxes);
+    // The flame or smoke boxes of the decoder's current tag, one of those
+    // four; a tag that does not read changes nothing.
+    void takeFireBoxes(const C_VCDLayerDecoder& decoder);
     // Configuration tag 54 of a configuration in the stream.
     void setTrackingInfo(const CalibrationLabel& record);
     // An object packet (tag 4): colour and keepColour from the effect

@@ -14,6 +14,9 @@
 #include "host/sg/testhost/recording_host.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "support/temporary_folder.h"
+#include "support/vcd_packet_builder.h"
+#include "common/share/vcd/metadata/layer_decoder_rtp.h"
+#include "common/share/vcd/metadata/vcd_tags.h"
 
 namespace {
 
@@ -366,6 +369,52 @@ TEST(DisplayVCD, BoxesAndTheirTimeOuts) {
     h.display.setFlameBoxes(boxes);
     h.display.clearHistory();
     EXPECT_EQ(h.display.flameBoxes.count(), 0u);
+}
+
+// The boxes of a tag as the stream's decoder has it go to the flame or the
+// smoke list by the tag; a tag that does not read leaves both as they were.
+TEST(DisplayVCD, FireBoxesFromTheirTags) {
+    const vcdtest::Bytes box{0, 7, 0, 1, 0, 2, 0, 3};
+    auto join = [](vcdtest::Bytes head, const vcdtest::Bytes& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    vcdtest::Bytes flame1(20, 0);
+    flame1 = join(join(flame1, {0, 2}), join(box, box));
+    // Both lists hold five boxes before: five is a list left alone.
+    const struct {
+        std::uint16_t tag;
+        vcdtest::Bytes payload;
+        std::uint32_t flames, smokes;
+    } cases[] = {
+        {VCD_FlameDetectionInfoTag, flame1, 2, 5},
+        {VCD_SmokeDetectionInfoTag, join({0x80}, box), 5, 1},
+        {VCD_FlameDetectionInfo2Tag, join({1}, box), 1, 5},
+        {VCD_SmokeDetectionInfo2Tag, join({2}, join(box, box)), 5, 2},
+        {VCD_SmokeDetectionInfo2Tag, join({3}, box), 5, 5},  // three boxes announced, one there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Harness h;
+        SmallIdList five;
+        ASSERT_TRUE(five.resize(5));
+        for (std::uint32_t i = 0; i < 5; ++i) five[i] = VCDBox{9, 0, 0, 0};
+        h.display.setFlameBoxes(five);
+        h.display.setSmokeBoxes(five);
+        std::uint8_t buffer[512];
+        BitWriter w(buffer, sizeof buffer);
+        C_VCDLayerDecoder_RTP decoder(w);
+        const vcdtest::Bytes packet = vcdtest::PacketBuilder(vcdtest::RtpHeader{}).tag(c.tag, c.payload).bytes();
+        decoder.decodePacket(packet.data(), static_cast<std::uint32_t>(packet.size()));
+        ASSERT_TRUE(decoder.hasTag());
+        ASSERT_EQ(decoder.getTagId(), c.tag);
+        h.display.takeFireBoxes(decoder);
+        const SmallIdList& smokes = h.display.smokeBoxes[h.display.currentTable];
+        ASSERT_EQ(h.display.flameBoxes.count(), c.flames);
+        ASSERT_EQ(smokes.count(), c.smokes);
+        EXPECT_EQ(h.display.flameBoxes[0].x0, c.flames == 5 ? 9 : 7);
+        EXPECT_EQ(smokes[0].x0, c.smokes == 5 ? 9 : 7);
+    }
 }
 
 TEST(DisplayVCD, ImageSize) {

@@ -1,8 +1,9 @@
 // Object records decoded per second: frames of 8 and 32 objects, each with
 // a current and a first polygon shape, colour and HSV histograms, motion and
-// class, read the way the world state reads them. The histograms' coded runs
-// alone, as those records hold them. Also the compressed maps per second at
-// three densities.
+// class, every sub-tag read through the decoder's own call for it, one
+// record after another (the world state reads them so, but skips the colour
+// histogram and the first shape). The histograms' coded runs alone, as those
+// records hold them. Also the compressed maps per second at three densities.
 
 #include <benchmark/benchmark.h>
 

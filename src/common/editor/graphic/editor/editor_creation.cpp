@@ -416,24 +416,35 @@ void GraphicEditorBase::copySelection() {
     gPasteCounter = 1;
 }
 
+namespace {
+
+// The quota left for the kinds of a kind bit; 1 for a bit that has none.
+int quotaOfBit(const EditorQuotas& q, std::uint32_t bit) {
+    switch (bit) {
+    case kindBit::kField: return q.fields;
+    case kindBit::kLine: return q.lines;
+    case kindBit::kRoute: return q.routes;
+    case kindBit::kCrowdField: return q.crowdFields;
+    case kindBit::kMask: return q.masks;
+    case kindBit::kShipArea: return q.shipArea;
+    case kindBit::kRofoZone: return q.rofoZones;
+    case kindBit::kNoRofoZone: return q.noRofoZones;
+    case kindBit::kCalibrationLine: return q.calibrationLines;
+    default: return 1;
+    }
+}
+
+}  // namespace
+
 void GraphicEditorBase::paste() {
     if (owner_ == nullptr || singleAreaClass()) return;
     for (GraphicObject* source = clipboard_; source != nullptr; source = source->next()) {
         const EditorQuotas q = remainingQuota();
-        int quota = 1;
-        switch (toolMode_) {
-        case kindBit::kField: quota = q.fields; break;
-        case kindBit::kLine: quota = q.lines; break;
-        case kindBit::kRoute: quota = q.routes; break;
-        case kindBit::kCrowdField: quota = q.crowdFields; break;
-        case kindBit::kMask: quota = q.masks; break;
-        case kindBit::kShipArea: quota = q.shipArea; break;
-        case kindBit::kRofoZone: quota = q.rofoZones; break;
-        case kindBit::kNoRofoZone: quota = q.noRofoZones; break;
-        case kindBit::kCalibrationLine: quota = q.calibrationLines; break;
-        default: break;
-        }
-        if (quota <= 0 || q.pasteAllowed <= 0) return;
+        // The tool mode's quota, and the pasted kind's own: a zone pasted in
+        // another mode must not pass the count its page can store.
+        const GO_DetectorBase* pasted = asDetector(source);
+        const int ownQuota = pasted != nullptr ? quotaOfBit(q, kindBit::of(pasted->kind)) : 1;
+        if (quotaOfBit(q, toolMode_) <= 0 || ownQuota <= 0 || q.pasteAllowed <= 0) return;
         GraphicObject* copy = source->clone();
         if (copy == nullptr) return;
         if (GO_DetectorBase* d = asDetector(copy)) d->assignFreeIndex(this);

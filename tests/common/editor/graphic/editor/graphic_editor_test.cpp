@@ -548,6 +548,27 @@ TEST_F(GraphicEditorTest, PasteWithoutCalibrationQuotaDoesNothing) {
     EXPECT_EQ(rig.owner.changes, changes);
 }
 
+// A zone copied on its page and pasted in another tool mode still stops at
+// its own quota: its page stores no more than that.
+TEST_F(GraphicEditorTest, APasteInAnotherToolModeKeepsThePastedKindsQuota) {
+    const struct {
+        int kind, before, after;
+    } cases[] = {{objectKind::kMask, 15, 16}, {objectKind::kMask, 16, 16}, {objectKind::kNoRofoZone, 16, 16},
+                 {objectKind::kRofoZone, 7, 7}, {objectKind::kRofoZone, 6, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " " << c.before);
+        Rig rig(kMob);
+        for (int i = 0; i < c.before; ++i) ASSERT_TRUE(rig.editor.createShipArea(c.kind, false));
+        rig.editor.setToolMode(kindBit::of(c.kind));
+        ASSERT_TRUE(rig.editor.selectObject(c.kind, 1));
+        rig.send(kChar, 0, 0, 0x03);
+        rig.editor.clearSelection();
+        rig.editor.setToolMode(kindBit::kField);
+        rig.send(kChar, 0, 0, 0x16);
+        EXPECT_EQ(rig.editor.countOfKind(c.kind), c.after);
+    }
+}
+
 TEST_F(GraphicEditorTest, RefusedPasteDropsTheCopy) {
     // The owner refuses every further geometry after the first.
     class Refusing : public Owner {

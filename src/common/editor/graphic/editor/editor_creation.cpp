@@ -26,6 +26,22 @@ ptzPosition recordPtz(const ScriptPtz& p) {
     return r;
 }
 
+// The quota left for the kinds of a kind bit; 1 for a bit that has none.
+int quotaOfBit(const EditorQuotas& q, std::uint32_t bit) {
+    switch (bit) {
+    case kindBit::kField: return q.fields;
+    case kindBit::kLine: return q.lines;
+    case kindBit::kRoute: return q.routes;
+    case kindBit::kCrowdField: return q.crowdFields;
+    case kindBit::kMask: return q.masks;
+    case kindBit::kShipArea: return q.shipArea;
+    case kindBit::kRofoZone: return q.rofoZones;
+    case kindBit::kNoRofoZone: return q.noRofoZones;
+    case kindBit::kCalibrationLine: return q.calibrationLines;
+    default: return 1;
+    }
+}
+
 }  // namespace
 
 int GraphicEditorBase::pasteCounter() { return gPasteCounter; }
@@ -415,26 +431,6 @@ void GraphicEditorBase::copySelection() {
     }
     gPasteCounter = 1;
 }
-
-namespace {
-
-// The quota left for the kinds of a kind bit; 1 for a bit that has none.
-int quotaOfBit(const EditorQuotas& q, std::uint32_t bit) {
-    switch (bit) {
-    case kindBit::kField: return q.fields;
-    case kindBit::kLine: return q.lines;
-    case kindBit::kRoute: return q.routes;
-    case kindBit::kCrowdField: return q.crowdFields;
-    case kindBit::kMask: return q.masks;
-    case kindBit::kShipArea: return q.shipArea;
-    case kindBit::kRofoZone: return q.rofoZones;
-    case kindBit::kNoRofoZone: return q.noRofoZones;
-    case kindBit::kCalibrationLine: return q.calibrationLines;
-    default: return 1;
-    }
-}
-
-}  // namespace
 
 void GraphicEditorBase::paste() {
     if (owner_ == nullptr || singleAreaClass()) return;

@@ -139,9 +139,11 @@ void TaskElement::parseValues(const char* begin, const char* end) {
 }
 
 bool TaskElement::writeValues(smart_string& line) const {
+    // Only the settings written count: one without a value reads as unset,
+    // and "N.x=" alone would read back as an element set to no text.
     int count = 0;
     for (const Setting& s : settings_) {
-        if (s.key != 0) ++count;
+        if (s.key != 0 && !s.value.empty()) ++count;
     }
     if (count == 0 && text_.empty()) return true;
     bool ok = line.appendFormat("%u.%c=", static_cast<unsigned>(group_), letter_);

@@ -163,9 +163,14 @@ TEST(TaskElement, ValuesLineEntries) {
     smart_string l2;
     EXPECT_TRUE(empty.writeValues(l2));
     EXPECT_STREQ(l2.c_str(), "");
+    // A setting without a value is not written, nor is an entry for it
+    // alone: "4.a=;" would read back as an element set to no text.
     EXPECT_TRUE(empty.parseValue("s1", "", -1));
     EXPECT_TRUE(empty.writeValues(l2));
-    EXPECT_STREQ(l2.c_str(), "4.a=;");
+    EXPECT_STREQ(l2.c_str(), "");
+    EXPECT_TRUE(empty.parseValue("s2", "5", -1));
+    EXPECT_TRUE(empty.writeValues(l2));
+    EXPECT_STREQ(l2.c_str(), "4.a=s2:5;");
 
     kiv::TaskElement text(7);
     text.setAddress(1, 'a');

@@ -181,6 +181,24 @@ TEST(Task, ValuesLineRestoresTheSettings) {
     EXPECT_STREQ(nested->findElement(2, 'a')->value("r").c_str(), "5");
 }
 
+// A task read back from the text it rendered renders that text again, also
+// when an element holds a setting without a value: the removed-object
+// element renders its default then, and must not come back as set to no
+// text, which would drop the task's event.
+TEST(Task, ASettingWithoutAValueSurvivesAReload) {
+    const char* const lines[] = {"//[1.b=1;5.a=s1:;]", "//[1.b=1;5.a=(r:1,s1:);]", "//[1.b=1;2.a=(s1:,e1:);]"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        std::uint32_t used[6] = {};
+        TaskPtr t = make(8, used, 1, line);
+        const std::string text = t->renderTask().c_str();
+        EXPECT_NE(text.find("external Event #1"), std::string::npos) << text;
+        std::uint32_t again[6] = {};
+        TaskPtr back = make(8, again, 1, text.c_str());
+        EXPECT_EQ(std::string(back->renderTask().c_str()), text);
+    }
+}
+
 TEST(Task, FailedTemplatesStillWriteTheValuesLine) {
     std::uint32_t used[6] = {};
     const char bad[] = "'a' (c ? 'b')";

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/overlay/sg_proxy/sg_builder_proxy.h"
+#include "common/share/vcd/metadata/layer_decoder.h"
 #include "common/share/vcd/metadata/object_decoder.h"
 #include "common/ui/style/style.h"
 

@@ -29,11 +29,11 @@
 #include "common/overlay/trajectories/trajectory_history.h"
 #include "common/share/vcd/config/config_tag_payloads.h"
 #include "common/share/vcd/geometry/homo_transform.h"
-#include "common/share/vcd/metadata/layer_decoder.h"
 #include "common/share/vcd/metadata/layer_tag_records.h"
 #include "common/share/vcd/metadata/small_id_list.h"
 #include "platform/gdiplus/gdiplus.h"
 
+class C_VCDLayerDecoder;
 class SGBuilderProxy;
 
 // A face box of the current frame, in pixels of the analysed image.

@@ -18,14 +18,6 @@ int gPasteCounter = 0;
 
 GO_DetectorBase* asDetector(GraphicObject* o) { return dynamic_cast<GO_DetectorBase*>(o); }
 
-ptzPosition recordPtz(const ScriptPtz& p) {
-    ptzPosition r;
-    r.pan = static_cast<std::uint16_t>((36000 - p.panCode % 36000) % 36000);
-    r.tilt = p.tilt;
-    r.zoom = p.zoom;
-    return r;
-}
-
 // The quota left for the kinds of a kind bit; 1 for a bit that has none.
 int quotaOfBit(const EditorQuotas& q, std::uint32_t bit) {
     switch (bit) {
@@ -63,7 +55,7 @@ GO_AreaDetector* GraphicEditorBase::addFieldObject(const ScriptGeometry& record)
     (void)o->setPointsXY(record.field.x, record.field.y, n);
     o->debounceTime = static_cast<std::int32_t>(record.debounceMs);
     o->flags = record.field.objectSetFlags;
-    o->setPtzReference(record.field.ptz.zoom != 0 ? recordPtz(record.field.ptz) : ptz_);
+    o->setPtzReference(referencePtz(record.field.ptz));
     link(o);
     o->invalidate();
     return o;
@@ -80,7 +72,7 @@ GO_LineDetector* GraphicEditorBase::addLineObject(const ScriptGeometry& record, 
     o->direction = record.line.direction;
     o->flags = record.line.flags;
     o->debounceTime = static_cast<std::int32_t>(record.debounceMs);
-    o->setPtzReference(record.line.ptz.zoom != 0 ? recordPtz(record.line.ptz) : ptz_);
+    o->setPtzReference(referencePtz(record.line.ptz));
     link(o);
     o->invalidate();
     return o;
@@ -99,7 +91,7 @@ GO_TrajectoryDetector* GraphicEditorBase::addRouteObject(ScriptGeometry& record)
     Gdiplus::Point points[GO_TrajectoryDetector::kMaxNodes];
     for (int i = 0; i < n; ++i) points[i] = Gdiplus::Point(record.route.x[i], record.route.y[i]);
     (void)o->setStoredPoints(points, n);
-    o->setPtzReference(record.route.routePtz.zoom != 0 ? recordPtz(record.route.routePtz) : ptz_);
+    o->setPtzReference(referencePtz(record.route.routePtz));
     // The record takes the object's nodes rounded to whole pixels.
     if (canvas_ != nullptr) {
         for (int i = 0; i < n && i < o->imageCount(); ++i) {
@@ -130,12 +122,20 @@ GO_CrowdLevelDetector* GraphicEditorBase::addCrowdFieldObject(const ScriptGeomet
     return o;
 }
 
+ptzPosition GraphicEditorBase::referencePtz(const ScriptPtz& p) const {
+    if (p.zoom == 0) return ptz_;
+    ptzPosition r;
+    r.pan = static_cast<std::uint16_t>((36000 - p.panCode % 36000) % 36000);
+    r.tilt = p.tilt;
+    r.zoom = p.zoom;
+    return r;
+}
+
 GO_CounterDisplay* GraphicEditorBase::addCounterObject(const ScriptGeometry& record) {
     char label[sizeof record.counter.text + 1] = {};
     std::memcpy(label, record.counter.text, sizeof record.counter.text);
-    const int x = canvas_ != nullptr ? canvas_->normalizedToPixelsX(record.counter.topLeftX) : 0;
-    const int y = canvas_ != nullptr ? canvas_->normalizedToPixelsY(record.counter.topLeftY) : 0;
-    auto* o = new (std::nothrow) GO_CounterDisplay(canvas_, x, y, record.id - 1, label);
+    auto* o = new (std::nothrow)
+        GO_CounterDisplay(canvas_, record.counter.topLeftX, record.counter.topLeftY, record.id - 1, label);
     if (o == nullptr) return nullptr;
     o->attach(this);
     link(o);

@@ -321,13 +321,7 @@ void GraphicEditorBase::updateFieldObject(const ScriptGeometry& record) {
     (void)o->setPointsXY(record.field.x, record.field.y, std::min<int>(record.field.pointCount, 16));
     o->debounceTime = static_cast<std::int32_t>(record.debounceMs);
     o->flags = record.field.objectSetFlags;
-    ptzPosition p = ptz_;
-    if (record.field.ptz.zoom != 0) {
-        p.pan = static_cast<std::uint16_t>((36000 - record.field.ptz.panCode % 36000) % 36000);
-        p.tilt = record.field.ptz.tilt;
-        p.zoom = record.field.ptz.zoom;
-    }
-    o->setPtzReference(p);
+    o->setPtzReference(referencePtz(record.field.ptz));
     o->invalidate();
 }
 
@@ -354,6 +348,7 @@ void GraphicEditorBase::updateRouteObject(const ScriptGeometry& record) {
     Gdiplus::Point points[GO_TrajectoryDetector::kMaxNodes];
     for (int i = 0; i < record.route.pointCount; ++i) points[i] = Gdiplus::Point(record.route.x[i], record.route.y[i]);
     (void)o->setStoredPoints(points, record.route.pointCount);
+    o->setPtzReference(referencePtz(record.route.routePtz));
     o->invalidate();
 }
 
@@ -364,8 +359,8 @@ void GraphicEditorBase::updateCounterObject(const ScriptGeometry& record) {
     char label[sizeof record.counter.text + 1] = {};
     std::copy(record.counter.text, record.counter.text + sizeof record.counter.text, label);
     o->setLabel(label);
-    const int x = canvas_->normalizedToPixelsX(record.counter.topLeftX);
-    const int y = canvas_->normalizedToPixelsY(record.counter.topLeftY);
+    const int x = record.counter.topLeftX;
+    const int y = record.counter.topLeftY;
     const int u = canvas_->width() / 30;
     const int length = static_cast<int>(std::char_traits<char>::length(label));
     const int w = (2 * length + 8) * u / 3;

@@ -260,6 +260,9 @@ protected:
     void tellListener();
     void ownerChanged();
     std::uint8_t footPointFlags() const;
+    // The PTZ position a record's object is drawn for: the record's own when
+    // it carries one, else the current one.
+    ptzPosition referencePtz(const ScriptPtz& p) const;
     // Integer position of a raw image point, clamped to the configuration's
     // image.
     void integerPosition(const Gdiplus::PointF& p, int& x, int& y) const;

@@ -693,11 +693,18 @@ TEST_F(GraphicEditorTest, CounterBoxIsSizedFromTheLabelAndAThirtiethOfTheWidth) 
     ScriptGeometry r;
     r.type = objectKind::kCounterDisplay;
     r.id = 1;
-    r.counter.topLeftX = 8192;
-    r.counter.topLeftY = 8192;
+    // The record's TopLeft is in image pixels, as the script model and the
+    // box's own drag write it.
+    r.counter.topLeftX = 100;
+    r.counter.topLeftY = 50;
     std::memcpy(r.counter.text, "In:", 3);
     GO_CounterDisplay* counter = rig.editor.addCounterObject(r);
     ASSERT_NE(counter, nullptr);
+    ASSERT_GE(counter->storedCount(), 1);
+    EXPECT_NEAR(counter->imagePoint(0).X, 100, 0.5);
+    EXPECT_NEAR(counter->imagePoint(0).Y, 50, 0.5);
+    r.counter.topLeftX = 176;
+    r.counter.topLeftY = 144;
     std::memcpy(r.counter.text, "Count:", 6);
     rig.editor.updateCounterObject(r);
     // u = 704 / 30 = 23: width (2 x 6 + 8) x 23 / 3 = 153, height 25.
@@ -706,6 +713,29 @@ TEST_F(GraphicEditorTest, CounterBoxIsSizedFromTheLabelAndAThirtiethOfTheWidth) 
     EXPECT_NEAR(counter->imagePoint(0).Y, 144, 0.5);
     EXPECT_NEAR(counter->imagePoint(2).X, 176 + 153, 0.5);
     EXPECT_NEAR(counter->imagePoint(2).Y, 144 + 25, 0.5);
+}
+
+TEST_F(GraphicEditorTest, AnUpdatedRouteTakesTheRecordsPtzPosition) {
+    Rig rig;
+    ScriptGeometry r;
+    r.type = objectKind::kRoute;
+    r.id = 1;
+    r.route.pointCount = 2;
+    r.route.x[0] = 4000;
+    r.route.y[0] = 4000;
+    r.route.x[1] = 20000;
+    r.route.y[1] = 20000;
+    GO_TrajectoryDetector* route = rig.editor.addRouteObject(r);
+    ASSERT_NE(route, nullptr);
+    EXPECT_FALSE(route->hasPtzReference());
+    r.route.routePtz.panCode = 9000;
+    r.route.routePtz.tilt = 4500;
+    r.route.routePtz.zoom = 100;
+    rig.editor.updateRouteObject(r);
+    ASSERT_TRUE(route->hasPtzReference());
+    EXPECT_EQ(route->storedPtz().pan, 27000);
+    EXPECT_EQ(route->storedPtz().tilt, 4500);
+    EXPECT_EQ(route->storedPtz().zoom, 100);
 }
 
 TEST_F(GraphicEditorTest, AlarmsHighlightAndCountDownWithTheTicks) {

@@ -68,7 +68,8 @@ void O3D_Grid::repaint() {
 }
 
 bool O3D_Grid::handleMessage(unsigned message, unsigned wParam, const Vec2& point) {
-    if (hasFlag(kInactive)) return false;
+    // The elements on the grid decide for themselves; an inactive grid only
+    // gives up its own hover, grab and drag.
     Vec2 p = point;
     if (view_ != nullptr && view_->canvas() != nullptr) {
         p.X = std::clamp(p.X, 0.0f, view_->imageWidth());
@@ -79,6 +80,7 @@ bool O3D_Grid::handleMessage(unsigned message, unsigned wParam, const Vec2& poin
         hotU_ = hotV_ = kNone;
         return true;
     }
+    if (hasFlag(kInactive)) return false;
     if (message == WM_MOUSEMOVE && (wParam & MK_LBUTTON) == 0) {
         grabbed_ = false;
         hover(p);

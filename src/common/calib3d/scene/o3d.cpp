@@ -32,13 +32,13 @@ bool O3D::handleMessage(unsigned message, unsigned wParam, const Vec2& point) {
     const std::vector<O3D*> order(children_.rbegin(), children_.rend());
     auto present = [this](O3D* c) { return std::find(children_.begin(), children_.end(), c) != children_.end(); };
     for (O3D* c : order) {
-        if (!present(c) || !c->hasFlag(kSelected) || c->hasFlag(kInactive)) continue;
+        if (!present(c) || !c->hasFlag(kSelected)) continue;
         if (c->handleMessage(message, wParam, point)) return true;
     }
     const bool hoverMove = message == WM_MOUSEMOVE && wParam == 0;
     bool taken = false;
     for (O3D* c : order) {
-        if (!present(c) || c->hasFlag(kSelected) || c->hasFlag(kInactive)) continue;
+        if (!present(c) || c->hasFlag(kSelected)) continue;
         if (c->handleMessage(message, wParam, point)) {
             if (!hoverMove) return true;
             taken = true;

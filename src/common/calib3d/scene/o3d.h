@@ -42,8 +42,8 @@ public:
 
     // Dispatch to the children: selected ones first, then the others, last
     // added first; the first that takes the message ends it, except that a
-    // mouse move without buttons reaches every child. Children with
-    // kInactive are skipped.
+    // mouse move without buttons reaches every child. A child with
+    // kInactive refuses it itself.
     virtual bool handleMessage(unsigned message, unsigned wParam, const calib3d::Vec2& point);
     // The hovered node of the subtree: selected children first, then the
     // others, in list order; else this node when it is hovered; else null.

@@ -263,6 +263,38 @@ TEST_F(EditorScene, MasksHideAndDisplay) {
     EXPECT_FALSE(editor.horizon()->hasFlag(O3D::kHidden));
 }
 
+// The masks the editor sets leave the grid inactive; the elements on it
+// still take the mouse while their own kind is active.
+TEST_F(EditorScene, ElementsTakeTheMouseUnderEveryMaskTheEditorSets) {
+    struct Case {
+        const char* name;
+        unsigned command;  // 0: the masks of construction
+    };
+    for (const Case c : {Case{"fresh", 0u}, Case{"display all", 421u}, Case{"hide others", 420u}}) {
+        SCOPED_TRACE(c.name);
+        send(WM_COMMAND, SimpleCalibEditor::kClearAll, {0, 0});
+        drawLine(SimpleCalibEditor::kLineOnGround, {300, 450}, {420, 450});
+        ASSERT_EQ(editor.elementCount(), 1u);
+        O3D_CalibrationElement* line = editor.elements().back();
+        if (c.command != 0) send(WM_COMMAND, c.command, {0, 0});
+        // A drag of the shaft moves the whole line.
+        move({600, 100});
+        move({360, 450});
+        send(WM_LBUTTONDOWN, MK_LBUTTON, {360, 450});
+        send(WM_MOUSEMOVE, MK_LBUTTON, {380, 430});
+        send(WM_LBUTTONUP, 0, {380, 430});
+        EXPECT_EQ(line->point(0).X, 320.0f);
+        EXPECT_EQ(line->point(0).Y, 430.0f);
+        // A new line's second end follows the mouse.
+        editor.setTool(SimpleCalibEditor::kLineOnGround, true);
+        click({200, 500});
+        move({260, 520});
+        click({260, 520});
+        ASSERT_EQ(editor.elementCount(), 2u);
+        EXPECT_EQ(editor.elements().back()->point(1).X, 260.0f);
+    }
+}
+
 TEST_F(EditorScene, TheContextMenu) {
     using namespace plat::win32::testing;
     HWND window = testsupport::createPlainWindow();

@@ -19,7 +19,12 @@ class Probe : public O3D {
 public:
     Probe(std::string name, std::vector<std::string>& log, bool takes = false)
         : name_(std::move(name)), log_(log), takes_(takes) {}
+    // Like the elements, an inactive probe refuses every message itself.
     bool handleMessage(unsigned message, unsigned, const Vec2&) override {
+        if (hasFlag(kInactive)) {
+            log_.push_back(name_ + ":refused");
+            return false;
+        }
         log_.push_back(name_ + (message == WM_MOUSEMOVE ? ":move" : ":down"));
         return takes_;
     }
@@ -46,11 +51,11 @@ TEST(SceneTree, DispatchOffersSelectedChildrenFirstAndLastAddedFirst) {
     d->setFlags(d->flags() | O3D::kInactive);
 
     EXPECT_TRUE(root.handleMessage(WM_LBUTTONDOWN, MK_LBUTTON, Vec2(1, 1)));
-    EXPECT_EQ(log, (Log{"a:down", "c:down", "b:down"}));  // inactive d refuses, b ends it
+    EXPECT_EQ(log, (Log{"a:down", "d:refused", "c:down", "b:down"}));  // inactive d refuses, b ends it
 
     log.clear();
     EXPECT_TRUE(root.handleMessage(WM_MOUSEMOVE, 0, Vec2(1, 1)));
-    EXPECT_EQ(log, (Log{"a:move", "c:move", "b:move"}));
+    EXPECT_EQ(log, (Log{"a:move", "d:refused", "c:move", "b:move"}));
 
     // A hover move goes on past a child that took it; a drag move does not.
     Log hoverLog;

@@ -22,6 +22,7 @@ TEST(GunwaleScript, ChecksAndCompiles) {
         std::vector<std::string> args;
         int exitCode;
         std::string out;
+        std::string err = {};
     };
     TemporaryFolder scratch;
     const std::string ok = data + "ok.evl";
@@ -36,6 +37,9 @@ TEST(GunwaleScript, ChecksAndCompiles) {
         "Counter #2 := { ObjectsInField #1 };\n");
     const std::string empty = scratch.write("empty.evl", "");
     const std::string cut = scratch.write("cut.evl", "Event #1 := ");
+    // Deeper than the parser's stack.
+    const std::string deep =
+        scratch.write("deep.evl", "external SimpleState #1 := " + std::string(300, '(') + "true" + std::string(300, ')') + ";\n");
     const Case cases[] = {
         {{"check", ok}, 0, "geometry field #1\n"},
         {{"compile", ok}, 0, "rules 1\nstates 0\ncounters 0\n"},
@@ -51,6 +55,7 @@ TEST(GunwaleScript, ChecksAndCompiles) {
         {{"compile", states}, 0, "rules 3\nstates 1\ncounters 1\n"},
         {{"compile", empty}, 0, "rules 0\nstates 0\ncounters 0\n"},
         {{"compile", cut}, 1, cut + ": syntax error: before EOF\n"},
+        {{"check", deep}, 1, "", "gunwale script: " + deep + ": the check stopped before the end of the script\n"},
         {{"compile", data + "missing.evl"}, 1, ""},
         {{"check"}, 2, ""},
         {{"check", "--help"}, 0, ""},
@@ -65,6 +70,9 @@ TEST(GunwaleScript, ChecksAndCompiles) {
         EXPECT_EQ(r.exitCode, c.exitCode) << args[1];
         if (!c.out.empty()) {
             EXPECT_EQ(r.standardOutput, c.out);
+        }
+        if (!c.err.empty()) {
+            EXPECT_EQ(r.standardError, c.err);
         }
         const bool help = args.back() == "--help" || args.back() == "-h";
         if (help) {

@@ -112,6 +112,8 @@ int check(const char* path) {
     }
     const bool ok = result == 0 && printer.errors == 0;
     destroyTracked("tools/gunwale/script.cpp", __LINE__, model);
+    // The parser gives up without a message when its stack is full.
+    if (!ok && printer.errors == 0) return fail(std::string(path) + ": the check stopped before the end of the script");
     return ok ? 0 : 1;
 }
 

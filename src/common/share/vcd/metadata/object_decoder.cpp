@@ -611,22 +611,18 @@ bool C_VCDObjectDecoder::decodeObjectGlobalPosition(VCDGlobalPosition& p) {
     p.x = static_cast<float>(x) * scale;
     p.y = static_cast<float>(y) * scale;
 
-    // The height spread and the height itself follow only when a height is
-    // present; that is how the writer puts them.
-    bool height;
-    if (!r.readBool(height)) return false;
-    if (height) {
-        bool spread;
-        std::int32_t z;
-        if (!r.readBool(spread) || !r.readSignedBits(z, 22)) return false;
-        p.flags |= VCDGlobalPosition::HEIGHT;
-        p.z = static_cast<float>(z) / 64.0f;
-        if (spread) {
-            std::uint32_t s;
-            if (!r.readBits(s, 8)) return false;
-            p.flags |= VCDGlobalPosition::HEIGHT_SPREAD;
-            p.zSpread = static_cast<float>(s) / 50.0f;
-        }
+    // The height bit, the spread bit and the height are always sent; the
+    // spread byte only with its bit.
+    bool height, spread;
+    std::int32_t z;
+    if (!r.readBool(height) || !r.readBool(spread) || !r.readSignedBits(z, 22)) return false;
+    if (height) p.flags |= VCDGlobalPosition::HEIGHT;
+    p.z = static_cast<float>(z) / 64.0f;
+    if (spread) {
+        std::uint32_t s;
+        if (!r.readBits(s, 8)) return false;
+        p.flags |= VCDGlobalPosition::HEIGHT_SPREAD;
+        p.zSpread = static_cast<float>(s) / 50.0f;
     }
     r.alignToByte();
     if (r.bytesLeft() > 2) {

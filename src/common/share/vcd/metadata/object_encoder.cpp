@@ -239,15 +239,14 @@ bool writeGlobalPosition(BitWriter& w, const VCDGlobalPosition& p) {
         return false;
     }
     if (!w.putBool(geographic) || !w.putBits(lowBits(x, 31), 31) || !w.putBits(lowBits(y, 32), 32)) return false;
+    // The spread bit and the height follow the height bit always (a height
+    // of 0 when there is none); the spread byte only with its bit.
     const bool height = (p.flags & VCDGlobalPosition::HEIGHT) != 0;
-    if (!w.putBool(height)) return false;
-    if (height) {
-        const bool spread = (p.flags & VCDGlobalPosition::HEIGHT_SPREAD) != 0;
-        std::int64_t z;
-        if (!truncatedInRange(double{p.z} * 64.0, -2097152.0, 2097151.0, z)) return false;
-        if (!w.putBool(spread) || !w.putBits(lowBits(z, 22), 22)) return false;
-        if (spread && !w.putBits(clampedByte(p.zSpread * 50.0f), 8)) return false;
-    }
+    const bool spread = (p.flags & VCDGlobalPosition::HEIGHT_SPREAD) != 0;
+    std::int64_t z = 0;
+    if (height && !truncatedInRange(double{p.z} * 64.0, -2097152.0, 2097151.0, z)) return false;
+    if (!w.putBool(height) || !w.putBool(spread) || !w.putBits(lowBits(z, 22), 22)) return false;
+    if (spread && !w.putBits(clampedByte(p.zSpread * 50.0f), 8)) return false;
     if (!w.padToByte(false)) return false;
     if ((p.flags & VCDGlobalPosition::SPREAD_AND_HEADING) != 0) {
         if (!std::isfinite(p.heading)) return false;

@@ -803,13 +803,21 @@ TEST(ObjectDecoder, GlobalPositionForms) {
         float x;
         float y;
         float z;
+        float spreadA;
+        float spreadB;
+        float heading;
     };
     const Case cases[] = {
-        {"geographic, no height", vcdtest::BitPacker().bits(1, 1).bits(1 << 23, 31).bits(-(3 << 22), 32).bits(0, 1).take(),
-         VCDGlobalPosition::GEOGRAPHIC, 1.0f, -1.5f, 0.0f},
+        {"geographic, no height", vcdtest::BitPacker().bits(1, 1).bits(1 << 23, 31).bits(-(3 << 22), 32).bits(0, 1)
+                                      .bits(0, 1).bits(0, 22).take(),
+         VCDGlobalPosition::GEOGRAPHIC, 1.0f, -1.5f, 0.0f, 0, 0, 0},
+        // The spread bit and the height stand there without a height too.
+        {"no height, spreads and heading", vcdtest::BitPacker().bits(0, 1).bits(640, 31).bits(1280, 32).bits(0, 1)
+                                               .bits(0, 1).bits(0, 22).bits(100, 8).bits(150, 8).bits(64, 8).take(),
+         VCDGlobalPosition::SPREAD_AND_HEADING, 10.0f, 20.0f, 0.0f, 2.0f, 3.0f, 1.5707964f},
         {"metres with height, no spread", vcdtest::BitPacker().bits(0, 1).bits(64, 31).bits(128, 32).bits(1, 1).bits(0, 1)
                                               .bits(-96, 22).take(),
-         VCDGlobalPosition::HEIGHT, 1.0f, 2.0f, -1.5f},
+         VCDGlobalPosition::HEIGHT, 1.0f, 2.0f, -1.5f, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -822,6 +830,9 @@ TEST(ObjectDecoder, GlobalPositionForms) {
         EXPECT_FLOAT_EQ(p.x, c.x);
         EXPECT_FLOAT_EQ(p.y, c.y);
         EXPECT_FLOAT_EQ(p.z, c.z);
+        EXPECT_FLOAT_EQ(p.spreadA, c.spreadA);
+        EXPECT_FLOAT_EQ(p.spreadB, c.spreadB);
+        EXPECT_FLOAT_EQ(p.heading, c.heading);
     }
     Bytes cut = single(VCD_ObjectGlobalPositionTag, {0x00, 0x00, 0x00});
     C_VCDObjectDecoder d;

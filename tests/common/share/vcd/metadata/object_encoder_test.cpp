@@ -436,9 +436,10 @@ TEST(ObjectEncoder, GlobalPositionRefusesValuesThatDoNotFit) {
     Bytes buffer(32);
     BitWriter w(buffer.data(), 8);
     EXPECT_FALSE(writeGlobalPosition(w, {VCDGlobalPosition::HEIGHT, 1.0f, 1.0f, 2.0f, 0, 0, 0, 0}));
-    BitWriter h(buffer.data(), 11);
+    // Eleven bytes of position, spread bit and height, then three.
+    BitWriter h(buffer.data(), 13);
     EXPECT_FALSE(writeGlobalPosition(h, {VCDGlobalPosition::SPREAD_AND_HEADING, 1.0f, 1.0f, 0, 0, 1, 1, 1}));
-    BitWriter fits(buffer.data(), 12);
+    BitWriter fits(buffer.data(), 14);
     EXPECT_TRUE(writeGlobalPosition(fits, {VCDGlobalPosition::SPREAD_AND_HEADING, 1.0f, 1.0f, 0, 0, 1, 1, 1}));
 }
 

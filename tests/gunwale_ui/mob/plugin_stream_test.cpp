@@ -7,6 +7,8 @@
 
 #include "common/capture/capture_file.h"
 #include "common/share/rule_engine/forensic/forensic_collectors.h"
+#include "common/share/rule_engine/live/rule_engine_manager.h"
+#include "common/share/rule_engine/live/rule_engine_wrapper.h"
 #include "gunwale_ui/entry/application.h"
 #include "gunwale_ui/global_objects.h"
 #include "gunwale_ui/mob/mob_plugin.h"
@@ -498,10 +500,18 @@ TEST_F(PluginStream, AForensicSearchTakesTheStreamAndReportsItsHits) {
     EXPECT_FALSE(plugin->forensicSearchRunning());
 }
 
-// An edited record the engine refuses is put back, parts and script; one it
-// takes switches the instance's own rules on.
+// The instance's own rule engine, as the chain holds it once configured.
+bool hasRuleEngine(MOB::Plugin& plugin) {
+    const auto* wrapper = dynamic_cast<C_VCDRuleEngineWrapper*>(plugin.chain().ruleEngineOperator());
+    return wrapper != nullptr && wrapper->manager() != nullptr && wrapper->manager()->ruleEngine() != nullptr;
+}
+
+// An edited record the engine refuses is put back, parts and script, and the
+// engine runs the rules put back; one it takes switches the instance's own
+// rules on.
 TEST_F(PluginStream, TheEditedRecordReachesTheRuleEngineOrIsPutBack) {
     ConfigData& record = plugin->record();
+    ASSERT_TRUE(hasRuleEngine(*plugin));
     Bytes before(8192);
     int written = 0;
     ASSERT_NE(plugin->getCurrentConfiguration(before.data(), static_cast<int>(before.size()), &written), -1);
@@ -515,6 +525,7 @@ TEST_F(PluginStream, TheEditedRecordReachesTheRuleEngineOrIsPutBack) {
     ASSERT_NE(plugin->getCurrentConfiguration(after.data(), static_cast<int>(after.size()), &written), -1);
     after.resize(static_cast<std::size_t>(written));
     EXPECT_EQ(after, before);
+    EXPECT_TRUE(hasRuleEngine(*plugin));
 
     // A camera whose hash matched had switched the rules off.
     std::vector<unsigned char> payload = {0, 60, 0, 17};

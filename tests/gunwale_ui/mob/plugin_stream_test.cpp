@@ -384,6 +384,42 @@ TEST_F(PluginStream, TheDispatchMarksTheEditorsDetectorsCrowdFieldsAndPosition) 
     EXPECT_EQ(editor.ptzPositionNow().zoom, 2);
 }
 
+// A configuration the camera sends in the stream (tag 255): each label tag
+// 54 in it names the object that a dome follows.
+TEST_F(PluginStream, TheLabelsOfAStreamedConfigurationNameTheObjectTheDomeFollows) {
+    auto label = [](std::uint32_t id, const std::string& text) {
+        std::vector<unsigned char> tag = {0, 54, 0, static_cast<unsigned char>(7 + text.size()), 0, 1};
+        const std::vector<unsigned char> value = words({id});
+        tag.insert(tag.end(), value.begin(), value.end());
+        tag.push_back(static_cast<unsigned char>(text.size()));
+        tag.insert(tag.end(), text.begin(), text.end());
+        return tag;
+    };
+    const std::vector<unsigned char> other = {0, 90, 0, 1, 7};
+    struct Case {
+        const char* what;
+        std::vector<std::vector<unsigned char>> tags;
+        std::uint32_t value;
+        const char* text;
+    } cases[] = {
+        {"one label", {label(42, "Dome")}, 42, "Dome"},
+        {"a label behind another tag", {other, label(42, "Dome")}, 42, "Dome"},
+        {"two labels: the last one counts", {label(42, "A"), label(43, "B")}, 43, "B"},
+        {"a label cut short", {{0, 54, 0, 3, 0, 1, 0}}, 0, ""},
+        {"no label", {other}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        std::vector<unsigned char> configuration = words({0x000E0F02});
+        for (const auto& tag : c.tags) configuration.insert(configuration.end(), tag.begin(), tag.end());
+        configuration.insert(configuration.end(), {0, 0, 0, 0});
+        dispatch(*plugin, 0, {{VCD_KIVConfigTag, configuration}});
+        EXPECT_EQ(plugin->display().trackingInfo.value, c.value);
+        EXPECT_STREQ(plugin->display().trackingInfo.text, c.text);
+    }
+}
+
 TEST_F(PluginStream, AFrameSizeChangeOfTheRecordsResolutionRebuildsTheEditor) {
     struct Case {
         const char* what;

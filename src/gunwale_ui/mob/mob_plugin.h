@@ -257,7 +257,6 @@ private:
     // A marker packet closed the frame; the next packet starts a new one,
     // so that a frame spread over several packets keeps all their tags.
     bool frameComplete_ = false;
-    bool viewOriginalData_ = false;
 
     // Dispatch state.
     std::vector<std::uint8_t> decoderBuffer_;

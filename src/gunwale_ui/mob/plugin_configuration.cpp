@@ -519,7 +519,7 @@ void Plugin::setMode(int mode, unsigned flags) {
         }
         working = (working & ~0xFFu) | chosen;
     }
-    viewOriginalData_ = (working & 0x04) == 0;
+    editor_.setRawDataView((working & 0x04) == 0);
     effects_.setEnabled((working & 0x04) != 0);
     if (editorBits == 0xFF00) {
         MOB::installKeyboardHook();

@@ -151,7 +151,7 @@ void Plugin::processKivData(Time64 time, const unsigned char* payload, int paylo
         }
     }
 
-    if (viewOriginalData_) {
+    if (editor_.rawDataView()) {
         C_SelfDestructingRTPPacket* copy = C_SelfDestructingRTPPacket::create();
         if (copy != nullptr) {
             if (!copy->assign(packet, packetLength)) (void)copy->setLength(0);

@@ -620,4 +620,25 @@ TEST_F(PluginStream, EveryFrameOfTheSampleWithObjectTagsShowsObjectsAfterItsMark
     }
 }
 
+// "View Original Data" is the editor's toggle: the display flags set it and
+// its menu command flips it. While it is on, a packet reaches the dispatch at
+// once; otherwise its tags wait in the rule engine for the frame's end.
+TEST_F(PluginStream, TheEditorsViewOriginalDataToggleSendsPacketsPastTheRuleEngine) {
+    GraphicEditor& editor = plugin->editor();
+    // Status strips on, rule-engine results off.
+    plugin->setMode(0, 0x19);
+    EXPECT_TRUE(editor.rawDataView());
+    // The flag word is a bit string: its third bit is flag 0x4.
+    feed(rtp(0x80, 0x62, 0, 1000, 0, {0, 2, 0, 1, 0x20}), 12);
+    EXPECT_EQ(plugin->display().statusWord, 0x4u);
+    (void)editor.onMessage(0x0111, 0x811C, 0, Gdiplus::PointF(10, 10));
+    EXPECT_FALSE(editor.rawDataView());
+    feed(rtp(0x80, 0x62, 1, 1000, 0, {0, 2, 0, 1, 0x40}), 12);
+    EXPECT_EQ(plugin->display().statusWord, 0x4u);
+    (void)editor.onMessage(0x0111, 0x811C, 0, Gdiplus::PointF(10, 10));
+    EXPECT_TRUE(editor.rawDataView());
+    plugin->setMode(0, 0x1D);
+    EXPECT_FALSE(editor.rawDataView());
+}
+
 }  // namespace

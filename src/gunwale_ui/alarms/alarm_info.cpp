@@ -19,6 +19,8 @@ AlarmInfo AlarmInfoQueue::pop() {
     return front;
 }
 
+AlarmInfo AlarmInfoQueue::front() const { return queue_.empty() ? AlarmInfo() : queue_.front(); }
+
 void AlarmInfoQueue::clear() {
     while (!queue_.empty()) queue_.pop_back();
     std::deque<AlarmInfo>().swap(queue_);

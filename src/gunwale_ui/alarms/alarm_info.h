@@ -105,6 +105,9 @@ public:
     // The oldest handle, removed from the queue; an empty handle when the
     // queue is empty.
     [[nodiscard]] AlarmInfo pop();
+    // A shared handle to the oldest record, left in the queue; an empty
+    // handle when the queue is empty.
+    [[nodiscard]] AlarmInfo front() const;
     // Releases every handle, newest first, and frees the storage.
     void clear();
 

@@ -178,7 +178,8 @@ public:
 private:
     void trace(int line, const char* name, bool start);
     // The answer of one getOption key; false for "no answer, result 0".
-    bool optionAnswer(const char* key, std::string& answer, bool& unwritable);
+    // alarm: the queued record that the answer reports.
+    bool optionAnswer(const char* key, std::string& answer, bool& unwritable, AlarmInfo& alarm);
     // The packet time made absolute through the sync pair when it is a bare
     // RTP time stamp.
     Time64 absolute(Time64 time) const;
@@ -256,7 +257,6 @@ private:
     // A marker packet closed the frame; the next packet starts a new one,
     // so that a frame spread over several packets keeps all their tags.
     bool frameComplete_ = false;
-    bool viewOriginalData_ = false;
 
     // Dispatch state.
     std::vector<std::uint8_t> decoderBuffer_;

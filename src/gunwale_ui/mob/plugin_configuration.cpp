@@ -434,6 +434,13 @@ bool Plugin::updateLocalConfiguration(bool notify) {
             }
             // The edit is undone: the script is the one the parts hold.
             restoreRecord(*before, false);
+            // The refused rules left the engine with none: it takes the
+            // record's again.
+            if (stored) {
+                const std::uint8_t* kept = record_->partDataConst(1);
+                const int length = configurationLength(kept, static_cast<int>(kPartSize));
+                (void)chain_.configure(kept, length < 4 ? 4 : length);
+            }
         }
     }
     if (tellView) postConfigurationError();
@@ -512,7 +519,7 @@ void Plugin::setMode(int mode, unsigned flags) {
         }
         working = (working & ~0xFFu) | chosen;
     }
-    viewOriginalData_ = (working & 0x04) == 0;
+    editor_.setRawDataView((working & 0x04) == 0);
     effects_.setEnabled((working & 0x04) != 0);
     if (editorBits == 0xFF00) {
         MOB::installKeyboardHook();

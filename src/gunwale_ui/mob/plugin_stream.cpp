@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "common/foundation/trace_log.h"
+#include "common/share/vcd/config/config_decoder.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
 #include "common/share/vcd/scene/world_state_ifc.h"
@@ -150,7 +151,7 @@ void Plugin::processKivData(Time64 time, const unsigned char* payload, int paylo
         }
     }
 
-    if (viewOriginalData_) {
+    if (editor_.rawDataView()) {
         C_SelfDestructingRTPPacket* copy = C_SelfDestructingRTPPacket::create();
         if (copy != nullptr) {
             if (!copy->assign(packet, packetLength)) (void)copy->setLength(0);
@@ -358,6 +359,16 @@ void Plugin::dispatchTag() {
     case VCD_SmokeDetectionInfo2Tag:
         display_.takeFireBoxes(decoder_);
         break;
+    case VCD_KIVConfigTag: {
+        // The configuration the camera runs: its labels name the object
+        // that a dome follows.
+        C_KIVConfigDecoder configuration;
+        for (bool more = configuration.open(BitReader(data, size)); more; more = configuration.nextTag()) {
+            CalibrationLabel label{};
+            if (configuration.decodeKIVConfigTag54(label)) display_.setTrackingInfo(label);
+        }
+        break;
+    }
     default:
         break;
     }

@@ -279,6 +279,30 @@ TEST_F(MobOptions, XmlAnswersParseBack) {
     EXPECT_EQ(result, 0);
 }
 
+// The host learns the size it needs and asks again: the record waits for
+// the answer that is written.
+TEST_F(MobOptions, AnAlarmRecordStaysQueuedUntilItsAnswerIsWritten) {
+    C_AlarmInfo record;
+    record.packetTime = 90000 * 12 + 90 * 345;
+    record.startSeconds = 10;
+    record.startMilliseconds = 7;
+    record.eventId = 4;
+    record.objectId = 99;
+    record.taskName = smart_string::fromText("Rail", 4);
+    plugin->alarmQueue().push(AlarmInfo(record));
+    const std::string full =
+        "<alarm><start>10.007</start><end>12.345</end><info>Rail</info><id>4</id><oid>99</oid></alarm>";
+    char small[16];
+    std::memset(small, 'x', sizeof small);
+    EXPECT_EQ(plugin->getOption("alarmStateInfo", small, sizeof small), static_cast<int>(full.size()));
+    EXPECT_EQ(small[0], 'x');
+    EXPECT_EQ(plugin->getOption("alarmStateInfo", nullptr, 0), static_cast<int>(full.size()) + 2);
+    EXPECT_EQ(plugin->alarmQueue().size(), 1u);
+    EXPECT_EQ(answer("alarmStateInfo"), full);
+    EXPECT_EQ(plugin->alarmQueue().size(), 0u);
+    EXPECT_EQ(answer("alarmStateInfo"), "");
+}
+
 TEST_F(MobOptions, AnswersAndTheirBuffers) {
     EXPECT_EQ(answer("subpagenames"), "Calibration|Zones|Verification");
     EXPECT_TRUE(menu.pagesQueried);

@@ -7,6 +7,8 @@
 
 #include "common/capture/capture_file.h"
 #include "common/share/rule_engine/forensic/forensic_collectors.h"
+#include "common/share/rule_engine/live/rule_engine_manager.h"
+#include "common/share/rule_engine/live/rule_engine_wrapper.h"
 #include "gunwale_ui/entry/application.h"
 #include "gunwale_ui/global_objects.h"
 #include "gunwale_ui/mob/mob_plugin.h"
@@ -382,6 +384,42 @@ TEST_F(PluginStream, TheDispatchMarksTheEditorsDetectorsCrowdFieldsAndPosition) 
     EXPECT_EQ(editor.ptzPositionNow().zoom, 2);
 }
 
+// A configuration the camera sends in the stream (tag 255): each label tag
+// 54 in it names the object that a dome follows.
+TEST_F(PluginStream, TheLabelsOfAStreamedConfigurationNameTheObjectTheDomeFollows) {
+    auto label = [](std::uint32_t id, const std::string& text) {
+        std::vector<unsigned char> tag = {0, 54, 0, static_cast<unsigned char>(7 + text.size()), 0, 1};
+        const std::vector<unsigned char> value = words({id});
+        tag.insert(tag.end(), value.begin(), value.end());
+        tag.push_back(static_cast<unsigned char>(text.size()));
+        tag.insert(tag.end(), text.begin(), text.end());
+        return tag;
+    };
+    const std::vector<unsigned char> other = {0, 90, 0, 1, 7};
+    struct Case {
+        const char* what;
+        std::vector<std::vector<unsigned char>> tags;
+        std::uint32_t value;
+        const char* text;
+    } cases[] = {
+        {"one label", {label(42, "Dome")}, 42, "Dome"},
+        {"a label behind another tag", {other, label(42, "Dome")}, 42, "Dome"},
+        {"two labels: the last one counts", {label(42, "A"), label(43, "B")}, 43, "B"},
+        {"a label cut short", {{0, 54, 0, 3, 0, 1, 0}}, 0, ""},
+        {"no label", {other}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        std::vector<unsigned char> configuration = words({0x000E0F02});
+        for (const auto& tag : c.tags) configuration.insert(configuration.end(), tag.begin(), tag.end());
+        configuration.insert(configuration.end(), {0, 0, 0, 0});
+        dispatch(*plugin, 0, {{VCD_KIVConfigTag, configuration}});
+        EXPECT_EQ(plugin->display().trackingInfo.value, c.value);
+        EXPECT_STREQ(plugin->display().trackingInfo.text, c.text);
+    }
+}
+
 TEST_F(PluginStream, AFrameSizeChangeOfTheRecordsResolutionRebuildsTheEditor) {
     struct Case {
         const char* what;
@@ -498,10 +536,18 @@ TEST_F(PluginStream, AForensicSearchTakesTheStreamAndReportsItsHits) {
     EXPECT_FALSE(plugin->forensicSearchRunning());
 }
 
-// An edited record the engine refuses is put back, parts and script; one it
-// takes switches the instance's own rules on.
+// The instance's own rule engine, as the chain holds it once configured.
+bool hasRuleEngine(MOB::Plugin& plugin) {
+    const auto* wrapper = dynamic_cast<C_VCDRuleEngineWrapper*>(plugin.chain().ruleEngineOperator());
+    return wrapper != nullptr && wrapper->manager() != nullptr && wrapper->manager()->ruleEngine() != nullptr;
+}
+
+// An edited record the engine refuses is put back, parts and script, and the
+// engine runs the rules put back; one it takes switches the instance's own
+// rules on.
 TEST_F(PluginStream, TheEditedRecordReachesTheRuleEngineOrIsPutBack) {
     ConfigData& record = plugin->record();
+    ASSERT_TRUE(hasRuleEngine(*plugin));
     Bytes before(8192);
     int written = 0;
     ASSERT_NE(plugin->getCurrentConfiguration(before.data(), static_cast<int>(before.size()), &written), -1);
@@ -515,6 +561,7 @@ TEST_F(PluginStream, TheEditedRecordReachesTheRuleEngineOrIsPutBack) {
     ASSERT_NE(plugin->getCurrentConfiguration(after.data(), static_cast<int>(after.size()), &written), -1);
     after.resize(static_cast<std::size_t>(written));
     EXPECT_EQ(after, before);
+    EXPECT_TRUE(hasRuleEngine(*plugin));
 
     // A camera whose hash matched had switched the rules off.
     std::vector<unsigned char> payload = {0, 60, 0, 17};
@@ -571,6 +618,27 @@ TEST_F(PluginStream, EveryFrameOfTheSampleWithObjectTagsShowsObjectsAfterItsMark
         EXPECT_GT(split, 0);
         EXPECT_EQ(empty, 0);
     }
+}
+
+// "View Original Data" is the editor's toggle: the display flags set it and
+// its menu command flips it. While it is on, a packet reaches the dispatch at
+// once; otherwise its tags wait in the rule engine for the frame's end.
+TEST_F(PluginStream, TheEditorsViewOriginalDataToggleSendsPacketsPastTheRuleEngine) {
+    GraphicEditor& editor = plugin->editor();
+    // Status strips on, rule-engine results off.
+    plugin->setMode(0, 0x19);
+    EXPECT_TRUE(editor.rawDataView());
+    // The flag word is a bit string: its third bit is flag 0x4.
+    feed(rtp(0x80, 0x62, 0, 1000, 0, {0, 2, 0, 1, 0x20}), 12);
+    EXPECT_EQ(plugin->display().statusWord, 0x4u);
+    (void)editor.onMessage(0x0111, 0x811C, 0, Gdiplus::PointF(10, 10));
+    EXPECT_FALSE(editor.rawDataView());
+    feed(rtp(0x80, 0x62, 1, 1000, 0, {0, 2, 0, 1, 0x40}), 12);
+    EXPECT_EQ(plugin->display().statusWord, 0x4u);
+    (void)editor.onMessage(0x0111, 0x811C, 0, Gdiplus::PointF(10, 10));
+    EXPECT_TRUE(editor.rawDataView());
+    plugin->setMode(0, 0x1D);
+    EXPECT_FALSE(editor.rawDataView());
 }
 
 }  // namespace

@@ -187,6 +187,7 @@ public:
     std::int32_t state() const { return state_; }
     bool buttonDown() const { return button_ != 0; }
     bool rawDataView() const { return rawView_ != 0; }
+    void setRawDataView(bool on) { rawView_ = on ? 1 : 0; }
     GraphicObject* hoverObject() const { return hover_; }
 
     // ---- Creation, clipboard, deletion ---------------------------------------

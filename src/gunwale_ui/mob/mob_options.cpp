@@ -299,7 +299,7 @@ int Plugin::setOption(const char* key, const char* value) {
     return -1;
 }
 
-bool Plugin::optionAnswer(const char* key, std::string& answer, bool& unwritable, AlarmInfo& alarm) {
+bool Plugin::optionAnswer(const char* key, std::string& answer, bool& unwritable, AlarmInfo& reported) {
     if (is(key, "alarmStateInfo")) {
         // The record stays queued until its answer is written: a host whose
         // buffer was too small asks again.
@@ -309,7 +309,7 @@ bool Plugin::optionAnswer(const char* key, std::string& answer, bool& unwritable
             record = alarmQueue_.front();
         }
         if (!record) return true;
-        alarm = record;
+        reported = record;
         pugi::xml_document doc;
         pugi::xml_node alarm = doc.append_child("alarm");
         const std::string end = secondsText(record->packetTime);
@@ -423,8 +423,8 @@ int Plugin::getOption(const char* key, char* out, int size) {
     if (tracing) log_->trace(__FILE__, __LINE__, (std::string("getOption ") + key).c_str(), true);
     std::string answer;
     bool unwritable = false;
-    AlarmInfo alarm;
-    const bool answered = optionAnswer(key, answer, unwritable, alarm);
+    AlarmInfo reported;
+    const bool answered = optionAnswer(key, answer, unwritable, reported);
     int result = 0;
     if (!answered) {
         result = 0;
@@ -433,11 +433,11 @@ int Plugin::getOption(const char* key, char* out, int size) {
         if (fits) {
             std::memcpy(out, answer.c_str(), answer.size() + 1);
             result = static_cast<int>(answer.size());
-            if (alarm) {
+            if (reported) {
                 // Unless the queue was cleared meanwhile, the record answered
                 // is still its oldest.
                 lock::ScopedLock guard(&alarmMutex_);
-                if (alarmQueue_.front().get() == alarm.get()) (void)alarmQueue_.pop();
+                if (alarmQueue_.front().get() == reported.get()) (void)alarmQueue_.pop();
             }
         } else {
             result = unwritable ? -1 : static_cast<int>(answer.size());

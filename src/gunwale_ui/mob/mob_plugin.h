@@ -178,8 +178,8 @@ public:
 private:
     void trace(int line, const char* name, bool start);
     // The answer of one getOption key; false for "no answer, result 0".
-    // alarm: the queued record that the answer reports.
-    bool optionAnswer(const char* key, std::string& answer, bool& unwritable, AlarmInfo& alarm);
+    // reported: the queued record that the answer reports.
+    bool optionAnswer(const char* key, std::string& answer, bool& unwritable, AlarmInfo& reported);
     // The packet time made absolute through the sync pair when it is a bare
     // RTP time stamp.
     Time64 absolute(Time64 time) const;

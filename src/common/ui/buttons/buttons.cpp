@@ -230,7 +230,9 @@ ImageButton::~ImageButton() = default;
 
 void ImageButton::drawBackground(CDC* dc, RECT r) {
     fill(dc->m_hDC, r, Style::colorRef(31));
-    if (bitmap == nullptr) bitmap = Style::loadBitmap(kind, units(1.33));
+    // Asked at every paint: the style deletes its images when it rebuilds
+    // its resources, and its cache makes the look-up cheap.
+    bitmap = Style::loadBitmap(kind, units(1.33));
     if (bitmap == nullptr || cellCount <= 0) return;
     BITMAP info{};
     if (GetObjectW(bitmap, sizeof info, &info) == 0) return;

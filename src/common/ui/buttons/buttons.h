@@ -62,7 +62,7 @@ public:
 
     int cellBase = 0;
     int cellCount = 4;
-    HBITMAP bitmap = nullptr;  // owned by the style's cache
+    HBITMAP bitmap = nullptr;  // the strip of the last paint, owned by the style's cache
 
 protected:
     ImageButton(KindTag tag, int kind) : Button(tag, kind) {}

@@ -51,7 +51,7 @@ void ControlLayout::paintFrame(bool keepField) {
     if (wnd == nullptr || wnd->m_hWnd == nullptr) return;
     HWND window = wnd->m_hWnd;
     if (!fontSet) {
-        ::SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(Style::font(0)), TRUE);
+        Style::setWindowFont(window, Style::kDefaultFont);
         fontSet = true;
     }
     HWND parent = ::GetParent(window);

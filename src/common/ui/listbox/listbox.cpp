@@ -49,7 +49,7 @@ void Listbox::place(const RECT& r, LayoutHost* parent) {
     if (parent != nullptr) host_ = parent;
     LayoutInfo::place(r, parent);
     if (m_hWnd == nullptr) return;
-    ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(Style::font(0)), TRUE);
+    Style::setWindowFont(m_hWnd, Style::kDefaultFont);
     SetItemHeight(0, static_cast<UINT>(rowHeight));
     if (!readOnly()) relayout();
 }

@@ -98,22 +98,47 @@ HBITMAP makeBitmap(const std::u16string& path, int height) {
 }  // namespace
 
 void StyleFont::dropFont() {
-    if (font != nullptr) DeleteObject(font);
+    HFONT old = font;
     font = nullptr;
+    if (old == nullptr) return;
+    std::erase_if(windows, [old](HWND w) {
+        return !IsWindow(w) || reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)) != old;
+    });
+    const std::vector<HWND> holders = windows;  // the windows' handlers may give fonts themselves
+    for (HWND w : holders) SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(object()), TRUE);
+    DeleteObject(old);
 }
 
 void StyleFont::set(float size, std::string family, int weight) {
-    dropFont();
     spec.size = size;
     spec.family = std::move(family);
     spec.weight = weight;
     spec.min = 0;
     spec.max = 1000;
+    dropFont();
 }
 
 void StyleFont::reset() {
-    dropFont();
     spec.family.clear();
+    dropFont();
+}
+
+int StyleFont::height() const { return std::max(12, static_cast<int>(Style::getDpiScale() * spec.size + 0.99f)); }
+
+HFONT StyleFont::object() {
+    if (font != nullptr) return font;
+    const std::u16string face = plat::utf8ToUtf16(spec.family);
+    font = CreateFontW(height(), 0, 0, 0, spec.weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                       DEFAULT_QUALITY, FF_SWISS, face.c_str());
+    if (font == nullptr) return nullptr;
+    HDC screen = GetDC(nullptr);
+    if (screen != nullptr) {
+        HGDIOBJ previous = SelectObject(screen, font);
+        if (!GetTextExtentPoint32W(screen, u"0123456789", 10, &digitsExtent)) digitsExtent = {0, 0};
+        SelectObject(screen, previous);
+        ReleaseDC(nullptr, screen);
+    }
+    return font;
 }
 
 bool Style::load(const char* installFolder) {
@@ -137,8 +162,8 @@ bool Style::loadXml(const char* path) {
     std::copy(std::begin(values.colors), std::end(values.colors), s.colors);
     for (int i = 0; i < kStyleFontCount; ++i) {
         if (!values.fontChanged[i]) continue;
-        s.fonts[i].dropFont();
         s.fonts[i].spec = values.fonts[i];
+        s.fonts[i].dropFont();
     }
     return true;
 }
@@ -211,27 +236,20 @@ COLORREF Style::stateColorRef(int base, int stateIndex) {
 
 StyleFont& Style::fontSlot(int slot) { return state().fonts[std::clamp(slot, 0, kStyleFontCount - 1)]; }
 
-int Style::fontHeight(int slot) {
-    const float size = fontSlot(slot).spec.size;
-    return std::max(12, static_cast<int>(getDpiScale() * size + 0.99f));
-}
+int Style::fontHeight(int slot) { return fontSlot(slot).height(); }
 
 HFONT Style::font(int slot) {
     if (slot < 0 || slot >= kStyleFontCount) return nullptr;
+    return state().fonts[slot].object();
+}
+
+void Style::setWindowFont(HWND window, int slot) {
+    if (slot < 0 || slot >= kStyleFontCount) return;
     StyleFont& f = state().fonts[slot];
-    if (f.font != nullptr) return f.font;
-    const std::u16string family = plat::utf8ToUtf16(f.spec.family);
-    f.font = CreateFontW(fontHeight(slot), 0, 0, 0, f.spec.weight, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS, family.c_str());
-    if (f.font == nullptr) return nullptr;
-    HDC screen = GetDC(nullptr);
-    if (screen != nullptr) {
-        HGDIOBJ previous = SelectObject(screen, f.font);
-        if (!GetTextExtentPoint32W(screen, u"0123456789", 10, &f.digitsExtent)) f.digitsExtent = {0, 0};
-        SelectObject(screen, previous);
-        ReleaseDC(nullptr, screen);
-    }
-    return f.font;
+    HFONT object = f.object();
+    std::erase_if(f.windows, [](HWND w) { return !IsWindow(w); });
+    if (std::find(f.windows.begin(), f.windows.end(), window) == f.windows.end()) f.windows.push_back(window);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(object), TRUE);
 }
 
 float Style::fontDigitWidth(int slot) { return static_cast<float>(fontSlot(slot).digitsExtent.cx) / 10.0f; }
@@ -273,7 +291,10 @@ std::u16string Style::bitmapPath(int id) {
 void Style::releaseFonts() {
     StyleState& s = state();
     if (!s.initialized) return;
-    for (StyleFont& f : s.fonts) f.dropFont();
+    for (StyleFont& f : s.fonts) {
+        f.windows.clear();  // the application ends: no new objects for them
+        f.dropFont();
+    }
 }
 
 namespace styleTesting {
@@ -281,7 +302,10 @@ namespace styleTesting {
 void resetStyle() {
     lock::ScopedLock guard(&styleLock());
     StyleState& s = state();
-    for (StyleFont& f : s.fonts) f.dropFont();
+    for (StyleFont& f : s.fonts) {
+        f.windows.clear();
+        f.dropFont();
+    }
     dropBitmaps(s);
     if (s.backgroundBrush != nullptr) DeleteObject(s.backgroundBrush);
     std::set<std::string> registered = std::move(s.registeredFonts);

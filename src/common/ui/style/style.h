@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "common/ui/style/style_colors.h"
 #include "common/ui/style/style_file.h"
@@ -20,12 +21,19 @@ struct StyleFont {
     StyleFontSpec spec;
     SIZE digitsExtent{0, 0};  // "0123456789" in this font, measured when the font is made
     HFONT font = nullptr;
+    std::vector<HWND> windows;  // given the font object by Style::setWindowFont
 
-    // Drops the font object, stores the three values, min 0, max 1000.
+    // Stores the three values, min 0, max 1000, and drops the font object.
     void set(float size, std::string family, int weight);
-    // Drops the font object and empties the family.
+    // Empties the family and drops the font object.
     void reset();
+    // Deletes the font object; the windows that still hold it are first
+    // given the object of the current description.
     void dropFont();
+    // The font object, made from the description when there is none.
+    HFONT object();
+    // Cell height: max(12, (int)(dpiScale x size + 0.99)).
+    int height() const;
 };
 
 class Style {
@@ -67,6 +75,10 @@ public:
 
     // The slot's font, made on first use; null for a slot out of range.
     static HFONT font(int slot);
+    // Gives a window the slot's font (WM_SETFONT, redrawn). When the slot's
+    // font object is replaced, a window still holding it gets the new one
+    // before the old one is deleted.
+    static void setWindowFont(HWND window, int slot);
     // Mean digit width of the slot's font (valid once it was made).
     static float fontDigitWidth(int slot);
     static StyleFont& fontSlot(int slot);

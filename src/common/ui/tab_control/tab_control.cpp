@@ -27,7 +27,7 @@ void TabControl::PreSubclassWindow() {
     ::SendMessageW(m_hWnd, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     placeholder = true;
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | TCS_OWNERDRAWFIXED);
-    ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(Style::font(0)), TRUE);
+    Style::setWindowFont(m_hWnd, Style::kDefaultFont);
     ::SendMessageW(m_hWnd, TCM_SETITEMSIZE, 0, MAKELPARAM(10, static_cast<WORD>(rnd(3.25 * Style::layoutUnit()))));
 }
 

@@ -185,6 +185,42 @@ TEST_F(ButtonsTest, CheckBoxCellsLabelAndInvalidLine) {
     testsupport::keepDrawing(surface.get(), "ui_buttons", "check_box");
 }
 
+// The style's images are made anew when its resources are rebuilt (a
+// further plug-in instance, the option "bgcolor"); a check box that painted
+// before paints the current variant's strip.
+TEST_F(ButtonsTest, CheckBoxPaintsTheCurrentStripAfterTheStyleIsRebuilt) {
+    mui::CheckBox box(1, u"Show");
+    add(box);
+    RECT r{};
+    box.GetWindowRect(&r);
+    dialog->ScreenToClient(&r);
+    Input::moveTo({5, 5});  // not over the box
+    (void)shot(dialog->m_hWnd);
+    struct Case {
+        const char* what;
+        std::uint32_t background;  // 0: only the resources rebuilt
+        std::uint32_t page, inside;
+    };
+    // The unchecked normal cell: frame 0xFF7D8790 one pixel in, the box's
+    // inside white (light) or 0xFF293036 (dark).
+    const Case cases[] = {{"rebuilt", 0, 0xFFFFFFFFu, 0xFFFFFFFFu},
+                          {"dark background", 0x15181B, 0xFF15181Bu, 0xFF293036u},
+                          {"light again", 0xFFFFFF, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.background != 0) Style::setBackgroundColor(c.background);
+        Style::updateResources();
+        box.Invalidate(TRUE);
+        auto surface = shot(dialog->m_hWnd);
+        const std::vector<Probe> probes{exact(r.left + 1, r.top + 1, 0xFF7D8790u),
+                                        exact(r.left + 7, r.top + 1, 0xFF7D8790u),
+                                        exact(r.left + 7, r.top + 7, c.inside),
+                                        exact(r.left + 17, r.top + 7, c.page)};
+        EXPECT_EQ(failedProbes(surface.get(), probes), std::vector<std::string>{});
+        testsupport::keepDrawing(surface.get(), "ui_buttons", "check_box_rebuilt");
+    }
+}
+
 TEST_F(ButtonsTest, ColourButtonFieldAndHatch) {
     mui::ColorButton none, coloured, disabled;
     for (auto* b : {&none, &coloured, &disabled}) add(*b);

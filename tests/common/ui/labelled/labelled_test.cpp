@@ -14,6 +14,7 @@
 #include "platform/win32/ui/screen/screen_testing.h"
 #include "platform/win32/win32.h"
 #include "support/drawing.h"
+#include "support/temporary_folder.h"
 #include "support/toolkit_dialog.h"
 
 namespace {
@@ -66,6 +67,57 @@ TEST_F(LabelledTest, CaptionsSurviveARepaintOfTheParent) {
             auto after = shot(dialog->m_hWnd);
             EXPECT_EQ(captionInk(after.get(), *control), before);
             testsupport::keepDrawing(after.get(), "labelled", "repainted");
+        }
+    }
+}
+
+// The option "bgcolor" writes the default fonts anew and a "stylepath" file
+// may describe the default font: open controls must go on holding a live
+// font object, the style's current one.
+TEST_F(LabelledTest, OpenControlsHoldTheCurrentFontAfterTheStyleChanges) {
+    auto& box = make<mui::Valuebox>(u"Elevation", 0, 8, 0);
+    auto& combo = make<mui::Combobox>(u"Lens", 0u, 0);
+    auto& slider = make<mui::Slider>(u"Sensitivity");
+    add(box);
+    add(combo);
+    add(slider);
+    box.setInt(42);
+    (void)shot(dialog->m_hWnd);
+    testsupport::TemporaryFolder folder;
+    const std::string styleFile =
+        folder.write("style.xml", "<s><fonts><font id=\"Default\" size=\"24\">Arial</font></fonts></s>");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int height;  // of the default font's cell afterwards
+    };
+    const Case cases[] = {
+        {"bgcolor, the same colour",
+         [] {
+             Style::setBackgroundColor(0xFFFFFF);
+             Style::updateResources();
+         },
+         15},
+        {"stylepath with a default font", [&] { ASSERT_TRUE(Style::loadXml(styleFile.c_str())); }, 18},
+        {"bgcolor, dark",
+         [] {
+             Style::setBackgroundColor(0x15181B);
+             Style::updateResources();
+         },
+         15},
+    };
+    const std::pair<const char*, CWnd*> controls[] = {{"value box", &box}, {"combo box", &combo}, {"slider", &slider}};
+    for (const Case& c : cases) {
+        c.change();
+        (void)shot(dialog->m_hWnd);
+        for (const auto& [name, control] : controls) {
+            SCOPED_TRACE(std::string(c.what) + ", " + name);
+            HGDIOBJ font = reinterpret_cast<HGDIOBJ>(control->SendMessage(WM_GETFONT, 0, 0));
+            ASSERT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+            EXPECT_EQ(font, Style::font(0));
+            LOGFONTW lf{};
+            ASSERT_EQ(GetObjectW(font, sizeof lf, &lf), static_cast<int>(sizeof lf));
+            EXPECT_EQ(lf.lfHeight, c.height);
         }
     }
 }

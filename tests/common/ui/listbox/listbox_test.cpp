@@ -63,6 +63,17 @@ TEST_F(ListboxTest, LayoutHeightFromRowsCaptionAndButton) {
     }
 }
 
+// The option "bgcolor" writes the default fonts anew: the open list keeps
+// a live font, the style's current one.
+TEST_F(ListboxTest, HoldsTheCurrentFontAfterTheBackgroundChanges) {
+    auto& l = list();
+    Style::setBackgroundColor(0x15181B);
+    Style::updateResources();
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(l.SendMessage(WM_GETFONT, 0, 0));
+    EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+    EXPECT_EQ(font, Style::font(0));
+}
+
 TEST_F(ListboxTest, ShrinksToItsRowsWithTheButtonBelow) {
     auto& l = list(3, u"Masks", 4);
     ASSERT_NE(l.m_hWnd, nullptr);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "common/ui/style/style.h"
 #include "common/ui/style/style_testing.h"
@@ -178,6 +180,63 @@ TEST_F(StyleTest, FontHeightsAtNinetySixDpi) {
     EXPECT_EQ(GetObjectType(font), 0u);
     Style::releaseFonts();
     EXPECT_EQ(Style::fontSlot(0).font, nullptr);
+}
+
+// A window given a slot's font is moved to the new object before the old
+// one is deleted; a window given another font since, or gone, is left alone.
+// (A deleted handle's value may come back for the next object, so the old
+// ones are not probed.)
+TEST_F(StyleTest, WindowsGivenAFontGetTheNewObjectWhenItIsReplaced) {
+    const plat::gdi::testing::ScopedScreen screen(96, 1920, 1080);
+    Style::setBackgroundColor(0xFFFFFF);
+    HWND given = testsupport::createPlainWindow();
+    HWND titled = testsupport::createPlainWindow();
+    HWND changed = testsupport::createPlainWindow();
+    HWND gone = testsupport::createPlainWindow();
+    Style::setWindowFont(given, Style::kDefaultFont);
+    Style::setWindowFont(titled, Style::kTitleFont);
+    Style::setWindowFont(changed, Style::kDefaultFont);
+    Style::setWindowFont(gone, Style::kDefaultFont);
+    ASSERT_TRUE(DestroyWindow(gone));
+    HFONT own = CreateFontW(20, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                            DEFAULT_QUALITY, FF_SWISS, u"Arial");
+    SendMessageW(changed, WM_SETFONT, reinterpret_cast<WPARAM>(own), FALSE);
+    auto fontOf = [](HWND w) { return reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0)); };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int height, titleHeight;  // of the cells afterwards
+        bool titleReplaced;
+    };
+    const Case cases[] = {
+        {"a new description", [] { Style::fontSlot(0).set(30, "Arial", 700); }, 23, 15, false},
+        {"reset", [] { Style::fontSlot(0).reset(); }, 23, 15, false},
+        {"a style file",
+         [&] { ASSERT_TRUE(loadText("<s><fonts><font id=\"Default\" size=\"24\">Arial</font></fonts></s>")); }, 18,
+         15, false},
+        {"a background", [] { Style::setBackgroundColor(0x15181B); }, 15, 15, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HFONT title = Style::font(Style::kTitleFont);
+        c.change();
+        if (!c.titleReplaced) {
+            EXPECT_EQ(Style::fontSlot(Style::kTitleFont).font, title);
+        }
+        EXPECT_EQ(fontOf(given), Style::fontSlot(0).font);
+        EXPECT_EQ(fontOf(titled), Style::font(Style::kTitleFont));
+        EXPECT_EQ(fontOf(changed), own);
+        for (const auto& [w, height] : {std::pair{given, c.height}, std::pair{titled, c.titleHeight}}) {
+            LOGFONTW lf{};
+            ASSERT_EQ(GetObjectW(fontOf(w), sizeof lf, &lf), static_cast<int>(sizeof lf));
+            EXPECT_EQ(lf.lfHeight, height);
+        }
+    }
+    // At the end the objects go and no new ones are made.
+    Style::releaseFonts();
+    EXPECT_EQ(Style::fontSlot(0).font, nullptr);
+    for (HWND w : {given, titled, changed}) DestroyWindow(w);
+    DeleteObject(own);
 }
 
 TEST_F(StyleTest, LoadReadsTheVariantsFileAndRegistersTheIconFont) {

@@ -62,6 +62,16 @@ TEST_F(TabControlTest, PlaceholderItemSizeAndStrip) {
     EXPECT_EQ(tabs.pageAt(0), pages[0].get());
 }
 
+// The option "bgcolor" writes the default fonts anew: the open strip keeps
+// a live font, the style's current one.
+TEST_F(TabControlTest, HoldsTheCurrentFontAfterTheBackgroundChanges) {
+    Style::setBackgroundColor(0x15181B);
+    Style::updateResources();
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(tabs.SendMessage(WM_GETFONT, 0, 0));
+    EXPECT_EQ(GetObjectType(font), static_cast<DWORD>(OBJ_FONT));
+    EXPECT_EQ(font, Style::font(0));
+}
+
 TEST_F(TabControlTest, ClicksSwitchThePagesOnlyOnAChange) {
     tabs.addTab(u"One", pages[0].get());
     tabs.addTab(u"Two", pages[1].get());

@@ -11,6 +11,7 @@
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/ui/cursor/window_cursor.h"
 #include "common/ui/style/style.h"
+#include "gunwale_ui/mob/keyboard_hook.h"
 
 namespace MOB {
 
@@ -103,6 +104,8 @@ Plugin::~Plugin() {
             open->close();
         }
         (void)setup_->model().popupClosed();
+        // Its configuration mode ends: the hook stays only for the others.
+        MOB::removeKeyboardHook(this);
         // From here on messages are dropped and no redraw reaches a plane.
         canvas_.setMutex(nullptr);
         // The editor's slot first: taking a plane out redraws the other.

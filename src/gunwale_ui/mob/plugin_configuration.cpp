@@ -494,7 +494,7 @@ void Plugin::setMode(int mode, unsigned flags) {
     unsigned working = model.tabState == 2 ? flags : flags & 0xFF;
     const unsigned editorBits = working & 0xFF00;
     if (editorBits != 0xFF00) {
-        MOB::removeKeyboardHook();
+        MOB::removeKeyboardHook(this);
         model.closeSettings();
         pendingSetup_ = false;
     }
@@ -515,7 +515,7 @@ void Plugin::setMode(int mode, unsigned flags) {
     viewOriginalData_ = (working & 0x04) == 0;
     effects_.setEnabled((working & 0x04) != 0);
     if (editorBits == 0xFF00) {
-        MOB::installKeyboardHook();
+        MOB::installKeyboardHook(this);
         working = (working & ~0xE500u) | 0x1A00u;
         if (!setup_->settingsOpen()) {
             if (canvas_.window() == nullptr) {

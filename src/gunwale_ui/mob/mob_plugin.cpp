@@ -91,13 +91,13 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     (void)sceneVerify_.init(setup_->model().record());
 
     (void)updateLocalConfiguration(true);
-    trace(__LINE__, "Plugin", false);
+    trace(__FILE__, __LINE__, "Plugin", false);
 }
 
 Plugin::~Plugin() {
     {
         lock::ScopedLock guard(&mutex_);
-        trace(__LINE__, "~Plugin", true);
+        trace(__FILE__, __LINE__, "~Plugin", true);
         // The set-up lets go of its windows and switches no page any more.
         if (SetupPopup* open = setup_->model().popup) {
             open->forgetOwner();
@@ -122,12 +122,12 @@ Plugin::~Plugin() {
         sceneVerify_.reset();
         // The scene description must not write into a log that goes now.
         if (log_->stream() != nullptr && qxLogConfig().stream == log_->stream()) setQXLogOutput(nullptr, 0);
-        trace(__LINE__, "~Plugin", false);
+        trace(__FILE__, __LINE__, "~Plugin", false);
     }
 }
 
-void Plugin::trace(int line, const char* name, bool start) {
-    if (log_ != nullptr) log_->trace(__FILE__, line, name, start);
+void Plugin::trace(const char* sourceFile, int line, const char* name, bool start) {
+    if (log_ != nullptr) log_->trace(sourceFile, line, name, start);
 }
 
 void Plugin::refreshPausedFrame() { display_.setFrameTime(); }

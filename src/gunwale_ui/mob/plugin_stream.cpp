@@ -75,7 +75,7 @@ void Plugin::resetRuleEngine() {
 void Plugin::processKivData(Time64 time, const unsigned char* payload, int payloadLength,
                             const unsigned char* packet) {
     lock::ScopedLock guard(&mutex_);
-    if (log_->tracing()) log_->line("processKivData %d start", payloadLength);
+    if (log_->tracing()) log_->traceLine(__FILE__, __LINE__, "processKivData %d start", payloadLength);
     if (!setPacketTime(time)) return;
     if (payload == nullptr || packet == nullptr || payloadLength < 0 || payload < packet) return;
     const std::size_t offset = static_cast<std::size_t>(payload - packet);
@@ -201,12 +201,12 @@ void Plugin::processKivData(Time64 time, const unsigned char* payload, int paylo
     lastSequence_ = sequence;
     lastRtp_ = rtp;
     haveLastRtp_ = true;
-    if (log_->tracing()) log_->line("processKivData end");
+    if (log_->tracing()) log_->trace(__FILE__, __LINE__, "processKivData", false);
 }
 
 void Plugin::processVCDPacket(C_VCDPacket* packet) {
     if (packet == nullptr) return;
-    if (log_->tracing()) log_->line("processVCDPacket start");
+    if (log_->tracing()) log_->trace(__FILE__, __LINE__, "processVCDPacket", true);
     if (packet->isA(C_RTPPacket_className)) {
         const auto* rtp = static_cast<const C_RTPPacket*>(packet);
         if (rtp->length() > 0 && decoder_.decodePacket(rtp->data(), rtp->length())) {
@@ -222,7 +222,7 @@ void Plugin::processVCDPacket(C_VCDPacket* packet) {
         }
     }
     packet->dropReference();
-    if (log_->tracing()) log_->line("processVCDPacket end");
+    if (log_->tracing()) log_->trace(__FILE__, __LINE__, "processVCDPacket", false);
 }
 
 void Plugin::dispatchTag() {

@@ -11,6 +11,7 @@
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/ui/cursor/window_cursor.h"
 #include "common/ui/style/style.h"
+#include "gunwale_ui/mob/keyboard_hook.h"
 
 namespace MOB {
 
@@ -90,19 +91,21 @@ Plugin::Plugin(const char* installFolder, const char* language, Canvas::RepaintC
     (void)sceneVerify_.init(setup_->model().record());
 
     (void)updateLocalConfiguration(true);
-    trace(__LINE__, "Plugin", false);
+    trace(__FILE__, __LINE__, "Plugin", false);
 }
 
 Plugin::~Plugin() {
     {
         lock::ScopedLock guard(&mutex_);
-        trace(__LINE__, "~Plugin", true);
+        trace(__FILE__, __LINE__, "~Plugin", true);
         // The set-up lets go of its windows and switches no page any more.
         if (SetupPopup* open = setup_->model().popup) {
             open->forgetOwner();
             open->close();
         }
         (void)setup_->model().popupClosed();
+        // Its configuration mode ends: the hook stays only for the others.
+        MOB::removeKeyboardHook(this);
         // From here on messages are dropped and no redraw reaches a plane.
         canvas_.setMutex(nullptr);
         // The editor's slot first: taking a plane out redraws the other.
@@ -119,12 +122,12 @@ Plugin::~Plugin() {
         sceneVerify_.reset();
         // The scene description must not write into a log that goes now.
         if (log_->stream() != nullptr && qxLogConfig().stream == log_->stream()) setQXLogOutput(nullptr, 0);
-        trace(__LINE__, "~Plugin", false);
+        trace(__FILE__, __LINE__, "~Plugin", false);
     }
 }
 
-void Plugin::trace(int line, const char* name, bool start) {
-    if (log_ != nullptr) log_->trace(__FILE__, line, name, start);
+void Plugin::trace(const char* sourceFile, int line, const char* name, bool start) {
+    if (log_ != nullptr) log_->trace(sourceFile, line, name, start);
 }
 
 void Plugin::refreshPausedFrame() { display_.setFrameTime(); }

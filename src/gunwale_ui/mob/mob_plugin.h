@@ -176,7 +176,8 @@ public:
     std::uint32_t eventStateMask() const { return eventStateMask_; }
 
 private:
-    void trace(int line, const char* name, bool start);
+    // A trace line of the caller's source file and line.
+    void trace(const char* sourceFile, int line, const char* name, bool start);
     // The answer of one getOption key; false for "no answer, result 0".
     // reported: the queued record that the answer reports.
     bool optionAnswer(const char* key, std::string& answer, bool& unwritable, AlarmInfo& reported);

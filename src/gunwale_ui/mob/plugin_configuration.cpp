@@ -207,7 +207,7 @@ int Plugin::configure(int algorithm, const unsigned char* data, int length) {
 }
 
 int Plugin::configureLocked(std::uint32_t algorithm, const unsigned char* data, int length, bool& tellView) {
-    if (log_->tracing()) log_->line("configure alg:%X len:%d start", algorithm, length);
+    if (log_->tracing()) log_->traceLine(__FILE__, __LINE__, "configure alg:%X len:%d start", algorithm, length);
     if (streamDump_ != nullptr && streamDump_->isOpen()) streamDump_->setFormatId(algorithm);
     if (data != nullptr && length > 0) dumpConfiguration("input", data, static_cast<std::uint32_t>(length));
     const std::uint32_t target = algorithm != 0 ? algorithm : record_->version;
@@ -347,14 +347,14 @@ int Plugin::configureLocked(std::uint32_t algorithm, const unsigned char* data, 
     resetRuleEngine();
     record_->setOption(kScriptTag, true);
     (void)verifyScene();
-    if (log_->tracing()) log_->line("configure end");
+    if (log_->tracing()) log_->trace(__FILE__, __LINE__, "configure", false);
     if (!searchInstance()) {
         (void)editor_.applyConfiguration();
         // The set-up model keeps the task names of its own default script.
         setup_->configurationTaken();
     }
     showShipAreaVerified();
-    if (log_->tracing()) log_->line("aftermenu end");
+    if (log_->tracing()) log_->trace(__FILE__, __LINE__, "aftermenu", false);
     return 0;
 }
 
@@ -373,7 +373,7 @@ int Plugin::encodeOlderFamily(unsigned char* out, int size, int* written) {
 int Plugin::getCurrentConfiguration(unsigned char* out, int size, int* written) {
     if (out == nullptr || size < 1) return 0;
     lock::ScopedLock guard(&mutex_);
-    if (log_->wants(0x08, 0x8000)) log_->line("getCurrentConfiguration start");
+    if (log_->wants(0x08, 0x8000)) log_->traceLine(__FILE__, __LINE__, "getCurrentConfiguration start");
     if (configVersion::isRuleEnginePart(record_->version)) {
         int used = 0;
         if (encodeOlderFamily(out, size, &used) == 0) {
@@ -395,7 +395,7 @@ int Plugin::getCurrentConfiguration(unsigned char* out, int size, int* written) 
     if (written != nullptr) *written = static_cast<int>(used);
     dumpConfiguration("current", out, used);
     if (log_->wants(0x08, 0x80000000u)) {
-        log_->line("getCurrentConfiguration alg:%X len:%u end", record_->version, used);
+        log_->traceLine(__FILE__, __LINE__, "getCurrentConfiguration alg:%X len:%u end", record_->version, used);
     }
     return static_cast<int>(record_->version);
 }
@@ -405,7 +405,7 @@ bool Plugin::updateLocalConfiguration(bool notify) {
     bool ok = false;
     {
         lock::ScopedLock guard(&mutex_);
-        trace(__LINE__, "updateLocalConfiguration", true);
+        trace(__FILE__, __LINE__, "updateLocalConfiguration", true);
         const std::unique_ptr<RecordCopy> before = copyRecord();
         if (!record_->getOption(kScriptTag)) {
             record_->ensureScriptResolution();
@@ -425,7 +425,7 @@ bool Plugin::updateLocalConfiguration(bool notify) {
             if (notify) enableRuleEngine(true);
             (void)verifyScene();
             showShipAreaVerified();
-            trace(__LINE__, "updateLocalConfiguration", false);
+            trace(__FILE__, __LINE__, "updateLocalConfiguration", false);
         } else {
             tellView = setConfigurationError("\n", stored ? error : "") && notify;
             if (log_->wants(0x02, 0x100)) {
@@ -450,7 +450,7 @@ bool Plugin::updateLocalConfiguration(bool notify) {
 void Plugin::setConfigTags(const unsigned char* tags) {
     if (tags == nullptr) return;
     lock::ScopedLock guard(&mutex_);
-    if (log_->tracing()) log_->line("setConfigTags start");
+    if (log_->tracing()) log_->trace(__FILE__, __LINE__, "setConfigTags", true);
     int length = kConfigTagBytes;
     std::unique_ptr<Effect> effect = decodeEffect(tags, &length);
     if (effect == nullptr) return;
@@ -460,16 +460,16 @@ void Plugin::setConfigTags(const unsigned char* tags) {
 
 void Plugin::signalUpdateConfigTag(const Effect* effect) {
     const bool tracing = configTagCallback_ != nullptr && log_->tracing();
-    if (tracing) log_->line("signalUpdateConfigTag start");
+    if (tracing) log_->trace(__FILE__, __LINE__, "signalUpdateConfigTag", true);
     if (effect != nullptr && intercom_.object() != nullptr) (void)intercom_.signal(*effect);
-    if (tracing) log_->line("signalUpdateConfigTag end");
+    if (tracing) log_->trace(__FILE__, __LINE__, "signalUpdateConfigTag", false);
 }
 
 void Plugin::setDisplay(HWND window, Gdiplus::Image* image, const Gdiplus::Rect* area) {
     lock::ScopedLock guard(&mutex_);
     if (log_->wants(0x08, 0x8000)) {
-        log_->line("setDisplay %p %p %p start", static_cast<void*>(window), static_cast<void*>(image),
-                   static_cast<const void*>(area));
+        log_->traceLine(__FILE__, __LINE__, "setDisplay %p %p %p start", static_cast<void*>(window),
+                        static_cast<void*>(image), static_cast<const void*>(area));
     }
     if (proxy_ == nullptr) setTickWindow(window);
     canvas_.attach(window, image, area);
@@ -480,7 +480,7 @@ void Plugin::setDisplay(HWND window, Gdiplus::Image* image, const Gdiplus::Rect*
         pendingSetup_ = false;
         (void)updateLocalConfiguration(false);
     }
-    if (log_->wants(0x08, 0x8000)) log_->line("setDisplay end");
+    if (log_->wants(0x08, 0x8000)) log_->traceLine(__FILE__, __LINE__, "setDisplay end");
 }
 
 namespace {
@@ -494,14 +494,14 @@ bool taskVersion(std::uint32_t version) {
 
 void Plugin::setMode(int mode, unsigned flags) {
     lock::ScopedLock guard(&mutex_);
-    if (log_->tracing()) log_->line("setMode %X %X start", static_cast<unsigned>(mode), flags);
+    if (log_->tracing()) log_->traceLine(__FILE__, __LINE__, "setMode %X %X start", static_cast<unsigned>(mode), flags);
     if (mode == 3) return;
     MainMenuMOB& model = setup_->model();
     // Without an open set-up the editor bits do not count.
     unsigned working = model.tabState == 2 ? flags : flags & 0xFF;
     const unsigned editorBits = working & 0xFF00;
     if (editorBits != 0xFF00) {
-        MOB::removeKeyboardHook();
+        MOB::removeKeyboardHook(this);
         model.closeSettings();
         pendingSetup_ = false;
     }
@@ -522,7 +522,7 @@ void Plugin::setMode(int mode, unsigned flags) {
     editor_.setRawDataView((working & 0x04) == 0);
     effects_.setEnabled((working & 0x04) != 0);
     if (editorBits == 0xFF00) {
-        MOB::installKeyboardHook();
+        MOB::installKeyboardHook(this);
         working = (working & ~0xE500u) | 0x1A00u;
         if (!setup_->settingsOpen()) {
             if (canvas_.window() == nullptr) {
@@ -553,7 +553,7 @@ void Plugin::setMode(int mode, unsigned flags) {
         }
     }
     KivPluginBase::setMode(mode, working);
-    if (log_->tracing()) log_->line("setMode end");
+    if (log_->tracing()) log_->trace(__FILE__, __LINE__, "setMode", false);
 }
 
 }  // namespace MOB

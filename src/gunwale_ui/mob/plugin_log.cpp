@@ -54,11 +54,28 @@ void PluginLog::writeFirstLine(const smart_string& installFolder) {
              << std::endl;
 }
 
+namespace {
+
+const char* lastComponent(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+}  // namespace
+
 void PluginLog::trace(const char* sourceFile, int line, const char* name, bool start) {
     if (!tracing()) return;
-    const char* slash = std::strrchr(sourceFile, '/');
-    *stream_ << (slash != nullptr ? slash + 1 : sourceFile) << ':' << line << ' ' << name
-             << (start ? " start" : " end") << std::endl;
+    *stream_ << lastComponent(sourceFile) << ':' << line << ' ' << name << (start ? " start" : " end") << std::endl;
+}
+
+void PluginLog::traceLine(const char* sourceFile, int line, const char* format, ...) {
+    if (!isOpen()) return;
+    char text[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    *stream_ << lastComponent(sourceFile) << ':' << line << ' ' << text << std::endl;
 }
 
 void PluginLog::line(const char* format, ...) {

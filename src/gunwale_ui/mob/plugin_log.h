@@ -60,6 +60,9 @@ public:
     // "<file>:<line> <name> start" or "... end", file the last component
     // of sourceFile.
     void trace(const char* sourceFile, int line, const char* name, bool start);
+    // "<file>:<line> " and one printf-formatted text, for trace lines whose
+    // name carries values or that other flags ask for; cut as line().
+    void traceLine(const char* sourceFile, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
     // The flag word has bits of both groups and the log is open.
     bool wants(std::uint32_t what, std::uint32_t where) const {
         return (flags_ & what) != 0 && (flags_ & where) != 0 && isOpen();

@@ -48,6 +48,32 @@ void addColourEffect(EffectManager& effects, int colourIndex, std::uint32_t obje
     if (tell != nullptr) tell->signalUpdateConfigTag(&effect);
 }
 
+// The current local time as the log lines give it.
+const char* localTimeText(char* buffer, std::size_t size) { return formatTime64(time64NowLocal(), buffer, size); }
+
+unsigned long long ticks(Time64 time) { return static_cast<unsigned long long>(time); }
+
+// The name the trace gives a tag that the dispatch only traces; null for
+// the others.
+const char* traceOnlyTagName(std::uint16_t id) {
+    switch (id) {
+    case VCD_LayerInfoTag: return "VCD_LayerInfoTag";
+    case VCD_TrajectoryTag: return "VCD_TrajectoryTag";
+    case VCD_TransparentDataTag: return "VCD_TransparentDataTag";
+    case VCD_IgnoreTag: return "VCD_IgnoreTag";
+    case VCD_AlarmChangesTag: return "VCD_AlarmChangesTag";
+    case VCD_MergeListTag: return "VCD_MergeListTag";
+    case VCD_SplitListTag: return "VCD_SplitListTag";
+    case VCD_SystemEventTag: return "VCD_SystemEventTag";
+    case VCD_ConfigInfoTag: return "VCD_KIVConfigInfoTag";
+    case VCD_BlockTrackingMapTag: return "VCD_BlockTrackingMapTag";
+    case VCD_AlarmEventTag: return "VCD_AlarmEventTag";
+    case VCD_ConfigNameTag: return "VCD_KIVConfigNameTag";
+    case VCD_ConfigHashTag: return "VCD_ConfigHashTag";
+    default: return nullptr;
+    }
+}
+
 }  // namespace
 
 Time64 Plugin::rtpToAbsolute(std::uint32_t rtp) const { return rtpTimeToTime64(rtp, syncRtp_, syncTime_); }
@@ -76,7 +102,7 @@ void Plugin::resetRuleEngine() {
 void Plugin::processKivData(Time64 time, const unsigned char* payload, int payloadLength,
                             const unsigned char* packet) {
     lock::ScopedLock guard(&mutex_);
-    if (log_->tracing()) log_->line("processKivData %d start", payloadLength);
+    if (log_->tracing()) log_->traceLine(__FILE__, __LINE__, "processKivData %d start", payloadLength);
     if (!setPacketTime(time)) return;
     if (payload == nullptr || packet == nullptr || payloadLength < 0 || payload < packet) return;
     const std::size_t offset = static_cast<std::size_t>(payload - packet);
@@ -202,12 +228,13 @@ void Plugin::processKivData(Time64 time, const unsigned char* payload, int paylo
     lastSequence_ = sequence;
     lastRtp_ = rtp;
     haveLastRtp_ = true;
-    if (log_->tracing()) log_->line("processKivData end");
+    if (log_->tracing()) log_->trace(__FILE__, __LINE__, "processKivData", false);
 }
 
 void Plugin::processVCDPacket(C_VCDPacket* packet) {
     if (packet == nullptr) return;
-    if (log_->tracing()) log_->line("processVCDPacket start");
+    if (log_->tracing()) log_->trace(__FILE__, __LINE__, "processVCDPacket", true);
+    if (alarmCallback_ == nullptr && log_->wants(0x20, 0x400)) effects_.dump(*log_->stream());
     if (packet->isA(C_RTPPacket_className)) {
         const auto* rtp = static_cast<const C_RTPPacket*>(packet);
         if (rtp->length() > 0 && decoder_.decodePacket(rtp->data(), rtp->length())) {
@@ -223,7 +250,7 @@ void Plugin::processVCDPacket(C_VCDPacket* packet) {
         }
     }
     packet->dropReference();
-    if (log_->tracing()) log_->line("processVCDPacket end");
+    if (log_->tracing()) log_->trace(__FILE__, __LINE__, "processVCDPacket", false);
 }
 
 void Plugin::dispatchTag() {
@@ -231,6 +258,9 @@ void Plugin::dispatchTag() {
     decoder_.getTagReader(reader);
     const std::uint8_t* data = reader.current();
     const std::uint32_t size = reader.bytesLeft();
+    if (const char* name = traceOnlyTagName(decoder_.getTagId()); name != nullptr && log_->tracing()) {
+        log_->traceLine(__FILE__, __LINE__, "packet %s start", name);
+    }
     switch (decoder_.getTagId()) {
     case VCD_FrameInfoTag: {
         eventStateMask_ = 0;
@@ -257,14 +287,20 @@ void Plugin::dispatchTag() {
         std::uint32_t mask = 0;
         if (!decoder_.decodeEventState(mask)) break;
         eventStateMask_ = mask;
-        if (log_->wants(0x20, 0x400)) log_->line("Mask: 0x%X", mask);
+        if (log_->wants(0x20, 0x400)) {
+            char now[64];
+            log_->line("%s Mask: 0x%X", localTimeText(now, sizeof now), mask);
+        }
         updateAlarmMask(static_cast<std::uint16_t>(mask));
+        log_->trace(__FILE__, __LINE__, "VCD_EventStateTag", false);
         break;
     }
     case VCD_SyncInfoTag: {
         if ((packetTime_ & kAbsoluteBits) != 0) {
             if (log_->wants(0x20, 0x400)) {
-                log_->line("syncrtp %u, syncutc %u %u", syncRtp_, syncTime_.high, syncTime_.low);
+                char now[64];
+                log_->line("time %s, syncrtp %u, syncutc %u %u", localTimeText(now, sizeof now), syncRtp_,
+                           syncTime_.high, syncTime_.low);
             }
         } else {
             std::uint32_t rtp = 0, high = 0, low = 0;
@@ -283,6 +319,9 @@ void Plugin::dispatchTag() {
         break;
     }
     case VCD_ObjectExtensionTag:
+        // The walk over the extensions keeps nothing: only its trace is left.
+        log_->trace(__FILE__, __LINE__, "updateObjectExtension", true);
+        log_->trace(__FILE__, __LINE__, "updateObjectExtension", false);
         if (alarmCallback_ == nullptr) display_.processObjectExtension(data, size);
         break;
     case VCD_StdEvent1Tag: {
@@ -416,15 +455,22 @@ void Plugin::taskEvent(std::uint32_t rtpStart, std::uint32_t eventId, std::uint3
     if (effects) {
         if (difference51(now, start) > static_cast<std::int64_t>(kSecond)) {
             addColourEffect(effects_, kBeforeAlarmColour, objectId, eventId, start, add51(now, -90000), 1, tell);
-            if (log_->wants(0x08, 0x400)) log_->line("before alarm oid:%u eid:%u", objectId, eventId);
+            if (log_->wants(0x08, 0x400)) {
+                log_->line("%llu - %llu before alarm oid:%u eid:%u", ticks(start), ticks(now), objectId, eventId);
+            }
         }
         addColourEffect(effects_, kAlarmColour, objectId, eventId, add51(now, -90000), add51(now, 90000), 2, tell);
-        if (log_->wants(0x08, 0x400)) log_->line("alarm oid:%u eid:%u", objectId, eventId);
+        if (log_->wants(0x08, 0x400)) {
+            log_->line("%llu - %llu alarm oid:%u eid:%u", ticks(now), ticks(add51(now, 180000)), objectId, eventId);
+        }
     }
     if (alarmCallback_ == nullptr) return;
     alarmRecord_.taskName = taskName(eventId, false);
     queueAlarm(now, start, eventId, objectId);
-    if (log_->wants(0x08, 0x400)) log_->line("alarm line oid:%u eid:%u", objectId, eventId);
+    if (log_->wants(0x08, 0x400)) {
+        log_->line("%llu - %llu alarm line oid:%u eid:%u", ticks(start), ticks(alarmRecord_.packetTime), objectId,
+                   eventId);
+    }
 }
 
 void Plugin::stopForensicSearch() {
@@ -455,7 +501,10 @@ void Plugin::updateAlarmMask(std::uint16_t extraBits) {
     if (searchInstance()) return;
     const auto mask = static_cast<std::uint16_t>(extraBits | effects_.alarmEventMask(effects_.currentTime()));
     if (mask == alarmState_) return;
-    if (log_->wants(0x08, 0x400)) log_->line(" event mask: 0x%X", mask);
+    if (log_->wants(0x08, 0x400)) {
+        char now[64];
+        log_->line("%s event mask: 0x%X", localTimeText(now, sizeof now), mask);
+    }
     alarmState_ = mask;
     editor_.markAlarmedObjects(mask, streamTime_);
 }
@@ -509,7 +558,10 @@ void Plugin::updateAlarmColouring(bool end) {
             ++it;
             continue;
         }
-        if (log_->wants(0x08, 0x400)) log_->line(" ObjectId %u State: %u EFFECT_COLOR_ALARM", objectId, event);
+        if (log_->wants(0x08, 0x400)) {
+            log_->line("%llu-%llu ObjectId %u State: %u EFFECT_COLOR_ALARM", ticks(entry.start), ticks(entry.end),
+                       objectId, event);
+        }
         if (difference51(entry.end, entry.start) >= 0) {
             addColourEffect(effects_, kAlarmColour, objectId, event, entry.start, entry.end, 2,
                             alarmCallback_ != nullptr ? this : nullptr);

@@ -122,23 +122,89 @@ TEST_F(MobPlugin, TheLogWordChoosesTheFilesTheirFirstLineAndTheTraces) {
                                                                     "/plugin/gunwale_ui.dll.version")
                                                   .find('\n')));
         }
+        const std::size_t traceFrom = expected.size();
         if (c.traces) {
-            // The construction ends by handing the default task to the rule engine.
-            for (const char* trace : {" updateLocalConfiguration start", " updateLocalConfiguration end", " Plugin end",
-                                      " ~Plugin start", " ~Plugin end"}) {
+            // The construction ends by handing the default task to the rule
+            // engine. "<source file> <name> start|end".
+            for (const char* trace :
+                 {"plugin_configuration.cpp updateLocalConfiguration start",
+                  "plugin_configuration.cpp updateLocalConfiguration end", "mob_plugin.cpp Plugin end",
+                  "mob_plugin.cpp ~Plugin start", "mob_plugin.cpp ~Plugin end"}) {
                 expected.push_back(trace);
             }
         }
         ASSERT_EQ(lines.size(), expected.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            if (expected[i][0] == ' ') {
+            if (i >= traceFrom) {
                 // "<file>:<line> <name> start|end"
-                EXPECT_TRUE(std::regex_match(lines[i], std::regex("mob_plugin\\.cpp:[0-9]+" + expected[i])))
-                    << lines[i];
+                const std::size_t space = expected[i].find(' ');
+                const std::string form = std::regex_replace(expected[i].substr(0, space), std::regex("\\."), "\\.") +
+                                         ":[0-9]+" + expected[i].substr(space);
+                EXPECT_TRUE(std::regex_match(lines[i], std::regex(form))) << lines[i];
             } else {
                 EXPECT_EQ(lines[i], expected[i]);
             }
         }
+    }
+}
+
+// Each operation's trace lines name the source file and the line that
+// writes them.
+TEST_F(MobPlugin, EveryTraceLineNamesTheSourceLineThatWritesIt) {
+    testsupport::TemporaryFolder logs;
+    setLog(&logs.path(), 0x8008);
+    std::string fileName;
+    {
+        MOB::Plugin plugin(GUNWALE_BINARY_DIR "/plugin", "en", repaint, nullptr, nullptr);
+        fileName = plugin.logFileName();
+        const unsigned char packet[16] = {0x80, 0x62, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+        plugin.processKivData(1, packet + 12, 4, packet);
+        plugin.setMode(0, 0x15);
+        plugin.setDisplay(nullptr, nullptr, nullptr);
+        const unsigned char tags[128] = {};
+        plugin.setConfigTags(tags);
+        std::vector<unsigned char> out(1 << 16);
+        int written = 0;
+        (void)plugin.getCurrentConfiguration(out.data(), static_cast<int>(out.size()), &written);
+        const unsigned char blob[8] = {0, 0x0E, 0x0F, 0x02, 0, 0, 0, 0};
+        (void)plugin.configure(0x000E0F02, blob, 8);
+    }
+    const struct {
+        const char* file;
+        const char* text;  // a pattern
+    } expected[] = {
+        {"plugin_configuration.cpp", "updateLocalConfiguration start"},
+        {"plugin_configuration.cpp", "updateLocalConfiguration end"},
+        {"mob_plugin.cpp", "Plugin end"},
+        {"plugin_stream.cpp", "processKivData 4 start"},
+        {"plugin_stream.cpp", "processKivData end"},
+        {"plugin_configuration.cpp", "setMode 0 15 start"},
+        {"plugin_configuration.cpp", "setMode end"},
+        {"plugin_configuration.cpp", "setDisplay .* start"},
+        {"plugin_configuration.cpp", "setDisplay end"},
+        {"plugin_configuration.cpp", "setConfigTags start"},
+        {"plugin_configuration.cpp", "getCurrentConfiguration start"},
+        {"plugin_configuration.cpp", "configure alg:E0F02 len:8 start"},
+        {"plugin_configuration.cpp", "configure end"},
+        {"plugin_configuration.cpp", "aftermenu end"},
+        {"mob_plugin.cpp", "~Plugin start"},
+        {"mob_plugin.cpp", "~Plugin end"},
+    };
+    const std::vector<std::string> lines = linesOf(fileName);
+    ASSERT_EQ(lines.size(), 1 + std::size(expected)) << testsupport::readFile(fileName);
+    const std::regex form(R"(([a-z_]+\.cpp):([0-9]+) ((\S+).*))");
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const std::string& line = lines[i + 1];
+        SCOPED_TRACE(line);
+        std::smatch parts;
+        ASSERT_TRUE(std::regex_match(line, parts, form));
+        EXPECT_EQ(parts[1].str(), expected[i].file);
+        EXPECT_TRUE(std::regex_match(parts[3].str(), std::regex(expected[i].text)));
+        const std::vector<std::string> source =
+            linesOf(std::string(GUNWALE_SOURCE_DIR "/src/gunwale_ui/mob/") + parts[1].str());
+        const std::size_t number = std::stoul(parts[2].str());
+        ASSERT_TRUE(number >= 1 && number <= source.size());
+        EXPECT_NE(source[number - 1].find("\"" + parts[4].str()), std::string::npos) << source[number - 1];
     }
 }
 

@@ -213,6 +213,30 @@ TEST_F(ConfigurationMode, TheEditorBitsOpenAndCloseTheSetUp) {
     EXPECT_EQ(plugin->modeFlags(), 0x55u);
 }
 
+// Two views: the one hook of the process stays while either instance is in
+// configuration mode.
+TEST_F(ConfigurationMode, TheHookStaysWhileAnyInstanceIsInConfigurationMode) {
+    showView();
+    plugin->setMode(0, 0xFF55);
+    ASSERT_TRUE(hooked());
+    auto other = std::make_unique<MOB::Plugin>(GUNWALE_SOURCE_DIR "/data", "en", repaint, nullptr, nullptr);
+    other->setMode(0, 0x15);
+    EXPECT_TRUE(hooked()) << "an instance that never entered configuration mode";
+    other->setMode(0, 0xFF15);
+    plugin->setMode(0, 0x55);
+    EXPECT_TRUE(hooked()) << "the other instance is still configuring";
+    plugin->setMode(0, 0xFF55);
+    other.reset();
+    EXPECT_TRUE(hooked()) << "an instance that ended while configuring";
+    plugin->setMode(0, 0x55);
+    EXPECT_FALSE(hooked());
+    // Ending in configuration mode lets the hook go with the last instance.
+    plugin->setMode(0, 0xFF55);
+    ASSERT_TRUE(hooked());
+    plugin.reset();
+    EXPECT_FALSE(hooked());
+}
+
 TEST_F(ConfigurationMode, WithoutAnOpenModelOnlyTheLowByteCounts) {
     showView();
     model().setPageStateNormal();

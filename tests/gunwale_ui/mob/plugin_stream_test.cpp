@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/win32/base/registry_testing.h"
 #include "support/plugin_process.h"
 #include "support/run_program.h"
+#include "support/temporary_folder.h"
 
 namespace {
 
@@ -417,6 +419,68 @@ TEST_F(PluginStream, TheLabelsOfAStreamedConfigurationNameTheObjectTheDomeFollow
         dispatch(*plugin, 0, {{VCD_KIVConfigTag, configuration}});
         EXPECT_EQ(plugin->display().trackingInfo.value, c.value);
         EXPECT_STREQ(plugin->display().trackingInfo.text, c.text);
+    }
+}
+
+// The dispatch's log: the effect manager's segments while no alarm callback
+// takes the alarms, the times of each alarm, the local time of the mask and
+// sync lines, and the tags that are only traced.
+TEST_F(PluginStream, TheDispatchLogGivesTheAlarmTimesAndTheEffects) {
+    constexpr Time64 kNow = 0x0000123400000000ull;
+    constexpr std::uint32_t kStamp = 5000000;
+    const std::string start = std::to_string(kNow - 180000);
+    const std::string now = std::to_string(kNow);
+    const std::string later = std::to_string(kNow + 180000);
+    const std::string localTime = R"(\d{4}\.\d\d\.\d\dT\d\d:\d\d:\d\d\.\d{3})";
+    const std::string traced = R"(plugin_stream\.cpp:\d+ )";
+    // Written in either case.
+    const std::vector<std::string> always = {
+        traced + "processVCDPacket start",
+        start + " - " + now + " before alarm oid:42 eid:3",
+        now + " - " + later + " alarm oid:42 eid:3",
+        traced + "packet VCD_LayerInfoTag start",
+        localTime + " Mask: 0x1",
+        traced + "VCD_EventStateTag end",
+        localTime + " event mask: 0x[0-9A-F]+",
+        "time " + localTime + R"(, syncrtp \d+, syncutc \d+ \d+)",
+        traced + "updateObjectExtension start",
+        traced + "updateObjectExtension end",
+        traced + "processVCDPacket end",
+    };
+    const std::string alarmLine = start + " - " + now + " alarm line oid:42 eid:3";
+    // The segment of the alarm colour (type 32) in the dump.
+    const std::string dumped = "\ttype: 0x20 .*";
+    for (const bool callback : {false, true}) {
+        SCOPED_TRACE(callback ? "with an alarm callback" : "without an alarm callback");
+        testsupport::TemporaryFolder logs;
+        auto& registry = plat::win32::testing::registry();
+        registry.setString(HKEY_CURRENT_USER, "Software\\Ostrel\\KIV", "KivLogPath", logs.path());
+        registry.setDword(HKEY_CURRENT_USER, "Software\\Ostrel\\KIV", "KivLogLevel", 0x8428);
+        fresh();
+        const std::string fileName = plugin->logFileName();
+        plugin->setMode(0, 0xFF);
+        std::vector<std::pair<Time64, unsigned short>> alarms;
+        if (callback) plugin->setAlarmCallback(recordAlarm, &alarms);
+        const auto p = taskEventPacket(0, kStamp, kStamp - 180000, 3, 42);
+        plugin->processKivData(kNow, p.data() + 12, 0, p.data());
+        C_SelfDestructingRTPPacket* decoded = C_SelfDestructingRTPPacket::create();
+        ASSERT_NE(decoded, nullptr);
+        ASSERT_TRUE(decoded->assign(p.data(), static_cast<std::uint32_t>(p.size())));
+        plugin->processVCDPacket(decoded);
+        // Bit 0 of the event state is the string's first bit.
+        dispatch(*plugin, 1,
+                 {{VCD_LayerInfoTag, {0, 0}},
+                  {VCD_EventStateTag, {0x80}},
+                  {VCD_SyncInfoTag, words({kStamp, 0x1234, 0})},
+                  {VCD_ObjectExtensionTag, {}}});
+        plugin.reset();
+        const std::string text = testsupport::readFile(fileName);
+        const auto has = [&](const std::string& pattern) {
+            return std::regex_search(text, std::regex("(^|\n)" + pattern + "(\n|$)"));
+        };
+        for (const std::string& pattern : always) EXPECT_TRUE(has(pattern)) << pattern << "\n" << text;
+        EXPECT_EQ(has(alarmLine), callback) << text;
+        EXPECT_EQ(has(dumped), !callback) << text;
     }
 }
 

@@ -348,7 +348,14 @@ std::int32_t XmlRulesParser::detectorLeave(WalkContext& c) {
         return walkContinue;
     }
     if (geometry_.id == 0) {
+        // The tasks of the removed detectors go with them, as for one detector.
+        std::uint32_t mask = 0;
+        for (int i = 0; i < model_->geometryCount; ++i) {
+            const ScriptGeometry& g = model_->geometries[i];
+            if (g.type == type) mask |= model_->geometryTaskMask(g.id, type);
+        }
         if (model_->removeGeometriesOfType(type) != 0) return fail(c, 6, "Cannot remove all detectors.");
+        removeTasksOfMask(mask & 0xFFFFu);
         return walkContinue;
     }
     const std::uint32_t mask = model_->geometryTaskMask(geometry_.id, type);

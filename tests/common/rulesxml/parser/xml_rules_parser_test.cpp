@@ -710,3 +710,40 @@ TEST_F(Compiler, RequestsReadAndChangeTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* twoFieldTasks =
+    "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+    "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) ObjectSet(FootPoint) };\n"
+    "Field #2 := { Point(-0.9, -0.9) Point(0.1, -0.9) Point(0.1, 0.1) ObjectSet(FootPoint) };\n"
+    "//@Task T:1 V:0 I:1 \"A\" {\n"
+    "//[1.a=1;1.b=1;]\n"
+    "external ObjectState #1 := InsideField #1;\n"
+    "external Event #1 := OnSet ObjectState #1;\n"
+    "//@}\n"
+    "//@Task T:1 V:0 I:2 \"B\" {\n"
+    "//[1.a=2;1.b=2;]\n"
+    "external ObjectState #2 := InsideField #2;\n"
+    "external Event #2 := OnSet ObjectState #2;\n"
+    "//@}\n";
+
+bool compiles(const char* text) {
+    ScriptContent check(352, 288);
+    return check.parse(text, false) == 0;
+}
+
+TEST_F(Compiler, DeletingEveryDetectorOfAKindDeletesTheTasksThatUsedThem) {
+    kiv::XmlRulesParser parser(352, 288);
+    ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));
+    ASSERT_EQ(parser.model().taskCount, 2);
+    smart_string reply;
+    parser.request(reply, "DELETE /Rules/Detectors/Field", "", false);
+    EXPECT_STREQ(reply.c_str(), "");
+    EXPECT_EQ(parser.model().findGeometry(1, geometryField), nullptr);
+    EXPECT_EQ(parser.model().findGeometry(2, geometryField), nullptr);
+    EXPECT_EQ(parser.model().taskCount, 0) << parser.model().text();
+    EXPECT_TRUE(compiles(parser.model().text())) << parser.model().text();
+}
+
+}  // namespace

@@ -24,6 +24,13 @@ bool targetIs(const WalkContext& c, const char* name) {
 bool targetWithoutId(const WalkContext& c, const char* name) {
     return targetIs(c, name) && !c.target.attribute("id");
 }
+// Whether the request's target lies inside the element being walked.
+bool targetInside(const WalkContext& c) {
+    for (pugi::xml_node n = c.target.parent(); n; n = n.parent()) {
+        if (n == c.node) return true;
+    }
+    return false;
+}
 
 // The element's id as a number: 0 when empty, -1 when not a number.
 std::int64_t idOf(const WalkContext& c) {
@@ -116,6 +123,7 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
         task_.reset();
         (void)task_.setName(smart_string());
         (void)task_.setBody(smart_string());
+        keepBody_ = false;
         if (id < 0) return fail(c, 0, "Task index exceeds maximum range (>16).");
         if (hasFlag(c, postFlag)) {
             if (id >= 17) return fail(c, 0, "Task index exceeds maximum range (>16).");
@@ -134,6 +142,16 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
             if (id >= 17) return fail(c, 0, "Task index exceeds maximum range (>16).");
             TaskContent scratch;
             if (model_->getTask(static_cast<int>(id), scratch) != 0) return fail(c, 0, "Task not found.");
+            if (targetInside(c)) {
+                // A request on an element of the task edits the model's task;
+                // its closing line brings the body's last line feed back.
+                task_ = scratch;
+                std::uint32_t n = scratch.body().length();
+                while (n > 0 && scratch.body().c_str()[n - 1] == '\n') --n;
+                if (!task_.setBody(scratch.body().c_str(), n)) return fail(c, 6, "Task cannot be read.");
+                if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
+                keepBody_ = bodyIsScript(task_.type, template_);
+            }
         }
         if (id > 0) {
             task_.id = static_cast<std::uint8_t>(id);
@@ -162,7 +180,7 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
         (void)task_.setName(formatText("%s %u", taskTypeInfo(task_.type).label, task_.id));
         if (template_ != nullptr) nameTemplate();
     }
-    if (template_ != nullptr && task_.type != 0) {
+    if (template_ != nullptr && task_.type != 0 && !keepBody_) {
         const smart_string body = template_->renderTask();
         if (!template_->lastRender().ok() || body.empty()) return fail(c, 6, "Task cannot be rendered.");
         if (!task_.setBody(body)) return fail(c, 6, "Task cannot be rendered.");
@@ -193,6 +211,7 @@ std::int32_t XmlRulesParser::onTaskType(WalkContext& c) {
     task_.modified = true;
     if (code == previous) return walkContinue;
     (void)task_.setBody(smart_string());
+    keepBody_ = false;
     if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
     if (code == 3) {
         TaskElement* e = element(12);

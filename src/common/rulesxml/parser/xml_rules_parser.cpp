@@ -105,6 +105,11 @@ smart_string XmlRulesParser::detectorLabel(std::uint32_t type, const char* suffi
     return formatText("%s%s", base, suffix == nullptr ? "" : suffix);
 }
 
+bool XmlRulesParser::bodyIsScript(std::uint8_t type, const Task* tpl) {
+    if (type == 0 || type == 7 || type == 15) return true;
+    return findTaskTemplate(type) == nullptr || tpl == nullptr || tpl->type() != type;
+}
+
 bool XmlRulesParser::parse(const char* text, const DeviceRecord& device, SyntaxCheckerCallback* callback) {
     lock::ScopedLock guard(mutex_);
     if (model_ == nullptr || copy_ == nullptr) return false;

@@ -234,6 +234,9 @@ public:
     // model; false (element left empty) for an algorithm id outside the
     // written families.
     bool writeRules(pugi::xml_node rules);
+    // Whether the document carries a task's body as its Script rather than
+    // as the settings of its template (the task's template, may be null).
+    static bool bodyIsScript(std::uint8_t type, const Task* tpl);
 
     // Internal steps, public for the request layer and the tests.
     bool refreshDocument();
@@ -314,6 +317,9 @@ private:
     pugi::xml_document document_;
     Task* template_ = nullptr;
     smart_string createdId_;
+    // The task's body stays as it is on leave instead of being rendered
+    // from the template.
+    bool keepBody_ = false;
     RulesLoadError loadError_;
 };
 

@@ -747,3 +747,60 @@ TEST_F(Compiler, DeletingEveryDetectorOfAKindDeletesTheTasksThatUsedThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A request on an element inside a task changes that element of the task
+// and keeps the rest of it.
+TEST_F(Compiler, RequestsOnAnElementOfATaskChangeThatTask) {
+    struct Case {
+        const char* line;
+        std::string content;
+        const char* name;
+        bool enabled;
+        std::uint32_t field;
+    } cases[] = {
+        {"PUT /Rules/Task/1/Name", "<Name>Renamed</Name>", "Renamed", true, 1},
+        {"PUT /Rules/Task/1/Enabled", "<Enabled>false</Enabled>", "A", false, 1},
+        {"PUT /Rules/Task/1/ObjectInField/FieldID", "<FieldID>2</FieldID>", "A", true, 2},
+        {"PUT /Rules/Task/1/ObjectInField", "<ObjectInField><FieldID>2</FieldID></ObjectInField>", "A", true, 2},
+    };
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser parser(352, 288);
+        ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));
+        smart_string reply;
+        parser.request(reply, c.line, c.content.c_str(), false);
+        EXPECT_STREQ(reply.c_str(), "") << c.line;
+        TaskContent t;
+        ASSERT_EQ(parser.model().getTask(1, t), 0) << c.line;
+        EXPECT_EQ(t.type, 1) << c.line;
+        EXPECT_STREQ(t.name().c_str(), c.name) << c.line;
+        EXPECT_EQ(t.isEnabled(), c.enabled) << c.line;
+        ScriptContent enabled(352, 288);
+        ASSERT_EQ(enabled.parse(parser.model().text(), false), 0) << parser.model().text();
+        (void)enabled.enableAllTasks();
+        EXPECT_EQ(enabled.geometryTaskMask(static_cast<int>(c.field), geometryField) & 1u, 1u)
+            << c.line << "\n" << parser.model().text();
+        ASSERT_EQ(parser.model().getTask(2, t), 0) << c.line;
+        EXPECT_STREQ(t.name().c_str(), "B") << c.line;
+        parser.request(reply, "GET /Rules/Task/1/Name", "", false);
+        EXPECT_NE(std::string(reply.c_str()).find(std::string(">") + c.name + "<"), std::string::npos) << reply.c_str();
+    }
+    // A body the document shows as its script stays as it is, however often
+    // the task is renamed.
+    const std::string script = "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+                               "//@Task T:7 V:0 I:1 \"A\" {\n//[1.a=v:5;1.b=1;]\n"
+                               "external SimpleState #1 := GlobalChange; // by hand\n//@}\n";
+    kiv::XmlRulesParser parser(352, 288);
+    ASSERT_TRUE(parser.parse(script.c_str(), writtenDevice(), nullptr));
+    smart_string reply;
+    for (const char* name : {"<Name>B</Name>", "<Name>C</Name>"}) {
+        parser.request(reply, "PUT /Rules/Task/1/Name", name, false);
+        EXPECT_STREQ(reply.c_str(), "");
+    }
+    std::string renamed = script;
+    renamed.replace(renamed.find("\"A\""), 3, "\"C\"");
+    EXPECT_EQ(std::string(parser.model().text()), renamed);
+}
+
+}  // namespace

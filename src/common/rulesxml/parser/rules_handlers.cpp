@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/evl/script_geometry_writer.h"
 #include "common/rulesxml/parser/rules_values.h"
 #include "common/rulesxml/parser/xml_rules_parser.h"
 
@@ -185,7 +186,9 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
         if (!template_->lastRender().ok() || body.empty()) return fail(c, 6, "Task cannot be rendered.");
         if (!task_.setBody(body)) return fail(c, 6, "Task cannot be rendered.");
     }
-    return commitTask();
+    const std::int32_t stored = commitTask();
+    if (stored == 6) c.message = formatText("Task %u cannot be stored: the task script is full.", task_.id);
+    return stored;
 }
 
 std::int32_t XmlRulesParser::onTaskName(WalkContext& c) {
@@ -362,8 +365,18 @@ std::int32_t XmlRulesParser::detectorLeave(WalkContext& c) {
         }
         if (type == geometryLine) geometry_.line.pointCountCopy = geometry_.line.pointCount;
         if (!model_->hasResolution()) (void)model_->writeResolution();
+        char statement[1024];
+        const int written = writeGeometryStatement(geometry_, model_->resolution, statement, sizeof statement);
         if (model_->findGeometry(geometry_.id, type) != nullptr) (void)model_->replaceGeometry(geometry_.id, type, geometry_);
         else (void)model_->insertGeometry(geometry_);
+        // The model leaves its text as it was when the statement does not fit;
+        // an element without id (the document's pattern for a new detector)
+        // stores nothing.
+        if (geometry_.id != 0 && (written == 0 || std::strstr(model_->text(), statement) == nullptr)) {
+            c.message = formatText("%s %u cannot be stored: the task script is full.", detectorLabel(type, "").c_str(),
+                                   static_cast<unsigned>(geometry_.id));
+            return 6;
+        }
         return walkContinue;
     }
     if (geometry_.id == 0) {

@@ -237,6 +237,7 @@ std::int32_t XmlRulesParser::commitTask() {
     if (task_.name().empty()) {
         (void)task_.setName(formatText("%s %u", taskTypeInfo(task_.type).label, task_.id));
     }
+    const smart_string block = task_.write();
     TaskContent scratch;
     if (model_->getTask(task_.id, scratch) == 6) {
         createdId_ = smart_string::fromInt(task_.id);
@@ -244,6 +245,8 @@ std::int32_t XmlRulesParser::commitTask() {
     } else {
         (void)model_->replaceTask(task_.id, task_);
     }
+    // The model leaves its text as it was when the block does not fit.
+    if (block.empty() || std::strstr(model_->text(), block.c_str()) == nullptr) return 6;
     return walkContinue;
 }
 

@@ -242,6 +242,8 @@ public:
     bool refreshDocument();
     // False when a task of id 0 finds no free id 1..16.
     [[nodiscard]] bool recreateTask();
+    // -1 when the model holds the task as written; 1 for a task without id,
+    // 6 when the model could not store it (its text would be too long).
     std::int32_t commitTask();
     void addDefaultTask();
     std::int32_t applyDefaultTaskType();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -801,6 +802,49 @@ TEST_F(Compiler, RequestsOnAnElementOfATaskChangeThatTask) {
     std::string renamed = script;
     renamed.replace(renamed.find("\"A\""), 3, "\"C\"");
     EXPECT_EQ(std::string(parser.model().text()), renamed);
+}
+
+}  // namespace
+
+namespace {
+
+// A Custom task whose script is comment lines of about the given size.
+std::string customTask(int id, std::size_t size) {
+    std::string script;
+    while (script.size() < size) script += "// " + std::string(60, 'x') + "\n";
+    return "<Task id=\"" + std::to_string(id) + "\"><Name>C" + std::to_string(id) +
+           "</Name><Type><item selected=\"true\">Custom</item></Type><Custom><Script>" + script + "</Script></Custom></Task>";
+}
+
+TEST_F(Compiler, WhatDoesNotFitTheScriptFailsTheLoadOrTheRequest) {
+    // The second task does not fit beside the first.
+    const std::string text = "<Rules>\n" + customTask(1, 9000) + "\n" + customTask(2, 9000) + "\n</Rules>";
+    kiv::XmlRulesParser full(352, 288);
+    EXPECT_FALSE(full.parse(text.c_str(), writtenDevice(), nullptr));
+    EXPECT_EQ(full.loadError().code, 6);
+    EXPECT_STREQ(full.loadError().message.c_str(), "Task 2 cannot be stored: the task script is full.");
+    const std::string before = text.substr(0, text.find("<Task id=\"2\""));
+    EXPECT_EQ(full.loadError().line, 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n')));
+
+    kiv::XmlRulesParser parser(352, 288);
+    (void)parser.parse(("<Rules>" + customTask(1, 9000) + "</Rules>").c_str(), writtenDevice(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    ASSERT_EQ(parser.model().taskCount, 1);
+    const std::string stored = parser.model().text();
+    smart_string reply;
+    const char* internal = "<data error=\"6\">An internal server error occurred.</data>";
+    parser.request(reply, "POST /Rules/Task", customTask(0, 9000).c_str(), false);
+    EXPECT_STREQ(reply.c_str(), internal);
+    parser.request(reply, "PUT /Rules/Task/1", customTask(1, 17000).c_str(), false);
+    EXPECT_STREQ(reply.c_str(), internal);
+    EXPECT_EQ(std::string(parser.model().text()), stored);
+
+    kiv::XmlRulesParser nearlyFull(352, 288);
+    (void)nearlyFull.parse(("<Rules>" + customTask(1, 16200) + "</Rules>").c_str(), writtenDevice(), nullptr);
+    ASSERT_EQ(nearlyFull.loadError().code, -1) << nearlyFull.loadError().message.c_str();
+    nearlyFull.request(reply, "POST /Rules/Detectors/Field", "", false);
+    EXPECT_STREQ(reply.c_str(), internal);
+    EXPECT_EQ(nearlyFull.model().geometryCount, 0);
 }
 
 }  // namespace

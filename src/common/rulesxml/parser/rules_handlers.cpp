@@ -258,6 +258,7 @@ std::int32_t XmlRulesParser::onTaskLoitering(WalkContext& c) {
 
 std::int32_t XmlRulesParser::onCustomScript(WalkContext& c) {
     if (!task_.setBody(c.value)) return fail(c, 3, "Task script cannot be set.");
+    keepBody_ = true;
     return walkContinue;
 }
 

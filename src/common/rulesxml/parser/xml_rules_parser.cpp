@@ -106,7 +106,9 @@ smart_string XmlRulesParser::detectorLabel(std::uint32_t type, const char* suffi
 }
 
 bool XmlRulesParser::bodyIsScript(std::uint8_t type, const Task* tpl) {
-    if (type == 0 || type == 7 || type == 15) return true;
+    if (type == 0 || type == 7 || type == 13 || type == 15 || type == 16 || type == 41) return true;
+    // A type without a kind element of its own is written as Custom.
+    if (taskTypeCode(taskTypeInfo(type).key) != type) return true;
     return findTaskTemplate(type) == nullptr || tpl == nullptr || tpl->type() != type;
 }
 

@@ -848,3 +848,50 @@ TEST_F(Compiler, WhatDoesNotFitTheScriptFailsTheLoadOrTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tasks whose settings the document does not show as elements come back
+// from a document with their body.
+TEST_F(Compiler, TasksWrittenAsTheirScriptLoadBackWithIt) {
+    const char* detectors =
+        "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+        "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) ObjectSet(FootPoint) };\n"
+        "Line #1 := { Point(-0.5, 0.0) Point(0.5, 0.0) TriggerPoint(FootPoint) };\n";
+    const char* tasks[] = {
+        "//@Task T:7 V:0 I:1 \"Tamper\" {\n//[1.a=v:5;1.b=1;]\nexternal SimpleState #1 := GlobalChange or "
+        "SignalTooBright;\n//@}\n",
+        "//@Task T:13 V:0 I:2 \"Sim\" {\n//[1.b=2;2.a=(b1:1,b2:3,b3:9);]\nexternal ObjectState #2 := ObjectSize "
+        "within(3,9) ;\n//@}\n",
+        "//@Task T:41 V:0 I:3 \"CF\" {\n//[1.b=3;2.a=(a:1,t:2);]\nFlowDetector #3 := {CounterFlow(2,1) };\nexternal "
+        "SimpleState #3 := DetectedFlow #3;\n//@}\n",
+        "//@Task T:16 V:0 I:4 \"PC\" {\n//[2.a=s1:1;2.b=32;2.f=4;2.k=TopLeft(0,0);5.c=4;6.a=(s1:1,l1:1,t1:in);7.a=m:"
+        "1000000000;]\nEvent#32:=CrossedLine#1;external Counter#4 := { Event#32 Text(\"in:\") TopLeft(0,0) "
+        "Mode(Wraparound) within(0,1000000000) };\n SimpleState#4:= Counter#4 within(1000000000,*);\n//@}\n",
+        "//@Task T:15 V:0 I:5 \"Cnt\" {\n//[2.a=s1:1;2.b=32;2.f=5;2.k=TopLeft(0,0);5.c=5;6.a=(s1:1,l1:1,t1:in);7.a=m:"
+        "1000000000;]\nEvent#32:={CrossedLine#1};\nexternal Counter#5 := { Event#32 Text(\"in:\") TopLeft(0,0) "
+        "Mode(Wraparound) within(0,1000000000) };\n SimpleState#5:= Counter#5 within(1000000000,*);\n//@}\n",
+        // A template without a kind element of its own: the task comes back as Custom with its body.
+        "//@Task T:43 V:0 I:6 \"MRD\" {\n//[1.a=1;1.b=6;2.a=v:40;]\nFlowDetector #6 := { Activity(30.000000,100) Field #1 "
+        "};\nMotionDetector #6 := { Activity(30.000000,100) Field #1 };\nexternal ObjectState #6 :=  InsideField #1;\n"
+        "external SimpleState #6 := DetectedMotion #6 || DetectedFlow #6;\n//@}\n",
+    };
+    for (const char* task : tasks) {
+        kiv::XmlRulesParser first(352, 288);
+        ASSERT_TRUE(first.parse((std::string(detectors) + task).c_str(), writtenDevice(), nullptr)) << task;
+        ASSERT_EQ(first.model().taskCount, 1) << task;
+        const std::string written = documentOf(first);
+        kiv::XmlRulesParser second(352, 288);
+        (void)second.parse(written.c_str(), writtenDevice(), nullptr);
+        ASSERT_EQ(second.loadError().code, -1) << task << second.loadError().message.c_str();
+        ASSERT_EQ(second.model().taskCount, 1) << task;
+        const TaskContent& a = first.model().taskAt(0);
+        const TaskContent& b = second.model().taskAt(0);
+        EXPECT_EQ(b.type, a.type == 43 ? 0 : a.type) << task;
+        EXPECT_STREQ(b.name().c_str(), a.name().c_str()) << task;
+        EXPECT_STREQ(b.body().c_str(), a.body().c_str()) << task << "\n" << written;
+        EXPECT_EQ(documentOf(second), written) << task;
+    }
+}
+
+}  // namespace

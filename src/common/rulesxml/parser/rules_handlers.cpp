@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/evl/script_geometry_writer.h"
 #include "common/rulesxml/parser/rules_values.h"
 #include "common/rulesxml/parser/xml_rules_parser.h"
 
@@ -23,6 +24,13 @@ bool targetIs(const WalkContext& c, const char* name) {
 }
 bool targetWithoutId(const WalkContext& c, const char* name) {
     return targetIs(c, name) && !c.target.attribute("id");
+}
+// Whether the request's target lies inside the element being walked.
+bool targetInside(const WalkContext& c) {
+    for (pugi::xml_node n = c.target.parent(); n; n = n.parent()) {
+        if (n == c.node) return true;
+    }
+    return false;
 }
 
 // The element's id as a number: 0 when empty, -1 when not a number.
@@ -116,6 +124,7 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
         task_.reset();
         (void)task_.setName(smart_string());
         (void)task_.setBody(smart_string());
+        keepBody_ = false;
         if (id < 0) return fail(c, 0, "Task index exceeds maximum range (>16).");
         if (hasFlag(c, postFlag)) {
             if (id >= 17) return fail(c, 0, "Task index exceeds maximum range (>16).");
@@ -134,6 +143,16 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
             if (id >= 17) return fail(c, 0, "Task index exceeds maximum range (>16).");
             TaskContent scratch;
             if (model_->getTask(static_cast<int>(id), scratch) != 0) return fail(c, 0, "Task not found.");
+            if (targetInside(c)) {
+                // A request on an element of the task edits the model's task;
+                // its closing line brings the body's last line feed back.
+                task_ = scratch;
+                std::uint32_t n = scratch.body().length();
+                while (n > 0 && scratch.body().c_str()[n - 1] == '\n') --n;
+                if (!task_.setBody(scratch.body().c_str(), n)) return fail(c, 6, "Task cannot be read.");
+                if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
+                keepBody_ = bodyIsScript(task_.type, template_);
+            }
         }
         if (id > 0) {
             task_.id = static_cast<std::uint8_t>(id);
@@ -162,12 +181,14 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
         (void)task_.setName(formatText("%s %u", taskTypeInfo(task_.type).label, task_.id));
         if (template_ != nullptr) nameTemplate();
     }
-    if (template_ != nullptr && task_.type != 0) {
+    if (template_ != nullptr && task_.type != 0 && !keepBody_) {
         const smart_string body = template_->renderTask();
         if (!template_->lastRender().ok() || body.empty()) return fail(c, 6, "Task cannot be rendered.");
         if (!task_.setBody(body)) return fail(c, 6, "Task cannot be rendered.");
     }
-    return commitTask();
+    const std::int32_t stored = commitTask();
+    if (stored == 6) c.message = formatText("Task %u cannot be stored: the task script is full.", task_.id);
+    return stored;
 }
 
 std::int32_t XmlRulesParser::onTaskName(WalkContext& c) {
@@ -193,6 +214,7 @@ std::int32_t XmlRulesParser::onTaskType(WalkContext& c) {
     task_.modified = true;
     if (code == previous) return walkContinue;
     (void)task_.setBody(smart_string());
+    keepBody_ = false;
     if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
     if (code == 3) {
         TaskElement* e = element(12);
@@ -236,6 +258,7 @@ std::int32_t XmlRulesParser::onTaskLoitering(WalkContext& c) {
 
 std::int32_t XmlRulesParser::onCustomScript(WalkContext& c) {
     if (!task_.setBody(c.value)) return fail(c, 3, "Task script cannot be set.");
+    keepBody_ = true;
     return walkContinue;
 }
 
@@ -343,12 +366,29 @@ std::int32_t XmlRulesParser::detectorLeave(WalkContext& c) {
         }
         if (type == geometryLine) geometry_.line.pointCountCopy = geometry_.line.pointCount;
         if (!model_->hasResolution()) (void)model_->writeResolution();
+        char statement[1024];
+        const int written = writeGeometryStatement(geometry_, model_->resolution, statement, sizeof statement);
         if (model_->findGeometry(geometry_.id, type) != nullptr) (void)model_->replaceGeometry(geometry_.id, type, geometry_);
         else (void)model_->insertGeometry(geometry_);
+        // The model leaves its text as it was when the statement does not fit;
+        // an element without id (the document's pattern for a new detector)
+        // stores nothing.
+        if (geometry_.id != 0 && (written == 0 || std::strstr(model_->text(), statement) == nullptr)) {
+            c.message = formatText("%s %u cannot be stored: the task script is full.", detectorLabel(type, "").c_str(),
+                                   static_cast<unsigned>(geometry_.id));
+            return 6;
+        }
         return walkContinue;
     }
     if (geometry_.id == 0) {
+        // The tasks of the removed detectors go with them, as for one detector.
+        std::uint32_t mask = 0;
+        for (int i = 0; i < model_->geometryCount; ++i) {
+            const ScriptGeometry& g = model_->geometries[i];
+            if (g.type == type) mask |= model_->geometryTaskMask(g.id, type);
+        }
         if (model_->removeGeometriesOfType(type) != 0) return fail(c, 6, "Cannot remove all detectors.");
+        removeTasksOfMask(mask & 0xFFFFu);
         return walkContinue;
     }
     const std::uint32_t mask = model_->geometryTaskMask(geometry_.id, type);

@@ -445,8 +445,7 @@ void XmlRulesParser::writeTask(pugi::xml_node rules, const TaskContent& t, const
     }
 
     // Kind settings.
-    const bool templated = findTaskTemplate(t.type) != nullptr && tpl->type() == t.type;
-    if (code == 0 || code == 7 || code == 15 || !templated) {
+    if (bodyIsScript(t.type, tpl)) {
         // The block's closing line brings its own line feed back.
         std::uint32_t n = t.body().length();
         while (n > 0 && t.body().c_str()[n - 1] == '\n') --n;

@@ -105,6 +105,13 @@ smart_string XmlRulesParser::detectorLabel(std::uint32_t type, const char* suffi
     return formatText("%s%s", base, suffix == nullptr ? "" : suffix);
 }
 
+bool XmlRulesParser::bodyIsScript(std::uint8_t type, const Task* tpl) {
+    if (type == 0 || type == 7 || type == 13 || type == 15 || type == 16 || type == 41) return true;
+    // A type without a kind element of its own is written as Custom.
+    if (taskTypeCode(taskTypeInfo(type).key) != type) return true;
+    return findTaskTemplate(type) == nullptr || tpl == nullptr || tpl->type() != type;
+}
+
 bool XmlRulesParser::parse(const char* text, const DeviceRecord& device, SyntaxCheckerCallback* callback) {
     lock::ScopedLock guard(mutex_);
     if (model_ == nullptr || copy_ == nullptr) return false;
@@ -232,6 +239,7 @@ std::int32_t XmlRulesParser::commitTask() {
     if (task_.name().empty()) {
         (void)task_.setName(formatText("%s %u", taskTypeInfo(task_.type).label, task_.id));
     }
+    const smart_string block = task_.write();
     TaskContent scratch;
     if (model_->getTask(task_.id, scratch) == 6) {
         createdId_ = smart_string::fromInt(task_.id);
@@ -239,6 +247,8 @@ std::int32_t XmlRulesParser::commitTask() {
     } else {
         (void)model_->replaceTask(task_.id, task_);
     }
+    // The model leaves its text as it was when the block does not fit.
+    if (block.empty() || std::strstr(model_->text(), block.c_str()) == nullptr) return 6;
     return walkContinue;
 }
 

@@ -234,11 +234,16 @@ public:
     // model; false (element left empty) for an algorithm id outside the
     // written families.
     bool writeRules(pugi::xml_node rules);
+    // Whether the document carries a task's body as its Script rather than
+    // as the settings of its template (the task's template, may be null).
+    static bool bodyIsScript(std::uint8_t type, const Task* tpl);
 
     // Internal steps, public for the request layer and the tests.
     bool refreshDocument();
     // False when a task of id 0 finds no free id 1..16.
     [[nodiscard]] bool recreateTask();
+    // -1 when the model holds the task as written; 1 for a task without id,
+    // 6 when the model could not store it (its text would be too long).
     std::int32_t commitTask();
     void addDefaultTask();
     std::int32_t applyDefaultTaskType();
@@ -314,6 +319,9 @@ private:
     pugi::xml_document document_;
     Task* template_ = nullptr;
     smart_string createdId_;
+    // The task's body stays as it is on leave instead of being rendered
+    // from the template.
+    bool keepBody_ = false;
     RulesLoadError loadError_;
 };
 

@@ -37,7 +37,7 @@ enum Walker : int {
     wDetectors, wField, wLine, wRoute, wRoutePosition, wCrowdField, wPointXY, wTask, wObjectInField, wCrossingLine,
     wLoitering, wConditionChange, wFollowingRoute, wRemovedObject, wIdleObject, wEnteringField, wLeavingField,
     wCrowdDetection, wCounter, wOccupancy, wCustom, wFlowTask, wFlowSpeed, wMotionTask, wObjectPropertyChildren,
-    wColorHistogram, wColor, wMinMax, walkerCount
+    wColorHistogram, wColor, wMinMax, wScriptKind, walkerCount
 };
 
 enum class Kind : std::uint8_t {
@@ -62,7 +62,7 @@ struct WalkerSpec {
     // Own operation, -1 for a children walker.
     int slot;
     bool identity;
-    Child children[20];
+    Child children[24];
 };
 
 constexpr Child value(const char* name, int slot) { return {name, Kind::value, slot, -1}; }
@@ -120,7 +120,9 @@ const WalkerSpec walkers[walkerCount] = {
       walk("ConditionChange", wConditionChange), walk("FollowingRoute", wFollowingRoute),
       walk("RemovedObject", wRemovedObject), walk("IdleObject", wIdleObject), walk("EnteringField", wEnteringField),
       walk("LeavingField", wLeavingField), walk("CrowdDetection", wCrowdDetection), walk("Counter", wCounter),
-      walk("Occupancy", wOccupancy), walk("Custom", wCustom), walk("Flow", wFlowTask), walk("Motion", wMotionTask)}},
+      walk("Occupancy", wOccupancy), walk("Custom", wCustom), walk("Flow", wFlowTask), walk("Motion", wMotionTask),
+      walk("Tampering", wScriptKind), walk("SimilaritySearch", wScriptKind), walk("CounterObsolete", wScriptKind),
+      walk("BevPeopleCounter", wScriptKind), walk("Counterflow", wScriptKind)}},
     /* wObjectInField */ {127, false, {value("FieldID", 69), objectProperty}},
     /* wCrossingLine */
     {115, false,
@@ -154,6 +156,8 @@ const WalkerSpec walkers[walkerCount] = {
     /* wColorHistogram */ {74, true, {walk("Color", wColor), value("Precision", 6)}},
     /* wColor */ {5, true, {value("RGB", 7), value("Weight", 8)}},
     /* wMinMax */ {-1, false, {value("Min", 63), value("Max", 62)}},
+    // The kinds whose settings the document carries only as their Script.
+    /* wScriptKind */ {-1, false, {value("Script", 23)}},
 };
 
 smart_string textOf(const char* text) {

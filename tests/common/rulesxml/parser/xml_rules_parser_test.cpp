@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -707,6 +708,190 @@ TEST_F(Compiler, RequestsReadAndChangeTheDocument) {
     EXPECT_EQ(parser.model().geometryCount, 1);
     parser.request(reply, "PUT /Other", "<Rules/>", false);
     EXPECT_STREQ(reply.c_str(), "<data error=\"0\">Requested node cannot be found.</data>");
+}
+
+}  // namespace
+
+namespace {
+
+const char* twoFieldTasks =
+    "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+    "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) ObjectSet(FootPoint) };\n"
+    "Field #2 := { Point(-0.9, -0.9) Point(0.1, -0.9) Point(0.1, 0.1) ObjectSet(FootPoint) };\n"
+    "//@Task T:1 V:0 I:1 \"A\" {\n"
+    "//[1.a=1;1.b=1;]\n"
+    "external ObjectState #1 := InsideField #1;\n"
+    "external Event #1 := OnSet ObjectState #1;\n"
+    "//@}\n"
+    "//@Task T:1 V:0 I:2 \"B\" {\n"
+    "//[1.a=2;1.b=2;]\n"
+    "external ObjectState #2 := InsideField #2;\n"
+    "external Event #2 := OnSet ObjectState #2;\n"
+    "//@}\n";
+
+bool compiles(const char* text) {
+    ScriptContent check(352, 288);
+    return check.parse(text, false) == 0;
+}
+
+TEST_F(Compiler, DeletingEveryDetectorOfAKindDeletesTheTasksThatUsedThem) {
+    kiv::XmlRulesParser parser(352, 288);
+    ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));
+    ASSERT_EQ(parser.model().taskCount, 2);
+    smart_string reply;
+    parser.request(reply, "DELETE /Rules/Detectors/Field", "", false);
+    EXPECT_STREQ(reply.c_str(), "");
+    EXPECT_EQ(parser.model().findGeometry(1, geometryField), nullptr);
+    EXPECT_EQ(parser.model().findGeometry(2, geometryField), nullptr);
+    EXPECT_EQ(parser.model().taskCount, 0) << parser.model().text();
+    EXPECT_TRUE(compiles(parser.model().text())) << parser.model().text();
+}
+
+}  // namespace
+
+namespace {
+
+// A request on an element inside a task changes that element of the task
+// and keeps the rest of it.
+TEST_F(Compiler, RequestsOnAnElementOfATaskChangeThatTask) {
+    struct Case {
+        const char* line;
+        std::string content;
+        const char* name;
+        bool enabled;
+        std::uint32_t field;
+    } cases[] = {
+        {"PUT /Rules/Task/1/Name", "<Name>Renamed</Name>", "Renamed", true, 1},
+        {"PUT /Rules/Task/1/Enabled", "<Enabled>false</Enabled>", "A", false, 1},
+        {"PUT /Rules/Task/1/ObjectInField/FieldID", "<FieldID>2</FieldID>", "A", true, 2},
+        {"PUT /Rules/Task/1/ObjectInField", "<ObjectInField><FieldID>2</FieldID></ObjectInField>", "A", true, 2},
+    };
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser parser(352, 288);
+        ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));
+        smart_string reply;
+        parser.request(reply, c.line, c.content.c_str(), false);
+        EXPECT_STREQ(reply.c_str(), "") << c.line;
+        TaskContent t;
+        ASSERT_EQ(parser.model().getTask(1, t), 0) << c.line;
+        EXPECT_EQ(t.type, 1) << c.line;
+        EXPECT_STREQ(t.name().c_str(), c.name) << c.line;
+        EXPECT_EQ(t.isEnabled(), c.enabled) << c.line;
+        ScriptContent enabled(352, 288);
+        ASSERT_EQ(enabled.parse(parser.model().text(), false), 0) << parser.model().text();
+        (void)enabled.enableAllTasks();
+        EXPECT_EQ(enabled.geometryTaskMask(static_cast<int>(c.field), geometryField) & 1u, 1u)
+            << c.line << "\n" << parser.model().text();
+        ASSERT_EQ(parser.model().getTask(2, t), 0) << c.line;
+        EXPECT_STREQ(t.name().c_str(), "B") << c.line;
+        parser.request(reply, "GET /Rules/Task/1/Name", "", false);
+        EXPECT_NE(std::string(reply.c_str()).find(std::string(">") + c.name + "<"), std::string::npos) << reply.c_str();
+    }
+    // A body the document shows as its script stays as it is, however often
+    // the task is renamed.
+    const std::string script = "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+                               "//@Task T:7 V:0 I:1 \"A\" {\n//[1.a=v:5;1.b=1;]\n"
+                               "external SimpleState #1 := GlobalChange; // by hand\n//@}\n";
+    kiv::XmlRulesParser parser(352, 288);
+    ASSERT_TRUE(parser.parse(script.c_str(), writtenDevice(), nullptr));
+    smart_string reply;
+    for (const char* name : {"<Name>B</Name>", "<Name>C</Name>"}) {
+        parser.request(reply, "PUT /Rules/Task/1/Name", name, false);
+        EXPECT_STREQ(reply.c_str(), "");
+    }
+    std::string renamed = script;
+    renamed.replace(renamed.find("\"A\""), 3, "\"C\"");
+    EXPECT_EQ(std::string(parser.model().text()), renamed);
+}
+
+}  // namespace
+
+namespace {
+
+// A Custom task whose script is comment lines of about the given size.
+std::string customTask(int id, std::size_t size) {
+    std::string script;
+    while (script.size() < size) script += "// " + std::string(60, 'x') + "\n";
+    return "<Task id=\"" + std::to_string(id) + "\"><Name>C" + std::to_string(id) +
+           "</Name><Type><item selected=\"true\">Custom</item></Type><Custom><Script>" + script + "</Script></Custom></Task>";
+}
+
+TEST_F(Compiler, WhatDoesNotFitTheScriptFailsTheLoadOrTheRequest) {
+    // The second task does not fit beside the first.
+    const std::string text = "<Rules>\n" + customTask(1, 9000) + "\n" + customTask(2, 9000) + "\n</Rules>";
+    kiv::XmlRulesParser full(352, 288);
+    EXPECT_FALSE(full.parse(text.c_str(), writtenDevice(), nullptr));
+    EXPECT_EQ(full.loadError().code, 6);
+    EXPECT_STREQ(full.loadError().message.c_str(), "Task 2 cannot be stored: the task script is full.");
+    const std::string before = text.substr(0, text.find("<Task id=\"2\""));
+    EXPECT_EQ(full.loadError().line, 1 + static_cast<int>(std::count(before.begin(), before.end(), '\n')));
+
+    kiv::XmlRulesParser parser(352, 288);
+    (void)parser.parse(("<Rules>" + customTask(1, 9000) + "</Rules>").c_str(), writtenDevice(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    ASSERT_EQ(parser.model().taskCount, 1);
+    const std::string stored = parser.model().text();
+    smart_string reply;
+    const char* internal = "<data error=\"6\">An internal server error occurred.</data>";
+    parser.request(reply, "POST /Rules/Task", customTask(0, 9000).c_str(), false);
+    EXPECT_STREQ(reply.c_str(), internal);
+    parser.request(reply, "PUT /Rules/Task/1", customTask(1, 17000).c_str(), false);
+    EXPECT_STREQ(reply.c_str(), internal);
+    EXPECT_EQ(std::string(parser.model().text()), stored);
+
+    kiv::XmlRulesParser nearlyFull(352, 288);
+    (void)nearlyFull.parse(("<Rules>" + customTask(1, 16200) + "</Rules>").c_str(), writtenDevice(), nullptr);
+    ASSERT_EQ(nearlyFull.loadError().code, -1) << nearlyFull.loadError().message.c_str();
+    nearlyFull.request(reply, "POST /Rules/Detectors/Field", "", false);
+    EXPECT_STREQ(reply.c_str(), internal);
+    EXPECT_EQ(nearlyFull.model().geometryCount, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Tasks whose settings the document does not show as elements come back
+// from a document with their body.
+TEST_F(Compiler, TasksWrittenAsTheirScriptLoadBackWithIt) {
+    const char* detectors =
+        "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+        "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) ObjectSet(FootPoint) };\n"
+        "Line #1 := { Point(-0.5, 0.0) Point(0.5, 0.0) TriggerPoint(FootPoint) };\n";
+    const char* tasks[] = {
+        "//@Task T:7 V:0 I:1 \"Tamper\" {\n//[1.a=v:5;1.b=1;]\nexternal SimpleState #1 := GlobalChange or "
+        "SignalTooBright;\n//@}\n",
+        "//@Task T:13 V:0 I:2 \"Sim\" {\n//[1.b=2;2.a=(b1:1,b2:3,b3:9);]\nexternal ObjectState #2 := ObjectSize "
+        "within(3,9) ;\n//@}\n",
+        "//@Task T:41 V:0 I:3 \"CF\" {\n//[1.b=3;2.a=(a:1,t:2);]\nFlowDetector #3 := {CounterFlow(2,1) };\nexternal "
+        "SimpleState #3 := DetectedFlow #3;\n//@}\n",
+        "//@Task T:16 V:0 I:4 \"PC\" {\n//[2.a=s1:1;2.b=32;2.f=4;2.k=TopLeft(0,0);5.c=4;6.a=(s1:1,l1:1,t1:in);7.a=m:"
+        "1000000000;]\nEvent#32:=CrossedLine#1;external Counter#4 := { Event#32 Text(\"in:\") TopLeft(0,0) "
+        "Mode(Wraparound) within(0,1000000000) };\n SimpleState#4:= Counter#4 within(1000000000,*);\n//@}\n",
+        "//@Task T:15 V:0 I:5 \"Cnt\" {\n//[2.a=s1:1;2.b=32;2.f=5;2.k=TopLeft(0,0);5.c=5;6.a=(s1:1,l1:1,t1:in);7.a=m:"
+        "1000000000;]\nEvent#32:={CrossedLine#1};\nexternal Counter#5 := { Event#32 Text(\"in:\") TopLeft(0,0) "
+        "Mode(Wraparound) within(0,1000000000) };\n SimpleState#5:= Counter#5 within(1000000000,*);\n//@}\n",
+        // A template without a kind element of its own: the task comes back as Custom with its body.
+        "//@Task T:43 V:0 I:6 \"MRD\" {\n//[1.a=1;1.b=6;2.a=v:40;]\nFlowDetector #6 := { Activity(30.000000,100) Field #1 "
+        "};\nMotionDetector #6 := { Activity(30.000000,100) Field #1 };\nexternal ObjectState #6 :=  InsideField #1;\n"
+        "external SimpleState #6 := DetectedMotion #6 || DetectedFlow #6;\n//@}\n",
+    };
+    for (const char* task : tasks) {
+        kiv::XmlRulesParser first(352, 288);
+        ASSERT_TRUE(first.parse((std::string(detectors) + task).c_str(), writtenDevice(), nullptr)) << task;
+        ASSERT_EQ(first.model().taskCount, 1) << task;
+        const std::string written = documentOf(first);
+        kiv::XmlRulesParser second(352, 288);
+        (void)second.parse(written.c_str(), writtenDevice(), nullptr);
+        ASSERT_EQ(second.loadError().code, -1) << task << second.loadError().message.c_str();
+        ASSERT_EQ(second.model().taskCount, 1) << task;
+        const TaskContent& a = first.model().taskAt(0);
+        const TaskContent& b = second.model().taskAt(0);
+        EXPECT_EQ(b.type, a.type == 43 ? 0 : a.type) << task;
+        EXPECT_STREQ(b.name().c_str(), a.name().c_str()) << task;
+        EXPECT_STREQ(b.body().c_str(), a.body().c_str()) << task << "\n" << written;
+        EXPECT_EQ(documentOf(second), written) << task;
+    }
 }
 
 }  // namespace

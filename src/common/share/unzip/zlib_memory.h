@@ -3,7 +3,8 @@
 
 #include <zlib.h>
 
-// items x size bytes; null when the product overflows or memory runs out.
+// items x size zero bytes, aligned to 8; null when the product overflows or
+// memory runs out.
 voidpf zlibAlloc(voidpf opaque, uInt items, uInt size);
 void zlibFree(voidpf opaque, voidpf block);
 

@@ -48,6 +48,7 @@ bool C_VCDLayerEncoder::putTagFrom(std::uint16_t id, const BitWriter& w) {
 bool C_VCDLayerEncoder::putTag(std::uint16_t id, const void* data, std::uint32_t length) {
     if (length == 0) return true;
     if (id > VCD_TAG_MAX_ID || data == nullptr || !out_.isByteAligned()) return false;
+    if (length > VCD_MAX_WRITER_FRAGMENT) return false;
     const std::uint64_t fragments = (std::uint64_t{length} - 1) / VCD_MAX_WRITER_FRAGMENT + 1;
     if (out_.bytesLeft() < length + VCD_TAG_HEADER_SIZE * fragments) return false;
     if (insertFragmentGaps(static_cast<const std::uint8_t*>(data), length, out_.current() + VCD_TAG_HEADER_SIZE,
@@ -208,7 +209,7 @@ bool C_VCDLayerEncoder_RTP::endFrame() { return packet_.flushPacket(true); }
 
 bool C_VCDLayerEncoder_RTP::putTag(std::uint16_t id, const void* data, std::uint32_t length) {
     if (length == 0) return true;
-    if (id > VCD_TAG_MAX_ID || data == nullptr) return false;
+    if (id > VCD_TAG_MAX_ID || data == nullptr || length > VCD_MAX_WRITER_FRAGMENT) return false;
     const auto* p = static_cast<const std::uint8_t*>(data);
     std::uint32_t remaining = length;
     bool first = true;

@@ -63,10 +63,11 @@ public:
     explicit C_VCDLayerEncoder(const BitWriter& out) : out_(out) {}
 
     [[nodiscard]] bool endFrame() override { return true; }
-    // Fragments of at most VCD_MAX_WRITER_FRAGMENT bytes, each behind its own
-    // header. The payload may already lie 4 bytes behind the position of
-    // `out`; it is spread in place. Nothing is written when the whole tag
-    // does not fit.
+    // The tag behind its header. The payload may already lie 4 bytes behind
+    // the position of `out`; it is moved there otherwise. Nothing is written
+    // when the tag does not fit or is longer than VCD_MAX_WRITER_FRAGMENT: a
+    // reader holds what it joined of a tag while it appends the next packet,
+    // so a whole tag obeys the bound of one fragment.
     [[nodiscard]] bool putTag(std::uint16_t id, const void* data, std::uint32_t length) override;
 
     // Tag 4: the bytes the object encoder wrote (built in place over
@@ -162,6 +163,7 @@ public:
     void setSequenceNumber(std::uint16_t sequence) override { packet_.setSequenceNumber(sequence); }
     std::uint16_t getSequenceNumber() const override { return packet_.sequenceNumber(); }
     // Fragments never cross a packet boundary (at most 1,420 bytes each).
+    // A tag longer than VCD_MAX_WRITER_FRAGMENT is refused, nothing sent.
     [[nodiscard]] bool putTag(std::uint16_t id, const void* data, std::uint32_t length) override;
     // The sync tags never straddle two packets.
     [[nodiscard]] bool putSyncInfo(std::uint32_t rtpTime, const VCDTimeWords& utc) override;

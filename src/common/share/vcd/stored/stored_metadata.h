@@ -8,6 +8,7 @@
 
 #include "common/foundation/bit_reader.h"
 #include "common/share/vcd/metadata/layer_tag_records.h"
+#include "common/share/vcd/metadata/object_records.h"
 
 // The times of the stored form are 90 kHz ticks; steps are milliseconds.
 inline constexpr std::uint32_t kStoredTicksPerMillisecond = 90;
@@ -102,6 +103,12 @@ struct StoredGlobalPosition {
 };
 [[nodiscard]] bool readStoredGlobalPosition(const std::uint8_t* payload, std::uint32_t length,
                                             StoredGlobalPosition& position);
+// The object's position that a stored record gives: with the first bit the
+// plane position (the first two values, signed 16.16 metres), else with the
+// second the geographic one (the upper 32 bits of the two wide values,
+// signed, 2^31 = 180 degrees: latitude, longitude). False when the record
+// holds neither.
+[[nodiscard]] bool storedObjectGlobalPosition(const StoredGlobalPosition& stored, VCDGlobalPosition& position);
 
 // The alarm words of an alarm-changes list: each entry toggles one bit of a
 // word that starts clear; entries of equal time give one word. Entries

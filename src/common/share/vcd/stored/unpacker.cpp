@@ -802,7 +802,7 @@ void C_VCDUnzipperWS::visitObjProp(ItemObjProp& item) {
             case kStoredGlobalPositionProperty: {
                 StoredGlobalPosition position;
                 if (readStoredGlobalPosition(data, length, position))
-                    o->globalPositionPresent = 1;
+                    o->globalPositionPresent = storedObjectGlobalPosition(position, o->globalPosition) ? 1 : 0;
                 else
                     trace("Could not decode global position\n");
                 break;

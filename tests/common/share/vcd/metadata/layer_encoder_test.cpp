@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "common/foundation/big_endian.h"
@@ -45,51 +46,55 @@ Bytes pattern(std::size_t n) {
 
 // ---- plain encoder ----
 
-TEST(PlainLayerEncoder, CutsLongPayloadsIntoFragmentsTheReaderCanHold) {
-    Bytes buffer(6000);
-    PlainLayerEncoder encoder(BitWriter(buffer.data(), 6000));
-    ASSERT_TRUE(encoder.beginLayer(2));
-    const Bytes payload = pattern(5000);
-    ASSERT_TRUE(encoder.putTag(VCD_TrajectoryTag, payload.data(), 5000));
-    const Bytes out = encoder.bytes();
-    ASSERT_EQ(out.size(), 5008u);
-    EXPECT_EQ(parse(headerAt(out, 0)), (Header{false, true, VCD_TrajectoryTag, 2, VCD_MAX_WRITER_FRAGMENT}));
-    const std::size_t second = 4 + VCD_MAX_WRITER_FRAGMENT;
-    EXPECT_EQ(parse(headerAt(out, second)), (Header{true, false, VCD_TrajectoryTag, 2, 5000 - VCD_MAX_WRITER_FRAGMENT}));
-    Bytes joined(out.begin() + 4, out.begin() + second);
-    joined.insert(joined.end(), out.begin() + second + 4, out.end());
-    EXPECT_EQ(joined, payload);
+TEST(PlainLayerEncoder, RefusesTagsLongerThanTheReaderCanHold) {
+    // A longer tag would be cut into fragments, and a reader joining them
+    // cannot hold the packets behind the first one.
+    struct Case {
+        std::uint32_t length;
+        bool put;
+    };
+    const Case cases[] = {{VCD_MAX_WRITER_FRAGMENT, true}, {VCD_MAX_WRITER_FRAGMENT + 1, false}, {5000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        Bytes buffer(6000, 0x5A);
+        PlainLayerEncoder encoder(BitWriter(buffer.data(), 6000));
+        ASSERT_TRUE(encoder.beginLayer(2));
+        const Bytes payload = pattern(c.length);
+        EXPECT_EQ(encoder.putTag(VCD_TrajectoryTag, payload.data(), c.length), c.put);
+        if (!c.put) {
+            EXPECT_EQ(encoder.byteLength(), 0u);
+            EXPECT_EQ(buffer, Bytes(6000, 0x5A));
+            continue;
+        }
+        const Bytes out = encoder.bytes();
+        ASSERT_EQ(out.size(), 4 + c.length);
+        EXPECT_EQ(parse(headerAt(out, 0)), (Header{false, false, VCD_TrajectoryTag, 2, c.length}));
+        EXPECT_EQ(Bytes(out.begin() + 4, out.end()), payload);
+    }
 }
 
 TEST(PlainLayerEncoder, WritesNothingWhenTheWholeTagDoesNotFit) {
-    Bytes buffer(5007, 0x5A);
-    PlainLayerEncoder encoder(BitWriter(buffer.data(), 5007));
-    const Bytes payload = pattern(5000);
-    EXPECT_FALSE(encoder.putTag(VCD_TrajectoryTag, payload.data(), 5000));
+    const std::uint32_t room = VCD_MAX_WRITER_FRAGMENT + 3;
+    Bytes buffer(room, 0x5A);
+    PlainLayerEncoder encoder(BitWriter(buffer.data(), room));
+    const Bytes payload = pattern(VCD_MAX_WRITER_FRAGMENT);
+    EXPECT_FALSE(encoder.putTag(VCD_TrajectoryTag, payload.data(), VCD_MAX_WRITER_FRAGMENT));
     EXPECT_EQ(encoder.byteLength(), 0u);
-    EXPECT_EQ(buffer, Bytes(5007, 0x5A));
+    EXPECT_EQ(buffer, Bytes(room, 0x5A));
 }
 
-TEST(PlainLayerEncoder, SpreadsAPayloadBuiltInPlace) {
+TEST(PlainLayerEncoder, PutsAPayloadBuiltInPlace) {
     Bytes buffer(8000);
     PlainLayerEncoder encoder(BitWriter(buffer.data(), 8000));
     ASSERT_TRUE(encoder.putFrameInfo(0, 704, 576, 0));
     BitWriter payload = encoder.beginTagPayload();
-    const Bytes data = pattern(6000);
-    ASSERT_TRUE(payload.putBytes(data.data(), 6000));
+    const Bytes data = pattern(VCD_MAX_WRITER_FRAGMENT);
+    ASSERT_TRUE(payload.putBytes(data.data(), VCD_MAX_WRITER_FRAGMENT));
     ASSERT_TRUE(encoder.putTagFrom(VCD_TransparentDataTag, payload));
     const Bytes out = encoder.bytes();
-    ASSERT_EQ(out.size(), 10 + 6000 + 3 * 4u);
-    Bytes joined;
-    std::size_t at = 10;
-    for (int k = 0; k < 3; ++k) {
-        const Header h = parse(headerAt(out, at));
-        EXPECT_EQ(h.continuation, k > 0);
-        EXPECT_EQ(h.more, k < 2);
-        joined.insert(joined.end(), out.begin() + at + 4, out.begin() + at + 4 + h.length);
-        at += 4 + h.length;
-    }
-    EXPECT_EQ(joined, data);
+    ASSERT_EQ(out.size(), 10 + 4 + VCD_MAX_WRITER_FRAGMENT);
+    EXPECT_EQ(parse(headerAt(out, 10)), (Header{false, false, VCD_TransparentDataTag, 0, VCD_MAX_WRITER_FRAGMENT}));
+    EXPECT_EQ(Bytes(out.begin() + 14, out.end()), data);
 }
 
 TEST(PlainLayerEncoder, RefusesIdsAndLayersThatDoNotFitTheHeader) {
@@ -221,21 +226,25 @@ protected:
 
 TEST_F(RtpEncoderTest, FragmentsNeverCrossAPacket) {
     ASSERT_TRUE(encoder.beginFrame(1234, 3));
-    const Bytes payload = pattern(3000);
-    ASSERT_TRUE(encoder.putTag(VCD_TransparentDataTag, payload.data(), 3000));
+    // Behind a filler that leaves 104 bytes of the first packet.
+    const Bytes filler = pattern(VCD_RTP_MAX_PAYLOAD - 104 - 4);
+    ASSERT_TRUE(encoder.putTag(VCD_IgnoreTag, filler.data(), static_cast<std::uint32_t>(filler.size())));
+    const Bytes payload = pattern(VCD_MAX_WRITER_FRAGMENT);
+    ASSERT_TRUE(encoder.putTag(VCD_TransparentDataTag, payload.data(), VCD_MAX_WRITER_FRAGMENT));
     ASSERT_EQ(sink.packets.size(), 2u);
     ASSERT_TRUE(encoder.endFrame());
     ASSERT_EQ(sink.packets.size(), 3u);
-    const std::uint32_t lengths[] = {1420, 1420, 160};
+    const std::uint32_t lengths[] = {100, 1420, VCD_MAX_WRITER_FRAGMENT - 1520};
+    const std::size_t at[] = {12 + 4 + filler.size(), 12, 12};
     Bytes joined;
     for (int k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         const Bytes& p = sink.packets[k];
-        ASSERT_EQ(p.size(), 12 + 4 + lengths[k]);
+        ASSERT_EQ(p.size(), at[k] + 4 + lengths[k]);
         EXPECT_EQ(rtpFields(p).marker, k == 2);
         EXPECT_EQ(rtpFields(p).timestamp, 1234u);
-        EXPECT_EQ(parse(headerAt(p, 12)), (Header{k > 0, k < 2, VCD_TransparentDataTag, 3, lengths[k]}));
-        joined.insert(joined.end(), p.begin() + 16, p.end());
+        EXPECT_EQ(parse(headerAt(p, at[k])), (Header{k > 0, k < 2, VCD_TransparentDataTag, 3, lengths[k]}));
+        joined.insert(joined.end(), p.begin() + at[k] + 4, p.end());
     }
     EXPECT_EQ(joined, payload);
 }
@@ -325,12 +334,12 @@ TEST_F(RtpEncoderTest, TagsReadBackThroughTheRtpDecoder) {
     std::uint8_t buffer[VCD_READER_BUFFER_SIZE];
     C_VCDLayerDecoder_RTP decoder(BitWriter(buffer, sizeof buffer));
     ASSERT_TRUE(encoder.beginFrame(777, 1));
-    const Bytes big = pattern(3500);
+    const Bytes big = pattern(VCD_MAX_WRITER_FRAGMENT);
     ASSERT_TRUE(encoder.putFrameInfo(0, 704, 576, 0));
-    ASSERT_TRUE(encoder.putTag(VCD_TransparentDataTag, big.data(), 3500));
+    ASSERT_TRUE(encoder.putTag(VCD_TransparentDataTag, big.data(), VCD_MAX_WRITER_FRAGMENT));
     ASSERT_TRUE(encoder.putSyncInfo(777, VCDTimeWords{1, 2}));
     ASSERT_TRUE(encoder.endFrame());
-    ASSERT_EQ(sink.packets.size(), 3u);
+    ASSERT_EQ(sink.packets.size(), 2u);
     std::vector<std::pair<std::uint16_t, Bytes>> tags;
     for (const Bytes& p : sink.packets) {
         decoder.decodePacket(p.data(), static_cast<std::uint32_t>(p.size()));
@@ -348,6 +357,82 @@ TEST_F(RtpEncoderTest, TagsReadBackThroughTheRtpDecoder) {
     EXPECT_EQ(tags[1].second, big);
     EXPECT_EQ(tags[2].first, VCD_SyncInfoTag);
     EXPECT_TRUE(decoder.getMarker());
+}
+
+// The tags a reader with the usual buffer gives for the packets, and its
+// error flags.
+struct ReadBack {
+    std::vector<std::pair<std::uint16_t, Bytes>> tags;
+    std::uint32_t errors;
+};
+ReadBack readBack(const std::vector<Bytes>& packets) {
+    std::uint8_t buffer[VCD_READER_BUFFER_SIZE];
+    C_VCDLayerDecoder_RTP decoder(BitWriter(buffer, sizeof buffer));
+    ReadBack r;
+    for (const Bytes& p : packets) {
+        decoder.decodePacket(p.data(), static_cast<std::uint32_t>(p.size()));
+        for (; decoder.hasTag(); decoder.nextTag()) {
+            r.tags.emplace_back(decoder.getTagId(),
+                                Bytes(decoder.getTagData(), decoder.getTagData() + decoder.getTagLength()));
+        }
+    }
+    r.errors = decoder.getErrorFlags();
+    return r;
+}
+
+// A filler of every length that leaves room in the first packet, the tag
+// under test, then full packets of small tags: what either encoder accepts
+// a reader gives back whole; a longer tag is refused and nothing of it sent.
+TEST(LayerEncoders, EveryTagTheyPutReadsBackAtEveryOffset) {
+    struct Case {
+        std::uint32_t length;
+        bool put;
+    };
+    const Case cases[] = {{VCD_MAX_WRITER_FRAGMENT, true}, {VCD_MAX_WRITER_FRAGMENT + 1, false}, {2700, false},
+                          {3990, false}};
+    const Bytes small = pattern(100);
+    for (const Case& c : cases) {
+        const Bytes payload = pattern(c.length);
+        for (std::uint32_t filler = 1; filler <= VCD_RTP_MAX_PAYLOAD - 4; ++filler) {
+            SCOPED_TRACE(testing::Message() << c.length << " behind " << filler);
+            const Bytes fill(filler, 0x77);
+            std::vector<std::uint16_t> expected = {VCD_IgnoreTag};
+            if (c.put) expected.push_back(VCD_TransparentDataTag);
+            expected.insert(expected.end(), 40, VCD_StdEvent1Tag);
+
+            Bytes scratch(8192);
+            PacketCollector rtpSink;
+            C_VCDLayerEncoder_RTP rtp(BitWriter(scratch.data(), static_cast<std::uint32_t>(scratch.size())));
+            rtp.setPacketSink(&rtpSink);
+            Bytes buffer(16384);
+            PlainLayerEncoder plain(BitWriter(buffer.data(), static_cast<std::uint32_t>(buffer.size())));
+            for (C_VCDLayerEncoder* encoder : {static_cast<C_VCDLayerEncoder*>(&rtp),
+                                               static_cast<C_VCDLayerEncoder*>(&plain)}) {
+                ASSERT_TRUE(encoder->beginFrame(5, 1));
+                ASSERT_TRUE(encoder->putTag(VCD_IgnoreTag, fill.data(), filler));
+                EXPECT_EQ(encoder->putTag(VCD_TransparentDataTag, payload.data(), c.length), c.put);
+                for (int k = 0; k < 40; ++k) ASSERT_TRUE(encoder->putTag(VCD_StdEvent1Tag, small.data(), 100));
+                ASSERT_TRUE(encoder->endFrame());
+            }
+            PacketCollector plainSink;
+            C_VCDPacketEncoder packets;
+            packets.setSink(&plainSink);
+            ASSERT_TRUE(packets.sendBuffer(plain));
+
+            for (const std::vector<Bytes>* sent : {&rtpSink.packets, &plainSink.packets}) {
+                const ReadBack r = readBack(*sent);
+                EXPECT_EQ(r.errors, 0u);
+                std::vector<std::uint16_t> ids;
+                for (const auto& [id, bytes] : r.tags) {
+                    ids.push_back(id);
+                    if (id == VCD_TransparentDataTag) {
+                        EXPECT_TRUE(bytes == payload);
+                    }
+                }
+                ASSERT_EQ(ids, expected);
+            }
+        }
+    }
 }
 
 // ---- packet encoder ----

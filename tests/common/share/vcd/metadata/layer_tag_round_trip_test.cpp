@@ -13,6 +13,7 @@
 #include "common/share/vcd/metadata/layer_decoder.h"
 #include "common/share/vcd/metadata/layer_decoder_rtp.h"
 #include "common/share/vcd/metadata/layer_encoder.h"
+#include "common/share/vcd/metadata/tag_header_writer.h"
 #include "common/share/vcd/metadata/layer_tag_readers.h"
 #include "common/share/vcd/metadata/layer_tag_writers.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
@@ -144,7 +145,8 @@ TEST_P(LayerTagRoundTrip, EventsAndSyncInformation) {
 }
 
 TEST_P(LayerTagRoundTrip, TransparentDataAndLists) {
-    Bytes data(t.below(3000));
+    // Up to the longest tag a writer puts: its 6 header bytes and the data.
+    Bytes data(t.below(VCD_MAX_WRITER_FRAGMENT - 6 + 1));
     for (auto& b : data) b = t.u8();
     const std::uint32_t a = t.u32();
     const std::uint16_t b = t.u16();
@@ -324,6 +326,8 @@ TEST_P(LayerTagRoundTrip, Maps) {
     motion->longTerm = static_cast<std::uint8_t>(t.below(2));
     motion->width = t.below(61);
     motion->height = t.below(61);
+    // Long-term cells take a byte each, and a tag must fit the reader's buffer.
+    if (motion->longTerm && motion->width * motion->height > 2500) motion->height = 2500 / motion->width;
     motion->extent1 = t.u32() >> t.below(32);
     motion->extent2 = t.u16();
     motion->extent3 = t.below(100);
@@ -344,6 +348,8 @@ TEST_P(LayerTagRoundTrip, Maps) {
     std::memset(tracking.get(), 0, sizeof *tracking);
     tracking->width = t.below(31);
     tracking->height = t.below(31);
+    // Four bytes a cell, and a tag must fit the reader's buffer.
+    if (tracking->width * tracking->height > 630) tracking->height = 630 / tracking->width;
     tracking->extent1 = t.u16();
     tracking->extent2 = t.below(0x10);
     for (std::uint32_t r = 0; r < tracking->height; ++r) {

@@ -349,8 +349,8 @@ TEST_P(TrajectoryRoundTrip, TrajectoryAndTrajectory2) {
     for (const std::uint16_t id : {VCD_TrajectoryTag, VCD_Trajectory2Tag}) {
         SCOPED_TRACE(id);
         C_VCDTrajectory written(&points);
-        // A tag must fit the reader's buffer: at most about 120 jumpy points.
-        fillTrajectory(t, written, 1 + t.below(120), id == VCD_Trajectory2Tag);
+        // A tag must fit the reader's buffer: at most about 75 jumpy points.
+        fillTrajectory(t, written, 1 + t.below(75), id == VCD_Trajectory2Tag);
         EXPECT_TRUE(t.run(
             id,
             [&](C_VCDLayerEncoder& e) {

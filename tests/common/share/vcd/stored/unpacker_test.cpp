@@ -217,6 +217,73 @@ TEST_F(UnpackerTest, PropertiesGoToTheOpenFrameObject) {
     EXPECT_NE(log().find("Unable to unzip object properties\n"), std::string::npos);
 }
 
+// A global-position record (type 20): the presence bits, the three plane
+// values when the first is set, the two wide values and the last value when
+// the second is set; `step` is the time step behind it in milliseconds.
+Bytes globalPositionRecord(bool plane, bool geographic, std::int32_t x, std::int32_t y, std::int32_t latitude,
+                           std::int32_t longitude, std::uint8_t step = 0) {
+    vcdtest::BitPacker payload;
+    payload.bit(plane).bit(geographic).align();
+    if (plane) payload.u32(static_cast<std::uint32_t>(x)).u32(static_cast<std::uint32_t>(y)).u32(77);
+    if (geographic) {
+        payload.u32(static_cast<std::uint32_t>(latitude)).u32(0xffffffffu);
+        payload.u32(static_cast<std::uint32_t>(longitude)).u32(0x12345678u).u32(99);
+    }
+    Bytes record = payload.take();
+    record.insert(record.begin(), {20, static_cast<std::uint8_t>(record.size())});
+    record.push_back(step);
+    return record;
+}
+
+Bytes joined(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(UnpackerTest, GlobalPositionRecordsSetTheObjectsPosition) {
+    constexpr std::int32_t kMetre = 65536;          // plane values: 16.16 metres
+    constexpr std::int32_t kQuarterTurn = 1 << 30;  // wide values: 2^31 is 180 degrees
+    struct Case {
+        const char* name;
+        Bytes records;
+        std::uint8_t present;
+        std::uint8_t flags;
+        float x;
+        float y;
+    };
+    const Case cases[] = {
+        {"plane", globalPositionRecord(true, false, -3 * kMetre, 5 * kMetre + kMetre / 4, 0, 0), 1, 0, -3.0f, 5.25f},
+        {"geographic", globalPositionRecord(false, true, 0, 0, kQuarterTurn / 2, -kQuarterTurn), 1,
+         VCDGlobalPosition::GEOGRAPHIC, 45.0f, -90.0f},
+        {"both: the plane position", globalPositionRecord(true, true, 2 * kMetre, kMetre, kQuarterTurn, 7), 1, 0, 2.0f,
+         1.0f},
+        {"neither takes the position away",
+         joined(globalPositionRecord(true, false, kMetre, kMetre, 0, 0, 40),
+                globalPositionRecord(false, false, 0, 0, 0, 0)),
+         0, 0, 0.0f, 0.0f},
+        {"cut short", Bytes{20, 9, 0x80, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0}, 0, 0, 0.0f, 0.0f},
+    };
+    std::uint32_t id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        traceLogTest::reset();
+        traceLogTest::capture();
+        const std::uint32_t start = 1000 + id * 10000;
+        group({{VCD_Trajectory2Tag, trajectory2(id, {{start, 1, 1}, {start + 3600, 2, 2}})},
+               {VCD_PropertyHistoryTag, propertyHistory(id, start, c.records)}});
+        const C_VCDObjectState& o = *fill.objects[id];
+        EXPECT_EQ(o.globalPositionPresent, c.present);
+        if (c.present != 0) {
+            EXPECT_EQ(o.globalPosition.flags, c.flags);
+            EXPECT_FLOAT_EQ(o.globalPosition.x, c.x);
+            EXPECT_FLOAT_EQ(o.globalPosition.y, c.y);
+        }
+        EXPECT_EQ(log().find("Could not decode global position\n") != std::string::npos,
+                  std::string(c.name) == "cut short");
+        ++id;
+    }
+}
+
 TEST_F(UnpackerTest, PolarMapsFromThePastAreIgnored) {
     auto polar = [](const std::vector<std::uint32_t>& times) {
         auto coder = std::make_unique<C_VCDBlockTrackingMapPolarCoder>();

@@ -241,7 +241,7 @@ TEST_F(ConfigTabsTest, EnterAndEscapeInAPageLeaveThePageAndItsHeader) {
         ASSERT_NE(header, nullptr);
         // As when the operator typed into a control of the page, or pressed
         // the header's help button first.
-        for (const HWND focus : {firstOwnControl(*page)}) {
+        for (const HWND focus : {firstOwnControl(*page), GetNextDlgTabItem(header, nullptr, FALSE)}) {
             ASSERT_NE(focus, nullptr);
             for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
                 SetFocus(focus);

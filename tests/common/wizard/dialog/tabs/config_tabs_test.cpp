@@ -288,6 +288,19 @@ TEST_F(ConfigTabsTest, HostNavigationHidesTheStripButPagesStillSwitch) {
     EXPECT_EQ(tabs->tabs.GetCurSel(), 1) << "0 selects nothing";
 }
 
+TEST_F(ConfigTabsTest, TheHostsFirstSubPageRequestAfterOpeningSelectsIt) {
+    // As the "Settings" window opens: the pages, then tab 0, which has no
+    // window, made current.
+    ConfigTabs* tabs = open(kAllPages);
+    model.selectTabPage(0, 0);
+    ASSERT_EQ(model.currentTab, 0);
+    ASSERT_EQ(tabs->tabs.GetCurSel(), 0);
+    model.selectPage(3);
+    EXPECT_EQ(tabs->tabs.GetCurSel(), 3);
+    EXPECT_NE(dynamic_cast<ManOverBoardVerifyDialog*>(tabs->currentPage()), nullptr);
+    EXPECT_EQ(model.currentSubPage, 3);
+}
+
 TEST_F(ConfigTabsTest, WithoutOwnerNothingHappens) {
     ConfigTabs::install(model);
     auto* tabs = new ConfigTabs(host.get(), nullptr);

@@ -19,6 +19,9 @@ public:
     void setDescription(const std::u16string& text);
 
     BOOL OnInitDialog() override;
+    // The header goes only with its page: Enter and Escape never end it.
+    void OnOK() override {}
+    void OnCancel() override {}
     void PostNcDestroy() override { delete this; }
 
     mui::Title title;

@@ -272,12 +272,14 @@ void MainMenuMOB::selectPage(int subPage) {
     CWnd* tabs = tabDialog();
     if (oldTab != kConfigTab) {
         currentTab = kConfigTab;
-        if (!closing_ && oldWindow != nullptr && tabs != nullptr) {
-            oldWindow->ShowWindow(SW_HIDE);
+        // The tab left may have no window (opening the "Settings" window
+        // makes tab 0 current): the sub-page is still selected.
+        if (!closing_ && tabs != nullptr) {
+            if (oldWindow != nullptr) oldWindow->ShowWindow(SW_HIDE);
             tabs->ShowWindow(SW_SHOW);
             letTabsSelect(subPage);
             tabs->UpdateWindow();
-            oldWindow->SendMessage(setupmsg::kActivate, 0, 0);
+            if (oldWindow != nullptr) oldWindow->SendMessage(setupmsg::kActivate, 0, 0);
         }
         selectEditorPlane(tabPlanes[kConfigTab]);
         showOverlay(true);

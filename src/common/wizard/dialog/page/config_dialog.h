@@ -39,6 +39,9 @@ public:
     // Asks the model to show the help of the current page; 0.
     virtual int onHelp();
 
+    // A page lives as long as its tab dialog: Enter and Escape never end it.
+    void OnOK() override {}
+    void OnCancel() override {}
     LRESULT onUserMessage(WPARAM wParam, LPARAM lParam) override;
     void PostNcDestroy() override;
 

@@ -50,6 +50,11 @@ std::int32_t rulePeriods(float length, int points) {
 VerifyEditor::VerifyEditor() = default;
 
 VerifyEditor::~VerifyEditor() {
+    // The verify page may outlive the plug-in that owns this editor.
+    if (SimpleCallback* listener = listener_) {
+        listener_ = nullptr;
+        listener->released(this);
+    }
     grabbed_ = hovered_ = nullptr;
     rule_.reset();
     bridge_.reset();

@@ -95,7 +95,8 @@ public:
     bool isLayerVisible(int layer) const;
     std::uint32_t layerMask() const { return layerMask_; }
 
-    // Told (sender: this editor) after the base point moved while dragging.
+    // Told (sender: this editor) after the base point moved while dragging,
+    // and that the editor lets go of it when the editor goes.
     void setListener(SimpleCallback* listener) { listener_ = listener; }
     SimpleCallback* listener() const { return listener_; }
 

@@ -496,6 +496,26 @@ TEST_F(MainMenuMOBTest, PagesSwitchAgainAfterThePopupClosed) {
     EXPECT_NE(std::find(got.begin(), got.end(), "tabs: cmd 8065"), got.end());
 }
 
+// Opening the "Settings" window leaves tab 0 current, which has no window:
+// the host's first request still reaches the tab dialog.
+TEST_F(MainMenuMOBTest, TheFirstSubPageRequestAfterOpeningSelectsIt) {
+    auto m = make();
+    LoggingWindow tabs(&log, "tabs");
+    m->setTabDialogFactory([&](CWnd* parent, MainMenuMOB&) -> CWnd* { return tabs.make(parent) ? &tabs : nullptr; });
+    m->showSettings();
+    ASSERT_EQ(m->pages[2], &tabs);
+    ASSERT_EQ(m->pages[0], nullptr);
+    take();
+    m->selectPage(3);
+    EXPECT_EQ(take(), (Log{"tabs: subpage 4", "tabs: cmd 8065"}));
+    EXPECT_EQ(m->currentTab, 2);
+    EXPECT_EQ(m->currentSubPage, 3);
+    m->selectPage(1);
+    EXPECT_EQ(take(), (Log{"tabs: subpage 2"}));
+    EXPECT_EQ(m->currentSubPage, 1);
+    m->closeSettings();
+}
+
 TEST_F(MainMenuMOBTest, LeavingTheSettingsResetsTheEditor) {
     auto m = make();
     m->currentTab = 1;

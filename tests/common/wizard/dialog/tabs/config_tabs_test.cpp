@@ -213,6 +213,56 @@ TEST_F(ConfigTabsTest, EnterAndEscapeNeverCloseIt) {
     }
 }
 
+// The first control of a page that takes the focus, outside its header;
+// the page itself when it has none.
+HWND firstOwnControl(const CConfigDialog& page) {
+    const HWND header = page.title != nullptr ? page.title->m_hWnd : nullptr;
+    const HWND first = GetNextDlgTabItem(page.m_hWnd, nullptr, FALSE);
+    HWND c = first;
+    do {
+        if (c != nullptr && c != header && (header == nullptr || !IsChild(header, c))) return c;
+        c = GetNextDlgTabItem(page.m_hWnd, c, FALSE);
+    } while (c != nullptr && c != first);
+    return page.m_hWnd;
+}
+
+TEST_F(ConfigTabsTest, EnterAndEscapeInAPageLeaveThePageAndItsHeader) {
+    ConfigTabs* tabs = open(kAllPages);
+    const Titles shown = titles(*tabs);
+    for (int index = 0; index < static_cast<int>(shown.size()); ++index) {
+        SCOPED_TRACE(std::string(shown[index].begin(), shown[index].end()));
+        tabChanged(*tabs, index);
+        CConfigDialog* page = tabs->currentPage();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->title, nullptr);
+        const HWND window = page->m_hWnd;
+        const HWND header = page->title->m_hWnd;
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(header, nullptr);
+        // As when the operator typed into a control of the page, or pressed
+        // the header's help button first.
+        for (const HWND focus : {firstOwnControl(*page), GetNextDlgTabItem(header, nullptr, FALSE)}) {
+            ASSERT_NE(focus, nullptr);
+            for (const WPARAM key : {VK_RETURN, VK_ESCAPE}) {
+                SetFocus(focus);
+                PostMessageW(focus, WM_KEYDOWN, key, 0);
+                PostMessageW(focus, WM_KEYUP, key, 0);
+                testsupport::pumpThroughObjects();
+                ASSERT_NE(IsWindow(window), FALSE) << key;
+                ASSERT_NE(IsWindow(header), FALSE) << key;
+                EXPECT_NE(IsWindowVisible(window), FALSE) << key;
+            }
+        }
+        EXPECT_EQ(tabs->tabs.pageAt(index), page);
+        EXPECT_EQ(tabs->currentPage(), page);
+    }
+    // Every page is still there to go to and from.
+    tabChanged(*tabs, 3);
+    EXPECT_NE(dynamic_cast<ManOverBoardVerifyDialog*>(tabs->currentPage()), nullptr);
+    tabChanged(*tabs, 0);
+    EXPECT_EQ(editor.listener(), tabs->currentPage());
+}
+
 TEST_F(ConfigTabsTest, HostNavigationHidesTheStripButPagesStillSwitch) {
     model.hostNavigates = true;
     ConfigTabs* tabs = open(kAllPages);
@@ -236,6 +286,19 @@ TEST_F(ConfigTabsTest, HostNavigationHidesTheStripButPagesStillSwitch) {
     EXPECT_EQ(tabs->tabs.GetCurSel(), 1);
     tabs->SendMessage(setupmsg::kSelectSubPage, 0, 0);
     EXPECT_EQ(tabs->tabs.GetCurSel(), 1) << "0 selects nothing";
+}
+
+TEST_F(ConfigTabsTest, TheHostsFirstSubPageRequestAfterOpeningSelectsIt) {
+    // As the "Settings" window opens: the pages, then tab 0, which has no
+    // window, made current.
+    ConfigTabs* tabs = open(kAllPages);
+    model.selectTabPage(0, 0);
+    ASSERT_EQ(model.currentTab, 0);
+    ASSERT_EQ(tabs->tabs.GetCurSel(), 0);
+    model.selectPage(3);
+    EXPECT_EQ(tabs->tabs.GetCurSel(), 3);
+    EXPECT_NE(dynamic_cast<ManOverBoardVerifyDialog*>(tabs->currentPage()), nullptr);
+    EXPECT_EQ(model.currentSubPage, 3);
 }
 
 TEST_F(ConfigTabsTest, WithoutOwnerNothingHappens) {

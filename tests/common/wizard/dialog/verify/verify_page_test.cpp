@@ -119,6 +119,27 @@ TEST_F(VerifyPageTest, ShowingAttachesTheVerifyEditorAndHidingLetsItGo) {
     EXPECT_EQ(scene->verify.listener(), nullptr);
 }
 
+// The plug-in, which owns the verify editor, may go before the host's
+// panel that holds the page.
+TEST_F(VerifyPageTest, AVerifyEditorThatGoesWhileShownIsForgotten) {
+    auto verify = std::make_unique<VerifyEditor>();
+    scene->model.planes[VerifyEditor::kPlane] = verify.get();
+    page->activate(true);
+    ASSERT_EQ(page->verifyEditor(), verify.get());
+    ASSERT_EQ(verify->listener(), page);
+    scene->model.selectEditorPlane(0);
+    scene->model.planes[VerifyEditor::kPlane] = &scene->verify;
+    verify.reset();
+    EXPECT_EQ(page->verifyEditor(), nullptr);
+    // The page still works without it and goes without touching it.
+    typeLength(u"2.5");
+    EXPECT_FLOAT_EQ(scene->verify.length(), VerifyEditor::kDefaultLength);
+    EXPECT_EQ(results(), dashes);
+    page->activate(false);
+    page->DestroyWindow();
+    page = nullptr;
+}
+
 TEST_F(VerifyPageTest, HeaderTellsWhetherACalibrationIsThere) {
     struct Case {
         const char* name;

@@ -69,7 +69,9 @@ void wrapParagraph(const FontKey& font, std::u16string_view text, std::size_t of
                 // The first word of the line is too wide on its own.
                 const std::size_t fit = unitsThatFit(font, text.substr(lineStart, wordEnd - lineStart), maxWidth, rule);
                 contentEnd = lineStart + fit;
-                cursor = contentEnd;
+                // A line that starts with spaces and has room for nothing
+                // gives them up, so that the next line moves on.
+                cursor = fit > 0 ? contentEnd : spacesEnd;
                 break;
             }
             contentEnd = wordEnd;

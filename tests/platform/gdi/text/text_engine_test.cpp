@@ -129,6 +129,10 @@ TEST(TextLayout, LineBreaksWithFixedAdvances) {
         {u"a\n\nb", 100, false, {u"a", u"", u"b"}},
         {u"long line here\nx", 1000, false, {u"long line here", u"x"}},
         {u"aa bb\ncc dd", 20, true, {u"aa", u"bb", u"cc", u"dd"}},
+        // No room at all: a character a line, and a line that starts with
+        // spaces gives them up.
+        {u"ab c", -42, true, {u"a", u"b", u"", u"c"}},
+        {u"  a", -1, true, {u"", u"a"}},
     };
     for (const Case& c : cases) {
         const auto lines = breakLines(fixedKey(), c.text, c.width, c.wrap, true, WidthRule::kGdi);

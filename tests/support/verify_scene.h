@@ -54,8 +54,9 @@ public:
     std::vector<std::string> ownerLog;
     testsupport::LoggingOwner owner{&ownerLog};
     MainMenuMOB model{&owner, nullptr, nullptr};
-    GraphicEditor editor;
+    // The editor's owner outlives the editor, which tells it that it goes.
     EditorSide side{&model.record()};
+    GraphicEditor editor;
     VerifyEditor verify;
     Canvas canvas;
 

@@ -95,8 +95,9 @@ protected:
     testsupport::LoggingOwner owner{&ownerLog};
     MainMenuMOB model{&owner, nullptr, nullptr};
     Canvas canvas{nullptr, nullptr};
-    GraphicEditor editor;
+    // The editor's owner outlives the editor, which tells it that it goes.
     EditorSide side{&model.record()};
+    GraphicEditor editor;
     std::unique_ptr<mui::Dialog> host;
     mui::TabControl tabs;
     CManOverboardSettingsDialog* page = nullptr;

@@ -176,6 +176,24 @@ const char* vcdObjectClassName(std::uint8_t objectClass) {
     return objectClass < 10 ? names[objectClass] : nullptr;
 }
 
+bool objectGlobalPosition(std::uint8_t flags, std::uint32_t x, std::uint32_t y, std::uint64_t latitude,
+                          std::uint64_t longitude, VCDGlobalPosition& position) {
+    position = VCDGlobalPosition{};
+    if ((flags & 1) != 0) {
+        position.x = static_cast<float>(static_cast<std::int32_t>(x) / 65536.0);
+        position.y = static_cast<float>(static_cast<std::int32_t>(y) / 65536.0);
+        return true;
+    }
+    if ((flags & 2) != 0) {
+        constexpr double degrees = 180.0 / 2147483648.0;
+        position.flags = VCDGlobalPosition::GEOGRAPHIC;
+        position.x = static_cast<float>(static_cast<std::int32_t>(latitude >> 32) * degrees);
+        position.y = static_cast<float>(static_cast<std::int32_t>(longitude >> 32) * degrees);
+        return true;
+    }
+    return false;
+}
+
 void initVCDObjectProperties(VCDObjectProperties& record) {
     std::memset(record.codes, 0, sizeof record.codes);
     for (auto& p : record.points) p = C_VCDPolygonShape::Point{0, 0};

@@ -163,6 +163,17 @@ struct VCDObjectSubTag20 {
     std::uint32_t value6;
 };
 
+// The object's position that a global-position record gives (sub-tag 20,
+// or its stored form): with flags bit 0 the plane position (x and y,
+// signed 16.16 metres), else with bit 1 the geographic one (the upper 32
+// bits of the wide latitude and longitude, signed, 2^31 = 180 degrees).
+// False when the flags hold neither.
+[[nodiscard]] bool objectGlobalPosition(std::uint8_t flags, std::uint32_t x, std::uint32_t y, std::uint64_t latitude,
+                                        std::uint64_t longitude, VCDGlobalPosition& position);
+[[nodiscard]] inline bool objectGlobalPosition(const VCDObjectSubTag20& record, VCDGlobalPosition& position) {
+    return objectGlobalPosition(record.flags, record.value1, record.value2, record.value4, record.value5, position);
+}
+
 // Sub-tag 23: metric size (1/100 m2), width and height (1/100 m) when sent.
 struct VCDViewedArea {
     std::uint16_t metricSize;

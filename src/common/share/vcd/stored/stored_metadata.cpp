@@ -125,20 +125,8 @@ bool readStoredGlobalPosition(const std::uint8_t* payload, std::uint32_t length,
 }
 
 bool storedObjectGlobalPosition(const StoredGlobalPosition& stored, VCDGlobalPosition& position) {
-    position = VCDGlobalPosition{};
-    if ((stored.flags & 1) != 0) {
-        position.x = static_cast<float>(static_cast<std::int32_t>(stored.values[0]) / 65536.0);
-        position.y = static_cast<float>(static_cast<std::int32_t>(stored.values[1]) / 65536.0);
-        return true;
-    }
-    if ((stored.flags & 2) != 0) {
-        constexpr double degrees = 180.0 / 2147483648.0;
-        position.flags = VCDGlobalPosition::GEOGRAPHIC;
-        position.x = static_cast<float>(static_cast<std::int32_t>(stored.wide[0] >> 32) * degrees);
-        position.y = static_cast<float>(static_cast<std::int32_t>(stored.wide[1] >> 32) * degrees);
-        return true;
-    }
-    return false;
+    return objectGlobalPosition(stored.flags, stored.values[0], stored.values[1], stored.wide[0], stored.wide[1],
+                                position);
 }
 
 std::uint32_t storedAlarmWords(const VCDAlarmChanges& changes, StoredAlarmWord (&words)[VCD_MAX_LIST_ENTRIES]) {

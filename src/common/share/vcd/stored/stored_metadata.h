@@ -103,11 +103,9 @@ struct StoredGlobalPosition {
 };
 [[nodiscard]] bool readStoredGlobalPosition(const std::uint8_t* payload, std::uint32_t length,
                                             StoredGlobalPosition& position);
-// The object's position that a stored record gives: with the first bit the
-// plane position (the first two values, signed 16.16 metres), else with the
-// second the geographic one (the upper 32 bits of the two wide values,
-// signed, 2^31 = 180 degrees: latitude, longitude). False when the record
-// holds neither.
+// The object's position that a stored record gives, as objectGlobalPosition
+// maps it: the first two values are the plane position, the two wide values
+// latitude and longitude. False when the record holds neither.
 [[nodiscard]] bool storedObjectGlobalPosition(const StoredGlobalPosition& stored, VCDGlobalPosition& position);
 
 // The alarm words of an alarm-changes list: each entry toggles one bit of a

@@ -506,13 +506,15 @@ void C_VCDWorldState::processObjectProperties(const BitReader& payload, bool ext
             }
             break;
         }
-        case VCD_ObjectGlobalPositionTag:
-            if (decoder->decodeObjectGlobalPosition(o->globalPosition)) {
-                o->globalPositionPresent = 1;
+        case VCD_ObjectSubTag20: {
+            VCDObjectSubTag20 record;
+            if (decoder->decodeObjectSubTag20(record)) {
+                o->globalPositionPresent = objectGlobalPosition(record, o->globalPosition) ? 1 : 0;
             } else if (traceLogEnabled()) {
                 traceLogPrintf("Could not decode global position\n");
             }
             break;
+        }
         case VCD_ObjectMetricMotionTag:
             if (decoder->decodeObjectVelocity(o->velocity)) {
                 o->velocityPresent = 1;

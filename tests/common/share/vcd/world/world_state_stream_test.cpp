@@ -17,6 +17,7 @@
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "common/share/vcd/metadata/vcd_packet.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
+#include "support/config_blob_builder.h"
 #include "support/object_record_builder.h"
 #include "support/vcd_packet_builder.h"
 #include "common/share/vcd/scene/world_state_fakes.h"
@@ -297,6 +298,126 @@ TEST_F(WorldStateStream, ClassNumbersOutsideTheMaskKeepTheHeldBit) {
     stream.frame(t += 3600, {boxObjectRecord(1, 0, 10, 10, 10, 20, {{VCD_ObjectDetectorInfoTag, detector}})});
     EXPECT_EQ(ws.getObject(1)->classMask, 1u << 10);
     EXPECT_EQ(ws.getObject(1)->subclassValue, 5u);
+}
+
+// A global-position sub-tag (20): the presence bits, the plane values
+// (16.16 metres) and a third value when `plane`, the wide latitude and
+// longitude (the upper words count, 2^31 = 180 degrees) and a last value
+// when `geographic`.
+Bytes positionSubTag(bool plane, bool geographic, std::int32_t x, std::int32_t y, std::int32_t latitude = 0,
+                     std::int32_t longitude = 0) {
+    vcdtest::BitPacker p;
+    p.bit(plane).bit(geographic).align();
+    if (plane) p.u32(static_cast<std::uint32_t>(x)).u32(static_cast<std::uint32_t>(y)).u32(77);
+    if (geographic) {
+        p.u32(static_cast<std::uint32_t>(latitude)).u32(0xffffffffu);
+        p.u32(static_cast<std::uint32_t>(longitude)).u32(0x12345678u).u32(99);
+    }
+    return p.take();
+}
+
+constexpr std::int32_t kMetre = 65536;          // plane values
+constexpr std::int32_t kQuarterTurn = 1 << 30;  // upper words of the wide values
+
+// Each record sets the object's position anew: sub-tag 20 gives the plane
+// position in metres, else latitude and longitude in degrees; one with
+// neither, or cut short, leaves the object without a position, as does the
+// float position of sub-tag 9.
+TEST_F(WorldStateStream, TheGlobalPositionSubTagPlacesTheObject) {
+    std::uint8_t buffer[16];
+    BitWriter w(buffer, sizeof buffer);
+    VCDGlobalPosition floats{};
+    floats.x = 3.0f;
+    floats.y = 4.0f;
+    ASSERT_TRUE(writeGlobalPosition(w, floats));
+    struct Case {
+        const char* name;
+        std::uint8_t subTag;
+        Bytes payload;
+        std::uint8_t present;
+        std::uint8_t flags;
+        float x;
+        float y;
+        bool traced;
+    };
+    const Case cases[] = {
+        {"plane", VCD_ObjectSubTag20, positionSubTag(true, false, -3 * kMetre, 5 * kMetre + kMetre / 4), 1, 0, -3.0f,
+         5.25f, false},
+        {"geographic", VCD_ObjectSubTag20, positionSubTag(false, true, 0, 0, kQuarterTurn / 2, -kQuarterTurn), 1,
+         VCDGlobalPosition::GEOGRAPHIC, 45.0f, -90.0f, false},
+        {"both: the plane position", VCD_ObjectSubTag20,
+         positionSubTag(true, true, 2 * kMetre, kMetre, kQuarterTurn, 7), 1, 0, 2.0f, 1.0f, false},
+        {"neither", VCD_ObjectSubTag20, positionSubTag(false, false, 0, 0), 0, 0, 0.0f, 0.0f, false},
+        {"plane cut short", VCD_ObjectSubTag20, {0x80, 0, 1, 0, 0, 0, 1, 0, 0}, 0, 0, 0.0f, 0.0f, true},
+        {"geographic cut short", VCD_ObjectSubTag20, {0x40, 0x20, 0, 0, 0, 0, 0, 0, 0, 0x20, 0, 0, 0}, 0, 0, 0.0f,
+         0.0f, true},
+        {"sub-tag 9", VCD_ObjectGlobalPositionTag, Bytes(buffer, buffer + w.byteLength()), 0, 0, 0.0f, 0.0f, false},
+    };
+    std::uint32_t t = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stream.frame(t += 3600, {boxObjectRecord(1, 0, 10, 10, 10, 20,
+                                                 {{VCD_ObjectSubTag20, positionSubTag(true, false, kMetre, kMetre)}})});
+        ASSERT_EQ(ws.getObject(1)->globalPositionPresent, 1);
+        traceLogTest::reset();
+        traceLogTest::capture();
+        stream.frame(t += 3600, {boxObjectRecord(1, 0, 10, 10, 10, 20, {{c.subTag, c.payload}})});
+        const C_VCDObjectState& o = *ws.getObject(1);
+        EXPECT_EQ(o.globalPositionPresent, c.present);
+        if (c.present != 0) {
+            EXPECT_EQ(o.globalPosition.flags, c.flags);
+            EXPECT_FLOAT_EQ(o.globalPosition.x, c.x);
+            EXPECT_FLOAT_EQ(o.globalPosition.y, c.y);
+        }
+        EXPECT_EQ(countOf("Could not decode global position\n"), c.traced ? 1u : 0u);
+    }
+}
+
+// Two objects in the same place in the picture, with the global positions
+// of the case: a group detector (distance 3 m, two members) joins them as
+// the positions say.
+TEST(WorldStateGroups, ObjectsGroupAsTheirGlobalPositionsSay) {
+    constexpr std::int32_t kSixtyDegrees = 715827883;  // 2^31 / 3
+    constexpr std::int32_t kLongitude = 1 << 26;
+    // At 60 degrees a step of the longitude's upper word is
+    // cos 60 x pi / 2^31 x 6371000 m = 4.66 mm.
+    constexpr std::int32_t kTwoMetresEast = 429;
+    constexpr std::int32_t kFiveMetresEast = 1073;
+    struct Case {
+        const char* name;
+        Bytes first;
+        Bytes second;
+        bool grouped;
+    };
+    const Case cases[] = {
+        {"plane, 2 m apart", positionSubTag(true, false, 0, 0), positionSubTag(true, false, 2 * kMetre, 0), true},
+        {"plane, 5 m apart", positionSubTag(true, false, 0, 0), positionSubTag(true, false, 3 * kMetre, -4 * kMetre),
+         false},
+        {"geographic, 2 m apart", positionSubTag(false, true, 0, 0, kSixtyDegrees, kLongitude),
+         positionSubTag(false, true, 0, 0, kSixtyDegrees, kLongitude + kTwoMetresEast), true},
+        {"geographic, 5 m apart", positionSubTag(false, true, 0, 0, kSixtyDegrees, kLongitude),
+         positionSubTag(false, true, 0, 0, kSixtyDegrees, kLongitude + kFiveMetresEast), false},
+        {"plane against geographic", positionSubTag(true, false, 0, 0),
+         positionSubTag(false, true, 0, 0, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        ASSERT_TRUE(world.ready());
+        vcdtest::BitPacker group;  // id 1, no debounce, 300 cm, two members, confirmed ones only
+        group.u16(1).u32(0).u16(300).u16(2).u16(0);
+        configtest::ContainerBuilder config(200);
+        config.tag(75, {704 >> 8, 704 & 0xFF, 576 >> 8, 576 & 0xFF}).tag(44, group.take()).end();
+        ASSERT_TRUE(world.ws->configure(config.bytes().data(), config.size()));
+        Stream stream{*world.ws};
+        for (std::uint32_t t = 3600; t <= 4 * 3600; t += 3600) {
+            stream.frame(t, {boxObjectRecord(1, 0, 100, 100, 10, 20, {{VCD_ObjectSubTag20, c.first}}),
+                             boxObjectRecord(2, 0, 100, 100, 10, 20, {{VCD_ObjectSubTag20, c.second}})});
+        }
+        const bool grouped = std::any_of(world.events.events.begin(), world.events.events.end(),
+                                         [](const C_EventKIV& e) { return e.type == 0xE0001; });
+        EXPECT_EQ(grouped, c.grouped);
+    }
 }
 
 TEST_F(WorldStateStream, AFaceDeletedWithABestFaceReportsItsOwner) {

@@ -452,9 +452,14 @@ void XmlRulesParser::writeTask(pugi::xml_node rules, const TaskContent& t, const
         const smart_string body = smart_string::fromText(t.body().c_str(), n);
         pugi::xml_node script = typed(kindNode, "Script", "text", "Script", body.c_str());
         attr(script, "multiline", "true");
-    } else if (code == 2) {
+    } else if (code == 2 || code == 1 || code == 10 || code == 11) {
+        // The field tasks keep the order of their fields and its time span in
+        // the same element as a crossing-line task keeps that of its lines.
         if (TaskElement* e = tpl->findElementByKind(11)) {
-            if (list != nullptr && list[0] > 1) boolean(kindNode, "Ordered", "Lines must be crossed in stated order", textBool(e->value("l4")));
+            const char* ordered = code == 2 ? "Lines must be crossed in stated order"
+                                  : code == 11 ? "Fields must be left in stated order"
+                                               : "Fields must be entered in stated order";
+            if (list != nullptr && list[0] > 1) boolean(kindNode, "Ordered", ordered, textBool(e->value("l4")));
             pugi::xml_node span = kindNode.append_child("TimeSpan");
             if (textBool(e->value("l1"))) minMax(span, "Min. [s]", e->value("l2"), "Max. [s]", e->value("l3"), "0-999999");
         }

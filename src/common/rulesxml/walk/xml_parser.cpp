@@ -123,7 +123,8 @@ const WalkerSpec walkers[walkerCount] = {
       walk("Occupancy", wOccupancy), walk("Custom", wCustom), walk("Flow", wFlowTask), walk("Motion", wMotionTask),
       walk("Tampering", wScriptKind), walk("SimilaritySearch", wScriptKind), walk("CounterObsolete", wScriptKind),
       walk("BevPeopleCounter", wScriptKind), walk("Counterflow", wScriptKind)}},
-    /* wObjectInField */ {127, false, {value("FieldID", 69), objectProperty}},
+    /* wObjectInField */
+    {127, false, {value("FieldID", 69), objectProperty, value("Ordered", 16), inlined("TimeSpan", 17, wMinMax)}},
     /* wCrossingLine */
     {115, false,
      {value("LineID", 15), objectProperty, value("Ordered", 16), inlined("TimeSpan", 17, wMinMax)}},
@@ -132,8 +133,10 @@ const WalkerSpec walkers[walkerCount] = {
     /* wFollowingRoute */ {121, false, {value("RouteID", 43), objectProperty}},
     /* wRemovedObject */ {129, false, {value("FieldID", 95), objectProperty, single("Filter", 96)}},
     /* wIdleObject */ {122, false, {value("FieldID", 49), objectProperty, single("Filter", 50)}},
-    /* wEnteringField */ {119, false, {value("FieldID", 32), objectProperty}},
-    /* wLeavingField */ {123, false, {value("FieldID", 53), objectProperty}},
+    /* wEnteringField */
+    {119, false, {value("FieldID", 32), objectProperty, value("Ordered", 16), inlined("TimeSpan", 17, wMinMax)}},
+    /* wLeavingField */
+    {123, false, {value("FieldID", 53), objectProperty, value("Ordered", 16), inlined("TimeSpan", 17, wMinMax)}},
     /* wCrowdDetection */
     {116, false,
      {value("CrowdFieldID", 19), inlined("CrowdDensity", 18, wMinMax), single("DelayMode", 20), value("Time", 21)}},

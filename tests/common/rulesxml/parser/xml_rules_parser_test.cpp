@@ -851,12 +851,13 @@ TEST_F(Compiler, WhatDoesNotFitTheScriptFailsTheLoadOrTheRequest) {
 
 namespace {
 
-// Tasks whose settings the document does not show as elements come back
-// from a document with their body.
+// Tasks come back from a document with their body: those whose settings
+// the document does not show as elements carry it as their Script.
 TEST_F(Compiler, TasksWrittenAsTheirScriptLoadBackWithIt) {
     const char* detectors =
         "Resolution := { Min(-1, -1) Max(1, 1) };\n"
         "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) ObjectSet(FootPoint) };\n"
+        "Field #2 := { Point(-0.9, -0.9) Point(0.1, -0.9) Point(0.1, 0.1) ObjectSet(FootPoint) };\n"
         "Line #1 := { Point(-0.5, 0.0) Point(0.5, 0.0) TriggerPoint(FootPoint) };\n";
     const char* tasks[] = {
         "//@Task T:7 V:0 I:1 \"Tamper\" {\n//[1.a=v:5;1.b=1;]\nexternal SimpleState #1 := GlobalChange or "
@@ -875,6 +876,17 @@ TEST_F(Compiler, TasksWrittenAsTheirScriptLoadBackWithIt) {
         "//@Task T:43 V:0 I:6 \"MRD\" {\n//[1.a=1;1.b=6;2.a=v:40;]\nFlowDetector #6 := { Activity(30.000000,100) Field #1 "
         "};\nMotionDetector #6 := { Activity(30.000000,100) Field #1 };\nexternal ObjectState #6 :=  InsideField #1;\n"
         "external SimpleState #6 := DetectedMotion #6 || DetectedFlow #6;\n//@}\n",
+        // Field tasks whose fields must be met in order, and within a time span.
+        "//@Task T:10 V:0 I:7 \"Ent\" {\n//[1.a=(s1:1,s2:2);1.b=7;1.c=32;8.a=l4:1;]\nEvent #32:={EnteredField #1};\n"
+        "external Event #7:={Event #32 before {EnteredField #2} where first.oid == second.oid };\n\n\n//@}\n",
+        "//@Task T:11 V:0 I:8 \"Leave\" {\n//[1.a=(s1:1,s2:2);1.b=8;1.c=32;8.a=(l4:1,l1:1,l2:1,l3:30);]\nEvent "
+        "#32:={LeftField #1};\nexternal Event #8:={Event #32 before (1,30){LeftField #2} where first.oid == second.oid "
+        "};\n\n\n//@}\n",
+        "//@Task T:1 V:0 I:9 \"In\" {\n//[1.a=(s1:1,s2:2);1.b=9;1.c=32;1.d=31;8.a=(l4:1,l1:1,l2:1,l3:30);]\n"
+        "ObjectState #32 := InsideField #1;\nEvent #32 := OnSet ObjectState #32;\nObjectState #31 := InsideField #2;\n"
+        "Event #31 := {Event #32  before(1,30)  OnSet ObjectState #31 where first.oid == second.oid};\nexternal "
+        "ObjectState #9 := InsideField #2 and Event #31 within(0,*);\nexternal Event #9 := OnSet ObjectState #9;\n\n"
+        "//@}\n",
     };
     for (const char* task : tasks) {
         kiv::XmlRulesParser first(352, 288);

@@ -185,8 +185,9 @@ TEST(VerifyEditor, AttachingAgainPlacesTheRuleOnTheNewSetUp) {
 }
 
 TEST(VerifyEditor, ClickGrabsTheRuleAndDraggingMovesItAndTellsTheListener) {
-    Scene s;
+    // The listener outlives the editor, which tells it that it goes.
     Listener listener;
+    Scene s;
     s.verify.attach(s.model);
     s.verify.setListener(&listener);
     s.canvas.setPlane(1, &s.verify);

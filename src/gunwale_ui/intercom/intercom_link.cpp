@@ -22,8 +22,14 @@ PluginComObject* IntercomLink::ensure() {
 
 std::string IntercomLink::handOut() {
     if (object_ == nullptr) return std::string();
+    (void)object_->handOut();
+    return address();
+}
+
+std::string IntercomLink::address() const {
+    if (object_ == nullptr) return std::string();
     char text[32];
-    std::snprintf(text, sizeof text, "%p", static_cast<void*>(object_->handOut()));
+    std::snprintf(text, sizeof text, "%p", static_cast<void*>(object_));
     return text;
 }
 

@@ -28,6 +28,8 @@ public:
     // with a reference that take() of that instance takes over. Empty
     // without an object.
     [[nodiscard]] std::string handOut();
+    // The same text without a reference.
+    [[nodiscard]] std::string address() const;
     // Lets go of the held object (kept when the text names it again); a
     // text longer than 7 characters is read as an address (automatic base)
     // and that object is taken when it is a live exchange object. -1 for a

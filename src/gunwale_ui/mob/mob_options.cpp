@@ -299,7 +299,8 @@ int Plugin::setOption(const char* key, const char* value) {
     return -1;
 }
 
-bool Plugin::optionAnswer(const char* key, std::string& answer, bool& unwritable, AlarmInfo& reported) {
+bool Plugin::optionAnswer(const char* key, std::string& answer, bool& unwritable, AlarmInfo& reported,
+                          bool& handsOut) {
     if (is(key, "alarmStateInfo")) {
         // The record stays queued until its answer is written: a host whose
         // buffer was too small asks again.
@@ -375,7 +376,10 @@ bool Plugin::optionAnswer(const char* key, std::string& answer, bool& unwritable
     }
     if (is(key, "intercom")) {
         lock::ScopedLock guard(&mutex_);
-        if (intercom_.ensure() != nullptr) answer = intercom_.handOut();
+        if (intercom_.ensure() != nullptr) {
+            answer = intercom_.address();
+            handsOut = true;
+        }
         return true;
     }
     if (is(key, "helpPath")) {
@@ -424,7 +428,8 @@ int Plugin::getOption(const char* key, char* out, int size) {
     std::string answer;
     bool unwritable = false;
     AlarmInfo reported;
-    const bool answered = optionAnswer(key, answer, unwritable, reported);
+    bool handsOut = false;
+    const bool answered = optionAnswer(key, answer, unwritable, reported, handsOut);
     int result = 0;
     if (!answered) {
         result = 0;
@@ -438,6 +443,11 @@ int Plugin::getOption(const char* key, char* out, int size) {
                 // is still its oldest.
                 lock::ScopedLock guard(&alarmMutex_);
                 if (alarmQueue_.front().get() == reported.get()) (void)alarmQueue_.pop();
+            }
+            if (handsOut) {
+                // The receiver of the written address owns this reference.
+                lock::ScopedLock guard(&mutex_);
+                if (intercom_.address() == answer) (void)intercom_.handOut();
             }
         } else {
             result = unwritable ? -1 : static_cast<int>(answer.size());

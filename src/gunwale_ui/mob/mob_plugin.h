@@ -179,8 +179,10 @@ private:
     // A trace line of the caller's source file and line.
     void trace(const char* sourceFile, int line, const char* name, bool start);
     // The answer of one getOption key; false for "no answer, result 0".
-    // reported: the queued record that the answer reports.
-    bool optionAnswer(const char* key, std::string& answer, bool& unwritable, AlarmInfo& reported);
+    // reported: the queued record that the answer reports; handsOut: the
+    // answer is the exchange object's address, which carries a reference
+    // once it is written.
+    bool optionAnswer(const char* key, std::string& answer, bool& unwritable, AlarmInfo& reported, bool& handsOut);
     // The packet time made absolute through the sync pair when it is a bare
     // RTP time stamp.
     Time64 absolute(Time64 time) const;

@@ -395,7 +395,7 @@ int Plugin::getCurrentConfiguration(unsigned char* out, int size, int* written) 
     if (written != nullptr) *written = static_cast<int>(used);
     dumpConfiguration("current", out, used);
     if (log_->wants(0x08, 0x80000000u)) {
-        log_->traceLine(__FILE__, __LINE__, "getCurrentConfiguration alg:%X len:%u end", record_->version, used);
+        log_->traceLine(__FILE__, __LINE__, "getCurrentConfiguration alg:%Xlen:%u end", record_->version, used);
     }
     return static_cast<int>(record_->version);
 }

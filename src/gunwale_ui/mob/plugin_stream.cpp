@@ -141,10 +141,7 @@ void Plugin::processKivData(Time64 time, const unsigned char* payload, int paylo
         syncTime_.high = static_cast<std::uint32_t>(packetTime_ >> 32) & 0x7FFFF;
         syncTime_.low = static_cast<std::uint32_t>(packetTime_);
     }
-    if (log_->wants(0x40, 0x200)) {
-        if (extension) log_->line("extensionbit ");
-        log_->line("headerlength: %zu", headerLength);
-    }
+    if (log_->wants(0x40, 0x200)) log_->line("%sheaderlength: %zu", extension ? "extensionbit " : "", headerLength);
     const auto expected = static_cast<std::uint16_t>(lastSequence_ + 1);
     lastSequence_ = expected;
     const bool gap = sequence != expected && sequence != 0 && alarmCallback_ == nullptr;

@@ -424,4 +424,34 @@ TEST_F(MobOptions, TwoInstancesShareOneExchangeObject) {
     EXPECT_EQ(object->refCount(), 1);
 }
 
+// The address goes with a reference only when the answer is written: a size
+// query or a buffer too small for it hands out nothing that no receiver
+// would ever take over.
+TEST_F(MobOptions, OnlyAWrittenExchangeAddressCarriesAReference) {
+    std::string address = answer("intercom");
+    PluginComObject* object = plugin->intercom().object();
+    ASSERT_NE(object, nullptr);
+    ASSERT_EQ(object->refCount(), 2);
+    struct Case {
+        const char* what;
+        bool buffer;
+        int size;
+    } cases[] = {{"size query", false, 0}, {"buffer too small", true, 4}, {"buffer of size 0", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        char small[4];
+        std::memset(small, 'x', sizeof small);
+        const int result = plugin->getOption("intercom", c.buffer ? small : nullptr, c.size);
+        EXPECT_EQ(result, c.buffer ? static_cast<int>(address.size()) : static_cast<int>(address.size()) + 2);
+        EXPECT_EQ(small[0], 'x');
+        EXPECT_EQ(object->refCount(), 2);
+    }
+    EXPECT_EQ(answer("intercom"), address);
+    EXPECT_EQ(object->refCount(), 3);
+    // The two written answers' references are the test's: it lets them go.
+    object->release();
+    object->release();
+    EXPECT_EQ(object->refCount(), 1);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -305,6 +306,23 @@ TEST_F(PluginConfiguration, TheLogWordDumpsEachConfigurationInTurn) {
     EXPECT_EQ(testsupport::readFile(base + "-input-0.yra"), std::string(blob.begin(), blob.end()));
     EXPECT_TRUE(std::filesystem::exists(base + "-inputmod-1.yra"));
     EXPECT_EQ(testsupport::readFile(base + "-current-2.yra"), std::string(out.begin(), out.end()));
+}
+
+// With bit 31 the end of getCurrentConfiguration is traced with the version
+// word and the length written: "alg:" and the hexadecimal word, then "len:".
+TEST_F(PluginConfiguration, TheCurrentConfigurationsEndTraceGivesItsVersionAndLength) {
+    testsupport::TemporaryFolder logs;
+    auto& registry = plat::win32::testing::registry();
+    registry.setString(HKEY_CURRENT_USER, "Software\\Ostrel\\KIV", "KivLogPath", logs.path());
+    registry.setDword(HKEY_CURRENT_USER, "Software\\Ostrel\\KIV", "KivLogLevel", 0x80000108);
+    fresh();
+    ASSERT_EQ(configure(0x000E0F02, configuration(0x000E0F02, 1)), 0);
+    const Bytes out = current();
+    ASSERT_FALSE(out.empty());
+    const std::string text = testsupport::readFile(plugin->logFileName());
+    const std::string line = "getCurrentConfiguration alg:E0F02len:" + std::to_string(out.size()) + " end";
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"((^|\n)plugin_configuration\.cpp:\d+ )" + line + "\n")))
+        << text;
 }
 
 }  // namespace

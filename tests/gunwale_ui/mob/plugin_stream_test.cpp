@@ -97,6 +97,45 @@ TEST_F(PluginStream, OnlyAVersionTwoPayload98HeaderWhoseLengthMatchesThePayloadO
     }
 }
 
+// The header trace: one line with the header length, led by "extensionbit "
+// when the packet has the extension flag.
+TEST_F(PluginStream, TheHeaderTraceGivesTheLengthAfterTheExtensionBit) {
+    struct Case {
+        const char* what;
+        unsigned char first;
+        std::size_t extra;
+        const char* line;
+    } cases[] = {
+        {"plain", 0x80, 0, "headerlength: 12"},
+        {"extension of length 2", 0x90, 12, "extensionbit headerlength: 24"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TemporaryFolder logs;
+        auto& registry = plat::win32::testing::registry();
+        registry.setString(HKEY_CURRENT_USER, "Software\\Ostrel\\KIV", "KivLogPath", logs.path());
+        registry.setDword(HKEY_CURRENT_USER, "Software\\Ostrel\\KIV", "KivLogLevel", 0x240);
+        fresh();
+        const std::string fileName = plugin->logFileName();
+        auto p = rtp(c.first, 0x62, 0, 1000, c.extra);
+        if (c.extra != 0) p[15] = 2;
+        feed(p, 12 + c.extra);
+        ASSERT_EQ(plugin->lastSequence(), 0);
+        plugin.reset();
+        std::vector<std::string> lines;
+        const std::string text = testsupport::readFile(fileName);
+        for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(at, end - at);
+            if (line.find("header") != std::string::npos || line.find("extension") != std::string::npos) {
+                lines.push_back(line);
+            }
+        }
+        EXPECT_EQ(lines, std::vector<std::string>{c.line}) << text;
+    }
+}
+
 TEST_F(PluginStream, RepeatsAreDroppedAndSequenceGapsClearTheEvents) {
     // Bare RTP host times: a repeat is known by the packet's own stamp.
     feed(rtp(0x80, 0x62, 0xFFFF, 100), 12, 100);

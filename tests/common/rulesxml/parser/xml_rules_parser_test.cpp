@@ -887,6 +887,9 @@ TEST_F(Compiler, TasksWrittenAsTheirScriptLoadBackWithIt) {
         "Event #31 := {Event #32  before(1,30)  OnSet ObjectState #31 where first.oid == second.oid};\nexternal "
         "ObjectState #9 := InsideField #2 and Event #31 within(0,*);\nexternal Event #9 := OnSet ObjectState #9;\n\n"
         "//@}\n",
+        // Fields in an order other than the detectors'.
+        "//@Task T:10 V:0 I:10 \"Ent\" {\n//[1.a=(s1:2,s2:1);1.b=10;1.c=32;8.a=l4:1;]\nEvent #32:={EnteredField #2};\n"
+        "external Event #10:={Event #32 before {EnteredField #1} where first.oid == second.oid };\n\n\n//@}\n",
     };
     for (const char* task : tasks) {
         kiv::XmlRulesParser first(352, 288);

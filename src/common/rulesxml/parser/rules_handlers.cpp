@@ -257,6 +257,11 @@ std::int32_t XmlRulesParser::onTaskLoitering(WalkContext& c) {
 }
 
 std::int32_t XmlRulesParser::onCustomScript(WalkContext& c) {
+    // The task's block ends at the first "//@}" and a "//@Task" line opens
+    // another: a body holding either would split into other tasks.
+    if (std::strstr(textOf(c), "//@}") != nullptr || std::strstr(textOf(c), "//@Task") != nullptr) {
+        return fail(c, 3, "Task script holds a task block line.");
+    }
     if (!task_.setBody(c.value)) return fail(c, 3, "Task script cannot be set.");
     keepBody_ = true;
     return walkContinue;

@@ -181,6 +181,13 @@ TEST_F(Compiler, RefusedValuesStopTheLoadWithTheirText) {
         {"<Detectors><CrowdField id=\"1\"/></Detectors>", 4, "Cannot set crowd field."},
         {"<Task id=\"1\"><Name>0123456789012345678901234567890</Name></Task>", 3, "Task Name too long."},
         {"<Task id=\"1\"><Name>a\" { evil</Name></Task>", 3, "Task Name holds characters that are not allowed."},
+        // A script that would end its task's block, or open another.
+        {"<Task id=\"1\"><Type><item selected=\"true\">Custom</item></Type><Custom><Script>external Event #1 := "
+         "{ Stopped };\n//@}\n//@Task T:0 V:0 I:2 \"B\" {\nexternal Event #2 := { Stopped };</Script></Custom></Task>",
+         3, "Task script holds a task block line."},
+        {"<Task id=\"1\"><Type><item selected=\"true\">Custom</item></Type><Custom><Script>//@Task T:0 V:0 I:2 \"B\" "
+         "{\nexternal Event #2 := { Stopped };\n</Script></Custom></Task>",
+         3, "Task script holds a task block line."},
     };
     for (const Refusal& c : cases) {
         kiv::XmlRulesParser parser(352, 288);

@@ -251,8 +251,10 @@ std::int32_t XmlRulesParser::onTaskLoitering(WalkContext& c) {
     if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
     TaskElement* e = element(12);
     if (e == nullptr) return fail(c, 6, "Cannot set task loitering.");
-    (void)e->parseValue("r", "15", -1);
-    (void)e->parseValue("s", "10", -1);
+    // The defaults of a new task; a task read from the model for a request
+    // inside it keeps its own.
+    if (e->value("r").empty()) (void)e->parseValue("r", "15", -1);
+    if (e->value("s").empty()) (void)e->parseValue("s", "10", -1);
     return walkContinue;
 }
 

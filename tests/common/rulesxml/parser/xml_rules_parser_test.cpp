@@ -811,6 +811,36 @@ TEST_F(Compiler, RequestsOnAnElementOfATaskChangeThatTask) {
     EXPECT_EQ(std::string(parser.model().text()), renamed);
 }
 
+// A request on one element of a loitering task keeps its radius and time:
+// the defaults are for a new task.
+TEST_F(Compiler, RequestsInsideALoiteringTaskKeepItsRadiusAndTime) {
+    const char* script = "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+                         "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) ObjectSet(FootPoint) };\n"
+                         "//@Task T:3 V:0 I:1 \"L\" {\n//[1.a=1;1.b=1;2.a=(r:12,s:7,i:1);]\n"
+                         "Loitering #1:= { Radius (12) Time (7) };\n"
+                         "external ObjectState #1:= InsideField #1 and IsLoitering #1;\n"
+                         "external Event #1:= OnSet ObjectState #1;\n//@}\n";
+    struct Case {
+        const char* line;
+        const char* content;
+        const char* loitering;
+    } cases[] = {
+        {"PUT /Rules/Task/1/Loitering/Radius", "<Radius>20</Radius>", "Loitering #1:= { Radius (20) Time (7) };"},
+        {"PUT /Rules/Task/1/Loitering/FieldID", "<FieldID>1</FieldID>", "Loitering #1:= { Radius (12) Time (7) };"},
+        {"PUT /Rules/Task/1/Loitering/ObjectProperty/Area", "<Area><Min>2</Min><Max>9</Max></Area>",
+         "Loitering #1:= { Radius (12) Time (7) };"},
+    };
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser parser(352, 288);
+        ASSERT_TRUE(parser.parse(script, writtenDevice(), nullptr));
+        smart_string reply;
+        parser.request(reply, c.line, c.content, false);
+        EXPECT_STREQ(reply.c_str(), "") << c.line;
+        EXPECT_NE(std::string(parser.model().text()).find(c.loitering), std::string::npos)
+            << c.line << "\n" << parser.model().text();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -516,7 +516,9 @@ std::int32_t XmlRulesParser::position(WalkContext& c, int minimum, int maximum) 
         case geometryLine: ++geometry_.line.pointCount; break;
         default: ++geometry_.route.pointCount; break;
         }
-        createdId_ = smart_string::fromInt(i + 1);
+        // The reply to a POST is the element it made: the point when the
+        // point is the request's target, not a point of a new detector.
+        if (hasFlag(c, postFlag)) createdId_ = smart_string::fromInt(i + 1);
     }
     return walkContinue;
 }

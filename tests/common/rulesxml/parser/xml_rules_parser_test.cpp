@@ -681,6 +681,15 @@ TEST_F(Compiler, RequestsReadAndChangeTheDocument) {
     parser.request(reply, "POST /Rules/Detectors/Field", "", false);
     EXPECT_EQ(std::string(reply.c_str()).rfind("<Field label=\"Field 2\" id=\"2\"", 0), 0u) << reply.c_str();
     EXPECT_NE(parser.model().findGeometry(2, geometryField), nullptr);
+    // So is it when the new field comes with its points.
+    parser.request(reply, "POST /Rules/Detectors/Field",
+                   "<Field><Position id=\"1\"><X>0.1</X><Y>0.1</Y></Position><Position id=\"2\"><X>0.2</X><Y>0.1</Y>"
+                   "</Position><Position id=\"3\"><X>0.2</X><Y>0.3</Y></Position><Position id=\"4\"><X>0.1</X><Y>0.3</Y>"
+                   "</Position></Field>",
+                   false);
+    EXPECT_EQ(std::string(reply.c_str()).rfind("<Field label=\"Field 3\" id=\"3\"", 0), 0u) << reply.c_str();
+    ASSERT_NE(parser.model().findGeometry(3, geometryField), nullptr);
+    EXPECT_EQ(parser.model().findGeometry(3, geometryField)->field.pointCount, 4);
     // A changed task.
     parser.request(reply, "PUT /Rules/Task/3",
                    ("<Task><Name>Door</Name><Type><item selected=\"true\">" + std::string(type) + "</item></Type><" + type +

@@ -352,7 +352,7 @@ std::int32_t XmlRulesParser::onColorHistogramColor(WalkContext& c) {
     if ((index < 0 || index == list.count) && list.count < 5) {
         if (colour_.weight == 0) colour_.weight = static_cast<std::uint8_t>(25 - 5 * list.count);
         list.entries[list.count++] = colour_;
-        createdId_ = smart_string::fromInt(list.count);
+        if ((c.phase & postFlag) != 0) createdId_ = smart_string::fromInt(list.count);
         return walkContinue;
     }
     if (colour_.weight != 0) return fail(c, 3, "Invalid color id.");

@@ -251,12 +251,19 @@ std::int32_t XmlRulesParser::onTaskLoitering(WalkContext& c) {
     if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
     TaskElement* e = element(12);
     if (e == nullptr) return fail(c, 6, "Cannot set task loitering.");
-    (void)e->parseValue("r", "15", -1);
-    (void)e->parseValue("s", "10", -1);
+    // The defaults of a new task; a task read from the model for a request
+    // inside it keeps its own.
+    if (e->value("r").empty()) (void)e->parseValue("r", "15", -1);
+    if (e->value("s").empty()) (void)e->parseValue("s", "10", -1);
     return walkContinue;
 }
 
 std::int32_t XmlRulesParser::onCustomScript(WalkContext& c) {
+    // The task's block ends at the first "//@}" and a "//@Task" line opens
+    // another: a body holding either would split into other tasks.
+    if (std::strstr(textOf(c), "//@}") != nullptr || std::strstr(textOf(c), "//@Task") != nullptr) {
+        return fail(c, 3, "Task script holds a task block line.");
+    }
     if (!task_.setBody(c.value)) return fail(c, 3, "Task script cannot be set.");
     keepBody_ = true;
     return walkContinue;
@@ -509,7 +516,9 @@ std::int32_t XmlRulesParser::position(WalkContext& c, int minimum, int maximum) 
         case geometryLine: ++geometry_.line.pointCount; break;
         default: ++geometry_.route.pointCount; break;
         }
-        createdId_ = smart_string::fromInt(i + 1);
+        // The reply to a POST is the element it made: the point when the
+        // point is the request's target, not a point of a new detector.
+        if (hasFlag(c, postFlag)) createdId_ = smart_string::fromInt(i + 1);
     }
     return walkContinue;
 }

@@ -2,6 +2,7 @@
 // their points and settings, tasks with their references, object
 // properties, colours and kind settings from their templates, and the
 // empty elements from which an editor adds a detector or a task.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -351,9 +352,30 @@ void XmlRulesParser::writeTask(pugi::xml_node rules, const TaskContent& t, const
     };
     const bool crossing = code == 2;
     if (!crossing && list != nullptr && list[0] > 0) {
-        for (int k = 0; k < list[0]; ++k) {
-            const int kind = list[1 + k] >> 6;
-            reference(kind, smart_string::fromInt(list[1 + k] & 63).c_str(), list[0] > 1 ? k + 1 : 0);
+        // The list is in detector order. A field task names its fields in
+        // an order of its own (s1, s2, s3), the order in which they may have
+        // to be met: the same fields are written in that order.
+        std::uint8_t order[32];
+        const int n = list[0];
+        for (int k = 0; k < n; ++k) order[k] = list[1 + k];
+        if (code == 1 || code == 10 || code == 11) {
+            TaskElement* fields = tpl->findElementByKind(38);
+            std::uint8_t keyed[3];
+            int keys = 0;
+            for (int k = 1; k <= 3; ++k) {
+                char key[3] = {'s', static_cast<char>('0' + k), '\0'};
+                if (!keySet(fields, key)) break;
+                std::int64_t id = 0;
+                if (!readInteger(fields->value(key), id) || id < 1 || id > 63) break;
+                keyed[keys++] = static_cast<std::uint8_t>((2 << 6) | id);
+            }
+            bool same = keys == n;
+            for (int k = 0; same && k < keys; ++k) same = std::find(list + 1, list + 1 + n, keyed[k]) != list + 1 + n;
+            if (same) std::copy(keyed, keyed + keys, order);
+        }
+        for (int k = 0; k < n; ++k) {
+            const int kind = order[k] >> 6;
+            reference(kind, smart_string::fromInt(order[k] & 63).c_str(), n > 1 ? k + 1 : 0);
         }
     } else if (code == 0 || code == 15) {
     } else if (code == 2 || code == 17) {

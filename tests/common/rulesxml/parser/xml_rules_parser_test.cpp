@@ -181,6 +181,13 @@ TEST_F(Compiler, RefusedValuesStopTheLoadWithTheirText) {
         {"<Detectors><CrowdField id=\"1\"/></Detectors>", 4, "Cannot set crowd field."},
         {"<Task id=\"1\"><Name>0123456789012345678901234567890</Name></Task>", 3, "Task Name too long."},
         {"<Task id=\"1\"><Name>a\" { evil</Name></Task>", 3, "Task Name holds characters that are not allowed."},
+        // A script that would end its task's block, or open another.
+        {"<Task id=\"1\"><Type><item selected=\"true\">Custom</item></Type><Custom><Script>external Event #1 := "
+         "{ Stopped };\n//@}\n//@Task T:0 V:0 I:2 \"B\" {\nexternal Event #2 := { Stopped };</Script></Custom></Task>",
+         3, "Task script holds a task block line."},
+        {"<Task id=\"1\"><Type><item selected=\"true\">Custom</item></Type><Custom><Script>//@Task T:0 V:0 I:2 \"B\" "
+         "{\nexternal Event #2 := { Stopped };\n</Script></Custom></Task>",
+         3, "Task script holds a task block line."},
     };
     for (const Refusal& c : cases) {
         kiv::XmlRulesParser parser(352, 288);
@@ -674,6 +681,15 @@ TEST_F(Compiler, RequestsReadAndChangeTheDocument) {
     parser.request(reply, "POST /Rules/Detectors/Field", "", false);
     EXPECT_EQ(std::string(reply.c_str()).rfind("<Field label=\"Field 2\" id=\"2\"", 0), 0u) << reply.c_str();
     EXPECT_NE(parser.model().findGeometry(2, geometryField), nullptr);
+    // So is it when the new field comes with its points.
+    parser.request(reply, "POST /Rules/Detectors/Field",
+                   "<Field><Position id=\"1\"><X>0.1</X><Y>0.1</Y></Position><Position id=\"2\"><X>0.2</X><Y>0.1</Y>"
+                   "</Position><Position id=\"3\"><X>0.2</X><Y>0.3</Y></Position><Position id=\"4\"><X>0.1</X><Y>0.3</Y>"
+                   "</Position></Field>",
+                   false);
+    EXPECT_EQ(std::string(reply.c_str()).rfind("<Field label=\"Field 3\" id=\"3\"", 0), 0u) << reply.c_str();
+    ASSERT_NE(parser.model().findGeometry(3, geometryField), nullptr);
+    EXPECT_EQ(parser.model().findGeometry(3, geometryField)->field.pointCount, 4);
     // A changed task.
     parser.request(reply, "PUT /Rules/Task/3",
                    ("<Task><Name>Door</Name><Type><item selected=\"true\">" + std::string(type) + "</item></Type><" + type +
@@ -804,6 +820,36 @@ TEST_F(Compiler, RequestsOnAnElementOfATaskChangeThatTask) {
     EXPECT_EQ(std::string(parser.model().text()), renamed);
 }
 
+// A request on one element of a loitering task keeps its radius and time:
+// the defaults are for a new task.
+TEST_F(Compiler, RequestsInsideALoiteringTaskKeepItsRadiusAndTime) {
+    const char* script = "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+                         "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) ObjectSet(FootPoint) };\n"
+                         "//@Task T:3 V:0 I:1 \"L\" {\n//[1.a=1;1.b=1;2.a=(r:12,s:7,i:1);]\n"
+                         "Loitering #1:= { Radius (12) Time (7) };\n"
+                         "external ObjectState #1:= InsideField #1 and IsLoitering #1;\n"
+                         "external Event #1:= OnSet ObjectState #1;\n//@}\n";
+    struct Case {
+        const char* line;
+        const char* content;
+        const char* loitering;
+    } cases[] = {
+        {"PUT /Rules/Task/1/Loitering/Radius", "<Radius>20</Radius>", "Loitering #1:= { Radius (20) Time (7) };"},
+        {"PUT /Rules/Task/1/Loitering/FieldID", "<FieldID>1</FieldID>", "Loitering #1:= { Radius (12) Time (7) };"},
+        {"PUT /Rules/Task/1/Loitering/ObjectProperty/Area", "<Area><Min>2</Min><Max>9</Max></Area>",
+         "Loitering #1:= { Radius (12) Time (7) };"},
+    };
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser parser(352, 288);
+        ASSERT_TRUE(parser.parse(script, writtenDevice(), nullptr));
+        smart_string reply;
+        parser.request(reply, c.line, c.content, false);
+        EXPECT_STREQ(reply.c_str(), "") << c.line;
+        EXPECT_NE(std::string(parser.model().text()).find(c.loitering), std::string::npos)
+            << c.line << "\n" << parser.model().text();
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -887,6 +933,9 @@ TEST_F(Compiler, TasksWrittenAsTheirScriptLoadBackWithIt) {
         "Event #31 := {Event #32  before(1,30)  OnSet ObjectState #31 where first.oid == second.oid};\nexternal "
         "ObjectState #9 := InsideField #2 and Event #31 within(0,*);\nexternal Event #9 := OnSet ObjectState #9;\n\n"
         "//@}\n",
+        // Fields in an order other than the detectors'.
+        "//@Task T:10 V:0 I:10 \"Ent\" {\n//[1.a=(s1:2,s2:1);1.b=10;1.c=32;8.a=l4:1;]\nEvent #32:={EnteredField #2};\n"
+        "external Event #10:={Event #32 before {EnteredField #1} where first.oid == second.oid };\n\n\n//@}\n",
     };
     for (const char* task : tasks) {
         kiv::XmlRulesParser first(352, 288);

@@ -352,6 +352,8 @@ TEST(Task, TypicalSettingsPassTheSyntaxChecker) {
         {2, {{1, 'a', "s1", "1"}, {1, 'a', "s2", "2"}, {1, 'a', "s3", "3"}, {3, 'o', "b1", "1"}}, "CrossedLine#3"},
         {2, {{1, 'a', "s1", "1"}, {1, 'a', "s2", "2"}, {2, 'a', "l4", "1"}, {2, 'a', "l1", "1"}, {7, 'a', "c", "1|3"}}, "before (0,*)"},
         {2, {{1, 'a', "s1", "1"}, {1, 'a', "s2", "2"}, {1, 'a', "s3", "3"}, {2, 'a', "l4", "1"}, {11, 'a', "d", "2"}}, "{CrossedLine #3}"},
+        // Three detectors in order, with an object filter on the last.
+        {2, {{1, 'a', "s1", "1"}, {1, 'a', "s2", "2"}, {1, 'a', "s3", "3"}, {2, 'a', "l4", "1"}, {3, 'o', "b1", "1"}}, "{CrossedLine #3 where ObjectSize"},
         {3, {{1, 'a', "s1", "1"}, {2, 'a', "r", "15"}, {2, 'a', "s", "10"}}, "IsLoitering #1"},
         {5, {{1, 'a', "b1", "1"}, {2, 'a', "d1", "1"}, {3, 'a', "t1", "1"}, {3, 'a', "t3", "10"}, {4, 'a', "s1", "1"}}, "OnClear"},
         {6, {{1, 'a', "s1", "1"}, {2, 'a', "c1", "1"}}, "FollowedRoute #1"},
@@ -360,6 +362,8 @@ TEST(Task, TypicalSettingsPassTheSyntaxChecker) {
         {9, {{1, 'a', "s1", "2"}, {5, 'a', "r", "1"}, {2, 'a', "b1", "1"}}, "Stopped"},
         {10, {{1, 'a', "s1", "1"}}, "EnteredField#1"},
         {10, {{1, 'a', "s1", "1"}, {1, 'a', "s2", "2"}, {8, 'a', "l4", "1"}}, "EnteredField #2"},
+        {10, {{1, 'a', "s1", "1"}, {1, 'a', "s2", "2"}, {1, 'a', "s3", "3"}, {8, 'a', "l4", "1"}, {2, 'a', "c1", "1"}}, "{EnteredField #3 where AspectRatio"},
+        {11, {{1, 'a', "s1", "1"}, {1, 'a', "s2", "2"}, {1, 'a', "s3", "3"}, {8, 'a', "l4", "1"}, {7, 'a', "c", "1|"}}, "{LeftField #3 where HasClass"},
         {10, {{7, 'a', "c", "1"}}, "Appeared"},
         {11, {{1, 'a', "s1", "1"}, {1, 'a', "s2", "2"}, {1, 'a', "s3", "3"}}, "LeftField#3"},
         {13, {{3, 'a', "b", "1"}, {3, 'a', "c", "4f28"}, {3, 'a', "pr", "1"}}, "SimilarToColor"},

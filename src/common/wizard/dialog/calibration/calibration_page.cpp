@@ -256,7 +256,11 @@ void ManOverBoardCameraSettingsDialog::store() {
 }
 
 void ManOverBoardCameraSettingsDialog::setEnabled(CWnd& control, bool on) {
-    if (control.m_hWnd != nullptr) control.EnableWindow(on ? TRUE : FALSE);
+    if (control.m_hWnd == nullptr || (control.IsWindowEnabled() != FALSE) == on) return;
+    control.EnableWindow(on ? TRUE : FALSE);
+    // A box's caption is drawn with its frame, which enabling leaves as it
+    // was; it is painted again with the next paint, after the page's own.
+    control.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 void ManOverBoardCameraSettingsDialog::updateHint(bool notify) {

@@ -78,8 +78,9 @@ int ZoneListPage::selectedListedId() const {
 void ZoneListPage::enableWithFrame(CWnd& w, bool on) {
     if (w.m_hWnd == nullptr) return;
     w.EnableWindow(on ? TRUE : FALSE);
-    ::SetWindowPos(w.m_hWnd, nullptr, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    // Painted with the next paint, after the page's own: a frame painted at
+    // once would be erased by the page's pending paint (the page just shown).
+    w.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 void ZoneListPage::onAddZone() {

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/editor/graphic/editor/graphic_editor.h"
@@ -184,6 +188,41 @@ protected:
         plat::gdi::SurfaceRef shot = plat::win32::testing::Screen::snapshotWindow(page->m_hWnd, false);
         EXPECT_FALSE(testsupport::keepDrawing(shot.get(), "calibration_page", name).empty());
         return shot;
+    }
+    // How a box's caption is drawn: "enabled" when its darkest pixel is
+    // nearest the caption colour of an enabled box (28), "disabled" when
+    // nearest that of a disabled one (29), "no caption" when nearest the
+    // page's background (31).
+    std::string captionLook(cairo_surface_t* shot, mui::Valuebox& box) {
+        RECT field{};
+        box.GetWindowRect(&field);
+        POINT top{field.left, field.top};
+        page->ScreenToClient(&top);
+        const auto channels = [](std::uint32_t c) {
+            return std::array<int, 3>{int((c >> 16) & 0xFF), int((c >> 8) & 0xFF), int(c & 0xFF)};
+        };
+        const auto distance = [&](std::uint32_t a, std::uint32_t b) {
+            const auto x = channels(a);
+            const auto y = channels(b);
+            return std::abs(x[0] - y[0]) + std::abs(x[1] - y[1]) + std::abs(x[2] - y[2]);
+        };
+        std::uint32_t darkest = 0xFFFFFFFF;
+        for (int y = box.rect.top; y < top.y; ++y) {
+            for (int x = box.rect.left; x < box.rect.right; ++x) {
+                const std::uint32_t c = plat::win32::testing::Screen::pixelAt(shot, x, y);
+                if (c == 0) continue;  // outside the shot
+                const auto v = channels(c);
+                const auto d = channels(darkest);
+                if (v[0] + v[1] + v[2] < d[0] + d[1] + d[2]) darkest = c;
+            }
+        }
+        const std::uint32_t on = testsupport::argbOf(Style::colorRef(28));
+        const std::uint32_t off = testsupport::argbOf(Style::colorRef(29));
+        const std::uint32_t background = testsupport::argbOf(Style::colorRef(31));
+        const int toOn = distance(darkest, on);
+        const int toOff = distance(darkest, off);
+        if (distance(darkest, background) < std::min(toOn, toOff)) return "no caption";
+        return toOn < toOff ? "enabled" : "disabled";
     }
     // A point of a control, in the page's client coordinates.
     POINT onPage(CWnd& w, int dx, int dy) {
@@ -385,6 +424,32 @@ TEST_F(CalibrationPageTest, LensRowsLockAndUnlockTheBoxes) {
     page->changed(nullptr);
     EXPECT_EQ(page->lens.GetCurSel(), 0);
     EXPECT_TRUE(page->focalEditable());
+}
+
+TEST_F(CalibrationPageTest, LockedAndUnlockedBoxesLookSoOnTheScreen) {
+    open();
+    crossingLines();
+    type(page->elevation, u"2.5");
+    type(page->distance, u"1.5");
+    struct Step {
+        const char* what;
+        const char* name;
+        std::function<void()> act;
+    } steps[] = {
+        {"arbitrary lens", "boxes-arbitrary", [] {}},
+        {"preset lens, the calibration complete", "boxes-preset", [&] { chooseLens(2); }},
+        {"arbitrary lens again", "boxes-arbitrary-again", [&] { chooseLens(0); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        const plat::gdi::SurfaceRef shot = pageShot(s.name);
+        const std::pair<const char*, mui::Valuebox*> boxes[] = {
+            {"focal", &page->focal}, {"K1", &page->k1}, {"K2", &page->k2}, {"maximum", &page->maximumDistance}};
+        for (const auto& [name, box] : boxes)
+            EXPECT_EQ(captionLook(shot.get(), *box), enabled(*box) ? "enabled" : "disabled") << name;
+    }
+    EXPECT_TRUE(enabled(page->maximumDistance));
 }
 
 TEST_F(CalibrationPageTest, TheCamerasOwnLensIsTheDefault) {

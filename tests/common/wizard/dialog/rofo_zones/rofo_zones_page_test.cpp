@@ -9,6 +9,7 @@
 
 #include "common/ui/style/style.h"
 #include "platform/win32/ui/input_testing.h"
+#include "platform/win32/ui/screen/screen_testing.h"
 #include "support/drawing.h"
 #include "support/toolkit_dialog.h"
 #include "support/zone_page_stage.h"
@@ -197,6 +198,43 @@ TEST_F(RofoZonesPageTest, ShowingADistanceDoesNotRoundIt) {
     EXPECT_FLOAT_EQ(p.distance.getFloat(), 1.5f);
     EXPECT_EQ(p.orientation.GetCurSel(), 1);
     EXPECT_EQ(block.value(zoneAttribute::kDistance), 98305u);
+}
+
+// The darkest pixel of a box's caption band (above its field) on the
+// page's shot: the caption colour of an enabled box (28) when it is drawn.
+template <class Box>
+std::uint32_t captionInk(cairo_surface_t* shot, CWnd& page, Box& box) {
+    RECT field{};
+    box.GetWindowRect(&field);
+    POINT top{field.left, field.top};
+    page.ScreenToClient(&top);
+    std::uint32_t darkest = 0xFFFFFFFF;
+    const auto sum = [](std::uint32_t c) { return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF); };
+    for (int y = box.rect.top; y < top.y; ++y) {
+        for (int x = box.rect.left; x < box.rect.right; ++x) {
+            const std::uint32_t c = plat::win32::testing::Screen::pixelAt(shot, x, y);
+            if (c != 0 && sum(c) < sum(darkest)) darkest = c;
+        }
+    }
+    return darkest;
+}
+
+TEST_F(RofoZonesPageTest, ThePropertiesKeepTheirCaptionsWhenThePageIsShownAgain) {
+    StartAreaDialog& p = makePage();
+    click(centreOf(p.list.button));
+    ASSERT_TRUE(p.distance.IsWindowEnabled());
+    const std::uint32_t ink = testsupport::argbOf(Style::colorRef(28));
+    EXPECT_EQ(captionInk(shot(p.m_hWnd).get(), p, p.distance), ink);
+    // Another tab, then this one again, as the tab dialog switches them.
+    p.activate(false);
+    p.ShowWindow(SW_HIDE);
+    p.ShowWindow(SW_SHOW);
+    p.activate(true);
+    const plat::gdi::SurfaceRef again = shot(p.m_hWnd);
+    testsupport::keepDrawing(again.get(), "rofo_zones", "shown-again");
+    EXPECT_TRUE(p.distance.IsWindowEnabled());
+    EXPECT_EQ(captionInk(again.get(), p, p.distance), ink);
+    EXPECT_EQ(captionInk(again.get(), p, p.orientation), ink);
 }
 
 }  // namespace

@@ -61,6 +61,12 @@ const char* lastComponent(const char* path) {
     return slash != nullptr ? slash + 1 : path;
 }
 
+// A log line's text, cut at 1023 characters.
+struct LineText {
+    LineText(const char* format, va_list arguments) { std::vsnprintf(text, sizeof text, format, arguments); }
+    char text[1024];
+};
+
 }  // namespace
 
 void PluginLog::trace(const char* sourceFile, int line, const char* name, bool start) {
@@ -70,22 +76,20 @@ void PluginLog::trace(const char* sourceFile, int line, const char* name, bool s
 
 void PluginLog::traceLine(const char* sourceFile, int line, const char* format, ...) {
     if (!isOpen()) return;
-    char text[1024];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    const LineText text(format, arguments);
     va_end(arguments);
-    *stream_ << lastComponent(sourceFile) << ':' << line << ' ' << text << std::endl;
+    *stream_ << lastComponent(sourceFile) << ':' << line << ' ' << text.text << std::endl;
 }
 
 void PluginLog::line(const char* format, ...) {
     if (!isOpen()) return;
-    char text[1024];
     va_list arguments;
     va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, format, arguments);
+    const LineText text(format, arguments);
     va_end(arguments);
-    *stream_ << text << '\n';
+    *stream_ << text.text << '\n';
 }
 
 bool PluginLog::wantsStreamDump() const {

@@ -349,7 +349,18 @@ void GO_TrajectoryDetector::drawLook(Gdiplus::Graphics* graphics, SG::Builder4* 
     if (corridor_) box_ = corridor_->boundingBox();
 }
 
+void GO_TrajectoryDetector::followCamera(const ptzPosition* ptz) {
+    if (ptz == nullptr || !hasPtzReference() || ptz->samePlace(currentPtz_)) return;
+    currentPtz_ = *ptz;
+    projectPoints();
+    rebuildPath();
+    // The corridor is built on the nodes as shown; a view that cuts the
+    // route at its edge keeps the corridor it had.
+    if (corridor_ && imageCount_ == storedCount_) (void)updateCorridor(routeRecord());
+}
+
 void GO_TrajectoryDetector::draw(Gdiplus::Graphics* graphics, SG::Builder4* builder, const ptzPosition* ptz) {
+    followCamera(ptz);
     if (builder == nullptr) {
         applyColours(true);
         drawLook(graphics, nullptr, ptz);

@@ -764,6 +764,38 @@ TEST(RouteDetector, DrawingHoverAndRollBack) {
     EXPECT_EQ(route.index, -1);
 }
 
+TEST(RouteDetector, CorridorFollowsTheRouteWhenTheCameraTurns) {
+    Editor e(704, 576);
+    GO_TrajectoryDetector route(&e.editor);
+    ptzPosition drawnAt;
+    drawnAt.zoom = 100;
+    route.setPtzReference(drawnAt);
+    route.setHalfWidth(0, 931);
+    route.setHalfWidth(1, 931);
+    const std::vector<Point> stored = normalised(e.canvas, {{200, 300}, {500, 300}});
+    ASSERT_TRUE(route.setStoredPoints(stored.data(), 2));
+    route.draw(nullptr, nullptr, &drawnAt);
+    ASSERT_NE(route.corridor(), nullptr);
+    EXPECT_EQ(route.corridor()->imagePoint(0).X, 200);
+    // Panned by 5 degrees the route is shown further right; its corridor,
+    // hit test and bounding box go with it.
+    ptzPosition turned = drawnAt;
+    turned.pan = 500;
+    route.draw(nullptr, nullptr, &turned);
+    const PointF a = route.imagePoint(0), b = route.imagePoint(1);
+    ASSERT_GT(a.X, 250);
+    const GO_TrajectoryArea& c = *route.corridor();
+    ASSERT_EQ(c.imageCount(), 4);
+    EXPECT_NEAR(c.imagePoint(0).X, a.X, 1);
+    EXPECT_NEAR(c.imagePoint(1).X, b.X, 1);
+    EXPECT_NEAR(c.imagePoint(2).X, b.X, 1);
+    EXPECT_NEAR(c.imagePoint(3).X, a.X, 1);
+    int inside = 0;
+    EXPECT_LE(route.hitTest(PointF(b.X - 10, b.Y), inside), 4);
+    EXPECT_EQ(route.boundingBox().X, c.boundingBox().X);
+    EXPECT_GE(route.boundingBox().X + route.boundingBox().Width, static_cast<int>(b.X));
+}
+
 // ---- counter displays ----
 
 TEST(CounterDisplay, LayoutTextAndDrag) {

@@ -3,6 +3,7 @@
 // clipboard, deletion with the task question, and the script exchange.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -736,6 +737,75 @@ TEST_F(GraphicEditorTest, AnUpdatedRouteTakesTheRecordsPtzPosition) {
     EXPECT_EQ(route->storedPtz().pan, 27000);
     EXPECT_EQ(route->storedPtz().tilt, 4500);
     EXPECT_EQ(route->storedPtz().zoom, 100);
+}
+
+TEST_F(GraphicEditorTest, FieldsAndRoutesChangedInTheScriptReplaceTheirPtzPosition) {
+    const std::int32_t xs[4] = {8000, 16000, 16000, 8000};
+    const std::int32_t ys[4] = {8000, 8000, 16000, 16000};
+    struct Case {
+        std::uint16_t kind;
+        int nodes;
+    };
+    for (const Case& c : {Case{objectKind::kField, 4}, Case{objectKind::kRoute, 2}}) {
+        SCOPED_TRACE(c.kind);
+        Rig rig;
+        ptzPosition camera;
+        camera.pan = 500;
+        camera.zoom = 200;
+        rig.editor.setPtzPosition(camera);
+        ScriptGeometry r;
+        r.type = c.kind;
+        r.id = 1;
+        ScriptPtz* ptz = nullptr;
+        std::int32_t* x = nullptr;
+        std::int32_t* y = nullptr;
+        if (c.kind == objectKind::kField) {
+            r.field.pointCount = 4;
+            ptz = &r.field.ptz;
+            x = r.field.x;
+            y = r.field.y;
+        } else {
+            r.route.pointCount = 2;
+            r.route.distance[0] = r.route.distance[1] = 964;
+            ptz = &r.route.routePtz;
+            x = r.route.x;
+            y = r.route.y;
+        }
+        std::copy(xs, xs + c.nodes, x);
+        std::copy(ys, ys + c.nodes, y);
+        *ptz = ScriptPtz{36000, 0, 100};  // drawn at pan 0
+        GO_DetectorBase* o = c.kind == objectKind::kField ? static_cast<GO_DetectorBase*>(rig.editor.addFieldObject(r))
+                                                          : rig.editor.addRouteObject(r);
+        ASSERT_NE(o, nullptr);
+        o->draw(nullptr, nullptr, &camera);
+        EXPECT_EQ(o->storedPtz().pan, 0);
+        // The script moves the shape and says it was drawn at the camera's
+        // position: the nodes are shown as given.
+        x[0] = 4000;
+        *ptz = ScriptPtz{36000 - 500, 0, 200};
+        if (c.kind == objectKind::kField) {
+            rig.editor.updateFieldObject(r);
+        } else {
+            rig.editor.updateRouteObject(r);
+        }
+        EXPECT_EQ(o->storedPtz().pan, 500);
+        EXPECT_EQ(o->storedPtz().zoom, 200);
+        o->draw(nullptr, nullptr, &camera);
+        const PointF shown = rig.canvas.normalizedToPixels(Gdiplus::Point(4000, 8000));
+        EXPECT_NEAR(o->imagePoint(0).X, shown.X, 0.5);
+        EXPECT_NEAR(o->imagePoint(0).Y, shown.Y, 0.5);
+        // Without a position in the record the current one is taken.
+        ptzPosition turned = camera;
+        turned.pan = 700;
+        rig.editor.setPtzPosition(turned);
+        *ptz = ScriptPtz{0, 0, 0};
+        if (c.kind == objectKind::kField) {
+            rig.editor.updateFieldObject(r);
+        } else {
+            rig.editor.updateRouteObject(r);
+        }
+        EXPECT_EQ(o->storedPtz().pan, 700);
+    }
 }
 
 TEST_F(GraphicEditorTest, AlarmsHighlightAndCountDownWithTheTicks) {

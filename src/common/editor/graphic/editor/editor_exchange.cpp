@@ -369,6 +369,7 @@ void GraphicEditorBase::updateCounterObject(const ScriptGeometry& record) {
     o->setLabel(label);
     const int x = record.counter.topLeftX;
     const int y = record.counter.topLeftY;
+    o->setPosition(x, y);
     const int u = canvas_->width() / 30;
     const int length = static_cast<int>(std::char_traits<char>::length(label));
     const int w = (2 * length + 8) * u / 3;

@@ -716,6 +716,29 @@ TEST_F(GraphicEditorTest, CounterBoxIsSizedFromTheLabelAndAThirtiethOfTheWidth) 
     EXPECT_NEAR(counter->imagePoint(2).Y, 144 + 25, 0.5);
 }
 
+TEST_F(GraphicEditorTest, ACounterMovedByTheScriptStaysThereWhenThePictureChangesSize) {
+    Rig rig;
+    ScriptGeometry r;
+    r.type = objectKind::kCounterDisplay;
+    r.id = 1;
+    r.counter.topLeftX = 100;
+    r.counter.topLeftY = 50;
+    std::memcpy(r.counter.text, "In:", 3);
+    GO_CounterDisplay* counter = rig.editor.addCounterObject(r);
+    ASSERT_NE(counter, nullptr);
+    r.counter.topLeftX = 300;
+    r.counter.topLeftY = 200;
+    rig.editor.updateCounterObject(r);
+    EXPECT_EQ(counter->x(), 300);
+    EXPECT_EQ(counter->y(), 200);
+    // A new picture size lays the box out again at its position.
+    rig.canvas.setOutputSize(640, 480);
+    counter->draw(nullptr, nullptr, nullptr);
+    ASSERT_EQ(counter->imageCount(), 4);
+    EXPECT_NEAR(counter->imagePoint(0).X, 300, 0.5);
+    EXPECT_NEAR(counter->imagePoint(0).Y, 200, 0.5);
+}
+
 TEST_F(GraphicEditorTest, AnUpdatedRouteTakesTheRecordsPtzPosition) {
     Rig rig;
     ScriptGeometry r;

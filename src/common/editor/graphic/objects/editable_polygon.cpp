@@ -252,7 +252,8 @@ bool GO_EditablePolygon::insertNode(int index, float x, float y) {
         if (isPointInsideSegment(np, a, c) || isPointInsideSegment(a, p, np) || isPointInsideSegment(a, np, q))
             return false;
     }
-    const Point stored = canvas_ != nullptr ? canvas_->pointToNormalized(np) : Point();
+    // Stored for the shape's own camera position, as a dragged node is.
+    const Point stored = toStoredPoint(np);
     for (int i = n; i > index; --i) image_[i] = image_[i - 1], stored_[i] = stored_[i - 1];
     image_[index] = np;
     stored_[index] = stored;

@@ -796,6 +796,32 @@ TEST(RouteDetector, CorridorFollowsTheRouteWhenTheCameraTurns) {
     EXPECT_GE(route.boundingBox().X + route.boundingBox().Width, static_cast<int>(b.X));
 }
 
+TEST(RouteDetector, ANodeInsertedWhileTheCameraIsTurnedStaysWhereItWasPut) {
+    Editor e(704, 576);
+    GO_TrajectoryDetector route(&e.editor);
+    ptzPosition drawnAt;
+    drawnAt.zoom = 100;
+    route.setPtzReference(drawnAt);
+    route.setHalfWidth(0, 931);
+    route.setHalfWidth(1, 931);
+    const std::vector<Point> stored = normalised(e.canvas, {{200, 300}, {500, 300}});
+    ASSERT_TRUE(route.setStoredPoints(stored.data(), 2));
+    ptzPosition turned = drawnAt;
+    turned.pan = 500;
+    turned.tilt = 300;
+    route.draw(nullptr, nullptr, &turned);
+    route.setState(GraphicObject::kSelected);
+    const PointF a = route.imagePoint(0), b = route.imagePoint(1);
+    ASSERT_TRUE(route.edit(GO_EditablePolygon::kInsertNode, (a.X + b.X) / 2, (a.Y + b.Y) / 2));
+    ASSERT_EQ(route.storedCount(), 3);
+    const PointF put = route.imagePoint(1);
+    // The next gesture projects the stored nodes again: the new one is
+    // stored for the route's own position, so it stays.
+    route.drag(0, 0);
+    EXPECT_NEAR(route.imagePoint(1).X, put.X, 1);
+    EXPECT_NEAR(route.imagePoint(1).Y, put.Y, 1);
+}
+
 // ---- counter displays ----
 
 TEST(CounterDisplay, LayoutTextAndDrag) {

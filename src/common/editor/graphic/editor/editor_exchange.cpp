@@ -149,6 +149,16 @@ void GraphicEditorBase::loadCrowdFields(const CrowdDensityEstimatorSettings& rec
 bool GraphicEditorBase::fitToCanvas() {
     if (canvas_ == nullptr || (builtWidth_ == 0 && builtHeight_ == 0)) return false;
     if (canvas_->width() == builtWidth_ && canvas_->height() == builtHeight_) return false;
+    // The script's shapes are not built again when their statements did not
+    // change: their stored points are shown for the new size.
+    for (GraphicObject* o = head_; o != nullptr; o = o->next()) {
+        auto* shape = dynamic_cast<GO_Polygon*>(o);
+        if (shape == nullptr) continue;
+        shape->projectPoints();
+        shape->rebuildPath();
+        if (auto* route = dynamic_cast<GO_TrajectoryDetector*>(o); route != nullptr && route->storedCount() >= 2)
+            route->corridorValid = route->updateCorridor(route->routeRecord()) ? 1 : 0;
+    }
     return applyConfiguration();
 }
 

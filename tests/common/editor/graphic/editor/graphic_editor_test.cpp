@@ -959,6 +959,37 @@ TEST_F(GraphicEditorTest, ObjectsFollowTheDrawingSizeWhenTheEditorIsInstalled) {
     }
 }
 
+// The script's shapes keep their stored points through a change of the
+// drawing size and are shown for the new size.
+TEST_F(GraphicEditorTest, ScriptShapesFollowTheDrawingSize) {
+    Rig rig(kTaskClass, 176, 144);
+    ASSERT_NE(rig.editor.createField(), nullptr);
+    ASSERT_NE(rig.editor.createDetector(objectKind::kLine), nullptr);
+    ASSERT_TRUE(rig.editor.createRouteAt(40, 40));
+    rig.send(kMove, 40, 100);
+    rig.send(kDown, 40, 100);
+    rig.send(kRight, 40, 100);
+    ASSERT_TRUE(rig.editor.applyConfiguration());
+    rig.canvas.setOutputSize(704, 576);
+    rig.canvas.setPlane(1, &rig.editor);
+    for (int kind : {objectKind::kField, objectKind::kLine, objectKind::kRoute}) {
+        SCOPED_TRACE(kind);
+        auto* shape = dynamic_cast<GO_Polygon*>(rig.only(kind));
+        ASSERT_NE(shape, nullptr);
+        ASSERT_GE(shape->imageCount(), 2);
+        for (int i = 0; i < shape->imageCount(); ++i) {
+            const PointF want = rig.canvas.normalizedToPixels(shape->storedPoint(i));
+            EXPECT_NEAR(shape->imagePoint(i).X, want.X, 0.5) << i;
+            EXPECT_NEAR(shape->imagePoint(i).Y, want.Y, 0.5) << i;
+        }
+    }
+    // The route's corridor goes with it.
+    auto* route = dynamic_cast<GO_TrajectoryDetector*>(rig.only(objectKind::kRoute));
+    ASSERT_NE(route, nullptr);
+    ASSERT_NE(route->corridor(), nullptr);
+    EXPECT_GT(route->corridor()->boundingBox().Y + route->corridor()->boundingBox().Height, 4 * 100);
+}
+
 // The camera's block sensitivity mask is drawn under the objects until the
 // mask page marks it outdated.
 TEST_F(GraphicEditorTest, AnOutdatedSensitivityMaskIsNotDrawn) {

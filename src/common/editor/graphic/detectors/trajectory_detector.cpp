@@ -61,6 +61,9 @@ GO_TrajectoryDetector::GO_TrajectoryDetector(const GO_TrajectoryDetector& other)
     attach(other.editor_);
     resetAlarm();
     assignFreeIndex(editor_);
+    // Without the original's camera position the copy keeps the nodes where
+    // they are shown, as the other shapes' copies do when they are created.
+    if (canvas_ != nullptr && imageCount_ > 0 && imageCount_ == storedCount_) storePoints();
     if (storedCount_ >= 2) (void)updateCorridor(routeRecord());
 }
 

@@ -822,6 +822,35 @@ TEST(RouteDetector, ANodeInsertedWhileTheCameraIsTurnedStaysWhereItWasPut) {
     EXPECT_NEAR(route.imagePoint(1).Y, put.Y, 1);
 }
 
+TEST(RouteDetector, ACopyMadeWhileTheCameraIsTurnedStartsWhereTheOriginalIsShown) {
+    Editor e(704, 576);
+    ptzPosition drawnAt;
+    drawnAt.zoom = 100;
+    ptzPosition turned = drawnAt;
+    turned.pan = 500;
+    GO_TrajectoryDetector route(&e.editor);
+    route.setHalfWidth(0, 931);
+    route.setHalfWidth(1, 931);
+    GO_AreaDetector field(&e.editor);
+    for (GO_DetectorBase* original : {static_cast<GO_DetectorBase*>(&route), static_cast<GO_DetectorBase*>(&field)}) {
+        SCOPED_TRACE(original->kind);
+        original->setPtzReference(drawnAt);
+        const std::vector<Point> stored = normalised(e.canvas, {{200, 300}, {500, 300}, {350, 400}});
+        ASSERT_TRUE(original->setStoredPoints(stored.data(), original == &route ? 2 : 3));
+        original->draw(nullptr, nullptr, &turned);
+        // A copy has no camera position of its own: it takes the nodes as
+        // they are shown.
+        std::unique_ptr<GraphicObject> copy(original->clone());
+        auto* shape = dynamic_cast<GO_DetectorBase*>(copy.get());
+        ASSERT_NE(shape, nullptr);
+        EXPECT_FALSE(shape->hasPtzReference());
+        shape->edit(GO_EditablePolygon::kCreated, -1, -1);
+        shape->draw(nullptr, nullptr, &turned);
+        EXPECT_NEAR(shape->imagePoint(0).X, original->imagePoint(0).X, 1);
+        EXPECT_NEAR(shape->imagePoint(1).X, original->imagePoint(1).X, 1);
+    }
+}
+
 // ---- counter displays ----
 
 TEST(CounterDisplay, LayoutTextAndDrag) {

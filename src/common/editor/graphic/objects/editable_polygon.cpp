@@ -147,7 +147,8 @@ void GO_EditablePolygon::draw(Gdiplus::Graphics* graphics, SG::Builder4* builder
 // ---- pointer tracking ----
 
 void GO_EditablePolygon::hover(const PointF& point) {
-    if (imageCount_ < storedCount_) {
+    // A view that cut the shape shows points that are not its nodes.
+    if (imageCount_ != storedCount_) {
         currentNode_ = hoverEdge_ = -1;
         return;
     }
@@ -347,7 +348,7 @@ Point GO_EditablePolygon::toStoredPoint(const PointF& image) {
 }
 
 void GO_EditablePolygon::drag(int dx, int dy) {
-    if (imageCount_ < storedCount_) return;
+    if (imageCount_ != storedCount_) return;
     const int n = imageCount_;
     if (n == 0) return;
     if (currentNode_ < 0 && hoverEdge_ < 0) {

@@ -33,6 +33,11 @@ public:
     float maxSize() const { return maxSize_; }
     int x() const { return x_; }
     int y() const { return y_; }
+    // The top-left corner the layout places the box at.
+    void setPosition(int x, int y) {
+        x_ = x;
+        y_ = y;
+    }
 
     void draw(Gdiplus::Graphics* graphics, SG::Builder4* builder, const ptzPosition* ptz) override;
     void drag(int dx, int dy) override;

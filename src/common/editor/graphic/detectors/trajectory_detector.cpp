@@ -61,6 +61,9 @@ GO_TrajectoryDetector::GO_TrajectoryDetector(const GO_TrajectoryDetector& other)
     attach(other.editor_);
     resetAlarm();
     assignFreeIndex(editor_);
+    // Without the original's camera position the copy keeps the nodes where
+    // they are shown, as the other shapes' copies do when they are created.
+    if (canvas_ != nullptr && imageCount_ > 0 && imageCount_ == storedCount_) storePoints();
     if (storedCount_ >= 2) (void)updateCorridor(routeRecord());
 }
 
@@ -349,7 +352,18 @@ void GO_TrajectoryDetector::drawLook(Gdiplus::Graphics* graphics, SG::Builder4* 
     if (corridor_) box_ = corridor_->boundingBox();
 }
 
+void GO_TrajectoryDetector::followCamera(const ptzPosition* ptz) {
+    if (ptz == nullptr || !hasPtzReference() || ptz->samePlace(currentPtz_)) return;
+    currentPtz_ = *ptz;
+    projectPoints();
+    rebuildPath();
+    // The corridor is built on the nodes as shown; a view that cuts the
+    // route at its edge keeps the corridor it had.
+    if (corridor_ && imageCount_ == storedCount_) (void)updateCorridor(routeRecord());
+}
+
 void GO_TrajectoryDetector::draw(Gdiplus::Graphics* graphics, SG::Builder4* builder, const ptzPosition* ptz) {
+    followCamera(ptz);
     if (builder == nullptr) {
         applyColours(true);
         drawLook(graphics, nullptr, ptz);

@@ -62,6 +62,8 @@ public:
 
 private:
     void applyColours(bool gdiplus);
+    // Shows the route and its corridor for the camera position ptz.
+    void followCamera(const ptzPosition* ptz);
     void drawLook(Gdiplus::Graphics* graphics, SG::Builder4* builder, const ptzPosition* ptz);
     void drawArrows(Gdiplus::Graphics* graphics, SG::Builder4* builder);
     // Rebuilds the record and the corridor and reports a valid one.

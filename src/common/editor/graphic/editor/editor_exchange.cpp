@@ -8,6 +8,13 @@ namespace {
 
 GO_DetectorBase* asDetector(GraphicObject* o) { return dynamic_cast<GO_DetectorBase*>(o); }
 
+// A shape changed in the script is drawn at the position its record gives,
+// whatever reference it had.
+void replacePtzReference(GO_DetectorBase& o, const ptzPosition& p) {
+    o.setPtzReference(ptzPosition());
+    o.setPtzReference(p);
+}
+
 // Packed 16-bit pairs of a polygon as stored points, at most `limit`.
 int unpack(const KIVConfigPoint* points, std::uint32_t count, std::uint32_t limit, Gdiplus::Point* out) {
     const std::uint32_t n = std::min(count, limit);
@@ -142,6 +149,16 @@ void GraphicEditorBase::loadCrowdFields(const CrowdDensityEstimatorSettings& rec
 bool GraphicEditorBase::fitToCanvas() {
     if (canvas_ == nullptr || (builtWidth_ == 0 && builtHeight_ == 0)) return false;
     if (canvas_->width() == builtWidth_ && canvas_->height() == builtHeight_) return false;
+    // The script's shapes are not built again when their statements did not
+    // change: their stored points are shown for the new size.
+    for (GraphicObject* o = head_; o != nullptr; o = o->next()) {
+        auto* shape = dynamic_cast<GO_Polygon*>(o);
+        if (shape == nullptr) continue;
+        shape->projectPoints();
+        shape->rebuildPath();
+        if (auto* route = dynamic_cast<GO_TrajectoryDetector*>(o); route != nullptr && route->storedCount() >= 2)
+            route->corridorValid = route->updateCorridor(route->routeRecord()) ? 1 : 0;
+    }
     return applyConfiguration();
 }
 
@@ -318,10 +335,11 @@ void GraphicEditorBase::updateFieldObject(const ScriptGeometry& record) {
     auto* o = dynamic_cast<GO_AreaDetector*>(findObject(record.id, objectKind::kField));
     if (o == nullptr) return;
     o->invalidate();
+    // The nodes are in the frame of the new position: it goes first.
+    replacePtzReference(*o, referencePtz(record.field.ptz));
     (void)o->setPointsXY(record.field.x, record.field.y, std::min<int>(record.field.pointCount, 16));
     o->debounceTime = static_cast<std::int32_t>(record.debounceMs);
     o->flags = record.field.objectSetFlags;
-    o->setPtzReference(referencePtz(record.field.ptz));
     o->invalidate();
 }
 
@@ -345,10 +363,10 @@ void GraphicEditorBase::updateRouteObject(const ScriptGeometry& record) {
     o->direction = record.route.direction;
     o->minPercentage = record.route.minPercentage;
     o->maxGap = record.route.maxGap;
+    replacePtzReference(*o, referencePtz(record.route.routePtz));
     Gdiplus::Point points[GO_TrajectoryDetector::kMaxNodes];
     for (int i = 0; i < record.route.pointCount; ++i) points[i] = Gdiplus::Point(record.route.x[i], record.route.y[i]);
     (void)o->setStoredPoints(points, record.route.pointCount);
-    o->setPtzReference(referencePtz(record.route.routePtz));
     o->invalidate();
 }
 
@@ -361,6 +379,7 @@ void GraphicEditorBase::updateCounterObject(const ScriptGeometry& record) {
     o->setLabel(label);
     const int x = record.counter.topLeftX;
     const int y = record.counter.topLeftY;
+    o->setPosition(x, y);
     const int u = canvas_->width() / 30;
     const int length = static_cast<int>(std::char_traits<char>::length(label));
     const int w = (2 * length + 8) * u / 3;

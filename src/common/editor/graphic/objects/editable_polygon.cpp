@@ -147,7 +147,8 @@ void GO_EditablePolygon::draw(Gdiplus::Graphics* graphics, SG::Builder4* builder
 // ---- pointer tracking ----
 
 void GO_EditablePolygon::hover(const PointF& point) {
-    if (imageCount_ < storedCount_) {
+    // A view that cut the shape shows points that are not its nodes.
+    if (imageCount_ != storedCount_) {
         currentNode_ = hoverEdge_ = -1;
         return;
     }
@@ -252,7 +253,8 @@ bool GO_EditablePolygon::insertNode(int index, float x, float y) {
         if (isPointInsideSegment(np, a, c) || isPointInsideSegment(a, p, np) || isPointInsideSegment(a, np, q))
             return false;
     }
-    const Point stored = canvas_ != nullptr ? canvas_->pointToNormalized(np) : Point();
+    // Stored for the shape's own camera position, as a dragged node is.
+    const Point stored = toStoredPoint(np);
     for (int i = n; i > index; --i) image_[i] = image_[i - 1], stored_[i] = stored_[i - 1];
     image_[index] = np;
     stored_[index] = stored;
@@ -346,7 +348,7 @@ Point GO_EditablePolygon::toStoredPoint(const PointF& image) {
 }
 
 void GO_EditablePolygon::drag(int dx, int dy) {
-    if (imageCount_ < storedCount_) return;
+    if (imageCount_ != storedCount_) return;
     const int n = imageCount_;
     if (n == 0) return;
     if (currentNode_ < 0 && hoverEdge_ < 0) {

@@ -764,6 +764,93 @@ TEST(RouteDetector, DrawingHoverAndRollBack) {
     EXPECT_EQ(route.index, -1);
 }
 
+TEST(RouteDetector, CorridorFollowsTheRouteWhenTheCameraTurns) {
+    Editor e(704, 576);
+    GO_TrajectoryDetector route(&e.editor);
+    ptzPosition drawnAt;
+    drawnAt.zoom = 100;
+    route.setPtzReference(drawnAt);
+    route.setHalfWidth(0, 931);
+    route.setHalfWidth(1, 931);
+    const std::vector<Point> stored = normalised(e.canvas, {{200, 300}, {500, 300}});
+    ASSERT_TRUE(route.setStoredPoints(stored.data(), 2));
+    route.draw(nullptr, nullptr, &drawnAt);
+    ASSERT_NE(route.corridor(), nullptr);
+    EXPECT_EQ(route.corridor()->imagePoint(0).X, 200);
+    // Panned by 5 degrees the route is shown further right; its corridor,
+    // hit test and bounding box go with it.
+    ptzPosition turned = drawnAt;
+    turned.pan = 500;
+    route.draw(nullptr, nullptr, &turned);
+    const PointF a = route.imagePoint(0), b = route.imagePoint(1);
+    ASSERT_GT(a.X, 250);
+    const GO_TrajectoryArea& c = *route.corridor();
+    ASSERT_EQ(c.imageCount(), 4);
+    EXPECT_NEAR(c.imagePoint(0).X, a.X, 1);
+    EXPECT_NEAR(c.imagePoint(1).X, b.X, 1);
+    EXPECT_NEAR(c.imagePoint(2).X, b.X, 1);
+    EXPECT_NEAR(c.imagePoint(3).X, a.X, 1);
+    int inside = 0;
+    EXPECT_LE(route.hitTest(PointF(b.X - 10, b.Y), inside), 4);
+    EXPECT_EQ(route.boundingBox().X, c.boundingBox().X);
+    EXPECT_GE(route.boundingBox().X + route.boundingBox().Width, static_cast<int>(b.X));
+}
+
+TEST(RouteDetector, ANodeInsertedWhileTheCameraIsTurnedStaysWhereItWasPut) {
+    Editor e(704, 576);
+    GO_TrajectoryDetector route(&e.editor);
+    ptzPosition drawnAt;
+    drawnAt.zoom = 100;
+    route.setPtzReference(drawnAt);
+    route.setHalfWidth(0, 931);
+    route.setHalfWidth(1, 931);
+    const std::vector<Point> stored = normalised(e.canvas, {{200, 300}, {500, 300}});
+    ASSERT_TRUE(route.setStoredPoints(stored.data(), 2));
+    ptzPosition turned = drawnAt;
+    turned.pan = 500;
+    turned.tilt = 300;
+    route.draw(nullptr, nullptr, &turned);
+    route.setState(GraphicObject::kSelected);
+    const PointF a = route.imagePoint(0), b = route.imagePoint(1);
+    ASSERT_TRUE(route.edit(GO_EditablePolygon::kInsertNode, (a.X + b.X) / 2, (a.Y + b.Y) / 2));
+    ASSERT_EQ(route.storedCount(), 3);
+    const PointF put = route.imagePoint(1);
+    // The next gesture projects the stored nodes again: the new one is
+    // stored for the route's own position, so it stays.
+    route.drag(0, 0);
+    EXPECT_NEAR(route.imagePoint(1).X, put.X, 1);
+    EXPECT_NEAR(route.imagePoint(1).Y, put.Y, 1);
+}
+
+TEST(RouteDetector, ACopyMadeWhileTheCameraIsTurnedStartsWhereTheOriginalIsShown) {
+    Editor e(704, 576);
+    ptzPosition drawnAt;
+    drawnAt.zoom = 100;
+    ptzPosition turned = drawnAt;
+    turned.pan = 500;
+    GO_TrajectoryDetector route(&e.editor);
+    route.setHalfWidth(0, 931);
+    route.setHalfWidth(1, 931);
+    GO_AreaDetector field(&e.editor);
+    for (GO_DetectorBase* original : {static_cast<GO_DetectorBase*>(&route), static_cast<GO_DetectorBase*>(&field)}) {
+        SCOPED_TRACE(original->kind);
+        original->setPtzReference(drawnAt);
+        const std::vector<Point> stored = normalised(e.canvas, {{200, 300}, {500, 300}, {350, 400}});
+        ASSERT_TRUE(original->setStoredPoints(stored.data(), original == &route ? 2 : 3));
+        original->draw(nullptr, nullptr, &turned);
+        // A copy has no camera position of its own: it takes the nodes as
+        // they are shown.
+        std::unique_ptr<GraphicObject> copy(original->clone());
+        auto* shape = dynamic_cast<GO_DetectorBase*>(copy.get());
+        ASSERT_NE(shape, nullptr);
+        EXPECT_FALSE(shape->hasPtzReference());
+        shape->edit(GO_EditablePolygon::kCreated, -1, -1);
+        shape->draw(nullptr, nullptr, &turned);
+        EXPECT_NEAR(shape->imagePoint(0).X, original->imagePoint(0).X, 1);
+        EXPECT_NEAR(shape->imagePoint(1).X, original->imagePoint(1).X, 1);
+    }
+}
+
 // ---- counter displays ----
 
 TEST(CounterDisplay, LayoutTextAndDrag) {

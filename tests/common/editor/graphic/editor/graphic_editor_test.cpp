@@ -3,6 +3,7 @@
 // clipboard, deletion with the task question, and the script exchange.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -715,6 +716,29 @@ TEST_F(GraphicEditorTest, CounterBoxIsSizedFromTheLabelAndAThirtiethOfTheWidth) 
     EXPECT_NEAR(counter->imagePoint(2).Y, 144 + 25, 0.5);
 }
 
+TEST_F(GraphicEditorTest, ACounterMovedByTheScriptStaysThereWhenThePictureChangesSize) {
+    Rig rig;
+    ScriptGeometry r;
+    r.type = objectKind::kCounterDisplay;
+    r.id = 1;
+    r.counter.topLeftX = 100;
+    r.counter.topLeftY = 50;
+    std::memcpy(r.counter.text, "In:", 3);
+    GO_CounterDisplay* counter = rig.editor.addCounterObject(r);
+    ASSERT_NE(counter, nullptr);
+    r.counter.topLeftX = 300;
+    r.counter.topLeftY = 200;
+    rig.editor.updateCounterObject(r);
+    EXPECT_EQ(counter->x(), 300);
+    EXPECT_EQ(counter->y(), 200);
+    // A new picture size lays the box out again at its position.
+    rig.canvas.setOutputSize(640, 480);
+    counter->draw(nullptr, nullptr, nullptr);
+    ASSERT_EQ(counter->imageCount(), 4);
+    EXPECT_NEAR(counter->imagePoint(0).X, 300, 0.5);
+    EXPECT_NEAR(counter->imagePoint(0).Y, 200, 0.5);
+}
+
 TEST_F(GraphicEditorTest, AnUpdatedRouteTakesTheRecordsPtzPosition) {
     Rig rig;
     ScriptGeometry r;
@@ -736,6 +760,75 @@ TEST_F(GraphicEditorTest, AnUpdatedRouteTakesTheRecordsPtzPosition) {
     EXPECT_EQ(route->storedPtz().pan, 27000);
     EXPECT_EQ(route->storedPtz().tilt, 4500);
     EXPECT_EQ(route->storedPtz().zoom, 100);
+}
+
+TEST_F(GraphicEditorTest, FieldsAndRoutesChangedInTheScriptReplaceTheirPtzPosition) {
+    const std::int32_t xs[4] = {8000, 16000, 16000, 8000};
+    const std::int32_t ys[4] = {8000, 8000, 16000, 16000};
+    struct Case {
+        std::uint16_t kind;
+        int nodes;
+    };
+    for (const Case& c : {Case{objectKind::kField, 4}, Case{objectKind::kRoute, 2}}) {
+        SCOPED_TRACE(c.kind);
+        Rig rig;
+        ptzPosition camera;
+        camera.pan = 500;
+        camera.zoom = 200;
+        rig.editor.setPtzPosition(camera);
+        ScriptGeometry r;
+        r.type = c.kind;
+        r.id = 1;
+        ScriptPtz* ptz = nullptr;
+        std::int32_t* x = nullptr;
+        std::int32_t* y = nullptr;
+        if (c.kind == objectKind::kField) {
+            r.field.pointCount = 4;
+            ptz = &r.field.ptz;
+            x = r.field.x;
+            y = r.field.y;
+        } else {
+            r.route.pointCount = 2;
+            r.route.distance[0] = r.route.distance[1] = 964;
+            ptz = &r.route.routePtz;
+            x = r.route.x;
+            y = r.route.y;
+        }
+        std::copy(xs, xs + c.nodes, x);
+        std::copy(ys, ys + c.nodes, y);
+        *ptz = ScriptPtz{36000, 0, 100};  // drawn at pan 0
+        GO_DetectorBase* o = c.kind == objectKind::kField ? static_cast<GO_DetectorBase*>(rig.editor.addFieldObject(r))
+                                                          : rig.editor.addRouteObject(r);
+        ASSERT_NE(o, nullptr);
+        o->draw(nullptr, nullptr, &camera);
+        EXPECT_EQ(o->storedPtz().pan, 0);
+        // The script moves the shape and says it was drawn at the camera's
+        // position: the nodes are shown as given.
+        x[0] = 4000;
+        *ptz = ScriptPtz{36000 - 500, 0, 200};
+        if (c.kind == objectKind::kField) {
+            rig.editor.updateFieldObject(r);
+        } else {
+            rig.editor.updateRouteObject(r);
+        }
+        EXPECT_EQ(o->storedPtz().pan, 500);
+        EXPECT_EQ(o->storedPtz().zoom, 200);
+        o->draw(nullptr, nullptr, &camera);
+        const PointF shown = rig.canvas.normalizedToPixels(Gdiplus::Point(4000, 8000));
+        EXPECT_NEAR(o->imagePoint(0).X, shown.X, 0.5);
+        EXPECT_NEAR(o->imagePoint(0).Y, shown.Y, 0.5);
+        // Without a position in the record the current one is taken.
+        ptzPosition turned = camera;
+        turned.pan = 700;
+        rig.editor.setPtzPosition(turned);
+        *ptz = ScriptPtz{0, 0, 0};
+        if (c.kind == objectKind::kField) {
+            rig.editor.updateFieldObject(r);
+        } else {
+            rig.editor.updateRouteObject(r);
+        }
+        EXPECT_EQ(o->storedPtz().pan, 700);
+    }
 }
 
 TEST_F(GraphicEditorTest, AlarmsHighlightAndCountDownWithTheTicks) {
@@ -864,6 +957,37 @@ TEST_F(GraphicEditorTest, ObjectsFollowTheDrawingSizeWhenTheEditorIsInstalled) {
         }
         rig.canvas.attach(nullptr, nullptr, nullptr);
     }
+}
+
+// The script's shapes keep their stored points through a change of the
+// drawing size and are shown for the new size.
+TEST_F(GraphicEditorTest, ScriptShapesFollowTheDrawingSize) {
+    Rig rig(kTaskClass, 176, 144);
+    ASSERT_NE(rig.editor.createField(), nullptr);
+    ASSERT_NE(rig.editor.createDetector(objectKind::kLine), nullptr);
+    ASSERT_TRUE(rig.editor.createRouteAt(40, 40));
+    rig.send(kMove, 40, 100);
+    rig.send(kDown, 40, 100);
+    rig.send(kRight, 40, 100);
+    ASSERT_TRUE(rig.editor.applyConfiguration());
+    rig.canvas.setOutputSize(704, 576);
+    rig.canvas.setPlane(1, &rig.editor);
+    for (int kind : {objectKind::kField, objectKind::kLine, objectKind::kRoute}) {
+        SCOPED_TRACE(kind);
+        auto* shape = dynamic_cast<GO_Polygon*>(rig.only(kind));
+        ASSERT_NE(shape, nullptr);
+        ASSERT_GE(shape->imageCount(), 2);
+        for (int i = 0; i < shape->imageCount(); ++i) {
+            const PointF want = rig.canvas.normalizedToPixels(shape->storedPoint(i));
+            EXPECT_NEAR(shape->imagePoint(i).X, want.X, 0.5) << i;
+            EXPECT_NEAR(shape->imagePoint(i).Y, want.Y, 0.5) << i;
+        }
+    }
+    // The route's corridor goes with it.
+    auto* route = dynamic_cast<GO_TrajectoryDetector*>(rig.only(objectKind::kRoute));
+    ASSERT_NE(route, nullptr);
+    ASSERT_NE(route->corridor(), nullptr);
+    EXPECT_GT(route->corridor()->boundingBox().Y + route->corridor()->boundingBox().Height, 4 * 100);
 }
 
 // The camera's block sensitivity mask is drawn under the objects until the

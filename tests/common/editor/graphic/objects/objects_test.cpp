@@ -302,6 +302,37 @@ TEST(GraphicPolygon, AClippedProjectionIsNeverStoredBack) {
     }
 }
 
+TEST(GraphicPolygon, AShapeCutIntoMoreCornersKeepsItsNodesWhenDragged) {
+    // Cut at two edges of the view, a corner becomes two: the image list
+    // has more points than the shape has nodes, and none of them is a node.
+    Canvas canvas(nullptr, nullptr);
+    canvas.setOutputSize(704, 576);
+    WithPtz p(0xFFFF0000u, true);
+    p.setCanvas(&canvas);
+    const std::vector<PointF> corners = {{5, 5}, {300, 5}, {300, 300}, {5, 300}};
+    ASSERT_TRUE(p.setPoints(corners.data(), 4));
+    const std::vector<Point> stored = {p.storedPoint(0), p.storedPoint(1), p.storedPoint(2), p.storedPoint(3)};
+    ptzPosition at;
+    at.zoom = 100;
+    p.reference(at);
+    ptzPosition turned = at;
+    turned.pan = 34000;
+    turned.tilt = 500;
+    p.draw(nullptr, nullptr, &turned);
+    ASSERT_GT(p.imageCount(), p.storedCount());
+    p.setState(GraphicObject::kSelected);
+    for (int i = 0; i < p.imageCount(); ++i) {
+        SCOPED_TRACE(i);
+        p.hover(p.imagePoint(i));
+        EXPECT_EQ(p.currentNode(), -1);
+        p.drag(10, 10);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(p.storedPoint(k).X, stored[static_cast<std::size_t>(k)].X) << k;
+            EXPECT_EQ(p.storedPoint(k).Y, stored[static_cast<std::size_t>(k)].Y) << k;
+        }
+    }
+}
+
 TEST(GraphicPolygon, DashesAndOutlinesThroughTheBuilder) {
     sgtest::RecordingHost host;
     host.offerAll();

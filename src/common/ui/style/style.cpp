@@ -215,8 +215,11 @@ void Style::updateResources() {
     s.layoutUnit = 16.0f * getDpiScale();
     s.wideRoot.assign(s.root.begin(), s.root.end());  // each byte widened
     const bool dark = isDark();
-    s.bitmapPaths[kCheckBoxBitmap] = s.wideRoot + (dark ? u"0/checkbox.bmp" : u"1/checkbox.png");
-    s.bitmapPaths[kRadioButtonBitmap] = s.wideRoot + (dark ? u"0/radiobutton.bmp" : u"1/radiobutton.bmp");
+    // A root loaded again after the first background colour has no closing
+    // separator.
+    const std::u16string folder = s.wideRoot + (endsWithSeparator(s.root) || s.root.empty() ? u"" : u"/");
+    s.bitmapPaths[kCheckBoxBitmap] = folder + (dark ? u"0/checkbox.bmp" : u"1/checkbox.png");
+    s.bitmapPaths[kRadioButtonBitmap] = folder + (dark ? u"0/radiobutton.bmp" : u"1/radiobutton.bmp");
     // The images of the other variant must not stay.
     dropBitmaps(s);
     if (s.backgroundBrush != nullptr) DeleteObject(s.backgroundBrush);

@@ -292,6 +292,20 @@ TEST_F(StyleTest, BitmapsAreScaledOnceAndCachedPerVariant) {
     EXPECT_EQ(lb.lbColor, 0x000000u);
 }
 
+// A further plug-in instance loads the style again: the root is set anew
+// without its closing separator, while the style stays initialised.
+TEST_F(StyleTest, ImagesAreFoundAfterTheStyleIsLoadedAgain) {
+    ASSERT_TRUE(Style::load(installFolder.c_str()));
+    Style::updateResources();
+    ASSERT_NE(Style::loadBitmap(1, 16), nullptr);
+    ASSERT_TRUE(Style::load(installFolder.c_str()));
+    Style::updateResources();
+    EXPECT_EQ(Style::bitmapPath(1), plat::utf8ToUtf16(installFolder + "/style/1/checkbox.png"));
+    EXPECT_EQ(Style::bitmapPath(2), plat::utf8ToUtf16(installFolder + "/style/1/radiobutton.bmp"));
+    EXPECT_NE(Style::loadBitmap(1, 16), nullptr);
+    EXPECT_NE(Style::loadBitmap(2, 16), nullptr);
+}
+
 TEST_F(StyleTest, ControlColoursFollowTheWindowsState) {
     HWND enabled = testsupport::createPlainWindow();
     HWND disabled = testsupport::createPlainWindow(WS_POPUP | WS_DISABLED);

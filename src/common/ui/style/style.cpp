@@ -213,7 +213,7 @@ float Style::getDpiScale() {
 void Style::updateResources() {
     StyleState& s = state();
     s.layoutUnit = 16.0f * getDpiScale();
-    s.wideRoot.assign(s.root.begin(), s.root.end());  // each byte widened
+    s.wideRoot = plat::utf8ToUtf16(s.root);  // the folder name is UTF-8, as for the icon font
     const bool dark = isDark();
     // A root loaded again after the first background colour has no closing
     // separator.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -302,6 +303,18 @@ TEST_F(StyleTest, ImagesAreFoundAfterTheStyleIsLoadedAgain) {
     Style::updateResources();
     EXPECT_EQ(Style::bitmapPath(1), plat::utf8ToUtf16(installFolder + "/style/1/checkbox.png"));
     EXPECT_EQ(Style::bitmapPath(2), plat::utf8ToUtf16(installFolder + "/style/1/radiobutton.bmp"));
+    EXPECT_NE(Style::loadBitmap(1, 16), nullptr);
+    EXPECT_NE(Style::loadBitmap(2, 16), nullptr);
+}
+
+// The install folder's name is UTF-8 text, as the host gives it.
+TEST_F(StyleTest, ImagesAreFoundInAFolderWithANonAsciiName) {
+    const std::string folder = folder_ / "Zubeh\xC3\xB6r";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy(installFolder + "/style", folder + "/style", std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(Style::load(folder.c_str()));
+    Style::updateResources();
+    EXPECT_EQ(Style::bitmapPath(1), plat::utf8ToUtf16(folder + "/style/1/checkbox.png"));
     EXPECT_NE(Style::loadBitmap(1, 16), nullptr);
     EXPECT_NE(Style::loadBitmap(2, 16), nullptr);
 }

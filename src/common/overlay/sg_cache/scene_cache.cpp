@@ -22,6 +22,8 @@ namespace {
 constexpr float kLabelLine = 0.4f;
 // The label flag's polygon.
 const PointF kLabelPolygon[4] = {PointF(0, -11), PointF(0, -22), PointF(10, -22), PointF(10, -11)};
+// The selection tip beside the label: it points right, to (10, -16).
+const PointF kAccentTriangle[3] = {PointF(0, -11), PointF(0, -22), PointF(10, -16)};
 constexpr std::uint32_t kDomeColours[10] = {0xFF111111, 0xFFFFFFFF, 0xFFFF00FF, 0xFFFFFF00, 0xFF000000,
                                             0xFF333333, 0xFF666666, 0xFFCCCCCC, 0xFFEEEEEE, 0xFFFFFFFF};
 
@@ -75,7 +77,7 @@ void SceneCache::setBuilder(SG::Builder4* builder) {
     buildPaletteBoxes();
     {
         builder_->beginGroup();
-        addLabelPolygon(colours_.accent);
+        addOutlinedPolygon(kAccentTriangle, 3, colours_.accent);
         replace(accentBox_, endGroup());
     }
     buildMarkGlyphs();
@@ -165,17 +167,21 @@ void SceneCache::addText(float x, float y, std::uint32_t colour, const char16_t*
     if (t != nullptr) t->release();
 }
 
-void SceneCache::addLabelPolygon(std::uint32_t fillColour) {
+void SceneCache::addLabelPolygon(std::uint32_t fillColour) { addOutlinedPolygon(kLabelPolygon, 4, fillColour); }
+
+void SceneCache::addOutlinedPolygon(const PointF* points, int count, std::uint32_t fillColour) {
+    if (count < 1 || count > 4) return;
     SG::Node* f = fill(fillColour);
     SG::Node* area = nullptr;
-    builder_->filledPolygon(&area, kLabelPolygon, kLabelPolygon + 4, f);
+    builder_->filledPolygon(&area, points, points + count, f);
     if (f != nullptr) f->release();
     addAndRelease(area);
-    const PointF closed[5] = {kLabelPolygon[0], kLabelPolygon[1], kLabelPolygon[2], kLabelPolygon[3],
-                              kLabelPolygon[0]};
+    PointF closed[5];
+    for (int i = 0; i < count; ++i) closed[i] = points[i];
+    closed[count] = points[0];
     SG::Node* p = pen(colours_.iconPen, kLabelLine);
     SG::Node* outline = nullptr;
-    builder_->polyline(&outline, closed, closed + 5, p);
+    builder_->polyline(&outline, closed, closed + count + 1, p);
     if (p != nullptr) p->release();
     addAndRelease(outline);
 }

@@ -123,6 +123,8 @@ private:
     void addTranslated(SG::Node* node, float x, float y);
     void addText(float x, float y, std::uint32_t colour, const char16_t* text, const OverlayFont& font);
     void addLabelPolygon(std::uint32_t fillColour);
+    // A filled polygon outlined in the icon pen, closed back to its first point.
+    void addOutlinedPolygon(const Gdiplus::PointF* points, int count, std::uint32_t fillColour);
     SG::Node* endGroup();
     // Stores node into slot, releasing what the slot held.
     static void replace(SG::Node*& slot, SG::Node* node);

@@ -72,9 +72,19 @@ TEST(SceneCache, LabelPartsAndMarkers) {
     EXPECT_TRUE(near(pole[0].points[0], PointF(0, -1)));
     EXPECT_TRUE(near(pole[0].points[1], PointF(0, -11)));
 
+    // The selection tip: a triangle pointing right from the label's edge.
     std::vector<Primitive> accent = f.of(f.cache->accentBox());
     ASSERT_EQ(accent.size(), 2u);
+    EXPECT_EQ(accent[0].kind, Primitive::Kind::filledPolygon);
     EXPECT_EQ(accent[0].fillColour, 0xFF630063u);
+    const PointF tip[3] = {PointF(0, -11), PointF(0, -22), PointF(10, -16)};
+    ASSERT_EQ(accent[0].points.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(near(accent[0].points[i], tip[i])) << i;
+    EXPECT_EQ(accent[1].kind, Primitive::Kind::polyline);
+    EXPECT_EQ(accent[1].penColour, 0xFF202020u);
+    EXPECT_FLOAT_EQ(accent[1].penWidth, 0.4f);
+    ASSERT_EQ(accent[1].points.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(near(accent[1].points[i], tip[i % 3])) << i;
 
     // Person marker: the box and two filled ellipses; eye marker: the box,
     // two eyes, the nose and the arc of the mouth.

@@ -764,16 +764,23 @@ TEST(RouteDetector, DrawingHoverAndRollBack) {
     EXPECT_EQ(route.index, -1);
 }
 
-TEST(RouteDetector, CorridorFollowsTheRouteWhenTheCameraTurns) {
-    Editor e(704, 576);
-    GO_TrajectoryDetector route(&e.editor);
+// A route from (200, 300) to (500, 300) with its corridor, stored for a
+// camera at zoom 100; that position.
+ptzPosition placeRoute(Editor& e, GO_TrajectoryDetector& route) {
     ptzPosition drawnAt;
     drawnAt.zoom = 100;
     route.setPtzReference(drawnAt);
     route.setHalfWidth(0, 931);
     route.setHalfWidth(1, 931);
     const std::vector<Point> stored = normalised(e.canvas, {{200, 300}, {500, 300}});
-    ASSERT_TRUE(route.setStoredPoints(stored.data(), 2));
+    EXPECT_TRUE(route.setStoredPoints(stored.data(), 2));
+    return drawnAt;
+}
+
+TEST(RouteDetector, CorridorFollowsTheRouteWhenTheCameraTurns) {
+    Editor e(704, 576);
+    GO_TrajectoryDetector route(&e.editor);
+    const ptzPosition drawnAt = placeRoute(e, route);
     route.draw(nullptr, nullptr, &drawnAt);
     ASSERT_NE(route.corridor(), nullptr);
     EXPECT_EQ(route.corridor()->imagePoint(0).X, 200);
@@ -799,13 +806,7 @@ TEST(RouteDetector, CorridorFollowsTheRouteWhenTheCameraTurns) {
 TEST(RouteDetector, ANodeInsertedWhileTheCameraIsTurnedStaysWhereItWasPut) {
     Editor e(704, 576);
     GO_TrajectoryDetector route(&e.editor);
-    ptzPosition drawnAt;
-    drawnAt.zoom = 100;
-    route.setPtzReference(drawnAt);
-    route.setHalfWidth(0, 931);
-    route.setHalfWidth(1, 931);
-    const std::vector<Point> stored = normalised(e.canvas, {{200, 300}, {500, 300}});
-    ASSERT_TRUE(route.setStoredPoints(stored.data(), 2));
+    const ptzPosition drawnAt = placeRoute(e, route);
     ptzPosition turned = drawnAt;
     turned.pan = 500;
     turned.tilt = 300;

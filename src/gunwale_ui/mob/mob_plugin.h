@@ -195,6 +195,8 @@ private:
     void queueAlarm(Time64 packetTime, Time64 start, std::uint32_t eventId, std::uint32_t objectId,
                     const std::uint8_t* box = nullptr);
     smart_string taskName(std::uint32_t eventId, bool anyKind) const;
+    // The rule-engine chain configured from the record's stored rule part.
+    [[nodiscard]] bool configureChainFromRecord();
     void applyConfigurationOptions(const ConfigDataBase& record);
     // The running search finished and destroyed.
     void stopForensicSearch();

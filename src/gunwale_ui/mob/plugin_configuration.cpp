@@ -63,6 +63,12 @@ int Plugin::configurationLength(const std::uint8_t* buffer, int capacity) {
     return static_cast<int>(at);
 }
 
+bool Plugin::configureChainFromRecord() {
+    const std::uint8_t* rules = record_->partDataConst(1);
+    const int used = configurationLength(rules, static_cast<int>(kPartSize));
+    return chain_.configure(rules, used < 4 ? 4 : used);
+}
+
 void Plugin::applyConfigurationOptions(const ConfigDataBase& record) {
     const std::uint8_t* part = record.partDataConst(2);
     if (part == nullptr) return;
@@ -416,9 +422,7 @@ bool Plugin::updateLocalConfiguration(bool notify) {
         resetRuleEngine();
         const char* error = "";
         if (stored) {
-            const std::uint8_t* rules = record_->partDataConst(1);
-            const int used = configurationLength(rules, static_cast<int>(kPartSize));
-            ok = chain_.configure(rules, used < 4 ? 4 : used);
+            ok = configureChainFromRecord();
             error = chain_.lastError();
         }
         if (ok) {
@@ -436,11 +440,7 @@ bool Plugin::updateLocalConfiguration(bool notify) {
             restoreRecord(*before, false);
             // The refused rules left the engine with none: it takes the
             // record's again.
-            if (stored) {
-                const std::uint8_t* kept = record_->partDataConst(1);
-                const int length = configurationLength(kept, static_cast<int>(kPartSize));
-                (void)chain_.configure(kept, length < 4 ? 4 : length);
-            }
+            if (stored) (void)configureChainFromRecord();
         }
     }
     if (tellView) postConfigurationError();

@@ -76,6 +76,11 @@ void GO_DetectorBase::setPtzReference(const ptzPosition& position) {
     }
 }
 
+void GO_DetectorBase::replacePtzReference(const ptzPosition& position) {
+    clearPtzReference();
+    setPtzReference(position);
+}
+
 bool GO_DetectorBase::setPointsXY(const std::int32_t* xs, const std::int32_t* ys, int count) {
     if (count < 0 || count > kMaxPoints) return false;
     Gdiplus::Point points[kMaxPoints];

@@ -44,6 +44,8 @@ public:
     // Zoom 0 clears the reference; another position is kept only when there
     // is none yet.
     void setPtzReference(const ptzPosition& position);
+    // Zoom 0 clears the reference; another position replaces it.
+    void replacePtzReference(const ptzPosition& position);
     [[nodiscard]] bool setPointsXY(const std::int32_t* xs, const std::int32_t* ys, int count);
 
     std::uint8_t flags = 0;

@@ -8,13 +8,6 @@ namespace {
 
 GO_DetectorBase* asDetector(GraphicObject* o) { return dynamic_cast<GO_DetectorBase*>(o); }
 
-// A shape changed in the script is drawn at the position its record gives,
-// whatever reference it had.
-void replacePtzReference(GO_DetectorBase& o, const ptzPosition& p) {
-    o.setPtzReference(ptzPosition());
-    o.setPtzReference(p);
-}
-
 // Packed 16-bit pairs of a polygon as stored points, at most `limit`.
 int unpack(const KIVConfigPoint* points, std::uint32_t count, std::uint32_t limit, Gdiplus::Point* out) {
     const std::uint32_t n = std::min(count, limit);
@@ -336,7 +329,7 @@ void GraphicEditorBase::updateFieldObject(const ScriptGeometry& record) {
     if (o == nullptr) return;
     o->invalidate();
     // The nodes are in the frame of the new position: it goes first.
-    replacePtzReference(*o, referencePtz(record.field.ptz));
+    o->replacePtzReference(referencePtz(record.field.ptz));
     (void)o->setPointsXY(record.field.x, record.field.y, std::min<int>(record.field.pointCount, 16));
     o->debounceTime = static_cast<std::int32_t>(record.debounceMs);
     o->flags = record.field.objectSetFlags;
@@ -363,7 +356,9 @@ void GraphicEditorBase::updateRouteObject(const ScriptGeometry& record) {
     o->direction = record.route.direction;
     o->minPercentage = record.route.minPercentage;
     o->maxGap = record.route.maxGap;
-    replacePtzReference(*o, referencePtz(record.route.routePtz));
+    // A shape changed in the script is drawn at the position its record
+    // gives, whatever reference it had; its nodes are in that frame.
+    o->replacePtzReference(referencePtz(record.route.routePtz));
     Gdiplus::Point points[GO_TrajectoryDetector::kMaxNodes];
     for (int i = 0; i < record.route.pointCount; ++i) points[i] = Gdiplus::Point(record.route.x[i], record.route.y[i]);
     (void)o->setStoredPoints(points, record.route.pointCount);

@@ -584,6 +584,9 @@ void C_VCDUnzipperWS::advanceTo(std::uint32_t time) {
     fill_->beginFrame();
     previousFrameTime_ = frameTime_;
     frameTime_ = time;
+    // The world state announces the objects the frame's items create with
+    // its own time: that of this frame, not of the one flushed before it.
+    fill_->setTime(frameTime_, appliedSync_.clockTime, appliedSync_.utc());
 }
 
 void C_VCDUnzipperWS::finish() {

@@ -742,6 +742,63 @@ TEST_F(ForensicSearch, ANewFrameSizeRebuildsTheConfigurationButNotBeforeTheUnpac
     EXPECT_EQ(m->getStatus().code, 0);
 }
 
+TEST_F(ForensicSearch, AnObjectAppearsAtTheTimeOfItsFirstFrameAlsoAtTheStartOfTheRecording) {
+    Results results;
+    Module m = make(&results);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(configure(*m,
+                        text("external Event #8 := Appeared;\n"
+                             "external SimpleState #3 := Appeared within (0, 3);\n"),
+                        1),
+              0u);
+    m->beginSearch();
+    Stored stored;
+    EXPECT_EQ(feed(*m, stored.configGroup(configuration(0x00070003, {{75, resolution(704, 576)}}))), 0u);
+    // Object 7 from the recording's first frame, object 8 from one second on.
+    const std::uint32_t start = 0x20000000;
+    const Time64 utc = Time64{sampleStart()} * kTicksPerSecond;
+    for (std::uint32_t second = 0; second < 5; ++second) {
+        std::vector<storedrec::Track> tracks;
+        for (std::uint32_t id : {7u, 8u}) {
+            if (id == 8 && second == 0) continue;
+            storedrec::Track track;
+            track.objectId = id;
+            track.timeScale = 3600;
+            for (std::uint32_t frame = 0; frame < 25; ++frame) {
+                storedrec::TrackPoint p;
+                p.time = start + second * 90000 + frame * 3600;
+                p.left = p.top = static_cast<std::int16_t>(10 * id);
+                p.right = p.bottom = static_cast<std::int16_t>(10 * id + 20);
+                track.points.push_back(p);
+            }
+            tracks.push_back(track);
+        }
+        EXPECT_EQ(feed(*m, stored.objectGroup(start + second * 90000, utc + second * kTicksPerSecond, 704, 576, tracks)),
+                  0u);
+    }
+    m->endSearch();
+    EXPECT_EQ(m->getStatus().code, 0) << m->getStatus().text;
+
+    std::vector<Results::Alarm> appeared;
+    const Results::Alarm* state = nullptr;
+    for (const auto& a : results.alarms) {
+        if (a.stateNumber == 8 && a.objectId != 0) appeared.push_back(a);
+        if (a.stateNumber == 3 && a.objectId == 0 && state == nullptr) state = &a;
+    }
+    ASSERT_EQ(appeared.size(), 2u);
+    for (const auto& a : appeared) {
+        SCOPED_TRACE(a.objectId);
+        EXPECT_EQ(a.seconds, sampleStart() + (a.objectId == 8 ? 1 : 0));
+        EXPECT_EQ(a.milliseconds, 0);
+        EXPECT_EQ(a.durationMs, 0u);
+    }
+    // The state holds from object 7's appearance: its states see the events
+    // of a frame at the next frame (40 ms), not only from object 8's.
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->seconds, sampleStart());
+    EXPECT_LE(state->milliseconds, 40);
+}
+
 // The end of a search --------------------------------------------------------------
 
 TEST_F(ForensicSearch, EndingASearchWithoutPacketsOrWithoutMatchingData) {

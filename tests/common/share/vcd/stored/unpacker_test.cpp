@@ -88,6 +88,17 @@ TEST_F(UnpackerTest, ControlPointComesBeforeOtherItemsOfItsTime) {
     EXPECT_NE(o.updateFlags & C_VCDObjectState::EVALUATE_PENDING, 0);
 }
 
+TEST_F(UnpackerTest, ObjectsAreMadeAtTheTimeOfTheFrameThatFirstHoldsThem) {
+    // The first one in the search's first frame, after the empty frames at 0
+    // and 180,001; the second one four frames later.
+    group({{VCD_Trajectory2Tag, trajectory2(5, {{270000, 1, 1}, {273600, 2, 2}, {277200, 3, 3}})},
+           {VCD_Trajectory2Tag, trajectory2(6, {{284400, 4, 4}, {288000, 5, 5}})}});
+    unpacker->finish();
+    ASSERT_EQ(fill.createdAt.size(), 2u);
+    EXPECT_EQ(fill.createdAt[5], 270000u);
+    EXPECT_EQ(fill.createdAt[6], 284400u);
+}
+
 TEST_F(UnpackerTest, TrackFlagsAndRepeatedPoints) {
     struct Case {
         const char* name;

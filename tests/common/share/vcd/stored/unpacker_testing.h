@@ -86,6 +86,7 @@ public:
         auto o = std::make_unique<C_VCDObjectState>();
         std::memset(static_cast<void*>(o.get()), 0, sizeof *o);
         o->id = id;
+        createdAt[id] = time_;
         return objects.emplace(id, std::move(o)).first->second.get();
     }
     C_VCDObjectState* newObject(std::uint32_t id) override { return getOrCreateObject(id, true); }
@@ -130,6 +131,9 @@ public:
     std::vector<SentEvent> events;
     std::map<std::uint32_t, std::unique_ptr<C_VCDObjectState>> objects;
     std::map<std::uint32_t, std::unique_ptr<C_VCDObjectState>> faces;
+    // The time the world state had when each object was made: the time its
+    // creation event carries.
+    std::map<std::uint32_t, std::uint32_t> createdAt;
     std::size_t objectLimit = 1000;
     VCDCrowdDensity crowd{};
     VCDDomeInfo dome{};

@@ -173,7 +173,7 @@ void C_VCDRuleEngineWrapper::processStripped(C_RTPPacket& packet, std::uint32_t 
     lastTimestamp_ = rtp->timestamp();
     frameComplete_ = rtp->marker() ? 1 : 0;
     if (!payload || offset == rtp->length()) {
-        packet.dropReference();
+        dropEmptyPacket(packet);
     } else {
         merger_->append(rtp);
         checkFrameSize(rtp->data() + offset, rtp->length() - offset);
@@ -227,7 +227,7 @@ void C_VCDRuleEngineWrapper::processInPlace(C_RTPPacket& packet, std::uint32_t o
         worldState_->takeTag(tag.id(), tag.payload, tag.length);
     });
     if (offset == packet.length()) {
-        packet.dropReference();  // nothing stayed
+        dropEmptyPacket(packet);  // nothing stayed
     } else {
         if (begun) {
             worldState_->endPacketInPlace(data, packet.length(), rest != 0 ? rest : stop);
@@ -240,6 +240,14 @@ void C_VCDRuleEngineWrapper::processInPlace(C_RTPPacket& packet, std::uint32_t o
         applyTagScan(scan);
     }
     if (frameComplete_ != 0) endFrame();
+}
+
+void C_VCDRuleEngineWrapper::dropEmptyPacket(C_RTPPacket& packet) {
+    if (frameComplete_ != 0) {
+        worldState_->processVCDPacket(&packet);  // takes the reference
+    } else {
+        packet.dropReference();
+    }
 }
 
 void C_VCDRuleEngineWrapper::checkFrameSize(const std::uint8_t* payload, std::uint32_t length) {

@@ -189,6 +189,10 @@ private:
     // payload is true): stripped while the rules are enabled, then through
     // the world state's decoder. Out of line, the in-place road stays short.
     [[gnu::noinline]] void processStripped(C_RTPPacket& packet, std::uint32_t offset, bool payload);
+    // A packet with nothing left for the queue: its marker still closes the
+    // world state's frame (ageing, the frame's detectors), so that a frame
+    // whose last packet held only generated tags ends there too.
+    void dropEmptyPacket(C_RTPPacket& packet);
     void applyTagScan(const TagScan& scan);
     // The packet's payload: a FrameInfo of layer 0 first that gives another
     // frame size resizes the world state and rebuilds the rules.

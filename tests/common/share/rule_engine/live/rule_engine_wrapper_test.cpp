@@ -222,6 +222,10 @@ TEST_F(LiveWrapper, TheWorldStateReadsTheStrippedPacketsOnTheStripWalk) {
         {"only generated tags",
          {rtpPacket(1, 900, true, {event, counter}), rtpPacket(2, 4500, true, {fi, o1}),
           rtpPacket(3, 8100, true, {counter})}},
+        {"frames ending in a packet of only generated tags",
+         {rtpPacket(1, 900, false, {fi, o1, o3}), rtpPacket(2, 900, true, {event}),
+          rtpPacket(3, 4500, false, {fi, o3}), rtpPacket(4, 4500, true, {counter, event}),
+          rtpPacket(5, 1804500, false, {fi, o3}), rtpPacket(6, 1804500, true, {counter})}},
         {"another payload type", {rtpPacket(1, 900, true, {fi, o1}, 96), rtpPacket(2, 4500, true, {fi, o3})}},
         {"another frame size", {rtpPacket(1, 900, true, {fi, o1}), rtpPacket(2, 4500, true, {small, o1b, alarm})}},
     };
@@ -238,7 +242,10 @@ TEST_F(LiveWrapper, TheWorldStateReadsTheStrippedPacketsOnTheStripWalk) {
             C_RTPPacket stripped;
             ASSERT_TRUE(stripped.assign(p.data(), static_cast<std::uint32_t>(p.size())));
             stripGeneratedTags(stripped);
-            if (stripped.payloadLength() != 0) reference.ws->processRTPPacket(stripped.data(), stripped.length());
+            // A packet left empty is not read, but its marker ends the frame.
+            if (stripped.payloadLength() != 0 || stripped.marker()) {
+                reference.ws->processRTPPacket(stripped.data(), stripped.length());
+            }
         }
         EXPECT_EQ(worldAccount(*live.worldState(), seen.events), worldAccount(*reference.ws, reference.events.events));
     }

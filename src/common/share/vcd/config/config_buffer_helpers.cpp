@@ -66,6 +66,15 @@ bool listed(const std::uint16_t* ids, std::uint32_t count, std::uint16_t id) {
     });
 }
 
+// Zeroes the bytes freed between a new used end and the old one. At least
+// an end tag's worth is zeroed: a walk that stopped at a damaged tag left
+// its bytes at the old used end, and moved closer they could read as tags.
+void closeFreed(std::uint8_t* part, std::uint32_t size, std::uint32_t write, std::uint32_t usedEnd) {
+    if (usedEnd <= write) return;
+    const std::uint32_t endTag = size - write < kEndTagSize ? size : write + kEndTagSize;
+    std::memset(part + write, 0, (usedEnd > endTag ? usedEnd : endTag) - write);
+}
+
 // Moves the kept tags down over the dropped ones; the freed bytes up to the
 // old used end become zero. Gives the new used end. The caller has walked
 // the part.
@@ -77,7 +86,7 @@ std::uint32_t compact(std::uint8_t* part, std::uint32_t size, const std::uint16_
         if (write != span.offset) std::memmove(part + write, part + span.offset, span.bytes());
         write += span.bytes();
     });
-    if (usedEnd > write) std::memset(part + write, 0, usedEnd - write);
+    closeFreed(part, size, write, usedEnd);
     return write;
 }
 
@@ -260,7 +269,7 @@ bool truncateTags(std::uint8_t* part, std::uint32_t size, const KIVConfigTagLeng
         std::memcpy(part + write, header, headerSize);
         write += headerSize + keep;
     });
-    if (usedEnd > write) std::memset(part + write, 0, usedEnd - write);
+    closeFreed(part, size, write, usedEnd);
     return true;
 }
 

@@ -152,8 +152,13 @@ bool C_KIVConfigChecker::checkParts(std::uint8_t* part1, std::uint8_t* part2) {
 
     for (std::uint32_t i = 0; i < count_; ++i) {
         const CheckRule& rule = rules_[i];
-        if ((rule.flags & RuleRequired) != 0 && !completePart1(part1, rule)) return false;
-        if (present && (rule.flags & RuleShared) != 0 && !syncShared(part1, part2, rule)) return false;
+        const bool required = (rule.flags & RuleRequired) != 0;
+        const bool shared = present && (rule.flags & RuleShared) != 0;
+        // A required shared tag that only part 2 holds is taken from there
+        // before a default is filled in (which would then overwrite it).
+        if (required && shared && !syncShared(part1, part2, rule)) return false;
+        if (required && !completePart1(part1, rule)) return false;
+        if (shared && !syncShared(part1, part2, rule)) return false;
     }
     return true;
 }

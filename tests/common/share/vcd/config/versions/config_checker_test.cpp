@@ -251,6 +251,80 @@ TEST(ConfigChecker, KeepsSharedTagsIdenticalInBothParts) {
     }
 }
 
+// A part whose walk stops at a tag that runs past its end: the bytes there
+// are no tags, and stay none once a removal or cut moves the tags before
+// them by fewer bytes than an end tag takes.
+TEST(ConfigChecker, ADamagedTailIsNotReadAsTagsAfterARepair) {
+    // As a tag: id 0x0A00 with a long length beyond the part. Shifted by
+    // one to three bytes it would read as tag 10 (allowed) of 128 bytes.
+    const Bytes damaged = {0x0A, 0x00, 0x80, 0xFF, 0xFF, 0xFF, 0x10, 0x20};
+    const TagBytes t12{12, {1, 2}};
+    struct Case {
+        const char* name;
+        Bytes part1;
+        std::vector<TagBytes> out;
+    };
+    const Case cases[] = {
+        {"cut by one byte", ContainerBuilder(kVersion).tag(12, {1, 2}).tag(11, {1, 2, 3, 4}).raw(damaged).bytes(),
+         {t12, {11, {1, 2, 3}}}},
+        {"long header cut", ContainerBuilder(kVersion).tag(12, {1, 2}).longTag(11, {1, 2, 3, 4}).raw(damaged).bytes(),
+         {t12, {11, {1, 2, 3}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Configuration configuration(c.part1);
+        C_KIVConfigChecker checker(kRules, 0);
+        Findings findings;
+        EXPECT_TRUE(runCheck(checker, configuration, findings));
+        EXPECT_EQ(tagsOf(configuration.split.part1), c.out);
+        // Checked again, it stays as it is.
+        Findings again;
+        EXPECT_TRUE(runCheck(checker, configuration, again));
+        EXPECT_EQ(tagsOf(configuration.split.part1), c.out);
+        EXPECT_EQ(again.text, "");
+    }
+}
+
+// A tag that part 1 must hold and both parts share: when only part 2 holds
+// it, part 1 takes part 2's copy instead of the default (which would then
+// overwrite part 2's copy too), also when there is no default.
+TEST(ConfigChecker, RequiredSharedTagOnlyInPart2IsTakenFromThere) {
+    constexpr std::uint8_t kDefault23[] = {0x00, 0x17, 0x00, 0x02, 0xAA, 0xBB};
+    const CheckRule withDefault[] = {
+        {23, 0, RuleRequired | RuleShared, kDefault23}, {13, 0, RulePart2, nullptr}, {0, 0, 0, nullptr}};
+    const CheckRule noDefault[] = {
+        {23, 0, RuleRequired | RuleShared, nullptr}, {13, 0, RulePart2, nullptr}, {0, 0, 0, nullptr}};
+    const TagBytes theirs{23, {9, 8, 7}};
+    const TagBytes filled{23, {0xAA, 0xBB}};
+    const TagBytes other{13, {1}};
+    struct Case {
+        const char* name;
+        const CheckRule* rules;
+        std::vector<TagBytes> part2;
+        std::vector<TagBytes> part1After;
+        std::vector<TagBytes> part2After;
+        std::string findings;
+    };
+    const Case cases[] = {
+        {"only in part 2", withDefault, {theirs}, {theirs}, {theirs}, "copied missing shared tag 17\n"},
+        {"only in part 2, no default", noDefault, {theirs}, {theirs}, {theirs}, "copied missing shared tag 17\n"},
+        {"in neither: the default in both", withDefault, {other}, {filled}, {other, filled},
+         "filled in missing tag 17\ncopied missing shared tag 17\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContainerBuilder part2(0x08000001);
+        for (const TagBytes& t : c.part2) part2.tag(t.id, t.payload);
+        Configuration configuration(ContainerBuilder(kVersion).end().bytes(), part2.end().bytes());
+        C_KIVConfigChecker checker(c.rules, 0);
+        Findings findings;
+        EXPECT_TRUE(runCheck(checker, configuration, findings));
+        EXPECT_EQ(tagsOf(configuration.split.part1), c.part1After);
+        EXPECT_EQ(tagsOf(configuration.split.part2), c.part2After);
+        EXPECT_EQ(findings.text, c.findings);
+    }
+}
+
 // A shared tag that does not fit into the other part fails the check, and
 // neither part loses its copy.
 TEST(ConfigChecker, SharedTagThatDoesNotFitFailsTheCheck) {

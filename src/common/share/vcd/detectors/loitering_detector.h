@@ -26,12 +26,11 @@ public:
     static constexpr double maxHalfSide = 1000.0;
 
     struct State {
-        std::int16_t box[4];  // left, top, right, bottom; all -1 after reset
+        VCDGlobalPosition position;  // the object's, where it was last taken
+        std::int16_t box[4];         // left, top, right, bottom; all -1 after reset
         std::uint8_t positionPresent;
         std::uint8_t spare[3];
-        VCDGlobalPosition position;  // the object's, where it was last taken
         std::uint32_t startTime;
-        std::uint8_t reserved[stateSize - 12 - sizeof(VCDGlobalPosition) - 4];
     };
     static_assert(sizeof(State) == stateSize);
 

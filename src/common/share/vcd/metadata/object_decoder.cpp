@@ -180,15 +180,15 @@ bool objectGlobalPosition(std::uint8_t flags, std::uint32_t x, std::uint32_t y, 
                           std::uint64_t longitude, VCDGlobalPosition& position) {
     position = VCDGlobalPosition{};
     if ((flags & 1) != 0) {
-        position.x = static_cast<float>(static_cast<std::int32_t>(x) / 65536.0);
-        position.y = static_cast<float>(static_cast<std::int32_t>(y) / 65536.0);
+        position.x = static_cast<std::int32_t>(x) / 65536.0;
+        position.y = static_cast<std::int32_t>(y) / 65536.0;
         return true;
     }
     if ((flags & 2) != 0) {
         constexpr double degrees = 180.0 / 2147483648.0;
         position.flags = VCDGlobalPosition::GEOGRAPHIC;
-        position.x = static_cast<float>(static_cast<std::int32_t>(latitude >> 32) * degrees);
-        position.y = static_cast<float>(static_cast<std::int32_t>(longitude >> 32) * degrees);
+        position.x = static_cast<std::int32_t>(latitude >> 32) * degrees;
+        position.y = static_cast<std::int32_t>(longitude >> 32) * degrees;
         return true;
     }
     return false;

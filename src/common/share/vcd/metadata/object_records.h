@@ -120,7 +120,10 @@ void initVCDObjectProperties(VCDObjectProperties& record);
 // counts say.
 void initVCDObjectPropertiesCounts(VCDObjectProperties& record);
 
-// Sub-tag 9. x and y in degrees when geographic, else in metres.
+// Sub-tag 9. x and y in degrees when geographic, else in metres. Doubles:
+// a float of a longitude in degrees steps by up to 0.85 m, coarser than the
+// stream's own units (objectGlobalPosition), and distances are taken from
+// them.
 struct VCDGlobalPosition {
     enum : std::uint8_t {
         GEOGRAPHIC = 0x01,
@@ -129,8 +132,8 @@ struct VCDGlobalPosition {
         SPREAD_AND_HEADING = 0x08,
     };
     std::uint8_t flags;
-    float x;
-    float y;
+    double x;
+    double y;
     float z;
     float zSpread;
     float spreadA;

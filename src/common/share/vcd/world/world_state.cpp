@@ -772,11 +772,11 @@ float C_VCDWorldState::classValue(const C_VCDObjectState* object) const {
 }
 
 float C_VCDWorldState::globalPositionX(const C_VCDObjectState* object) const {
-    return object->globalPositionPresent != 0 ? object->globalPosition.x : 0.0f;
+    return object->globalPositionPresent != 0 ? static_cast<float>(object->globalPosition.x) : 0.0f;
 }
 
 float C_VCDWorldState::globalPositionY(const C_VCDObjectState* object) const {
-    return object->globalPositionPresent != 0 ? object->globalPosition.y : 0.0f;
+    return object->globalPositionPresent != 0 ? static_cast<float>(object->globalPosition.y) : 0.0f;
 }
 
 bool C_VCDWorldState::hasClassWithScore(const C_VCDObjectState* object, std::uint32_t value, std::uint32_t low,

@@ -93,6 +93,42 @@ TEST(GroupDetector, RadiusAndDistances) {
     traceLogTest::reset();
 }
 
+// Positions as the stream gives them (objectGlobalPosition) are measured
+// to their last unit: latitude and longitude to 2^-31 of a half turn,
+// plane positions to 1/65536 m.
+TEST(GroupDetector, DistancesOfStreamPositionsKeepTheirUnits) {
+    constexpr std::int32_t kSixtyNorth = 715827883;
+    constexpr std::int32_t kFarEast = 1388586788;  // 116.39 degrees
+    constexpr std::int32_t kMetre = 65536;
+    // At 60 degrees north a longitude unit is 4.66 mm, a latitude unit 9.32 mm.
+    struct Case {
+        const char* name;
+        std::uint8_t flags;
+        std::int32_t ax, ay, bx, by;
+        double metres;
+    };
+    const Case cases[] = {
+        {"2.8 m east", 2, kSixtyNorth, kFarEast, kSixtyNorth, kFarEast + 601, 2.8007},
+        {"3.1 m east", 2, kSixtyNorth, kFarEast, kSixtyNorth, kFarEast + 665, 3.0990},
+        {"0.3 m north", 2, kSixtyNorth, kFarEast, kSixtyNorth + 32, kFarEast, 0.2982},
+        {"one unit apart at 300 m", 1, 300 * kMetre, 0, 300 * kMetre + 1, 0, 1.0 / kMetre},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VCDGlobalPosition a{}, b{};
+        const bool plane = c.flags == 1;
+        ASSERT_TRUE(objectGlobalPosition(c.flags, static_cast<std::uint32_t>(c.ax), static_cast<std::uint32_t>(c.ay),
+                                         std::uint64_t{static_cast<std::uint32_t>(c.ax)} << 32,
+                                         std::uint64_t{static_cast<std::uint32_t>(c.ay)} << 32, a));
+        ASSERT_TRUE(objectGlobalPosition(c.flags, static_cast<std::uint32_t>(c.bx), static_cast<std::uint32_t>(c.by),
+                                         std::uint64_t{static_cast<std::uint32_t>(c.bx)} << 32,
+                                         std::uint64_t{static_cast<std::uint32_t>(c.by)} << 32, b));
+        std::int64_t d = -1;
+        ASSERT_TRUE(positionDistance(a, b, d));
+        EXPECT_NEAR(static_cast<double>(d), c.metres * 65536, plane ? 0.0 : 0.001 * 65536);
+    }
+}
+
 TEST(GroupDetector, NearTestIsStrictAndWorksIn64Bits) {
     // 3 m radius; distances in pixels of 1 m.
     GroupFixture f(groupPayload(1, 0, 300, 2, 0));

@@ -383,6 +383,9 @@ TEST(WorldStateGroups, ObjectsGroupAsTheirGlobalPositionsSay) {
     // cos 60 x pi / 2^31 x 6371000 m = 4.66 mm.
     constexpr std::int32_t kTwoMetresEast = 429;
     constexpr std::int32_t kFiveMetresEast = 1073;
+    // At 116.39 degrees east a float of the longitude in degrees steps by
+    // 0.42 m here: 2.8 m and 3.1 m apart would both read 2.97 m.
+    constexpr std::int32_t kFarEast = 1388586788;
     struct Case {
         const char* name;
         Bytes first;
@@ -397,6 +400,10 @@ TEST(WorldStateGroups, ObjectsGroupAsTheirGlobalPositionsSay) {
          positionSubTag(false, true, 0, 0, kSixtyDegrees, kLongitude + kTwoMetresEast), true},
         {"geographic, 5 m apart", positionSubTag(false, true, 0, 0, kSixtyDegrees, kLongitude),
          positionSubTag(false, true, 0, 0, kSixtyDegrees, kLongitude + kFiveMetresEast), false},
+        {"geographic far east, 2.8 m apart", positionSubTag(false, true, 0, 0, kSixtyDegrees, kFarEast),
+         positionSubTag(false, true, 0, 0, kSixtyDegrees, kFarEast + 601), true},
+        {"geographic far east, 3.1 m apart", positionSubTag(false, true, 0, 0, kSixtyDegrees, kFarEast),
+         positionSubTag(false, true, 0, 0, kSixtyDegrees, kFarEast + 665), false},
         {"plane against geographic", positionSubTag(true, false, 0, 0),
          positionSubTag(false, true, 0, 0, 0, 0), false},
     };

@@ -31,7 +31,15 @@ double guardedQuotient(double num, double den) {
     return num / den;
 }
 
-std::int32_t roundHalfAway(double v) { return static_cast<std::int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+// Half away from zero, saturating at the 32-bit range (a table index or a row
+// far off the image keeps its side); not a number gives the lowest value.
+std::int32_t roundHalfAway(double v) {
+    if (std::isnan(v)) return std::numeric_limits<std::int32_t>::min();
+    const double r = v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5);
+    if (r >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (r <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(r);
+}
 }  // namespace
 
 void CCameraProjection::fillLutIdentity() { std::fill(std::begin(lut_), std::end(lut_), 1.0f); }
@@ -207,7 +215,7 @@ void CCameraProjection::calcDistortedImageCoord(QXVec2& out, const QXVec2& p) co
     float dx = p.x - cx_, dy = p.y - cy_;
     float sy = dy * fxByFy_;
     float r = std::sqrt(dx * dx + sy * sy);
-    float factor = r > rU_ ? rD_ / r : lut_[std::min(roundHalfAway(r), lutSize - 1)];
+    float factor = r > rU_ ? rD_ / r : lut_[std::clamp(roundHalfAway(r), 0, lutSize - 1)];
     out = {cx_ + factor * dx, cy_ + factor * dy};
 }
 

@@ -165,6 +165,48 @@ TEST(CameraProjection, RadiusMapsWithoutAndWithDistortion) {
     EXPECT_NEAR(back.y, p.y, 0.6);
 }
 
+// Radii and rows beyond the 32-bit range: the table is read at its last
+// entry, and a row keeps its side of the image.
+TEST(CameraProjection, ValuesBeyondTheIntegerRange) {
+    LogCapture log;
+    auto preset = fixedSet(0.3, 0, 10, 600, 14155 / 65536.0f, 13303 / 65536.0f);
+    CCameraPose bent;
+    bent.setImageParams(704, 576, 1, 1);
+    bent.setParameters(&preset);
+    ASSERT_TRUE(bent.isDistortionOn());
+    const float last = bent.lutEntry(1023), cx = 351.5f, cy = 287.5f;
+    EXPECT_FLOAT_EQ(bent.calcRDUnchecked(3e9f), 3e9f * last);
+    QXVec2 out;
+    bent.calcDistortedImageCoord(out, QXVec2{cx + 3e9f, cy});
+    EXPECT_FLOAT_EQ(out.x, cx + 3e9f * last);
+    EXPECT_FLOAT_EQ(out.y, cy);
+    // A point 0.5 m in front of the camera and 2500 km to the side is valid;
+    // its undistorted image lies 3e9 pixels out.
+    auto plainSet = preset;
+    plainSet.radialDistortionK1 = plainSet.radialDistortionK2 = 0;
+    CCameraPose plain;
+    plain.setImageParams(704, 576, 1, 1);
+    plain.setParameters(&plainSet);
+    const QXVec3 far{2.5e6f, float(0.5 / std::cos(0.3)), 10};
+    ASSERT_TRUE(bent.isGroundToImageTransformValid(far, 0.1f));
+    QXVec2 straight;
+    plain.groundToImage(straight, far);
+    bent.groundToImage(out, far);
+    EXPECT_NEAR(out.x - cx, (straight.x - cx) * last, 1e-6 * (straight.x - cx));
+    EXPECT_NEAR(out.y - cy, (straight.y - cy) * last, 1e-3);
+
+    // Nearly straight up the horizon lies far below the image, nearly
+    // straight down far above it.
+    for (auto [tilt, row] : {std::pair{-1.5707962, INT32_MAX}, {1.5707962, INT32_MIN}}) {
+        CCameraPose pose;
+        pose.setImageParams(704, 576, 1, 1);
+        auto set = fixedSet(tilt, 0, 10, 600, 0, 0);
+        pose.setParameters(&set);
+        ASSERT_TRUE(pose.isCalibValid()) << tilt;
+        EXPECT_EQ(pose.getHorizonYPosUndistorted(100), row) << tilt;
+    }
+}
+
 TEST(CameraProjection, StrongDistortionFailsTheTableAndTheCalibration) {
     LogCapture log;
     CCameraPose pose;

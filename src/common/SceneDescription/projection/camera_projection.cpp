@@ -414,21 +414,27 @@ QXVec2 CCameraProjection::groundResolutionAt(const QXVec2& p, float z, QXVec2& s
     return a;
 }
 
+// The image displacement per metre from p to the image of a plane point; 0
+// when the point has no image (p above the horizon puts it behind the camera).
+float CCameraProjection::imageScaleTowards(const QXVec2& p, const QXVec3& q, float step) const {
+    if (!isGroundToImageTransformValid(q, 0.1f)) return 0;
+    QXVec2 image;
+    groundToImage(image, q);
+    return std::hypot(image.x - p.x, image.y - p.y) / step;
+}
+
 void CCameraProjection::imageScaleOnPlane(const QXVec2& p, float z, QXVec2& scales) const {
     const float h = 0.01f;
-    QXVec2 g, ix, iy;
+    QXVec2 g;
     projectFromIpToElevatedGp(g, p, z);
-    groundToImage(ix, QXVec3{g.x + h, g.y, z});
-    groundToImage(iy, QXVec3{g.x, g.y + h, z});
-    scales = {std::hypot(ix.x - p.x, ix.y - p.y) / h, std::hypot(iy.x - p.x, iy.y - p.y) / h};
+    scales = {imageScaleTowards(p, QXVec3{g.x + h, g.y, z}, h), imageScaleTowards(p, QXVec3{g.x, g.y + h, z}, h)};
 }
 
 void CCameraProjection::imageScaleOnGround(std::int32_t x, std::int32_t y, float& scale) const {
     const float h = 0.01f;
-    QXVec2 p{float(x), float(y)}, g, ix;
+    QXVec2 p{float(x), float(y)}, g;
     projectFromIpToElevatedGp(g, p, 0);
-    groundToImage(ix, QXVec3{g.x + h, g.y, 0});
-    scale = std::hypot(ix.x - p.x, ix.y - p.y) / h;
+    scale = imageScaleTowards(p, QXVec3{g.x + h, g.y, 0}, h);
 }
 
 float CCameraProjection::pixelsPerMetreAt(const QXVec3& p) const {

@@ -309,6 +309,37 @@ TEST(CameraProjection, LocalMeasuresAndSmallTests) {
 
 namespace {
 
+// Image displacements per metre of a plane point; a pixel above the horizon
+// has no point on the plane and no scale.
+TEST(CameraProjection, ImageScalesOnAPlane) {
+    CCameraPose pose;
+    pose.setImageParams(640, 480, 1, 1);
+    auto set = fixedSet(0.5, 0, 10, 500, 0, 0);
+    pose.setParameters(&set);
+    ASSERT_TRUE(pose.isCalibValid());
+    QXVec2 ground, scales;
+    pose.projectFromIpToElevatedGp(ground, QXVec2{319.5f, 400}, 0);
+    QXVec3 camera;
+    pose.gpcsToCamera(camera, QXVec3{ground.x, ground.y, 0});
+    pose.imageScaleOnPlane(QXVec2{319.5f, 400}, 0, scales);
+    EXPECT_NEAR(scales.x, 500 / camera.z, 1e-2);
+    EXPECT_GT(scales.y, 0);
+    float onGround = 0;
+    pose.imageScaleOnGround(320, 400, onGround);
+    EXPECT_NEAR(onGround, 500 / camera.z, 0.1);
+    // The horizon row is 239.5 - 500 tan(0.5) = -33.6; a plane 30 m up is
+    // seen above it.
+    for (auto [x, y, z] : {std::tuple{320, -100, 0.0f}, {320, -34, 0.0f}, {100, 460, 30.0f}}) {
+        scales = {1, 1};
+        pose.imageScaleOnPlane(QXVec2{float(x), float(y)}, z, scales);
+        EXPECT_EQ(scales.x, 0) << x << "," << y << " at " << z;
+        EXPECT_EQ(scales.y, 0) << x << "," << y << " at " << z;
+    }
+    onGround = 1;
+    pose.imageScaleOnGround(320, -100, onGround);
+    EXPECT_EQ(onGround, 0);
+}
+
 TEST(CameraProjection, UnknownModelGivesOneOne) {
     CCameraPose pose;
     pose.setImageParams(640, 480, 1, 1);

@@ -22,8 +22,10 @@ constexpr const char* distortionPrefix = "CCameraPoseBase::updateMDOP_RadialDist
 constexpr int circleSteps = 1 << 16;
 
 // A quotient whose numerator exceeds 1e10 times the denominator is 1e10 with
-// the quotient's sign (zero counts as positive).
+// the quotient's sign (zero counts as positive); 0 / 0 (a ray along the
+// plane, or a plane through the camera, with no offset across) is 0.
 double guardedQuotient(double num, double den) {
+    if (num == 0 && den == 0) return 0;
     if (std::fabs(num) > 1e10 * std::fabs(den)) {
         bool negative = (num < 0) != (den < 0 || (den == 0 && std::signbit(den)));
         return negative ? -1e10 : 1e10;

@@ -253,6 +253,36 @@ TEST(CameraProjection, UnknownModelAndHorizonCases) {
     EXPECT_FALSE(pose.isBelowHorizon(QXVec2{320, -40}, 0, 2));  // horizon row -33.6
 }
 
+// A ray along the plane meets it at infinity, a plane through the camera
+// everywhere on the ray: in both the quotient 0 / 0 is 0, so such a ray
+// gives the far point straight ahead (or the camera's foot), never NaN.
+TEST(CameraProjection, RaysAlongThePlane) {
+    LogCapture log;
+    struct Case {
+        int model;
+        float x, y, z, wantX, wantY;
+    };
+    // Tilt 0: the optical axis is level; row 239.5 is the horizon.
+    const Case cases[] = {
+        {1, 319.5f, 239.5f, 0, 0, 1e10f},    // the axis, along the ground
+        {2, 319.5f, 239.5f, 0, 0, 1e10f},
+        {2, 300.5f, 239.5f, 0, -1e10f, 1e10f},  // beside the axis, on the horizon
+        {1, 319.5f, 239.5f, 10, 0, 0},       // the plane at the camera's height
+        {2, 319.5f, 239.5f, 10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CCameraPose pose;
+        pose.setImageParams(640, 480, 1, 1);
+        auto set = fixedSet(0, 0, 10, 500, 0, 0, c.model);
+        pose.setParameters(&set);
+        ASSERT_TRUE(pose.isCalibValid());
+        QXVec2 g;
+        pose.projectFromIpToElevatedGp(g, QXVec2{c.x, c.y}, c.z);
+        EXPECT_FLOAT_EQ(g.x, c.wantX) << c.model << " (" << c.x << "," << c.y << ") at " << c.z;
+        EXPECT_FLOAT_EQ(g.y, c.wantY) << c.model << " (" << c.x << "," << c.y << ") at " << c.z;
+    }
+}
+
 TEST(CameraProjection, EquidistantModel) {
     LogCapture log;
     CCameraPose pose;

@@ -368,15 +368,16 @@ void CCameraPoseBase::updateMDOP_Calibration(bool updateAll) {
         decompose(mul(F, mul(P, Qwgs_)), panWgs_, tiltWgs_, rollWgs_);
     }
 
-    // A repeated wrap keeps any tolerated angle inside [-pi, pi].
+    // Whole turns off first, then one more step: any finite angle ends inside [-pi, pi].
     if (std::fabs(tilt_) > 15.707964)
         qxError(calibPrefix, "tilt angle (", tilt_, " radian) out of 'meaningful' range [-5pi, +5pi]. Check the calibration.");
     if (std::fabs(roll_) > 15.707964)
         qxError(calibPrefix, "roll angle (", roll_, " radian) out of 'meaningful' range [-5pi, +5pi]. Check the calibration.");
     auto wrap = [](double a) {
         if (!std::isfinite(a)) return a;
-        while (a > pi) a -= 6.2831855;
-        while (a < -pi) a += 6.2831855;
+        if (std::fabs(a) > pi) a = std::fmod(a, 6.2831855);
+        if (a > pi) a -= 6.2831855;
+        else if (a < -pi) a += 6.2831855;
         return a;
     };
     tilt_ = wrap(tilt_);

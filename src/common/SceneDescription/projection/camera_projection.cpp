@@ -22,8 +22,10 @@ constexpr const char* distortionPrefix = "CCameraPoseBase::updateMDOP_RadialDist
 constexpr int circleSteps = 1 << 16;
 
 // A quotient whose numerator exceeds 1e10 times the denominator is 1e10 with
-// the quotient's sign (zero counts as positive).
+// the quotient's sign (zero counts as positive); 0 / 0 (a ray along the
+// plane, or a plane through the camera, with no offset across) is 0.
 double guardedQuotient(double num, double den) {
+    if (num == 0 && den == 0) return 0;
     if (std::fabs(num) > 1e10 * std::fabs(den)) {
         bool negative = (num < 0) != (den < 0 || (den == 0 && std::signbit(den)));
         return negative ? -1e10 : 1e10;
@@ -31,7 +33,15 @@ double guardedQuotient(double num, double den) {
     return num / den;
 }
 
-std::int32_t roundHalfAway(double v) { return static_cast<std::int32_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+// Half away from zero, saturating at the 32-bit range (a table index or a row
+// far off the image keeps its side); not a number gives the lowest value.
+std::int32_t roundHalfAway(double v) {
+    if (std::isnan(v)) return std::numeric_limits<std::int32_t>::min();
+    const double r = v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5);
+    if (r >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+    if (r <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(r);
+}
 }  // namespace
 
 void CCameraProjection::fillLutIdentity() { std::fill(std::begin(lut_), std::end(lut_), 1.0f); }
@@ -207,7 +217,7 @@ void CCameraProjection::calcDistortedImageCoord(QXVec2& out, const QXVec2& p) co
     float dx = p.x - cx_, dy = p.y - cy_;
     float sy = dy * fxByFy_;
     float r = std::sqrt(dx * dx + sy * sy);
-    float factor = r > rU_ ? rD_ / r : lut_[std::min(roundHalfAway(r), lutSize - 1)];
+    float factor = r > rU_ ? rD_ / r : lut_[std::clamp(roundHalfAway(r), 0, lutSize - 1)];
     out = {cx_ + factor * dx, cy_ + factor * dy};
 }
 
@@ -406,21 +416,27 @@ QXVec2 CCameraProjection::groundResolutionAt(const QXVec2& p, float z, QXVec2& s
     return a;
 }
 
+// The image displacement per metre from p to the image of a plane point; 0
+// when the point has no image (p above the horizon puts it behind the camera).
+float CCameraProjection::imageScaleTowards(const QXVec2& p, const QXVec3& q, float step) const {
+    if (!isGroundToImageTransformValid(q, 0.1f)) return 0;
+    QXVec2 image;
+    groundToImage(image, q);
+    return std::hypot(image.x - p.x, image.y - p.y) / step;
+}
+
 void CCameraProjection::imageScaleOnPlane(const QXVec2& p, float z, QXVec2& scales) const {
     const float h = 0.01f;
-    QXVec2 g, ix, iy;
+    QXVec2 g;
     projectFromIpToElevatedGp(g, p, z);
-    groundToImage(ix, QXVec3{g.x + h, g.y, z});
-    groundToImage(iy, QXVec3{g.x, g.y + h, z});
-    scales = {std::hypot(ix.x - p.x, ix.y - p.y) / h, std::hypot(iy.x - p.x, iy.y - p.y) / h};
+    scales = {imageScaleTowards(p, QXVec3{g.x + h, g.y, z}, h), imageScaleTowards(p, QXVec3{g.x, g.y + h, z}, h)};
 }
 
 void CCameraProjection::imageScaleOnGround(std::int32_t x, std::int32_t y, float& scale) const {
     const float h = 0.01f;
-    QXVec2 p{float(x), float(y)}, g, ix;
+    QXVec2 p{float(x), float(y)}, g;
     projectFromIpToElevatedGp(g, p, 0);
-    groundToImage(ix, QXVec3{g.x + h, g.y, 0});
-    scale = std::hypot(ix.x - p.x, ix.y - p.y) / h;
+    scale = imageScaleTowards(p, QXVec3{g.x + h, g.y, 0}, h);
 }
 
 float CCameraProjection::pixelsPerMetreAt(const QXVec3& p) const {

@@ -52,6 +52,7 @@ public:
     // Local measures.
     bool imageToGroundJacobian(const QXUT::QXVec2& p, QXMat22& out) const;
     QXUT::QXVec2 groundResolutionAt(const QXUT::QXVec2& p, float z, QXUT::QXVec2& scales) const;
+    // Both scales 0 for a point above the plane's horizon.
     void imageScaleOnPlane(const QXUT::QXVec2& p, float z, QXUT::QXVec2& scales) const;
     void imageScaleOnGround(std::int32_t x, std::int32_t y, float& scale) const;
     float pixelsPerMetreAt(const QXUT::QXVec3& p) const;
@@ -95,6 +96,7 @@ public:
 
 protected:
     void fillLutIdentity();
+    float imageScaleTowards(const QXUT::QXVec2& p, const QXUT::QXVec3& q, float step) const;
     // The trigonometric cache of tilt and roll.
     void updateTrigCache();
 

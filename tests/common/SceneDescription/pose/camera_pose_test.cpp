@@ -111,6 +111,20 @@ TEST(CameraPose, TiltRangeAndWrap) {
     EXPECT_TRUE(log.has("tilt angle (16 radian) out of 'meaningful' range [-5pi, +5pi]. Check the calibration."));
     // A repeated wrap brings 16 into [-pi, pi].
     EXPECT_LE(std::fabs(pose.tilt()), pi);
+    EXPECT_NEAR(pose.tilt(), 16 - 3 * 6.2831855, 1e-5);
+    // Angles so large that a turn is below their precision still end up in
+    // [-pi, pi], tilt and roll alike, and at once.
+    for (double huge : {1e17, -3e20}) {
+        auto tilted = fixedSet(huge, 10, 500);
+        pose.setParameters(&tilted);
+        EXPECT_TRUE(pose.isCalibValid()) << huge;
+        EXPECT_LE(std::fabs(pose.tilt()), pi) << huge;
+        auto rolled = fixedSet(0.5, 10, 500);
+        rolled.rollAngle = huge;
+        pose.setParameters(&rolled);
+        EXPECT_LE(std::fabs(pose.roll()), pi) << huge;
+        EXPECT_NEAR(pose.tilt(), 0.5, 1e-6) << huge;
+    }
 }
 
 TEST(CameraPose, LookingStraightDownHasNoHorizonBorderPoints) {

@@ -165,6 +165,48 @@ TEST(CameraProjection, RadiusMapsWithoutAndWithDistortion) {
     EXPECT_NEAR(back.y, p.y, 0.6);
 }
 
+// Radii and rows beyond the 32-bit range: the table is read at its last
+// entry, and a row keeps its side of the image.
+TEST(CameraProjection, ValuesBeyondTheIntegerRange) {
+    LogCapture log;
+    auto preset = fixedSet(0.3, 0, 10, 600, 14155 / 65536.0f, 13303 / 65536.0f);
+    CCameraPose bent;
+    bent.setImageParams(704, 576, 1, 1);
+    bent.setParameters(&preset);
+    ASSERT_TRUE(bent.isDistortionOn());
+    const float last = bent.lutEntry(1023), cx = 351.5f, cy = 287.5f;
+    EXPECT_FLOAT_EQ(bent.calcRDUnchecked(3e9f), 3e9f * last);
+    QXVec2 out;
+    bent.calcDistortedImageCoord(out, QXVec2{cx + 3e9f, cy});
+    EXPECT_FLOAT_EQ(out.x, cx + 3e9f * last);
+    EXPECT_FLOAT_EQ(out.y, cy);
+    // A point 0.5 m in front of the camera and 2500 km to the side is valid;
+    // its undistorted image lies 3e9 pixels out.
+    auto plainSet = preset;
+    plainSet.radialDistortionK1 = plainSet.radialDistortionK2 = 0;
+    CCameraPose plain;
+    plain.setImageParams(704, 576, 1, 1);
+    plain.setParameters(&plainSet);
+    const QXVec3 far{2.5e6f, float(0.5 / std::cos(0.3)), 10};
+    ASSERT_TRUE(bent.isGroundToImageTransformValid(far, 0.1f));
+    QXVec2 straight;
+    plain.groundToImage(straight, far);
+    bent.groundToImage(out, far);
+    EXPECT_NEAR(out.x - cx, (straight.x - cx) * last, 1e-6 * (straight.x - cx));
+    EXPECT_NEAR(out.y - cy, (straight.y - cy) * last, 1e-3);
+
+    // Nearly straight up the horizon lies far below the image, nearly
+    // straight down far above it.
+    for (auto [tilt, row] : {std::pair{-1.5707962, INT32_MAX}, {1.5707962, INT32_MIN}}) {
+        CCameraPose pose;
+        pose.setImageParams(704, 576, 1, 1);
+        auto set = fixedSet(tilt, 0, 10, 600, 0, 0);
+        pose.setParameters(&set);
+        ASSERT_TRUE(pose.isCalibValid()) << tilt;
+        EXPECT_EQ(pose.getHorizonYPosUndistorted(100), row) << tilt;
+    }
+}
+
 TEST(CameraProjection, StrongDistortionFailsTheTableAndTheCalibration) {
     LogCapture log;
     CCameraPose pose;
@@ -209,6 +251,36 @@ TEST(CameraProjection, UnknownModelAndHorizonCases) {
     EXPECT_FALSE(pose.isBelowHorizonIntrnl(QXVec2{320, 470}, 9.96f, 2));
     EXPECT_TRUE(pose.isBelowHorizon(QXVec2{320, 470}, 0, 2));
     EXPECT_FALSE(pose.isBelowHorizon(QXVec2{320, -40}, 0, 2));  // horizon row -33.6
+}
+
+// A ray along the plane meets it at infinity, a plane through the camera
+// everywhere on the ray: in both the quotient 0 / 0 is 0, so such a ray
+// gives the far point straight ahead (or the camera's foot), never NaN.
+TEST(CameraProjection, RaysAlongThePlane) {
+    LogCapture log;
+    struct Case {
+        int model;
+        float x, y, z, wantX, wantY;
+    };
+    // Tilt 0: the optical axis is level; row 239.5 is the horizon.
+    const Case cases[] = {
+        {1, 319.5f, 239.5f, 0, 0, 1e10f},    // the axis, along the ground
+        {2, 319.5f, 239.5f, 0, 0, 1e10f},
+        {2, 300.5f, 239.5f, 0, -1e10f, 1e10f},  // beside the axis, on the horizon
+        {1, 319.5f, 239.5f, 10, 0, 0},       // the plane at the camera's height
+        {2, 319.5f, 239.5f, 10, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CCameraPose pose;
+        pose.setImageParams(640, 480, 1, 1);
+        auto set = fixedSet(0, 0, 10, 500, 0, 0, c.model);
+        pose.setParameters(&set);
+        ASSERT_TRUE(pose.isCalibValid());
+        QXVec2 g;
+        pose.projectFromIpToElevatedGp(g, QXVec2{c.x, c.y}, c.z);
+        EXPECT_FLOAT_EQ(g.x, c.wantX) << c.model << " (" << c.x << "," << c.y << ") at " << c.z;
+        EXPECT_FLOAT_EQ(g.y, c.wantY) << c.model << " (" << c.x << "," << c.y << ") at " << c.z;
+    }
 }
 
 TEST(CameraProjection, EquidistantModel) {
@@ -266,6 +338,37 @@ TEST(CameraProjection, LocalMeasuresAndSmallTests) {
 }  // namespace
 
 namespace {
+
+// Image displacements per metre of a plane point; a pixel above the horizon
+// has no point on the plane and no scale.
+TEST(CameraProjection, ImageScalesOnAPlane) {
+    CCameraPose pose;
+    pose.setImageParams(640, 480, 1, 1);
+    auto set = fixedSet(0.5, 0, 10, 500, 0, 0);
+    pose.setParameters(&set);
+    ASSERT_TRUE(pose.isCalibValid());
+    QXVec2 ground, scales;
+    pose.projectFromIpToElevatedGp(ground, QXVec2{319.5f, 400}, 0);
+    QXVec3 camera;
+    pose.gpcsToCamera(camera, QXVec3{ground.x, ground.y, 0});
+    pose.imageScaleOnPlane(QXVec2{319.5f, 400}, 0, scales);
+    EXPECT_NEAR(scales.x, 500 / camera.z, 1e-2);
+    EXPECT_GT(scales.y, 0);
+    float onGround = 0;
+    pose.imageScaleOnGround(320, 400, onGround);
+    EXPECT_NEAR(onGround, 500 / camera.z, 0.1);
+    // The horizon row is 239.5 - 500 tan(0.5) = -33.6; a plane 30 m up is
+    // seen above it.
+    for (auto [x, y, z] : {std::tuple{320, -100, 0.0f}, {320, -34, 0.0f}, {100, 460, 30.0f}}) {
+        scales = {1, 1};
+        pose.imageScaleOnPlane(QXVec2{float(x), float(y)}, z, scales);
+        EXPECT_EQ(scales.x, 0) << x << "," << y << " at " << z;
+        EXPECT_EQ(scales.y, 0) << x << "," << y << " at " << z;
+    }
+    onGround = 1;
+    pose.imageScaleOnGround(320, -100, onGround);
+    EXPECT_EQ(onGround, 0);
+}
 
 TEST(CameraProjection, UnknownModelGivesOneOne) {
     CCameraPose pose;

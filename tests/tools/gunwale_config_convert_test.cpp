@@ -65,7 +65,9 @@ TEST_F(GunwaleConfigConvert, OldestVersionsToTheLastOfTheirFamily) {
          "step 0x00080003 -> 0x00080004 flow45_to_flow55_Pal\n"
          "step 0x00080004 -> 0x00080005 flow55_to_flow56_Pal\n"},
         {"mob, between resolution-independent versions", ContainerBuilder(0x000E0F01).tag(37, {1}).end().bytes(),
-         "0x000E0F02", 0x000E0F02, "step 0x000E0F01 -> 0x000E0F02 C_KIVResolutionIndependentManager\n"},
+         "0x000E0F02", 0x000E0F02, "step 0x000E0F01 -> 0x000E0F02 kavrel_mob1_to_mob2\n"},
+        {"mob, backwards between resolution-independent versions", ContainerBuilder(0x000E0F02).tag(37, {1}).end().bytes(),
+         "0x000E0F01", 0x000E0F01, "step 0x000E0F02 -> 0x000E0F01 C_KIVResolutionIndependentManager\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +83,24 @@ TEST_F(GunwaleConfigConvert, OldestVersionsToTheLastOfTheirFamily) {
         EXPECT_EQ(again.exitCode, 0) << again.standardError;
         EXPECT_EQ(again.standardOutput, "");
     }
+}
+
+// 6.1 keeps polygon masks and zones in tags of another form: the step from
+// 6.0 re-encodes them, where a rewritten version word would let the 6.1
+// check drop them.
+TEST_F(GunwaleConfigConvert, MasksAndZonesOfMotion60ReachMotion61) {
+    const Bytes list = {1, 0x00, 0x00, 0, 1, 0, 2, 0, 3, 0, 4, 0, 5, 0, 6};
+    Bytes zone = {1, 'z', 7, 0, 8, 9};
+    zone.insert(zone.end(), list.begin(), list.end());
+    const std::string in = blob("motion60.bin", ContainerBuilder(0xB0C20F0A).tag(68, list).tag(73, zone).tag(15, {1}).end().bytes());
+    const std::string out = folder / "motion61.bin";
+    const testsupport::ProgramResult r = convert({"--to", "0xB0C20F0B", in, out});
+    ASSERT_EQ(r.exitCode, 0) << r.standardError;
+    EXPECT_EQ(r.standardOutput, "step 0xB0C20F0A -> 0xB0C20F0B motion600_to_motion610\n");
+    const testsupport::ProgramResult tags = config({"tags", out});
+    EXPECT_EQ(tags.exitCode, 0) << tags.standardError;
+    EXPECT_NE(tags.standardOutput.find("tag 0x004D length 16"), std::string::npos) << tags.standardOutput;
+    EXPECT_NE(tags.standardOutput.find("tag 0x004E length 22"), std::string::npos) << tags.standardOutput;
 }
 
 // Without a part 2 (the checkers give part 2 a version word, which alone

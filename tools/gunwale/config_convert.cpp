@@ -30,8 +30,10 @@ struct Graph {
 
 // The steps the graph will take, one line each.
 void printSteps(const C_KIVConversionGraph_Wrapper& graph, std::uint32_t from, std::uint32_t to) {
-    if (from != to && kivConfigIsResolutionIndependent(from) && kivConfigIsResolutionIndependent(to) &&
-        kivConfigFamily(from) == kivConfigFamily(to)) {
+    // The search handed the pair to the resolution-independent manager.
+    const C_KIVResolutionIndependentManager* independent = graph.resolutionIndependentManager();
+    if (from != to && independent != nullptr && independent->getSourceVersion() == from &&
+        independent->getTargetVersion() == to) {
         std::printf("step 0x%08X -> 0x%08X C_KIVResolutionIndependentManager\n", from, to);
         return;
     }

@@ -106,13 +106,39 @@ void C_KIVConversionGraph::visit(ConversionNode& node) {
     }
 }
 
-bool C_KIVConversionGraph::findConversionPath(std::uint32_t from, std::uint32_t to) {
-    if (resolutionIndependent_ != nullptr && kivConfigIsResolutionIndependent(from) &&
-        kivConfigIsResolutionIndependent(to) && kivConfigFamily(from) == kivConfigFamily(to)) {
-        return resolutionIndependent_->findConversionPath(from, to);
+bool C_KIVConversionGraph::leadsTo(const ConversionNode& from, const ConversionNode& to) const {
+    // Backwards from `to` over the incoming edges, each node once.
+    bool seen[KIVConversionGraph_MaxNumberOfNodes] = {};
+    const ConversionNode* pending[KIVConversionGraph_MaxNumberOfNodes];
+    std::uint32_t count = 0;
+    pending[count++] = &to;
+    seen[&to - nodes_] = true;
+    while (count > 0) {
+        const ConversionNode* node = pending[--count];
+        for (const ConversionEdge* edge = node->incoming; edge != nullptr; edge = edge->nextIncoming) {
+            if (edge->source == &from) return true;
+            bool& was = seen[edge->source - nodes_];
+            if (!was) {
+                was = true;
+                pending[count++] = edge->source;
+            }
+        }
     }
+    return false;
+}
+
+bool C_KIVConversionGraph::findConversionPath(std::uint32_t from, std::uint32_t to) {
     ConversionNode* source = lookup(from);
     ConversionNode* target = lookup(to);
+    // Steps that join two versions of one resolution-independent family
+    // re-encode what the later version keeps in other tags (masks and zones
+    // of 6.1, say); rewriting the version word alone would let the target's
+    // checker drop them.
+    if (resolutionIndependent_ != nullptr && kivConfigIsResolutionIndependent(from) &&
+        kivConfigIsResolutionIndependent(to) && kivConfigFamily(from) == kivConfigFamily(to) &&
+        (source == nullptr || target == nullptr || source == target || !leadsTo(*source, *target))) {
+        return resolutionIndependent_->findConversionPath(from, to);
+    }
     if (source == nullptr || target == nullptr) return false;
     mark(*target);
     return source->reached;

@@ -89,6 +89,8 @@ public:
     // The checker of the view's version.
     [[nodiscard]] bool check(C_KIVConfigChameleon& configuration) override;
     // Prepares the path from `from` to `to`: true when `from` reaches `to`.
+    // Between resolution-independent versions of one family that no edges
+    // join, the resolution-independent manager's step serves.
     [[nodiscard]] bool findConversionPath(std::uint32_t from, std::uint32_t to) override;
     // Prepares the paths of every version that reaches `to`.
     [[nodiscard]] bool findConversionPathTo(std::uint32_t to) override;
@@ -119,6 +121,8 @@ private:
     ConversionNode* appendNode(std::uint32_t version, C_KIVConfigVersionManager* checker);
     void mark(ConversionNode& target);
     void visit(ConversionNode& node);
+    // Whether edges lead from `from` to the other node; the marks stay.
+    bool leadsTo(const ConversionNode& from, const ConversionNode& to) const;
     [[nodiscard]] bool convertAlongPath(C_KIVConfigChameleon& configuration, std::uint32_t version,
                                         ConversionNode& start);
 

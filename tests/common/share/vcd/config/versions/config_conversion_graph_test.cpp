@@ -431,9 +431,9 @@ TEST_F(ConversionGraph, GetVersionsWritesAtMostItsCapacity) {
     EXPECT_EQ(graph.getVersions(out, 0), 0u);
 }
 
-// Two resolution-independent versions of one family: the step between them
-// rewrites the version word, with a check before and after; the edge
-// between them is not used.
+// Two resolution-independent versions of one family that no edges join:
+// the step between them rewrites the version word, with a check before and
+// after. Edges that join them are taken as for any other pair.
 class ResolutionIndependentGraph : public ConversionGraph {
 protected:
     void SetUp() override {
@@ -460,7 +460,6 @@ TEST_F(ResolutionIndependentGraph, ConvertsWithinAFamilyWithoutTheGraph) {
         Journal journal;
     };
     const Case cases[] = {
-        {0x000E0F01, 0x000E0F02, {"check 000e0f01", "check 000e0f02"}},
         {0x000A0F04, 0x000A0F05, {"check 000a0f04", "check 000a0f05"}},
         // No node for the target: nothing checks it.
         {0x000A0F05, 0x000A0F07, {"check 000a0f05"}},
@@ -479,6 +478,20 @@ TEST_F(ResolutionIndependentGraph, ConvertsWithinAFamilyWithoutTheGraph) {
         EXPECT_EQ(journal, c.journal);
         EXPECT_EQ(configuration.version(), c.to);
     }
+}
+
+// The steps of such a pair re-encode what the later version keeps in other
+// tags: a rewritten version word alone would let its checker drop them.
+TEST_F(ResolutionIndependentGraph, APairThatEdgesJoinConvertsAlongThem) {
+    ASSERT_TRUE(graph.findConversionPathTo(0x000A0F04));
+    ASSERT_TRUE(graph.findConversionPath(0x000E0F01, 0x000E0F02));
+    EXPECT_EQ(independent.getSourceVersion(), 0u);
+    EXPECT_EQ(independent.getTargetVersion(), 0u);
+    Configuration configuration(0x000E0F01);
+    journal.clear();
+    EXPECT_TRUE(graph.convert(configuration.view));
+    EXPECT_EQ(journal, (Journal{"check 000e0f01", "convert 000e0f01>000e0f02", "check 000e0f02"}));
+    EXPECT_EQ(configuration.version(), 0x000E0F02u);
 }
 
 TEST_F(ResolutionIndependentGraph, OtherPairsAndSearchesUseTheGraph) {

@@ -343,7 +343,9 @@ TEST(ConfigGraphData, EveryPairConvertsAlongEdgesOfTheTable) {
     for (const KIVVersionNodeEntry& from : kivVersionNodes()) {
         for (const KIVVersionNodeEntry& to : kivVersionNodes()) {
             SCOPED_TRACE(hex(from.version) + " to " + hex(to.version));
-            const bool independent = resolutionIndependentPair(from.version, to.version);
+            // Edges serve a resolution-independent pair too where they join it.
+            const bool joined = from.version != to.version && edges.reaches(from.version, to.version);
+            const bool independent = resolutionIndependentPair(from.version, to.version) && !joined;
             const bool reachable = independent || edges.reaches(from.version, to.version);
             ASSERT_EQ(built.graph.findConversionPath(from.version, to.version), reachable);
             if (!reachable) continue;
@@ -400,11 +402,32 @@ TEST(ConfigGraphData, PathsAndMarksOfNamedCases) {
     ASSERT_TRUE(graph.convert(view));
     EXPECT_EQ(built.checked, (Versions{0x00010001, 0x00010002, 0x00010003, 0x00070001}));
 
-    // Within one resolution-independent family the edge is not used.
-    ASSERT_TRUE(graph.findConversionPath(0x000E0F01, 0x000E0F02));
-    EXPECT_EQ(built.independent.getSourceVersion(), 0x000E0F01u);
-    const ConversionEdge* planned[4];
-    EXPECT_EQ(graph.plannedSteps(0x000E0F01, planned, 4), 0u);
+    // Within one resolution-independent family the edges are taken where
+    // they join the pair (6.0 to 6.1 re-encodes masks and zones); elsewhere
+    // the version word is rewritten.
+    struct Within {
+        std::uint32_t from;
+        std::uint32_t to;
+        Versions steps;  // the sources of the planned steps; none: rewritten
+    };
+    const Within within[] = {
+        {0xB0C20F0A, 0xB0C20F0B, {0xB0C20F0A}},
+        {0x000A0F03, 0x000A0F09, {0x000A0F03, 0x000A0F08}},
+        {0x00080F06, 0x00080F07, {0x00080F06}},
+        {0x000E0F01, 0x000E0F02, {0x000E0F01}},
+        {0x000E0F02, 0x000E0F01, {}},
+        {0x000A0F05, 0x000A0F0A, {}},
+    };
+    for (const Within& w : within) {
+        SCOPED_TRACE(hex(w.from) + " to " + hex(w.to));
+        ASSERT_TRUE(graph.findConversionPath(w.from, w.to));
+        const ConversionEdge* planned[4];
+        const std::uint32_t n = graph.plannedSteps(w.from, planned, 4);
+        Versions sources;
+        for (std::uint32_t i = 0; i < n; ++i) sources.push_back(planned[i]->source->version);
+        EXPECT_EQ(sources, w.steps);
+        EXPECT_EQ(built.independent.getSourceVersion(), w.steps.empty() ? w.from : 0u);
+    }
 
     // Above the bound nothing is touched; without a node nothing converts.
     bigEndian::store32(split.part1.buffer, 0xFF000001);

@@ -121,6 +121,12 @@ void SyntaxChecker::unlocated(const char* format, ...) {
     va_end(args);
 }
 
+// The compiler appends its texts to one buffer; each is taken into one
+// message, and the buffer is emptied so that it never fills up.
+void SyntaxChecker::clearCompilerText() {
+    if (errorMsg_ != nullptr) errorMsg_->clear();
+}
+
 void SyntaxChecker::reportNow(std::int32_t start, std::int32_t end) {
     if (callback_ != nullptr) {
         callback_->onErrorDetail(errorLocation_.startOffset, errorLocation_.endOffset, "");
@@ -157,11 +163,8 @@ void SyntaxChecker::SetError(const char* text, int code) {
     // Semantic errors do not end the check; only an abort does.
     if (pass == kPassCheck && !outOfMemory()) setPassState(kPassCheck);
     if (aborting_ || outOfMemory()) return;
-    const char* all = GetErrorMsg();
-    const std::size_t length = std::strlen(all);
-    const char* added = errorTextSeen_ < length ? all + errorTextSeen_ : "";
-    errorTextSeen_ = length;
-    locate(errorLocation_, "%s", added);
+    locate(errorLocation_, "%s", GetErrorMsg());
+    clearCompilerText();
     leavePending(text);
 }
 
@@ -201,13 +204,9 @@ void SyntaxChecker::SyntaxError(const ScriptSpan& location) {
     } else {
         locate(location, "syntax error in lines %d to %d\n", location.startLine, location.endLine);
     }
-    const char* all = GetErrorMsg();
-    const std::size_t length = std::strlen(all);
-    if (errorTextSeen_ < length) {
-        const std::size_t used = std::strlen(message_);
-        std::snprintf(message_ + used, sizeof message_ - used, "%s", all + errorTextSeen_);
-        errorTextSeen_ = length;
-    }
+    const std::size_t used = std::strlen(message_);
+    std::snprintf(message_ + used, sizeof message_ - used, "%s", GetErrorMsg());
+    clearCompilerText();
     if (location.startOffset == errorLocation_.startOffset && location.endOffset > errorLocation_.endOffset) {
         errorLocation_.startOffset = errorLocation_.endOffset;
         errorLocation_.startLine = errorLocation_.endLine;
@@ -799,7 +798,7 @@ void SyntaxChecker::EndResolution(int items) {
     aborting_ = true;
     C_ParserActionRE::EndResolution(items);
     aborting_ = false;
-    errorTextSeen_ = std::strlen(GetErrorMsg());
+    clearCompilerText();
 }
 
 int SyntaxChecker::SetResolutionMin(float x, float y) {

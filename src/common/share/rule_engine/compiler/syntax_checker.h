@@ -129,6 +129,7 @@ private:
     };
 
     void statementReset();
+    void clearCompilerText();
     // Message = located prefix of span + the formatted text (cut to fit).
     void locate(const ScriptSpan& span, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void unlocated(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -178,7 +179,6 @@ private:
     std::uint32_t weightSum_ = 0;
     bool validateRoutes_ = false;
     // Compiler error text already handed on.
-    std::size_t errorTextSeen_ = 0;
     char errorBuffer_[messageSize] = {};
 };
 

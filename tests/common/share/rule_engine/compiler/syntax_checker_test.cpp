@@ -209,6 +209,25 @@ TEST_F(SyntaxCheckerTest, SeventeenthTaskIsRefusedAtItsBlock) {
     EXPECT_EQ(recorder.all(), expected);
 }
 
+// Every located message carries its own text, however many errors came
+// before it in the script.
+TEST_F(SyntaxCheckerTest, EveryMessageKeepsItsTextInAScriptOfManyErrors) {
+    std::string text;
+    for (int id = 1; id <= 30; ++id) text += "Event #" + std::to_string(id) + " := EnteredField #9;\n";
+    EXPECT_EQ(model.parse(text.c_str(), false), 0);
+    std::vector<std::string> errors;
+    for (const std::string& l : recorder.lines) {
+        if (l.rfind("error ", 0) == 0) errors.push_back(l);
+    }
+    ASSERT_EQ(errors.size(), 30u) << recorder.all();
+    for (int line = 1; line <= 30; ++line) {
+        const std::string& e = errors[static_cast<std::size_t>(line - 1)];
+        EXPECT_NE(e.find("]: syntax error: identifier '9' is not defined in line " + std::to_string(line) + "\n"),
+                  std::string::npos)
+            << e;
+    }
+}
+
 TEST(SyntaxCheckerUtilities, ValueKindPromotion) {
     const int table[][3] = {{1, 2, 2}, {1, 3, 3}, {19, 1, 1}, {4, 1, 1}, {0, 1, 0}, {5, 5, 5}, {5, 1, 0}, {20, 19, 3}};
     for (const auto& row : table) EXPECT_EQ(promoteValueKinds(row[0], row[1]), row[2]) << row[0] << "," << row[1];

@@ -121,6 +121,12 @@ void SyntaxChecker::unlocated(const char* format, ...) {
     va_end(args);
 }
 
+// An error before the statement has named a place of its own lies in the
+// construct being read: the latest reduction, or the token just scanned.
+void SyntaxChecker::placeError() {
+    if (errorLocation_ == ScriptSpan{}) errorLocation_ = scriptLocationMirror();
+}
+
 // The compiler appends its texts to one buffer; each is taken into one
 // message, and the buffer is emptied so that it never fills up.
 void SyntaxChecker::clearCompilerText() {
@@ -163,6 +169,7 @@ void SyntaxChecker::SetError(const char* text, int code) {
     // Semantic errors do not end the check; only an abort does.
     if (pass == kPassCheck && !outOfMemory()) setPassState(kPassCheck);
     if (aborting_ || outOfMemory()) return;
+    placeError();
     locate(errorLocation_, "%s", GetErrorMsg());
     clearCompilerText();
     leavePending(text);
@@ -665,8 +672,10 @@ int SyntaxChecker::BeginCrowdDensityField(int id) {
         if (result == 2 || id < 1 || id > 0xFFFF) text = "invalid id.\n";
         if (result == 4) text = "maximum number of geometry objects exceeded.";
         if (text != nullptr) {
+            // The clause itself: the statement around it is not read yet.
+            errorLocation_ = scriptLocationMirror();
             locate(errorLocation_, "%s", text);
-            reportNow(statementLocation_);
+            reportNow(errorLocation_);
         }
         model_->markGeometryUse(id, geometryCrowdField);
     }

@@ -130,6 +130,7 @@ private:
 
     void statementReset();
     void clearCompilerText();
+    void placeError();
     // Message = located prefix of span + the formatted text (cut to fit).
     void locate(const ScriptSpan& span, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void unlocated(const char* format, ...) __attribute__((format(printf, 2, 3)));

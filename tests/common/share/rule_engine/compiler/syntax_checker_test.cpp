@@ -161,6 +161,26 @@ const Case cases[] = {
      "detail 6-8 '0 (1-32)'\n"
      "error 0-54 [1,7-1,9]: syntax error: identifier '0 (1-32)' is not within valid range in line 1\n",
      ""},
+    // Errors of a statement that has named no place before them are
+    // located at the construct that failed (tokens without blanks between
+    // them share a start).
+    {"empty interval", "ObjectState #2 := true;\nObjectState #1 := Velocity within (5, 2);\n",
+     0,
+     "detail 58-64 ''\n"
+     "error 23-64 [2,35-2,41]: syntax error: empty interval in line 2\n",
+     ""},
+    {"wrong attribute", "ObjectState #1 := Velocity(first.foo) within (1, 2);\n",
+     0,
+     "detail 18-36 'foo'\n"
+     "error 0-51 [1,19-1,37]: syntax error: attribute 'foo' is wrong in line 1\n",
+     ""},
+    {"crowd field id", "ObjectState #2 := true;\nCrowdDensityEstimator #1 := { CrowdDensityField #0 };\n",
+     0,
+     "detail 54-74 ''\n"
+     "error 54-74 [2,31-2,51]: invalid id.\n"
+     "detail 46-48 'CrowdDensityField'\n"
+     "error 24-76 [2,23-2,25]: syntax error: identifier 'CrowdDensityField' is not defined in line 2\n",
+     ""},
 };
 
 TEST_F(SyntaxCheckerTest, Fixtures) {

@@ -384,7 +384,7 @@ void* SyntaxChecker::GeometryStatementDone(void*) {
     return nullptr;
 }
 
-void SyntaxChecker::addRecord(ScriptGeometry& record) {
+void SyntaxChecker::addRecord(ScriptGeometry& record, const ScriptSpan& range) {
     const int result = model_ != nullptr ? model_->addGeometry(record) : 0;
     const char* text = nullptr;
     if (result == 2) text = "invalid id.\n";
@@ -392,14 +392,14 @@ void SyntaxChecker::addRecord(ScriptGeometry& record) {
     if (result == 3) text = "id exists.";
     if (text != nullptr) {
         locate(errorLocation_, "%s", text);
-        reportNow(statementLocation_);
+        reportNow(range);
     }
 }
 
 void* SyntaxChecker::AddGeometry(void*) {
     if (!pending_ && geometry_.type != 0) {
         geometry_.span = statementLocation_;
-        addRecord(geometry_);
+        addRecord(geometry_, statementLocation_);
     }
     geometry_.clear();
     return nullptr;
@@ -850,7 +850,8 @@ void SyntaxChecker::addCounterPosition(int id) {
         geometry_.type = geometryCounterPosition;
         geometry_.id = static_cast<std::uint16_t>(id);
         geometry_.componentId = geometry_.id;
-        addRecord(geometry_);
+        // The counter statement is not complete yet: its range so far.
+        addRecord(geometry_, scriptLocationMirror());
     }
     geometry_.clear();
     hasTopLeft_ = false;

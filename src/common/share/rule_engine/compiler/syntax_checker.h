@@ -142,7 +142,7 @@ private:
     std::int32_t param(int kind, std::int32_t otherwise) const;
     std::int32_t paramOr(int kind) const;
     void setPtz(ScriptPtz& ptz) const;
-    void addRecord(ScriptGeometry& record);
+    void addRecord(ScriptGeometry& record, const ScriptSpan& range);
     void addCounterPosition(int id);
     bool routeBuilds() const;
     // Span of the n bytes before the scanner's position, with lines and

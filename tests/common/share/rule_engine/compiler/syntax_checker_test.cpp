@@ -248,6 +248,22 @@ TEST_F(SyntaxCheckerTest, EveryMessageKeepsItsTextInAScriptOfManyErrors) {
     }
 }
 
+// A counter position that the model refuses is reported over its own
+// counter statement, not over the statement before it.
+TEST_F(SyntaxCheckerTest, RefusedCounterPositionIsReportedAtItsStatement) {
+    std::string text;
+    for (int id = 1; id <= 32; ++id) text += "Field #" + std::to_string(id) + " := { Point(0, 0) Point(10, 0) Point(10, 10) };\n";
+    for (int id = 1; id <= 8; ++id) text += "Line #" + std::to_string(id) + " := { Point(0, 0) Point(10, 0) };\n";
+    const std::size_t start = text.size() - 1;
+    text += "Counter #1 := { ObjectsOnScreen TopLeft(1, 2) };\n";
+    const std::size_t end = text.size() - 2;
+    EXPECT_EQ(model.parse(text.c_str(), false), 0);
+    EXPECT_EQ(model.geometryCount, 40);
+    ASSERT_FALSE(recorder.lines.empty());
+    EXPECT_EQ(recorder.lines.back(), "error " + std::to_string(start) + "-" + std::to_string(end) +
+                                         " [41,9-41,11]: maximum number of geometry objects exceeded.");
+}
+
 TEST(SyntaxCheckerUtilities, ValueKindPromotion) {
     const int table[][3] = {{1, 2, 2}, {1, 3, 3}, {19, 1, 1}, {4, 1, 1}, {0, 1, 0}, {5, 5, 5}, {5, 1, 0}, {20, 19, 3}};
     for (const auto& row : table) EXPECT_EQ(promoteValueKinds(row[0], row[1]), row[2]) << row[0] << "," << row[1];

@@ -279,6 +279,39 @@ TEST_F(ScriptEdits, TaskRemovalsKeepWhatComesBefore) {
     EXPECT_EQ(model.removeAllTasks(), 0) << "no tasks";
 }
 
+// Headers the compiler takes in another form than the written one keep
+// their bodies, so that rewriting the task (a rename, switching it off)
+// keeps its statements.
+TEST_F(ScriptEdits, TasksUnderHeadersOfAnotherFormKeepTheirBodies) {
+    const struct {
+        const char* header;
+        const char* body;
+        bool enabled;
+    } rows[] = {
+        {"//@Task I:2 T:1 V:0 \"A\" {\n", "ObjectState #1 := true;\n", true},
+        {"//@Task T:1 V:0 I:2 \"A\" { // the door\n", "ObjectState #1 := true;\n", true},
+        {"//@Task T:1 I:2 \"A\" {\n", "ObjectState #1 := true;\n", true},
+        {"//@Task T:1V:0I:2\"A\"{\r\n", "ObjectState #1 := true;\r\n", true},
+        {"//@Task I:2 T:1 V:0 \"A\" {\n", "/*\nObjectState #1 := true;\n*/\n", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.header);
+        ASSERT_EQ(model.parse((std::string(row.header) + row.body + "//@}\n").c_str(), false), 0);
+        TaskContent task;
+        ASSERT_EQ(model.getTask(2, task), 0);
+        EXPECT_EQ(task.isEnabled(), row.enabled);
+        EXPECT_NE(std::string(task.body().c_str()).find("ObjectState #1 := true;"), std::string::npos)
+            << task.body().c_str();
+
+        ASSERT_TRUE(task.setEnabled(!row.enabled));
+        EXPECT_EQ(model.replaceTask(2, task), 0);
+        EXPECT_NE(std::string(model.text()).find("ObjectState #1 := true;"), std::string::npos) << model.text();
+        TaskContent again;
+        ASSERT_EQ(model.getTask(2, again), 0);
+        EXPECT_EQ(again.isEnabled(), !row.enabled);
+    }
+}
+
 TEST_F(ScriptEdits, ReplaceGeometryInPlaceOrRecompiled) {
     Messages messages;
     ScriptContent m(176, 144, &messages);

@@ -47,6 +47,14 @@ std::int32_t cutBefore(const char* text, std::int32_t start) {
     return i + 1;
 }
 
+// The end of the line that holds offset at (its line feed or carriage
+// return, or the end of the text): a block's closing line goes on as a
+// comment after "//@}".
+std::int32_t lineEnd(const char* text, std::int32_t at, std::int32_t length) {
+    while (at < length && text[at] != '\n' && text[at] != '\r') ++at;
+    return at;
+}
+
 }  // namespace
 
 void setRulesXmlApplier(RulesXmlApplierIfc* applier) { installedApplier = applier; }
@@ -282,7 +290,8 @@ int ScriptContent::removeTask(int id) {
     if (scriptText.length >= editLimit) return 0;
     const std::int32_t length = scriptText.length;
     const std::int32_t start = std::min<std::int32_t>(std::max(tasks[index].span.startOffset, 0), length);
-    const std::int32_t end = std::min<std::int32_t>(std::max(tasks[index].span.endOffset, start), length);
+    const std::int32_t end =
+        lineEnd(scriptText.text, std::min<std::int32_t>(std::max(tasks[index].span.endOffset, start), length), length);
     const std::int32_t keep = cutBefore(scriptText.text, start);
     Work work;
     work.put(scriptText.text, static_cast<std::size_t>(keep));
@@ -302,7 +311,7 @@ int ScriptContent::removeAllTasks() {
     if (scriptText.length >= editLimit) return 6;
     const std::int32_t length = scriptText.length;
     first = std::min<std::int32_t>(std::max(first, 0), length);
-    last = std::min<std::int32_t>(std::max(last, first), length);
+    last = lineEnd(scriptText.text, std::min<std::int32_t>(std::max(last, first), length), length);
     const std::int32_t keep = cutBefore(scriptText.text, first);
     Work work;
     work.put(scriptText.text, static_cast<std::size_t>(keep));

@@ -279,6 +279,23 @@ TEST_F(ScriptEdits, TaskRemovalsKeepWhatComesBefore) {
     EXPECT_EQ(model.removeAllTasks(), 0) << "no tasks";
 }
 
+// A comment after a closing "//@}" belongs to the block: removing the
+// block takes it along instead of leaving it behind as script text.
+TEST_F(ScriptEdits, TaskRemovalsTakeTheCommentOfTheClosingLine) {
+    const std::string two = "//@Task T:1 V:0 I:2 \"two\" {\nEvent #1 := EnteredField #1;\n//@} end of two\n";
+    const std::string seven = "//@Task T:1 V:0 I:7 \"seven\" {\n//@} end of seven\r\n";
+    ASSERT_EQ(model.parse((std::string(fieldOne) + two + taskSeven).c_str(), false), 0);
+    EXPECT_EQ(model.removeTask(2), 0);
+    EXPECT_EQ(std::string(model.text()), "Field #1 := { Point(0, 0) Point(10, 0) Point(10, 10) };\n" + std::string(taskSeven));
+    EXPECT_EQ(model.taskCount, 1);
+
+    ASSERT_EQ(model.parse((std::string(fieldOne) + taskTwo + seven).c_str(), false), 0);
+    ASSERT_EQ(model.taskCount, 2);
+    EXPECT_EQ(model.removeAllTasks(), 0);
+    EXPECT_EQ(std::string(model.text()), "Field #1 := { Point(0, 0) Point(10, 0) Point(10, 10) };\r\n");
+    EXPECT_EQ(model.parse(model.text(), false), 0);
+}
+
 // Headers the compiler takes in another form than the written one keep
 // their bodies, so that rewriting the task (a rename, switching it off)
 // keeps its statements.

@@ -122,11 +122,16 @@ std::int32_t ScriptContent::insertPosition(int id) const {
 
 std::int32_t ScriptContent::taskInsertPosition(int id) const {
     if (taskCount == 0) return insertPosition(256);
+    // After a block means after its closing line, comment included.
+    const std::int32_t length = scriptText.length;
+    const auto closingLineEnd = [&](const TaskContent& task) {
+        return lineEnd(scriptText.text, std::min<std::int32_t>(std::max(task.span.endOffset, 0), length), length);
+    };
     for (int i = 1; i <= taskCount; ++i) {
         if (tasks[i].id <= id) continue;
-        return i == 1 ? insertPosition(256) : tasks[i - 1].span.endOffset + 1;
+        return i == 1 ? insertPosition(256) : closingLineEnd(tasks[i - 1]) + 1;
     }
-    return tasks[taskCount].span.endOffset;
+    return closingLineEnd(tasks[taskCount]);
 }
 
 // ---- Geometries -------------------------------------------------------------------

@@ -243,6 +243,7 @@ TEST_F(ScriptEdits, TaskPositions) {
     // The block as written ends at its closing line.
     const std::string five = "//@Task T:1 V:0 I:5 \"new\" {\n\n//@}";
     const std::string one = "//@Task T:1 V:0 I:1 \"new\" {\n\n//@}";
+    const std::string twoWithComment = "//@Task T:1 V:0 I:2 \"two\" {\nEvent #1 := EnteredField #1;\n//@} two ends\n";
     const Case cases[] = {
         {"between two tasks", std::string(fieldOne) + taskTwo + taskSeven, 5,
          std::string(fieldOne) + taskTwo + "\n" + five + "\n" + taskSeven},
@@ -251,6 +252,11 @@ TEST_F(ScriptEdits, TaskPositions) {
         {"after every task", std::string(fieldOne) + taskTwo, 5, std::string(fieldOne) + taskTwo + five + "\n"},
         {"into a script without tasks", std::string(fieldOne) + fieldTwo, 5,
          std::string(fieldOne) + fieldTwo + five + "\n"},
+        // A comment after "//@}" stays on the closing line.
+        {"after a closing line with a comment", std::string(fieldOne) + twoWithComment + taskSeven, 5,
+         std::string(fieldOne) + twoWithComment + "\n" + five + "\n" + taskSeven},
+        {"after every task, the last with a comment", std::string(fieldOne) + twoWithComment, 5,
+         std::string(fieldOne) + twoWithComment + five + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

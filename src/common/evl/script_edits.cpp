@@ -127,9 +127,20 @@ std::int32_t ScriptContent::taskInsertPosition(int id) const {
     const auto closingLineEnd = [&](const TaskContent& task) {
         return lineEnd(scriptText.text, std::min<std::int32_t>(std::max(task.span.endOffset, 0), length), length);
     };
+    // After the geometries, but never inside a block (a geometry may be
+    // defined in one): then in front of that block.
+    const auto afterGeometries = [&] {
+        const std::int32_t position = insertPosition(256);
+        for (int t = 1; t <= taskCount; ++t) {
+            if (position > tasks[t].span.startOffset && position <= tasks[t].span.endOffset) {
+                return tasks[t].span.startOffset;
+            }
+        }
+        return position;
+    };
     for (int i = 1; i <= taskCount; ++i) {
         if (tasks[i].id <= id) continue;
-        return i == 1 ? insertPosition(256) : closingLineEnd(tasks[i - 1]) + 1;
+        return i == 1 ? afterGeometries() : closingLineEnd(tasks[i - 1]) + 1;
     }
     return closingLineEnd(tasks[taskCount]);
 }

@@ -243,6 +243,8 @@ TEST_F(ScriptEdits, TaskPositions) {
     // The block as written ends at its closing line.
     const std::string five = "//@Task T:1 V:0 I:5 \"new\" {\n\n//@}";
     const std::string one = "//@Task T:1 V:0 I:1 \"new\" {\n\n//@}";
+    const std::string twoWithField =
+        "//@Task T:1 V:0 I:2 \"two\" {\n" + std::string(fieldOne) + "Event #1 := EnteredField #1;\n//@}\n";
     const std::string twoWithComment = "//@Task T:1 V:0 I:2 \"two\" {\nEvent #1 := EnteredField #1;\n//@} two ends\n";
     const Case cases[] = {
         {"between two tasks", std::string(fieldOne) + taskTwo + taskSeven, 5,
@@ -257,6 +259,8 @@ TEST_F(ScriptEdits, TaskPositions) {
          std::string(fieldOne) + twoWithComment + "\n" + five + "\n" + taskSeven},
         {"after every task, the last with a comment", std::string(fieldOne) + twoWithComment, 5,
          std::string(fieldOne) + twoWithComment + five + "\n"},
+        // A geometry defined inside a block does not draw a new block into it.
+        {"before a block that defines a geometry", twoWithField, 1, "\n" + one + "\n" + twoWithField},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +269,10 @@ TEST_F(ScriptEdits, TaskPositions) {
         EXPECT_EQ(model.insertTask(task), 0);
         EXPECT_EQ(std::string(model.text()), c.expected);
         EXPECT_EQ(model.getTask(c.id, task), 0);
+        // The block that was there stays a block of its own.
+        if (c.text.find("I:2 ") != std::string::npos) {
+            EXPECT_EQ(model.getTask(2, task), 0);
+        }
     }
 }
 

@@ -334,7 +334,10 @@ const char* SyntaxChecker::SetCounterText(const char* text) {
         if (callback_ != nullptr) callback_->onSyntaxError(span.startOffset, span.endOffset, message_);
         reportedRange_[0] = span.startOffset;
         reportedRange_[1] = span.endOffset;
+        // The counter's position read before the text stays its record.
+        const bool topLeft = hasTopLeft_;
         statementReset();
+        hasTopLeft_ = topLeft;
         errorLocation_ = saved;
     }
     C_ParserActionRE::SetCounterText(textBuffer_);

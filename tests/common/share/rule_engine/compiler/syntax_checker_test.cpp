@@ -155,6 +155,12 @@ const Case cases[] = {
      "error 100-131 [3,32-3,63]: Counter Text() is too long (max. 30 characters).\n",
      "geometry 20 #1 span 0-39 mask 10000\n"
      "geometry 38 #1 span 134-148 mask 0\n"},
+    {"counter text too long after its position",
+     "Counter #1 := { ObjectsOnScreen TopLeft(10, 20) Text(\"abcdefghijabcdefghijabcdefghijK\") };\n",
+     0,
+     "detail 54-85 'abcdefghijabcdefghijabcdefghijK'\n"
+     "error 54-85 [1,55-1,86]: Counter Text() is too long (max. 30 characters).\n",
+     "geometry 38 #1 span 32-46 mask 0\n"},
     {"invalid id", "Field #0 := { Point(0, 0) Point(10, 0) Point(10, 10) };\n",
      0,
      "detail 6-8 ''\n"

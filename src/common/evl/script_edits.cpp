@@ -111,9 +111,17 @@ int ScriptContent::writeResolution() {
 // ---- Positions ------------------------------------------------------------------
 
 std::int32_t ScriptContent::insertPosition(int id) const {
+    // A geometry that a task block defines goes with its block: it gives
+    // no place to the others.
+    const auto inTaskBlock = [this](const ScriptGeometry& g) {
+        for (int t = 1; t <= taskCount; ++t) {
+            if (g.span.startOffset >= tasks[t].span.startOffset && g.span.startOffset < tasks[t].span.endOffset) return true;
+        }
+        return false;
+    };
     std::int32_t position = resolutionSpan.endOffset;
     for (int g = 0; g < geometryCount; ++g) {
-        if (geometries[g].type == geometryCounterPosition) continue;
+        if (geometries[g].type == geometryCounterPosition || inTaskBlock(geometries[g])) continue;
         if (geometries[g].id > id) break;
         position = geometries[g].span.endOffset + 1;
     }

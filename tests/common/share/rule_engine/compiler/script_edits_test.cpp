@@ -293,6 +293,19 @@ TEST_F(ScriptEdits, TaskRemovalsKeepWhatComesBefore) {
     EXPECT_EQ(model.removeAllTasks(), 0) << "no tasks";
 }
 
+// Geometries go in front of the task blocks even when the script defines
+// one inside a block, so that removing that task keeps them.
+TEST_F(ScriptEdits, GeometriesAreInsertedOutsideTaskBlocks) {
+    const std::string two =
+        "//@Task T:1 V:0 I:2 \"two\" {\n" + std::string(fieldOne) + "Event #1 := EnteredField #1;\n//@}\n";
+    ASSERT_EQ(model.parse(two.c_str(), false), 0);
+    EXPECT_EQ(model.insertGeometry(field(2)), 0);
+    EXPECT_EQ(std::string(model.text()), "Field #2 := { Point(0, 0) Point(176, 0) Point(176, 144) };\n" + two);
+    EXPECT_EQ(model.removeTask(2), 0);
+    EXPECT_EQ(std::string(model.text()), "Field #2 := { Point(0, 0) Point(176, 0) Point(176, 144) };\n");
+    EXPECT_EQ(model.geometryCount, 1);
+}
+
 // A comment after a closing "//@}" belongs to the block: removing the
 // block takes it along instead of leaving it behind as script text.
 TEST_F(ScriptEdits, TaskRemovalsTakeTheCommentOfTheClosingLine) {

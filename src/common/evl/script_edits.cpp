@@ -87,8 +87,22 @@ void ScriptContent::setResolution(std::int32_t width, std::int32_t height) {
 }
 
 int ScriptContent::writeResolution() {
-    resolution.setMin(-1, -1);
-    resolution.setMax(1, 1);
+    // Statements of a text without a Resolution statement are in the
+    // picture's frame: the statement written for them keeps that frame, so
+    // that they stay where they are. Otherwise the model's frame is -1..1.
+    bool placed = false;
+    for (int g = 0; g < geometryCount && !hasResolution(); ++g) {
+        const int type = geometries[g].type;
+        placed = placed || type == geometryLine || type == geometryField || type == geometryRoute ||
+                 type == geometryCounterPosition;
+    }
+    if (placed) {
+        resolution.setMin(0, 0);
+        resolution.setMax(resolution.width, resolution.height);
+    } else {
+        resolution.setMin(-1, -1);
+        resolution.setMax(1, 1);
+    }
     char statement[96];
     std::snprintf(statement, sizeof statement, "Resolution := { Min(%d, %d) Max(%d, %d) };\n", resolution.minX,
                   resolution.minY, resolution.maxX, resolution.maxY);

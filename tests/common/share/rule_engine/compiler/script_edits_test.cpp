@@ -177,6 +177,33 @@ TEST_F(ScriptEdits, FullFrameWritesIntegersWithoutAResolution) {
               "Line #1 := { Point(0, 0) Point(176, 144) };\n");
 }
 
+// A text without a Resolution statement has its statements in the
+// picture's frame; writing the statement for a new geometry (as the graphic
+// editor and the Rules XML object do, with the -1..1 frame asked for) keeps
+// them where they are.
+TEST_F(ScriptEdits, WritingTheResolutionKeepsTheGeometriesInPlace) {
+    ASSERT_EQ(model.parse("Field #1 := { Point(0, 0) Point(176, 0) Point(176, 144) };\n", false), 0);
+    const ScriptGeometry before = model.geometries[0];
+    model.resolution.setMin(-1, -1);
+    model.resolution.setMax(1, 1);
+    EXPECT_EQ(model.insertGeometry(field(2)), 0);
+    ASSERT_EQ(model.geometryCount, 2);
+    EXPECT_TRUE(sameGeometry(model.geometries[0], before));
+    EXPECT_TRUE(sameGeometry(model.geometries[1], field(2)));
+
+    // Counter positions too.
+    ASSERT_EQ(model.parse("Counter #1 := { ObjectsOnScreen TopLeft(88, 72) };\n", false), 0);
+    EXPECT_EQ(model.writeResolution(), 0);
+    ASSERT_EQ(model.geometryCount, 1);
+    EXPECT_EQ(model.geometries[0].counter.topLeftX, 88);
+    EXPECT_EQ(model.geometries[0].counter.topLeftY, 72);
+
+    // Without geometries the model's own frame is -1..1.
+    ASSERT_EQ(model.parse("ObjectState #1 := true;\n", false), 0);
+    EXPECT_EQ(model.writeResolution(), 0);
+    EXPECT_EQ(std::string(model.text()), "Resolution := { Min(-1, -1) Max(1, 1) };\nObjectState #1 := true;\n");
+}
+
 TEST_F(ScriptEdits, InsertRefusals) {
     std::string text;
     for (int id = 1; id <= 20; ++id) {

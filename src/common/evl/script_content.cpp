@@ -421,6 +421,10 @@ int ScriptContent::endTask(const TaskContent& task) {
     if (start < 0) start = 0;
     std::int32_t bytes = start < length ? (end < length ? end : length - 1) - start + 1 : 0;
     compileTaskIndex = 0;
-    if (bytes > 0 && entry.readBlock(scriptText.text + start, static_cast<std::uint32_t>(bytes)) < 0) return -1;
+    if (bytes <= 0) return 0;
+    const char* block = scriptText.text + start;
+    int read = entry.readBlock(block, static_cast<std::uint32_t>(bytes));
+    if (read == 0) read = entry.readCompiledBlock(block, static_cast<std::uint32_t>(bytes));
+    if (read < 0) return -1;
     return 0;
 }

@@ -47,6 +47,14 @@ std::int32_t cutBefore(const char* text, std::int32_t start) {
     return i + 1;
 }
 
+// The end of the line that holds offset at (its line feed or carriage
+// return, or the end of the text): a block's closing line goes on as a
+// comment after "//@}".
+std::int32_t lineEnd(const char* text, std::int32_t at, std::int32_t length) {
+    while (at < length && text[at] != '\n' && text[at] != '\r') ++at;
+    return at;
+}
+
 }  // namespace
 
 void setRulesXmlApplier(RulesXmlApplierIfc* applier) { installedApplier = applier; }
@@ -79,8 +87,22 @@ void ScriptContent::setResolution(std::int32_t width, std::int32_t height) {
 }
 
 int ScriptContent::writeResolution() {
-    resolution.setMin(-1, -1);
-    resolution.setMax(1, 1);
+    // Statements of a text without a Resolution statement are in the
+    // picture's frame: the statement written for them keeps that frame, so
+    // that they stay where they are. Otherwise the model's frame is -1..1.
+    bool placed = false;
+    for (int g = 0; g < geometryCount && !hasResolution(); ++g) {
+        const int type = geometries[g].type;
+        placed = placed || type == geometryLine || type == geometryField || type == geometryRoute ||
+                 type == geometryCounterPosition;
+    }
+    if (placed) {
+        resolution.setMin(0, 0);
+        resolution.setMax(resolution.width, resolution.height);
+    } else {
+        resolution.setMin(-1, -1);
+        resolution.setMax(1, 1);
+    }
     char statement[96];
     std::snprintf(statement, sizeof statement, "Resolution := { Min(%d, %d) Max(%d, %d) };\n", resolution.minX,
                   resolution.minY, resolution.maxX, resolution.maxY);
@@ -103,9 +125,17 @@ int ScriptContent::writeResolution() {
 // ---- Positions ------------------------------------------------------------------
 
 std::int32_t ScriptContent::insertPosition(int id) const {
+    // A geometry that a task block defines goes with its block: it gives
+    // no place to the others.
+    const auto inTaskBlock = [this](const ScriptGeometry& g) {
+        for (int t = 1; t <= taskCount; ++t) {
+            if (g.span.startOffset >= tasks[t].span.startOffset && g.span.startOffset < tasks[t].span.endOffset) return true;
+        }
+        return false;
+    };
     std::int32_t position = resolutionSpan.endOffset;
     for (int g = 0; g < geometryCount; ++g) {
-        if (geometries[g].type == geometryCounterPosition) continue;
+        if (geometries[g].type == geometryCounterPosition || inTaskBlock(geometries[g])) continue;
         if (geometries[g].id > id) break;
         position = geometries[g].span.endOffset + 1;
     }
@@ -114,11 +144,27 @@ std::int32_t ScriptContent::insertPosition(int id) const {
 
 std::int32_t ScriptContent::taskInsertPosition(int id) const {
     if (taskCount == 0) return insertPosition(256);
+    // After a block means after its closing line, comment included.
+    const std::int32_t length = scriptText.length;
+    const auto closingLineEnd = [&](const TaskContent& task) {
+        return lineEnd(scriptText.text, std::min<std::int32_t>(std::max(task.span.endOffset, 0), length), length);
+    };
+    // After the geometries, but never inside a block (a geometry may be
+    // defined in one): then in front of that block.
+    const auto afterGeometries = [&] {
+        const std::int32_t position = insertPosition(256);
+        for (int t = 1; t <= taskCount; ++t) {
+            if (position > tasks[t].span.startOffset && position <= tasks[t].span.endOffset) {
+                return tasks[t].span.startOffset;
+            }
+        }
+        return position;
+    };
     for (int i = 1; i <= taskCount; ++i) {
         if (tasks[i].id <= id) continue;
-        return i == 1 ? insertPosition(256) : tasks[i - 1].span.endOffset + 1;
+        return i == 1 ? afterGeometries() : closingLineEnd(tasks[i - 1]) + 1;
     }
-    return tasks[taskCount].span.endOffset;
+    return closingLineEnd(tasks[taskCount]);
 }
 
 // ---- Geometries -------------------------------------------------------------------
@@ -282,7 +328,8 @@ int ScriptContent::removeTask(int id) {
     if (scriptText.length >= editLimit) return 0;
     const std::int32_t length = scriptText.length;
     const std::int32_t start = std::min<std::int32_t>(std::max(tasks[index].span.startOffset, 0), length);
-    const std::int32_t end = std::min<std::int32_t>(std::max(tasks[index].span.endOffset, start), length);
+    const std::int32_t end =
+        lineEnd(scriptText.text, std::min<std::int32_t>(std::max(tasks[index].span.endOffset, start), length), length);
     const std::int32_t keep = cutBefore(scriptText.text, start);
     Work work;
     work.put(scriptText.text, static_cast<std::size_t>(keep));
@@ -302,7 +349,7 @@ int ScriptContent::removeAllTasks() {
     if (scriptText.length >= editLimit) return 6;
     const std::int32_t length = scriptText.length;
     first = std::min<std::int32_t>(std::max(first, 0), length);
-    last = std::min<std::int32_t>(std::max(last, first), length);
+    last = lineEnd(scriptText.text, std::min<std::int32_t>(std::max(last, first), length), length);
     const std::int32_t keep = cutBefore(scriptText.text, first);
     Work work;
     work.put(scriptText.text, static_cast<std::size_t>(keep));

@@ -157,7 +157,24 @@ int TaskContent::readBlock(const char* bytes, std::uint32_t length) {
     std::uint32_t start = 0;
     std::uint32_t end = 0;
     if (!text.matchPattern(headerPattern, start, end)) return 0;
-    std::uint32_t bodyStart = end;
+    return readBody(text, end);
+}
+
+int TaskContent::readCompiledBlock(const char* bytes, std::uint32_t length) {
+    if (length == 0 || bytes == nullptr) return 0;
+    smart_string text = smart_string::fromText(bytes, length, memory_);
+    if (text.length() != length) return -1;
+    rendered_ = text;
+    if (text.find("//@Task") != 0) return 0;
+    const std::uint32_t lineEnd = text.find("\n");
+    if (lineEnd >= length) return 0;
+    return readBody(text, lineEnd + 1);
+}
+
+int TaskContent::readBody(const smart_string& text, std::uint32_t bodyStart) {
+    const std::uint32_t length = text.length();
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
     std::uint32_t closing = text.find("//@}", bodyStart - 2);
     if (closing >= length) return 0;
 

@@ -61,6 +61,11 @@ public:
     // read, telling the two failures apart: 1 read, 0 not a block, -1 out
     // of memory (body and enabled state are then unchanged).
     int readBlock(const char* bytes, std::uint32_t length);
+    // readBlock for a block whose header the compiler has taken: the header
+    // may have another form than the written one (its fields in another
+    // order or without blanks, text after the brace); the body begins
+    // after the header line.
+    int readCompiledBlock(const char* bytes, std::uint32_t length);
 
     // A new task in tracked memory (destroyTracked frees it) with this
     // header and name, an empty body, modified; null when memory ran out.
@@ -84,6 +89,8 @@ private:
     // The name without '"', CR and LF, in the task's memory; false when
     // memory ran out.
     [[nodiscard]] bool cleanName(const smart_string& name, smart_string& out) const;
+    // Steps of read from the first character of the body on.
+    int readBody(const smart_string& text, std::uint32_t bodyStart);
 
     smart_string name_;
     smart_string body_;

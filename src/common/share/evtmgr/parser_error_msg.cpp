@@ -73,6 +73,11 @@ void C_ParserErrorMsg::SetErrorMsg(bool hasLocation, std::int32_t line, const ch
     if (traceLogEnabled()) traceLogPrintf("SetErrorMsg: %s\n", buffer_ != nullptr ? buffer_ : "");
 }
 
+void C_ParserErrorMsg::clear() {
+    if (buffer_ != nullptr && size_ > 0) std::memset(buffer_, 0, size_);
+    used_ = 0;
+}
+
 void C_ParserErrorMsg::append(const char* message) {
     if (message == nullptr || buffer_ == nullptr || size_ <= 1 || used_ >= size_ - 1) return;
     const std::size_t room = size_ - used_;

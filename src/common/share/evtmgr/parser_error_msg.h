@@ -23,6 +23,9 @@ public:
     // others when the buffer is full).
     void append(const char* message);
 
+    // Empties the buffer, so that the next message has all its room.
+    void clear();
+
     const char* text() const { return buffer_ != nullptr ? buffer_ : ""; }
     bool empty() const { return buffer_ == nullptr || buffer_[0] == '\0'; }
     std::uint32_t size() const { return size_; }

@@ -121,6 +121,18 @@ void SyntaxChecker::unlocated(const char* format, ...) {
     va_end(args);
 }
 
+// An error before the statement has named a place of its own lies in the
+// construct being read: the latest reduction, or the token just scanned.
+void SyntaxChecker::placeError() {
+    if (errorLocation_ == ScriptSpan{}) errorLocation_ = scriptLocationMirror();
+}
+
+// The compiler appends its texts to one buffer; each is taken into one
+// message, and the buffer is emptied so that it never fills up.
+void SyntaxChecker::clearCompilerText() {
+    if (errorMsg_ != nullptr) errorMsg_->clear();
+}
+
 void SyntaxChecker::reportNow(std::int32_t start, std::int32_t end) {
     if (callback_ != nullptr) {
         callback_->onErrorDetail(errorLocation_.startOffset, errorLocation_.endOffset, "");
@@ -157,11 +169,9 @@ void SyntaxChecker::SetError(const char* text, int code) {
     // Semantic errors do not end the check; only an abort does.
     if (pass == kPassCheck && !outOfMemory()) setPassState(kPassCheck);
     if (aborting_ || outOfMemory()) return;
-    const char* all = GetErrorMsg();
-    const std::size_t length = std::strlen(all);
-    const char* added = errorTextSeen_ < length ? all + errorTextSeen_ : "";
-    errorTextSeen_ = length;
-    locate(errorLocation_, "%s", added);
+    placeError();
+    locate(errorLocation_, "%s", GetErrorMsg());
+    clearCompilerText();
     leavePending(text);
 }
 
@@ -201,13 +211,9 @@ void SyntaxChecker::SyntaxError(const ScriptSpan& location) {
     } else {
         locate(location, "syntax error in lines %d to %d\n", location.startLine, location.endLine);
     }
-    const char* all = GetErrorMsg();
-    const std::size_t length = std::strlen(all);
-    if (errorTextSeen_ < length) {
-        const std::size_t used = std::strlen(message_);
-        std::snprintf(message_ + used, sizeof message_ - used, "%s", all + errorTextSeen_);
-        errorTextSeen_ = length;
-    }
+    const std::size_t used = std::strlen(message_);
+    std::snprintf(message_ + used, sizeof message_ - used, "%s", GetErrorMsg());
+    clearCompilerText();
     if (location.startOffset == errorLocation_.startOffset && location.endOffset > errorLocation_.endOffset) {
         errorLocation_.startOffset = errorLocation_.endOffset;
         errorLocation_.startLine = errorLocation_.endLine;
@@ -328,7 +334,10 @@ const char* SyntaxChecker::SetCounterText(const char* text) {
         if (callback_ != nullptr) callback_->onSyntaxError(span.startOffset, span.endOffset, message_);
         reportedRange_[0] = span.startOffset;
         reportedRange_[1] = span.endOffset;
+        // The counter's position read before the text stays its record.
+        const bool topLeft = hasTopLeft_;
         statementReset();
+        hasTopLeft_ = topLeft;
         errorLocation_ = saved;
     }
     C_ParserActionRE::SetCounterText(textBuffer_);
@@ -378,7 +387,7 @@ void* SyntaxChecker::GeometryStatementDone(void*) {
     return nullptr;
 }
 
-void SyntaxChecker::addRecord(ScriptGeometry& record) {
+void SyntaxChecker::addRecord(ScriptGeometry& record, const ScriptSpan& range) {
     const int result = model_ != nullptr ? model_->addGeometry(record) : 0;
     const char* text = nullptr;
     if (result == 2) text = "invalid id.\n";
@@ -386,14 +395,14 @@ void SyntaxChecker::addRecord(ScriptGeometry& record) {
     if (result == 3) text = "id exists.";
     if (text != nullptr) {
         locate(errorLocation_, "%s", text);
-        reportNow(statementLocation_);
+        reportNow(range);
     }
 }
 
 void* SyntaxChecker::AddGeometry(void*) {
     if (!pending_ && geometry_.type != 0) {
         geometry_.span = statementLocation_;
-        addRecord(geometry_);
+        addRecord(geometry_, statementLocation_);
     }
     geometry_.clear();
     return nullptr;
@@ -666,8 +675,10 @@ int SyntaxChecker::BeginCrowdDensityField(int id) {
         if (result == 2 || id < 1 || id > 0xFFFF) text = "invalid id.\n";
         if (result == 4) text = "maximum number of geometry objects exceeded.";
         if (text != nullptr) {
+            // The clause itself: the statement around it is not read yet.
+            errorLocation_ = scriptLocationMirror();
             locate(errorLocation_, "%s", text);
-            reportNow(statementLocation_);
+            reportNow(errorLocation_);
         }
         model_->markGeometryUse(id, geometryCrowdField);
     }
@@ -799,7 +810,7 @@ void SyntaxChecker::EndResolution(int items) {
     aborting_ = true;
     C_ParserActionRE::EndResolution(items);
     aborting_ = false;
-    errorTextSeen_ = std::strlen(GetErrorMsg());
+    clearCompilerText();
 }
 
 int SyntaxChecker::SetResolutionMin(float x, float y) {
@@ -842,7 +853,8 @@ void SyntaxChecker::addCounterPosition(int id) {
         geometry_.type = geometryCounterPosition;
         geometry_.id = static_cast<std::uint16_t>(id);
         geometry_.componentId = geometry_.id;
-        addRecord(geometry_);
+        // The counter statement is not complete yet: its range so far.
+        addRecord(geometry_, scriptLocationMirror());
     }
     geometry_.clear();
     hasTopLeft_ = false;

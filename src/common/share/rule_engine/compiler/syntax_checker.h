@@ -129,6 +129,8 @@ private:
     };
 
     void statementReset();
+    void clearCompilerText();
+    void placeError();
     // Message = located prefix of span + the formatted text (cut to fit).
     void locate(const ScriptSpan& span, const char* format, ...) __attribute__((format(printf, 3, 4)));
     void unlocated(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -140,7 +142,7 @@ private:
     std::int32_t param(int kind, std::int32_t otherwise) const;
     std::int32_t paramOr(int kind) const;
     void setPtz(ScriptPtz& ptz) const;
-    void addRecord(ScriptGeometry& record);
+    void addRecord(ScriptGeometry& record, const ScriptSpan& range);
     void addCounterPosition(int id);
     bool routeBuilds() const;
     // Span of the n bytes before the scanner's position, with lines and
@@ -178,7 +180,6 @@ private:
     std::uint32_t weightSum_ = 0;
     bool validateRoutes_ = false;
     // Compiler error text already handed on.
-    std::size_t errorTextSeen_ = 0;
     char errorBuffer_[messageSize] = {};
 };
 

@@ -177,6 +177,33 @@ TEST_F(ScriptEdits, FullFrameWritesIntegersWithoutAResolution) {
               "Line #1 := { Point(0, 0) Point(176, 144) };\n");
 }
 
+// A text without a Resolution statement has its statements in the
+// picture's frame; writing the statement for a new geometry (as the graphic
+// editor and the Rules XML object do, with the -1..1 frame asked for) keeps
+// them where they are.
+TEST_F(ScriptEdits, WritingTheResolutionKeepsTheGeometriesInPlace) {
+    ASSERT_EQ(model.parse("Field #1 := { Point(0, 0) Point(176, 0) Point(176, 144) };\n", false), 0);
+    const ScriptGeometry before = model.geometries[0];
+    model.resolution.setMin(-1, -1);
+    model.resolution.setMax(1, 1);
+    EXPECT_EQ(model.insertGeometry(field(2)), 0);
+    ASSERT_EQ(model.geometryCount, 2);
+    EXPECT_TRUE(sameGeometry(model.geometries[0], before));
+    EXPECT_TRUE(sameGeometry(model.geometries[1], field(2)));
+
+    // Counter positions too.
+    ASSERT_EQ(model.parse("Counter #1 := { ObjectsOnScreen TopLeft(88, 72) };\n", false), 0);
+    EXPECT_EQ(model.writeResolution(), 0);
+    ASSERT_EQ(model.geometryCount, 1);
+    EXPECT_EQ(model.geometries[0].counter.topLeftX, 88);
+    EXPECT_EQ(model.geometries[0].counter.topLeftY, 72);
+
+    // Without geometries the model's own frame is -1..1.
+    ASSERT_EQ(model.parse("ObjectState #1 := true;\n", false), 0);
+    EXPECT_EQ(model.writeResolution(), 0);
+    EXPECT_EQ(std::string(model.text()), "Resolution := { Min(-1, -1) Max(1, 1) };\nObjectState #1 := true;\n");
+}
+
 TEST_F(ScriptEdits, InsertRefusals) {
     std::string text;
     for (int id = 1; id <= 20; ++id) {
@@ -243,6 +270,9 @@ TEST_F(ScriptEdits, TaskPositions) {
     // The block as written ends at its closing line.
     const std::string five = "//@Task T:1 V:0 I:5 \"new\" {\n\n//@}";
     const std::string one = "//@Task T:1 V:0 I:1 \"new\" {\n\n//@}";
+    const std::string twoWithField =
+        "//@Task T:1 V:0 I:2 \"two\" {\n" + std::string(fieldOne) + "Event #1 := EnteredField #1;\n//@}\n";
+    const std::string twoWithComment = "//@Task T:1 V:0 I:2 \"two\" {\nEvent #1 := EnteredField #1;\n//@} two ends\n";
     const Case cases[] = {
         {"between two tasks", std::string(fieldOne) + taskTwo + taskSeven, 5,
          std::string(fieldOne) + taskTwo + "\n" + five + "\n" + taskSeven},
@@ -251,6 +281,13 @@ TEST_F(ScriptEdits, TaskPositions) {
         {"after every task", std::string(fieldOne) + taskTwo, 5, std::string(fieldOne) + taskTwo + five + "\n"},
         {"into a script without tasks", std::string(fieldOne) + fieldTwo, 5,
          std::string(fieldOne) + fieldTwo + five + "\n"},
+        // A comment after "//@}" stays on the closing line.
+        {"after a closing line with a comment", std::string(fieldOne) + twoWithComment + taskSeven, 5,
+         std::string(fieldOne) + twoWithComment + "\n" + five + "\n" + taskSeven},
+        {"after every task, the last with a comment", std::string(fieldOne) + twoWithComment, 5,
+         std::string(fieldOne) + twoWithComment + five + "\n"},
+        // A geometry defined inside a block does not draw a new block into it.
+        {"before a block that defines a geometry", twoWithField, 1, "\n" + one + "\n" + twoWithField},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,6 +296,10 @@ TEST_F(ScriptEdits, TaskPositions) {
         EXPECT_EQ(model.insertTask(task), 0);
         EXPECT_EQ(std::string(model.text()), c.expected);
         EXPECT_EQ(model.getTask(c.id, task), 0);
+        // The block that was there stays a block of its own.
+        if (c.text.find("I:2 ") != std::string::npos) {
+            EXPECT_EQ(model.getTask(2, task), 0);
+        }
     }
 }
 
@@ -277,6 +318,69 @@ TEST_F(ScriptEdits, TaskRemovalsKeepWhatComesBefore) {
     EXPECT_TRUE(model.hasResolution());
     EXPECT_EQ(model.geometryCount, 2);
     EXPECT_EQ(model.removeAllTasks(), 0) << "no tasks";
+}
+
+// Geometries go in front of the task blocks even when the script defines
+// one inside a block, so that removing that task keeps them.
+TEST_F(ScriptEdits, GeometriesAreInsertedOutsideTaskBlocks) {
+    const std::string two =
+        "//@Task T:1 V:0 I:2 \"two\" {\n" + std::string(fieldOne) + "Event #1 := EnteredField #1;\n//@}\n";
+    ASSERT_EQ(model.parse(two.c_str(), false), 0);
+    EXPECT_EQ(model.insertGeometry(field(2)), 0);
+    EXPECT_EQ(std::string(model.text()), "Field #2 := { Point(0, 0) Point(176, 0) Point(176, 144) };\n" + two);
+    EXPECT_EQ(model.removeTask(2), 0);
+    EXPECT_EQ(std::string(model.text()), "Field #2 := { Point(0, 0) Point(176, 0) Point(176, 144) };\n");
+    EXPECT_EQ(model.geometryCount, 1);
+}
+
+// A comment after a closing "//@}" belongs to the block: removing the
+// block takes it along instead of leaving it behind as script text.
+TEST_F(ScriptEdits, TaskRemovalsTakeTheCommentOfTheClosingLine) {
+    const std::string two = "//@Task T:1 V:0 I:2 \"two\" {\nEvent #1 := EnteredField #1;\n//@} end of two\n";
+    const std::string seven = "//@Task T:1 V:0 I:7 \"seven\" {\n//@} end of seven\r\n";
+    ASSERT_EQ(model.parse((std::string(fieldOne) + two + taskSeven).c_str(), false), 0);
+    EXPECT_EQ(model.removeTask(2), 0);
+    EXPECT_EQ(std::string(model.text()), "Field #1 := { Point(0, 0) Point(10, 0) Point(10, 10) };\n" + std::string(taskSeven));
+    EXPECT_EQ(model.taskCount, 1);
+
+    ASSERT_EQ(model.parse((std::string(fieldOne) + taskTwo + seven).c_str(), false), 0);
+    ASSERT_EQ(model.taskCount, 2);
+    EXPECT_EQ(model.removeAllTasks(), 0);
+    EXPECT_EQ(std::string(model.text()), "Field #1 := { Point(0, 0) Point(10, 0) Point(10, 10) };\r\n");
+    EXPECT_EQ(model.parse(model.text(), false), 0);
+}
+
+// Headers the compiler takes in another form than the written one keep
+// their bodies, so that rewriting the task (a rename, switching it off)
+// keeps its statements.
+TEST_F(ScriptEdits, TasksUnderHeadersOfAnotherFormKeepTheirBodies) {
+    const struct {
+        const char* header;
+        const char* body;
+        bool enabled;
+    } rows[] = {
+        {"//@Task I:2 T:1 V:0 \"A\" {\n", "ObjectState #1 := true;\n", true},
+        {"//@Task T:1 V:0 I:2 \"A\" { // the door\n", "ObjectState #1 := true;\n", true},
+        {"//@Task T:1 I:2 \"A\" {\n", "ObjectState #1 := true;\n", true},
+        {"//@Task T:1V:0I:2\"A\"{\r\n", "ObjectState #1 := true;\r\n", true},
+        {"//@Task I:2 T:1 V:0 \"A\" {\n", "/*\nObjectState #1 := true;\n*/\n", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.header);
+        ASSERT_EQ(model.parse((std::string(row.header) + row.body + "//@}\n").c_str(), false), 0);
+        TaskContent task;
+        ASSERT_EQ(model.getTask(2, task), 0);
+        EXPECT_EQ(task.isEnabled(), row.enabled);
+        EXPECT_NE(std::string(task.body().c_str()).find("ObjectState #1 := true;"), std::string::npos)
+            << task.body().c_str();
+
+        ASSERT_TRUE(task.setEnabled(!row.enabled));
+        EXPECT_EQ(model.replaceTask(2, task), 0);
+        EXPECT_NE(std::string(model.text()).find("ObjectState #1 := true;"), std::string::npos) << model.text();
+        TaskContent again;
+        ASSERT_EQ(model.getTask(2, again), 0);
+        EXPECT_EQ(again.isEnabled(), !row.enabled);
+    }
 }
 
 TEST_F(ScriptEdits, ReplaceGeometryInPlaceOrRecompiled) {

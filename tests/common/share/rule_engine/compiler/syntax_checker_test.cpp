@@ -155,11 +155,37 @@ const Case cases[] = {
      "error 100-131 [3,32-3,63]: Counter Text() is too long (max. 30 characters).\n",
      "geometry 20 #1 span 0-39 mask 10000\n"
      "geometry 38 #1 span 134-148 mask 0\n"},
+    {"counter text too long after its position",
+     "Counter #1 := { ObjectsOnScreen TopLeft(10, 20) Text(\"abcdefghijabcdefghijabcdefghijK\") };\n",
+     0,
+     "detail 54-85 'abcdefghijabcdefghijabcdefghijK'\n"
+     "error 54-85 [1,55-1,86]: Counter Text() is too long (max. 30 characters).\n",
+     "geometry 38 #1 span 32-46 mask 0\n"},
     {"invalid id", "Field #0 := { Point(0, 0) Point(10, 0) Point(10, 10) };\n",
      0,
      "detail 6-8 ''\n"
      "detail 6-8 '0 (1-32)'\n"
      "error 0-54 [1,7-1,9]: syntax error: identifier '0 (1-32)' is not within valid range in line 1\n",
+     ""},
+    // Errors of a statement that has named no place before them are
+    // located at the construct that failed (tokens without blanks between
+    // them share a start).
+    {"empty interval", "ObjectState #2 := true;\nObjectState #1 := Velocity within (5, 2);\n",
+     0,
+     "detail 58-64 ''\n"
+     "error 23-64 [2,35-2,41]: syntax error: empty interval in line 2\n",
+     ""},
+    {"wrong attribute", "ObjectState #1 := Velocity(first.foo) within (1, 2);\n",
+     0,
+     "detail 18-36 'foo'\n"
+     "error 0-51 [1,19-1,37]: syntax error: attribute 'foo' is wrong in line 1\n",
+     ""},
+    {"crowd field id", "ObjectState #2 := true;\nCrowdDensityEstimator #1 := { CrowdDensityField #0 };\n",
+     0,
+     "detail 54-74 ''\n"
+     "error 54-74 [2,31-2,51]: invalid id.\n"
+     "detail 46-48 'CrowdDensityField'\n"
+     "error 24-76 [2,23-2,25]: syntax error: identifier 'CrowdDensityField' is not defined in line 2\n",
      ""},
 };
 
@@ -207,6 +233,41 @@ TEST_F(SyntaxCheckerTest, SeventeenthTaskIsRefusedAtItsBlock) {
                                  " ''\nerror " + std::to_string(start) + "-" + std::to_string(text.size() - 1) +
                                  " [33,1-34,5]: Too many tasks (max. 16)\n";
     EXPECT_EQ(recorder.all(), expected);
+}
+
+// Every located message carries its own text, however many errors came
+// before it in the script.
+TEST_F(SyntaxCheckerTest, EveryMessageKeepsItsTextInAScriptOfManyErrors) {
+    std::string text;
+    for (int id = 1; id <= 30; ++id) text += "Event #" + std::to_string(id) + " := EnteredField #9;\n";
+    EXPECT_EQ(model.parse(text.c_str(), false), 0);
+    std::vector<std::string> errors;
+    for (const std::string& l : recorder.lines) {
+        if (l.rfind("error ", 0) == 0) errors.push_back(l);
+    }
+    ASSERT_EQ(errors.size(), 30u) << recorder.all();
+    for (int line = 1; line <= 30; ++line) {
+        const std::string& e = errors[static_cast<std::size_t>(line - 1)];
+        EXPECT_NE(e.find("]: syntax error: identifier '9' is not defined in line " + std::to_string(line) + "\n"),
+                  std::string::npos)
+            << e;
+    }
+}
+
+// A counter position that the model refuses is reported over its own
+// counter statement, not over the statement before it.
+TEST_F(SyntaxCheckerTest, RefusedCounterPositionIsReportedAtItsStatement) {
+    std::string text;
+    for (int id = 1; id <= 32; ++id) text += "Field #" + std::to_string(id) + " := { Point(0, 0) Point(10, 0) Point(10, 10) };\n";
+    for (int id = 1; id <= 8; ++id) text += "Line #" + std::to_string(id) + " := { Point(0, 0) Point(10, 0) };\n";
+    const std::size_t start = text.size() - 1;
+    text += "Counter #1 := { ObjectsOnScreen TopLeft(1, 2) };\n";
+    const std::size_t end = text.size() - 2;
+    EXPECT_EQ(model.parse(text.c_str(), false), 0);
+    EXPECT_EQ(model.geometryCount, 40);
+    ASSERT_FALSE(recorder.lines.empty());
+    EXPECT_EQ(recorder.lines.back(), "error " + std::to_string(start) + "-" + std::to_string(end) +
+                                         " [41,9-41,11]: maximum number of geometry objects exceeded.");
 }
 
 TEST(SyntaxCheckerUtilities, ValueKindPromotion) {

@@ -178,8 +178,9 @@ StoredPart storedPart(const C_KIVContainer& part) {
         stored.copied = 4;
         stored.length = 4 + kEndTag;
     } else {
-        // Behind the used bytes of a walk that ended at the end tag or at
-        // the end of the buffer there are only zeros.
+        // The used bytes and the end tag behind them; a walk that ended
+        // where too few bytes were left for a header keeps those few bytes
+        // up to the end of the buffer.
         const std::uint32_t whole = static_cast<std::uint32_t>(used) + kEndTag;
         stored.length = whole < KIVConfigPartSize ? whole : KIVConfigPartSize;
         stored.copied = stored.length;

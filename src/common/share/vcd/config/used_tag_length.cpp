@@ -19,13 +19,14 @@ std::int32_t usedTagLength(const std::uint8_t* buffer, std::uint32_t size) {
     if (bigEndian::load32(buffer) == 0) return 4;
     std::uint64_t position = 4;
     while (position < size) {
-        // A header that does not fit runs past the buffer like a payload
-        // would: nothing beyond size is read.
+        // Fewer bytes left than a tag header takes end the walk, as they end
+        // the decoder's: the tags before are whole. Nothing beyond size is
+        // read.
         const std::uint64_t left = size - position;
         const std::uint8_t* tag = buffer + position;
         std::uint64_t length = 0;
         const std::uint32_t header = kivConfigTagHeaderAt(tag, left, length);
-        if (left < header) return exceeds(position + header);
+        if (left < header) break;
         if (bigEndian::load16(tag) == 0 && length == 0) break;
         position += header + length;
         if (position > size) return exceeds(position);

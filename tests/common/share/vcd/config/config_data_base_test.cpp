@@ -310,6 +310,31 @@ TEST(ConfigDataBase, RawTagsKeepTheirHeaderForm) {
     EXPECT_EQ(Bytes(kept, kept + n), Bytes(part.begin() + 4, part.end() - 4));
 }
 
+// A part whose last tag ends 1 to 3 bytes before the end of the part, with no
+// room left for an end tag: its tags load and the configuration handed back
+// holds them as they came.
+TEST(ConfigDataBase, PartEndingTooCloseForAnEndTagKeepsItsTags) {
+    for (std::uint32_t left = 0; left <= 4; ++left) {
+        SCOPED_TRACE(left);
+        const std::uint32_t filler = KIVConfigPartSize - left - 4 - 5 - 4;
+        const Bytes part1 = ContainerBuilder(0x00070003).tag(37, {1}).tag(91, Bytes(filler, 7)).bytes();
+        ASSERT_EQ(part1.size(), KIVConfigPartSize - left);
+        const auto r = loadedRecord(joined({part1, scriptPart2(plainScript("x := 1;", 0x0110))}));
+        EXPECT_TRUE(r->getOption(37));
+        EXPECT_EQ(r->tag37, 1);
+        std::uint32_t kept = 0;
+        (void)r->part1Tags.data(kept);
+        EXPECT_EQ(kept, 4 + filler);
+        const Bytes out = configuration(*r);
+        C_KIVSplitConfig split;
+        ASSERT_TRUE(split.load(out.data(), static_cast<std::uint32_t>(out.size())));
+        const std::vector<Tag> tags = tagsOf(split.part1.buffer);
+        ASSERT_EQ(tags.size(), 2u);
+        EXPECT_EQ(tags[0].id, 37);
+        EXPECT_EQ(tags[1].payload, Bytes(filler, 7));
+    }
+}
+
 TEST(ConfigDataBase, TagsBeyondTheBufferAreDropped) {
     // A part-1 blob handed to loadPart may be longer than a part: 2000 bytes
     // of raw tags fit, the next 40 do not, a later small one does.

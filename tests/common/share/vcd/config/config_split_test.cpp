@@ -72,9 +72,9 @@ TEST(UsedTagLength, MeasuresVersionAndTagsWithoutTheEndTag) {
         {"tags up to the end", ContainerBuilder(7).tag(1, {1, 2}).bytes(), 10, 10, ""},
         {"payload past the end", ContainerBuilder(7).tag(1, {1, 2}).raw({0, 3, 0, 9, 1}).bytes(), 15, -1,
          "Length exceeds buffer size23\n"},
-        {"header cut short", cutHeader, 16, -1, "Length exceeds buffer size18\n"},
-        {"long header cut short", ContainerBuilder(7).raw({0, 2, 0x80, 0}).bytes(), 8, -1,
-         "Length exceeds buffer size10\n"},
+        // Too few bytes for a header end the walk behind the whole tags.
+        {"header cut short", cutHeader, 16, 14, ""},
+        {"long header cut short", ContainerBuilder(7).raw({0, 2, 0x80, 0}).bytes(), 8, 4, ""},
         {"long-form end tag", padded(ContainerBuilder(7).tag(1, {}).raw({0, 0, 0x80, 0, 0, 0}).bytes(), 20), 20, 8,
          ""},
     };

@@ -501,15 +501,15 @@ TEST_F(ResolutionIndependentGraph, OtherPairsAndSearchesUseTheGraph) {
     EXPECT_EQ(independent.getSourceVersion(), 0u);
     EXPECT_TRUE(graph.findConversionPath(0x000A0302, 0x000A0F04));
 
-    // A plain search clears the pair, so the edge's marks decide again.
-    ASSERT_TRUE(graph.findConversionPath(0x000E0F01, 0x000E0F02));
+    // A plain search clears the pair, so the marks decide again.
+    ASSERT_TRUE(graph.findConversionPath(0x000A0F04, 0x000A0F05));
+    EXPECT_EQ(independent.getSourceVersion(), 0x000A0F04u);
     ASSERT_TRUE(graph.findConversionPathTo(0x000E0F02));
     EXPECT_EQ(independent.getSourceVersion(), 0u);
     EXPECT_EQ(independent.getTargetVersion(), 0u);
-    Configuration configuration(0x000E0F01);
-    journal.clear();
-    EXPECT_TRUE(graph.convert(configuration.view));
-    EXPECT_EQ(journal, (Journal{"check 000e0f01", "convert 000e0f01>000e0f02", "check 000e0f02"}));
+    Configuration cleared(0x000A0F04);
+    EXPECT_FALSE(graph.convert(cleared.view));
+    EXPECT_EQ(log(), "no conversion path exists from version 000a0f04\n");
 
     ASSERT_TRUE(graph.findConversionPath(0x000E0F01, 0x000E0F02));
     ASSERT_TRUE(graph.findConversionPath(0x000A0302, 0x000A0F04));

@@ -227,8 +227,7 @@ void GraphicEditorBase::leftPress(const Gdiplus::PointF& point, int x, int y) {
                 if ((o->editCapabilities(-1, -1) & GO_EditablePolygon::kCapInsert) != 0) {
                     if (!o->edit(GO_EditablePolygon::kAddNode, static_cast<float>(x), static_cast<float>(y))) {
                         state_ = kIdle;
-                        ownerChanged();
-                        if (!o->finishDrawing()) deleteSelectedTask();
+                        endDrawing(o);
                     }
                 } else {
                     state_ = kIdle;
@@ -288,8 +287,7 @@ void GraphicEditorBase::doubleClick(unsigned wParam, const Gdiplus::PointF& poin
         // The node the double click's first press added goes before the
         // owner is told, so that what it stores is the finished shape.
         o->edit(GO_EditablePolygon::kDeleteNode, static_cast<float>(x), static_cast<float>(y));
-        if (!o->finishDrawing()) deleteSelectedTask();
-        ownerChanged();
+        endDrawing(o);
     } else if ((wParam & kShiftKey) != 0) {
         o->edit(GO_EditablePolygon::kDeleteNode, static_cast<float>(x), static_cast<float>(y));
     } else {
@@ -297,6 +295,17 @@ void GraphicEditorBase::doubleClick(unsigned wParam, const Gdiplus::PointF& poin
     }
     tellListener();
     state_ = kIdle;
+}
+
+void GraphicEditorBase::endDrawing(GO_DetectorBase* o) {
+    if (o->finishDrawing()) {
+        // Nodes finishDrawing dropped are written before the owner stores
+        // the script.
+        o->drag(0, 0);
+    } else {
+        deleteSelectedTask();
+    }
+    ownerChanged();
 }
 
 void GraphicEditorBase::rightPress(const Gdiplus::PointF& point, int /*x*/, int /*y*/) {
@@ -307,7 +316,14 @@ void GraphicEditorBase::rightPress(const Gdiplus::PointF& point, int /*x*/, int 
     }
     state_ = kIdle;
     if (o->finishDrawing()) {
+        // The finished shape is a change also where the pointer stayed at
+        // the last press, which endDrag does not report.
+        const bool moved = lastX_ != pressX_ || lastY_ != pressY_;
         endDrag();
+        if (!moved) {
+            tellListener();
+            ownerChanged();
+        }
     } else if (taskClass()) {
         deleteSelectedTask();
         endDrag();

@@ -358,6 +358,52 @@ TEST_F(GraphicEditorTest, TheOwnerIsToldOfTheShapeTheDoubleClickFinished) {
     EXPECT_EQ(rig.owner.scriptWhenChanged, rig.script());
 }
 
+// A crossing outline loses its last node when its drawing ends, however it
+// ends: the owner is told of the shape that stays, also when the pointer
+// did not move after the last press.
+TEST_F(GraphicEditorTest, TheOwnerIsToldOfTheShapeThatStaysWhenADrawingEnds) {
+    enum class End { firstNode, doubleClick, rightClick };
+    for (const End end : {End::firstNode, End::doubleClick, End::rightClick}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        Rig rig;
+        // With a listener set, only the end of the gesture tells the owner.
+        Listener listener;
+        rig.editor.setHoverObject(&listener);
+        rig.editor.setToolMode(0x01);
+        const PointF bowtie[] = {{100, 100}, {300, 100}, {100, 250}, {300, 250}};
+        for (const PointF& p : bowtie) {
+            rig.send(kMove, p.X, p.Y);
+            rig.send(kDown, p.X, p.Y);
+            rig.send(kUp, p.X, p.Y);
+        }
+        const int changes = rig.owner.changes;
+        switch (end) {
+        case End::firstNode:
+            rig.send(kMove, 102, 102);
+            rig.send(kDown, 102, 102);
+            rig.send(kUp, 102, 102);
+            break;
+        case End::doubleClick:
+            rig.send(kDouble, 300, 250);
+            rig.send(kUp, 300, 250);
+            break;
+        case End::rightClick:
+            rig.send(kRight, 300, 250);
+            break;
+        }
+        auto* field = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kField));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+        EXPECT_EQ(field->storedCount(), 3);
+        const ScriptGeometry* g = rig.owner.config->script.findGeometry(1, objectKind::kField);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->field.pointCount, 3) << rig.script();
+        EXPECT_GT(rig.owner.changes, changes);
+        EXPECT_EQ(rig.owner.scriptWhenChanged, rig.script());
+        rig.editor.clearHoverObject(nullptr);
+    }
+}
+
 TEST_F(GraphicEditorTest, ShipAreaNodesSnapToTheEdges) {
     struct Case {
         float x, y;

@@ -54,7 +54,14 @@ int GraphicEditorBase::onMessage(unsigned message, unsigned wParam, int /*lParam
     switch (message) {
     case kKeyDown:
         if (wParam == 0x1B) {
-            if (state_ != kIdle) {
+            GO_DetectorBase* drawn = asDetector(selected());
+            if (state_ == kDrawing && singleAreaClass() && drawn != nullptr) {
+                // Cancelled: the one polygon keeps the shape it had.
+                state_ = kIdle;
+                (void)drawn->finishDrawing();
+                restoreRedrawn(drawn);
+                ownerChanged();
+            } else if (state_ != kIdle) {
                 deleteSelectedTask();
                 state_ = kIdle;
             }
@@ -302,6 +309,9 @@ void GraphicEditorBase::endDrawing(GO_DetectorBase* o) {
         // Nodes finishDrawing dropped are written before the owner stores
         // the script.
         o->drag(0, 0);
+    } else if (singleAreaClass()) {
+        // The one polygon is not deleted: it gets back the shape it had.
+        restoreRedrawn(o);
     } else {
         deleteSelectedTask();
     }
@@ -328,18 +338,22 @@ void GraphicEditorBase::rightPress(const Gdiplus::PointF& point, int /*x*/, int 
         deleteSelectedTask();
         endDrag();
     } else {
-        auto* saved = dynamic_cast<GO_Polygon*>(clipboard_);
-        if (saved != nullptr) {
-            Gdiplus::Point points[GO_Polygon::kSlots];
-            const int n = std::min(saved->storedCount(), GO_Polygon::kMaxPoints);
-            for (int i = 0; i < n; ++i) points[i] = saved->storedPoint(i);
-            (void)o->setStoredPoints(points, n);
-            o->drag(0, 0);
-        }
-        // The restored object stays selected.
-        selectOnly(o);
+        restoreRedrawn(o);
         endDrag();
     }
+}
+
+void GraphicEditorBase::restoreRedrawn(GO_DetectorBase* o) {
+    auto* saved = dynamic_cast<GO_Polygon*>(clipboard_);
+    if (saved != nullptr) {
+        Gdiplus::Point points[GO_Polygon::kSlots];
+        const int n = std::min(saved->storedCount(), GO_Polygon::kMaxPoints);
+        for (int i = 0; i < n; ++i) points[i] = saved->storedPoint(i);
+        (void)o->setStoredPoints(points, n);
+        o->drag(0, 0);
+    }
+    // The restored object stays selected.
+    selectOnly(o);
 }
 
 void GraphicEditorBase::command(unsigned id, const Gdiplus::PointF& point, int x, int y) {

@@ -404,6 +404,61 @@ TEST_F(GraphicEditorTest, TheOwnerIsToldOfTheShapeThatStaysWhenADrawingEnds) {
     }
 }
 
+// The single-area class has one polygon, which a press on free space
+// starts to draw again; a drawing that is cancelled or gives no usable shape
+// leaves the polygon as it was, in the editor and in the script.
+TEST_F(GraphicEditorTest, TheSingleAreaComesBackWhenItsRedrawingIsCancelledOrRejected) {
+    enum class End { escape, doubleClick, rightClick };
+    for (const End end : {End::escape, End::doubleClick, End::rightClick}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        Rig rig(0x08000001u);
+        ASSERT_EQ(rig.owner.config->script.parse("Resolution := { Min(-1, -1) Max(1, 1) };\n"
+                                                 "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) "
+                                                 "Point(-0.5, 0.5) };\n",
+                                                 false),
+                  0);
+        rig.editor.rebuildTaskObjects(rig.owner.config->script, 0);
+        auto* area = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kField));
+        ASSERT_NE(area, nullptr);
+        const std::string before = rig.script();
+        rig.send(kMove, 20, 20);
+        rig.send(kDown, 20, 20);
+        rig.send(kUp, 20, 20);
+        ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+        rig.send(kMove, 100, 20);
+        switch (end) {
+        case End::escape:
+            rig.send(kKey, 0, 0, 0x1B);
+            break;
+        case End::doubleClick:
+            // Two nodes only: no closed shape.
+            rig.send(kDown, 100, 20);
+            rig.send(kUp, 100, 20);
+            rig.send(kDouble, 100, 20);
+            rig.send(kUp, 100, 20);
+            break;
+        case End::rightClick:
+            rig.send(kRight, 100, 20);
+            break;
+        }
+        EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+        ASSERT_EQ(rig.only(objectKind::kField), area);
+        const PointF corners[] = {{176, 144}, {528, 144}, {528, 432}, {176, 432}};
+        ASSERT_EQ(area->storedCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(area->imagePoint(i).X, corners[i].X, 0.5) << i;
+            EXPECT_NEAR(area->imagePoint(i).Y, corners[i].Y, 0.5) << i;
+        }
+        const ScriptGeometry* g = rig.owner.config->script.findGeometry(1, objectKind::kField);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->field.pointCount, 4) << rig.script();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(g->field.x[i], area->storedPoint(i).X) << i;
+            EXPECT_EQ(g->field.y[i], area->storedPoint(i).Y) << i;
+        }
+    }
+}
+
 TEST_F(GraphicEditorTest, ShipAreaNodesSnapToTheEdges) {
     struct Case {
         float x, y;

@@ -30,7 +30,12 @@ bool GraphicEditorBase::addTask(const ScriptGeometry& geometry) {
         model.resolution.setMin(-1, -1);
         model.resolution.setMax(1, 1);
     }
-    if (model.insertGeometry(geometry) != 0) return false;
+    // A refused geometry leaves no trace, the Resolution statement the
+    // insertion writes first included.
+    if (model.insertGeometry(geometry) != 0) {
+        model = scriptCopy_;
+        return false;
+    }
     if (!owner_->allows(0)) {
         model = scriptCopy_;
         return false;

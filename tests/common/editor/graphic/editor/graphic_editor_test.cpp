@@ -694,6 +694,31 @@ TEST_F(GraphicEditorTest, RefusedPasteDropsTheCopy) {
     rig.editor.deleteObjectsOfKind(objectKind::kField);
 }
 
+// A geometry the script model refuses leaves the script as it was, also the
+// Resolution statement a task-class script gets before its first geometry.
+TEST_F(GraphicEditorTest, ARefusedGeometryLeavesTheScriptAsItWas) {
+    for (const bool calibrationPress : {true, false}) {
+        SCOPED_TRACE(calibrationPress);
+        Rig rig(kMob);
+        ASSERT_FALSE(rig.owner.config->script.hasResolution());
+        const std::string before = rig.script();
+        if (calibrationPress) {
+            // A calibration line has no statement in the task script.
+            rig.editor.setToolMode(0x200);
+            rig.click(300, 300);
+            ASSERT_EQ(rig.editor.countOfKind(objectKind::kCalibrationLine), 1);
+        } else {
+            ScriptGeometry record;
+            record.type = objectKind::kField;
+            record.field.pointCount = 3;
+            EXPECT_FALSE(rig.editor.addTask(record));  // id 0
+        }
+        EXPECT_EQ(rig.script(), before);
+        EXPECT_FALSE(rig.owner.config->script.hasResolution());
+        EXPECT_EQ(rig.editor.scriptCopy().text() == nullptr ? std::string() : rig.editor.scriptCopy().text(), before);
+    }
+}
+
 TEST_F(GraphicEditorTest, DeletingAFieldUsedByTasksAsks) {
     const char* script =
         "Resolution := { Min(-1, -1) Max(1, 1) };\n"

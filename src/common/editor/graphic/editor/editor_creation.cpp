@@ -444,10 +444,13 @@ void GraphicEditorBase::paste() {
         GraphicObject* copy = source->clone();
         if (copy == nullptr) return;
         if (GO_DetectorBase* d = asDetector(copy)) d->assignFreeIndex(this);
-        // A copy whose geometry the script refuses is dropped.
+        // A copy whose geometry the script refuses is dropped; a calibration
+        // line has no statement there (its page stores it), so the script's
+        // answer says nothing about it.
         lastAddAnswer_ = -1;
         copy->edit(GO_EditablePolygon::kCreated, -1, -1);
-        if (lastAddAnswer_ == 0) {
+        const bool scriptShape = pasted == nullptr || pasted->kind != objectKind::kCalibrationLine;
+        if (lastAddAnswer_ == 0 && scriptShape) {
             delete copy;
             return;
         }

@@ -650,6 +650,29 @@ TEST_F(GraphicEditorTest, PasteWithoutCalibrationQuotaDoesNothing) {
     EXPECT_EQ(rig.owner.changes, changes);
 }
 
+// A calibration line has no statement in the task script (the calibration
+// page stores it): its copy is pasted while the quota lasts.
+TEST_F(GraphicEditorTest, ACalibrationLineIsPastedWithinItsQuota) {
+    Rig rig(kMob);
+    rig.editor.setToolMode(0x200);
+    GO_LineDetector* line = rig.editor.createDetector(objectKind::kCalibrationLine);
+    ASSERT_NE(line, nullptr);
+    const PointF start = line->imagePoint(0);
+    rig.send(kChar, 0, 0, 0x03);
+    const int changes = rig.owner.changes;
+    rig.send(kChar, 0, 0, 0x16);
+    ASSERT_EQ(rig.editor.countOfKind(objectKind::kCalibrationLine), 2);
+    auto* pasted = dynamic_cast<GO_LineDetector*>(rig.editor.selected());
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, line);
+    EXPECT_EQ(pasted->kind, objectKind::kCalibrationLine);
+    EXPECT_EQ(pasted->scriptId(), 2);
+    EXPECT_NEAR(pasted->imagePoint(0).X, start.X + 5, 0.01);
+    EXPECT_NEAR(pasted->imagePoint(0).Y, start.Y + 5, 0.01);
+    EXPECT_GT(rig.owner.changes, changes);
+    EXPECT_EQ(rig.script(), "");
+}
+
 // A zone copied on its page and pasted in another tool mode still stops at
 // its own quota: its page stores no more than that.
 TEST_F(GraphicEditorTest, APasteInAnotherToolModeKeepsThePastedKindsQuota) {

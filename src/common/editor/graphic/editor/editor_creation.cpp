@@ -434,6 +434,13 @@ void GraphicEditorBase::copySelection() {
 
 void GraphicEditorBase::paste() {
     if (owner_ == nullptr || singleAreaClass()) return;
+    // A shape being drawn is finished first, as a right click would: the
+    // copy is selected next, and the drawing's presses and moves must not
+    // go on with it.
+    if (state_ == kDrawing) {
+        state_ = kIdle;
+        if (GO_DetectorBase* drawn = asDetector(selected())) endDrawing(drawn);
+    }
     for (GraphicObject* source = clipboard_; source != nullptr; source = source->next()) {
         const EditorQuotas q = remainingQuota();
         // The tool mode's quota, and the pasted kind's own: a zone pasted in

@@ -694,6 +694,51 @@ TEST_F(GraphicEditorTest, APasteInAnotherToolModeKeepsThePastedKindsQuota) {
     }
 }
 
+// Ctrl+V while a field is being drawn ends that drawing first: the field is
+// finished and written as it stays, and the pointer no longer drags the
+// pasted copy.
+TEST_F(GraphicEditorTest, APasteWhileDrawingEndsTheDrawingFirst) {
+    Rig rig;
+    GO_AreaDetector* original = rig.editor.createField();
+    ASSERT_NE(original, nullptr);
+    rig.send(kChar, 0, 0, 0x03);
+    rig.editor.clearSelection();
+    rig.editor.setToolMode(0x01);
+    const PointF nodes[] = {{100, 100}, {200, 100}, {200, 200}};
+    for (const PointF& p : nodes) {
+        rig.send(kMove, p.X, p.Y);
+        rig.send(kDown, p.X, p.Y);
+        rig.send(kUp, p.X, p.Y);
+    }
+    rig.send(kMove, 150, 250);
+    auto* drawn = dynamic_cast<GO_AreaDetector*>(rig.editor.selected());
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+    rig.send(kChar, 0, 0, 0x16);
+    EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+    auto* pasted = dynamic_cast<GO_AreaDetector*>(rig.editor.selected());
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, drawn);
+    ASSERT_NE(pasted, original);
+    const PointF at = pasted->centroid();
+    EXPECT_NEAR(at.X - original->centroid().X, 5, 0.01);
+    rig.send(kMove, 400, 400);
+    EXPECT_NEAR(pasted->centroid().X, at.X, 0.01);
+    EXPECT_NEAR(pasted->centroid().Y, at.Y, 0.01);
+    // The drawn field keeps the corner the pointer was at, in the script too.
+    ASSERT_EQ(drawn->storedCount(), 4);
+    EXPECT_NEAR(drawn->imagePoint(3).X, 150, 0.5);
+    EXPECT_NEAR(drawn->imagePoint(3).Y, 250, 0.5);
+    const ScriptGeometry* g = rig.owner.config->script.findGeometry(drawn->scriptId(), objectKind::kField);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->field.pointCount, 4) << rig.script();
+    // The script writes three decimals of -1..1.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(g->field.x[i], drawn->storedPoint(i).X, 17) << i;
+        EXPECT_NEAR(g->field.y[i], drawn->storedPoint(i).Y, 17) << i;
+    }
+}
+
 TEST_F(GraphicEditorTest, RefusedPasteDropsTheCopy) {
     // The owner refuses every further geometry after the first.
     class Refusing : public Owner {

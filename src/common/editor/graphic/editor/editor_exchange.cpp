@@ -59,6 +59,15 @@ bool GraphicEditorBase::modifyTask(const ScriptGeometry& geometry) {
     record.span = existing->span;
     record.componentId = existing->componentId;
     record.debounceMs = existing->debounceMs;
+    // So do the statement's flag clauses: a change of them alone leaves the
+    // geometry equal for the comparison after a compile, so the object may
+    // still carry the flags it had before.
+    switch (record.type) {
+    case geometryField: record.field.objectSetFlags = existing->field.objectSetFlags; break;
+    case geometryLine: record.line.flags = existing->line.flags; break;
+    case geometryRoute: record.route.flags = existing->route.flags; break;
+    default: break;
+    }
     scriptCopy_ = model;
     if (model.replaceGeometry(record.id, record.type, record) != 0) return false;
     if (!owner_->allows(0)) {

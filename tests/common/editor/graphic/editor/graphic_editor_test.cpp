@@ -883,6 +883,49 @@ TEST_F(GraphicEditorTest, ScriptChangesRebuildTheObjects) {
     EXPECT_FALSE(rig.editor.updating());
 }
 
+// A flag clause added in the task script to a shape that exists is taken
+// over by its object, so that moving the shape afterwards keeps it.
+TEST_F(GraphicEditorTest, AFlagAddedInTheScriptStaysThroughTheNextMove) {
+    struct Case {
+        const char* before;
+        const char* after;
+        const char* clause;
+        int kind;
+    };
+    const Case cases[] = {
+        {"Line #1 := { Point(-0.5, 0.0) Point(0.5, 0.0) DebounceTime(0.10) Direction(1) };",
+         "Line #1 := { Point(-0.5, 0.0) Point(0.5, 0.0) DebounceTime(0.10) Direction(1) TriggerPoint(FootPoint) };",
+         "TriggerPoint(FootPoint)", objectKind::kLine},
+        {"Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) DebounceTime(0.50) };",
+         "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) DebounceTime(0.50) ObjectSet(FootPoint) };",
+         "ObjectSet(FootPoint)", objectKind::kField},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Rig rig;
+        const std::string resolution = "Resolution := { Min(-1, -1) Max(1, 1) };\n";
+        ASSERT_EQ(rig.owner.config->script.parse((resolution + c.before + "\n").c_str(), false), 0);
+        rig.editor.rebuildTaskObjects(rig.owner.config->script, 0);
+        auto* shape = dynamic_cast<GO_Polygon*>(rig.only(c.kind));
+        ASSERT_NE(shape, nullptr);
+        // What the task-script editor does after a compile.
+        ScriptContent edited(rig.owner.config->script);
+        ASSERT_EQ(edited.parse((resolution + c.after + "\n").c_str(), false), 0);
+        rig.editor.rebuildTaskObjects(edited, 0);
+        rig.owner.config->script = edited;
+        ASSERT_NE(rig.script().find(c.clause), std::string::npos);
+        const std::string unmoved = rig.script();
+        rig.editor.selectOnly(shape);
+        const PointF p = shape->centroid();
+        rig.send(kMove, p.X, p.Y);
+        rig.send(kDown, p.X, p.Y);
+        rig.send(kMove, p.X + 20, p.Y + 20);
+        rig.send(kUp, p.X + 20, p.Y + 20);
+        EXPECT_NE(rig.script(), unmoved);
+        EXPECT_NE(rig.script().find(c.clause), std::string::npos) << rig.script();
+    }
+}
+
 TEST_F(GraphicEditorTest, CounterBoxIsSizedFromTheLabelAndAThirtiethOfTheWidth) {
     Rig rig;
     ScriptGeometry r;

@@ -297,6 +297,11 @@ void GraphicEditorBase::doubleClick(unsigned wParam, const Gdiplus::PointF& poin
         endDrawing(o);
     } else if ((wParam & kShiftKey) != 0) {
         o->edit(GO_EditablePolygon::kDeleteNode, static_cast<float>(x), static_cast<float>(y));
+        // A node edit is told as the menu's "Delete Node" tells it.
+        tellListener();
+        ownerChanged();
+        state_ = kIdle;
+        return;
     } else {
         insertNodeAt(point);
     }

@@ -345,6 +345,37 @@ TEST_F(GraphicEditorTest, ClearingTheListenerLetsGoOnlyOfTheGivenOneOrAny) {
     }
 }
 
+// A double click on a selected field deletes the node under it with Shift
+// and inserts one on the edge without: either edit is told to the owner.
+TEST_F(GraphicEditorTest, ANodeEditByDoubleClickIsToldToTheOwner) {
+    struct Case {
+        bool shift;
+        PointF at;
+        int nodes;
+    };
+    // The field is the 50 x 50 square (327, 263)-(377, 313).
+    const Case cases[] = {{true, {327, 263}, 3}, {false, {352, 263}, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shift);
+        Rig rig;
+        GO_AreaDetector* field = rig.editor.createField();
+        ASSERT_NE(field, nullptr);
+        Listener listener;
+        rig.editor.setHoverObject(&listener);
+        const int changes = rig.owner.changes;
+        rig.send(kMove, c.at.X, c.at.Y);
+        rig.send(kDown, c.at.X, c.at.Y);
+        rig.send(kUp, c.at.X, c.at.Y);
+        rig.send(kDouble, c.at.X, c.at.Y, c.shift ? 0x0004 : 0);
+        rig.send(kUp, c.at.X, c.at.Y);
+        EXPECT_EQ(field->storedCount(), c.nodes);
+        EXPECT_GT(rig.owner.changes, changes);
+        EXPECT_EQ(rig.owner.scriptWhenChanged, rig.script());
+        EXPECT_GT(listener.calls, 0);
+        rig.editor.clearHoverObject(nullptr);
+    }
+}
+
 TEST_F(GraphicEditorTest, TheOwnerIsToldOfTheShapeTheDoubleClickFinished) {
     // The double click's first press adds a node at the last one, which the
     // double click takes away again: what the owner is last told of is the

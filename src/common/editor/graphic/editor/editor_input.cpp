@@ -351,6 +351,8 @@ void GraphicEditorBase::rightPress(const Gdiplus::PointF& point, int /*x*/, int 
 void GraphicEditorBase::restoreRedrawn(GO_DetectorBase* o) {
     auto* saved = dynamic_cast<GO_Polygon*>(clipboard_);
     if (saved != nullptr) {
+        // The given-up outline is repainted away, not only the restored one.
+        o->invalidate();
         Gdiplus::Point points[GO_Polygon::kSlots];
         const int n = std::min(saved->storedCount(), GO_Polygon::kMaxPoints);
         for (int i = 0; i < n; ++i) points[i] = saved->storedPoint(i);

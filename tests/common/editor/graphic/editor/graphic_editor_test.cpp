@@ -490,6 +490,38 @@ TEST_F(GraphicEditorTest, TheSingleAreaComesBackWhenItsRedrawingIsCancelledOrRej
     }
 }
 
+// The outline of the given-up drawing is repainted away: the restore marks
+// its place for the next repaint of a canvas with a window.
+TEST_F(GraphicEditorTest, TheRestoredSingleAreaRepaintsWhereItsDrawingWas) {
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape);
+        Rig rig(0x08000001u);
+        ASSERT_EQ(rig.owner.config->script.parse("Resolution := { Min(-1, -1) Max(1, 1) };\n"
+                                                 "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) "
+                                                 "Point(-0.5, 0.5) };\n",
+                                                 false),
+                  0);
+        rig.editor.rebuildTaskObjects(rig.owner.config->script, 0);
+        HWND window = testsupport::createPlainWindow();
+        Gdiplus::Bitmap picture(704, 576, Gdiplus::PixelFormat32bppARGB);
+        rig.canvas.attach(window, &picture, nullptr);
+        rig.send(kMove, 20, 100);
+        rig.send(kDown, 20, 100);
+        rig.send(kUp, 20, 100);
+        rig.send(kMove, 120, 100);
+        ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+        rig.canvas.redraw(true);  // the drawing as the operator saw it
+        if (escape)
+            rig.send(kKey, 0, 0, 0x1B);
+        else
+            rig.send(kRight, 120, 100);
+        const Gdiplus::Rect& dirty = rig.canvas.dirty();
+        EXPECT_TRUE(dirty.Contains(60, 100)) << dirty.X << "," << dirty.Y << " " << dirty.Width << "x" << dirty.Height;
+        rig.canvas.attach(nullptr, nullptr, nullptr);
+        ::DestroyWindow(window);
+    }
+}
+
 TEST_F(GraphicEditorTest, ShipAreaNodesSnapToTheEdges) {
     struct Case {
         float x, y;

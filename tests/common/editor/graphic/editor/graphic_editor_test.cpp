@@ -124,6 +124,12 @@ public:
     GraphicEditor editor;
 };
 
+std::vector<std::pair<float, float>> imagePointsOf(const GO_Polygon& shape) {
+    std::vector<std::pair<float, float>> out;
+    for (int i = 0; i < shape.imageCount(); ++i) out.emplace_back(shape.imagePoint(i).X, shape.imagePoint(i).Y);
+    return out;
+}
+
 class GraphicEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -800,6 +806,38 @@ TEST_F(GraphicEditorTest, APasteWhileDrawingEndsTheDrawingFirst) {
         EXPECT_NEAR(g->field.x[i], drawn->storedPoint(i).X, 17) << i;
         EXPECT_NEAR(g->field.y[i], drawn->storedPoint(i).Y, 17) << i;
     }
+}
+
+// A zone picked in its page's list while another is being drawn: the
+// drawing ends, and the pointer neither moves the picked zone nor adds
+// nodes to it.
+TEST_F(GraphicEditorTest, SelectingAListedZoneWhileDrawingEndsTheDrawing) {
+    Rig rig(kMob);
+    rig.editor.setToolMode(0x010);
+    ASSERT_TRUE(rig.editor.createShipArea(objectKind::kMask, false));
+    auto* listed = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kMask));
+    ASSERT_NE(listed, nullptr);
+    const auto corners = imagePointsOf(*listed);
+    rig.editor.clearSelection();
+    for (const PointF& p : {PointF(100, 100), PointF(200, 100)}) {
+        rig.send(kMove, p.X, p.Y);
+        rig.send(kDown, p.X, p.Y);
+        rig.send(kUp, p.X, p.Y);
+    }
+    rig.send(kMove, 200, 200);
+    ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+    auto* drawn = dynamic_cast<GO_Polygon*>(rig.editor.selected());
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(drawn, listed);
+    const int drawnNodes = drawn->storedCount();
+    ASSERT_TRUE(rig.editor.selectObject(objectKind::kMask, dynamic_cast<GO_DetectorBase*>(listed)->scriptId()));
+    EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+    EXPECT_EQ(rig.editor.selected(), listed);
+    rig.send(kMove, 150, 250);
+    rig.send(kDown, 150, 250);
+    rig.send(kUp, 150, 250);
+    EXPECT_EQ(imagePointsOf(*listed), corners);
+    EXPECT_EQ(drawn->storedCount(), drawnNodes);
 }
 
 TEST_F(GraphicEditorTest, RefusedPasteDropsTheCopy) {

@@ -219,7 +219,17 @@ bool GraphicEditorBase::createLineAt(int x, int y, int kind) {
     lastX_ = x;
     lastY_ = y;
     o->invalidate();
+    lastAddAnswer_ = -1;
     o->edit(GO_EditablePolygon::kCreated, -1, -1);
+    // A line whose statement the script or the owner refuses goes again, as
+    // a refused field or route does; a calibration line has no statement.
+    if (lastAddAnswer_ == 0 && kind == objectKind::kLine) {
+        clearSelection();
+        unlink(o);
+        o->invalidate();
+        delete o;
+        return false;
+    }
     tellListener();
     return true;
 }

@@ -840,6 +840,38 @@ TEST_F(GraphicEditorTest, SelectingAListedZoneWhileDrawingEndsTheDrawing) {
     EXPECT_EQ(drawn->storedCount(), drawnNodes);
 }
 
+// A press on free space whose new shape the owner refuses creates nothing,
+// whatever the kind.
+TEST_F(GraphicEditorTest, APressWhoseShapeIsRefusedCreatesNothing) {
+    class Refusing : public Owner {
+    public:
+        bool allows(int what) override { return what != 0; }
+    };
+    struct Case {
+        std::uint32_t mode;
+        int kind;
+    };
+    for (const Case& c : {Case{0x001, objectKind::kField}, Case{0x002, objectKind::kLine},
+                          Case{0x004, objectKind::kRoute}}) {
+        SCOPED_TRACE(c.kind);
+        Rig rig;
+        Refusing owner;
+        owner.config->version = kTaskClass;
+        owner.config->format.width = 704;
+        owner.config->format.height = 576;
+        rig.editor.setOwner(&owner);
+        rig.editor.setToolMode(c.mode);
+        rig.click(300, 300);
+        rig.send(kMove, 400, 300);
+        EXPECT_EQ(rig.editor.countOfKind(c.kind), 0);
+        EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+        EXPECT_EQ(rig.editor.selected(), nullptr);
+        EXPECT_EQ(std::string(owner.config->script.text()), "");
+        rig.editor.setOwner(&rig.owner);
+        rig.editor.deleteObjectsOfKind(c.kind);
+    }
+}
+
 TEST_F(GraphicEditorTest, RefusedPasteDropsTheCopy) {
     // The owner refuses every further geometry after the first.
     class Refusing : public Owner {

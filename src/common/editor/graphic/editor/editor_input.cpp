@@ -61,8 +61,11 @@ int GraphicEditorBase::onMessage(unsigned message, unsigned wParam, int /*lParam
                 (void)drawn->finishDrawing();
                 restoreRedrawn(drawn);
                 ownerChanged();
-            } else if (state_ != kIdle) {
+            } else if (state_ == kDrawing) {
                 deleteSelectedTask();
+                state_ = kIdle;
+            } else {
+                // A drag is no drawing: the dragged shape is not deleted.
                 state_ = kIdle;
             }
             tellListener();

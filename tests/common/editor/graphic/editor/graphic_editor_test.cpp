@@ -872,6 +872,38 @@ TEST_F(GraphicEditorTest, APressWhoseShapeIsRefusedCreatesNothing) {
     }
 }
 
+// Escape deletes the shape being drawn; after or during a drag of a field
+// it only ends the gesture: the field stays, in the script too.
+TEST_F(GraphicEditorTest, EscapeDeletesOnlyAShapeBeingDrawn) {
+    enum class When { whileDrawing, afterDrag, duringDrag };
+    for (const When when : {When::whileDrawing, When::afterDrag, When::duringDrag}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        Rig rig;
+        GO_AreaDetector* field = nullptr;
+        if (when == When::whileDrawing) {
+            rig.editor.setToolMode(0x01);
+            rig.click(100, 100);
+            rig.send(kMove, 200, 100);
+            ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+        } else {
+            field = rig.editor.createField();
+            ASSERT_NE(field, nullptr);
+            const PointF c = field->centroid();
+            rig.send(kMove, c.X, c.Y);
+            rig.send(kDown, c.X, c.Y);
+            rig.send(kMove, c.X + 20, c.Y);
+            if (when == When::afterDrag) rig.send(kUp, c.X + 20, c.Y);
+            ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDragging);
+        }
+        rig.send(kKey, 0, 0, 0x1B);
+        EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+        EXPECT_EQ(rig.editor.countOfKind(objectKind::kField), when == When::whileDrawing ? 0 : 1);
+        EXPECT_EQ(rig.owner.config->script.findGeometry(1, objectKind::kField) != nullptr,
+                  when != When::whileDrawing);
+        rig.send(kUp, 0, 0);
+    }
+}
+
 TEST_F(GraphicEditorTest, RefusedPasteDropsTheCopy) {
     // The owner refuses every further geometry after the first.
     class Refusing : public Owner {

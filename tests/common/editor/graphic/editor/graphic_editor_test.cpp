@@ -1392,6 +1392,32 @@ TEST_F(GraphicEditorTest, ScriptShapesFollowTheDrawingSize) {
     EXPECT_GT(route->corridor()->boundingBox().Y + route->corridor()->boundingBox().Height, 4 * 100);
 }
 
+// A node being dragged when the drawing size changes goes on following the
+// pointer at the new size.
+TEST_F(GraphicEditorTest, ADragGoesOnWhereThePointerIsAfterTheDrawingSizeChanges) {
+    Rig rig;
+    GO_AreaDetector* field = rig.editor.createField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(rig.editor.applyConfiguration());
+    rig.editor.selectOnly(field);
+    const PointF corner = field->imagePoint(0);  // (327, 263)
+    rig.send(kMove, corner.X, corner.Y);
+    rig.send(kDown, corner.X, corner.Y);
+    rig.send(kMove, corner.X - 21, corner.Y - 21);
+    ASSERT_NEAR(field->imagePoint(0).X, corner.X - 21, 0.5);
+    // Half the size; the pointer stays on the same place of the picture and
+    // then moves 10 pixels on.
+    rig.owner.config->format.width = 352;
+    rig.owner.config->format.height = 288;
+    rig.canvas.setOutputSize(352, 288);
+    rig.canvas.setPlane(1, &rig.editor);
+    const PointF at((corner.X - 21) / 2 + 10, (corner.Y - 21) / 2 + 10);
+    rig.send(kMove, at.X, at.Y);
+    rig.send(kUp, at.X, at.Y);
+    EXPECT_NEAR(field->imagePoint(0).X, at.X, 1.5);
+    EXPECT_NEAR(field->imagePoint(0).Y, at.Y, 1.5);
+}
+
 // The camera's block sensitivity mask is drawn under the objects until the
 // mask page marks it outdated.
 TEST_F(GraphicEditorTest, AnOutdatedSensitivityMaskIsNotDrawn) {

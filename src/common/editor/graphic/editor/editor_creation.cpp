@@ -449,7 +449,20 @@ void GraphicEditorBase::paste() {
     // go on with it.
     if (state_ == kDrawing) {
         state_ = kIdle;
-        if (GO_DetectorBase* drawn = asDetector(selected())) endDrawing(drawn);
+        if (GO_DetectorBase* drawn = asDetector(selected())) {
+            if (drawn->finishDrawing()) {
+                drawn->drag(0, 0);
+            } else {
+                // No usable shape: it goes without passing through the
+                // clipboard, which holds what is pasted.
+                clearSelection();
+                unlink(drawn);
+                drawn->invalidate();
+                drawn->edit(GO_EditablePolygon::kRemoved, -1, -1);
+                delete drawn;
+            }
+            ownerChanged();
+        }
     }
     for (GraphicObject* source = clipboard_; source != nullptr; source = source->next()) {
         const EditorQuotas q = remainingQuota();

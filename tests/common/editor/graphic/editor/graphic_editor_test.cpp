@@ -904,6 +904,30 @@ TEST_F(GraphicEditorTest, EscapeDeletesOnlyAShapeBeingDrawn) {
     }
 }
 
+// Ctrl+V before the new shape has a usable outline: the shape goes, and the
+// paste still pastes what was copied.
+TEST_F(GraphicEditorTest, APasteJustAfterADrawingStartedPastesTheCopy) {
+    Rig rig;
+    GO_AreaDetector* original = rig.editor.createField();
+    ASSERT_NE(original, nullptr);
+    rig.send(kChar, 0, 0, 0x03);
+    rig.editor.clearSelection();
+    rig.editor.setToolMode(0x01);
+    rig.click(100, 100);
+    rig.send(kMove, 120, 100);
+    ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+    ASSERT_EQ(rig.editor.countOfKind(objectKind::kField), 2);
+    rig.send(kChar, 0, 0, 0x16);
+    EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+    ASSERT_EQ(rig.editor.countOfKind(objectKind::kField), 2);
+    auto* pasted = dynamic_cast<GO_AreaDetector*>(rig.editor.selected());
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, original);
+    EXPECT_EQ(pasted->storedCount(), 4);
+    EXPECT_NEAR(pasted->centroid().X - original->centroid().X, 5, 0.01);
+    EXPECT_EQ(dynamic_cast<GO_AreaDetector*>(rig.editor.clipboard())->storedCount(), 4);
+}
+
 TEST_F(GraphicEditorTest, RefusedPasteDropsTheCopy) {
     // The owner refuses every further geometry after the first.
     class Refusing : public Owner {

@@ -450,6 +450,10 @@ bool GO_Point::edit(int event, float x, float y) {
     return result;
 }
 
+void GO_Point::invalidate() {
+    if (canvas_ != nullptr) canvas_->invalidateRect(0, 0, canvas_->width(), canvas_->height());
+}
+
 void GO_Point::hover(const PointF& point) {
     if (state_ == kSelected) GO_EditablePolygon::hover(point);
 }

@@ -89,6 +89,8 @@ public:
     void draw(Gdiplus::Graphics* graphics, SG::Builder4* builder, const ptzPosition* ptz) override;
     bool edit(int event, float x, float y) override;
     void hover(const Gdiplus::PointF& point) override;
+    // The cross runs over the whole picture, beyond the box.
+    void invalidate() override;
     GraphicObject* clone() const override;
 };
 

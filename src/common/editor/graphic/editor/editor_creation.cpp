@@ -219,7 +219,17 @@ bool GraphicEditorBase::createLineAt(int x, int y, int kind) {
     lastX_ = x;
     lastY_ = y;
     o->invalidate();
+    lastAddAnswer_ = -1;
     o->edit(GO_EditablePolygon::kCreated, -1, -1);
+    // A line whose statement the script or the owner refuses goes again, as
+    // a refused field or route does; a calibration line has no statement.
+    if (lastAddAnswer_ == 0 && kind == objectKind::kLine) {
+        clearSelection();
+        unlink(o);
+        o->invalidate();
+        delete o;
+        return false;
+    }
     tellListener();
     return true;
 }
@@ -434,6 +444,26 @@ void GraphicEditorBase::copySelection() {
 
 void GraphicEditorBase::paste() {
     if (owner_ == nullptr || singleAreaClass()) return;
+    // A shape being drawn is finished first, as a right click would: the
+    // copy is selected next, and the drawing's presses and moves must not
+    // go on with it.
+    if (state_ == kDrawing) {
+        state_ = kIdle;
+        if (GO_DetectorBase* drawn = asDetector(selected())) {
+            if (drawn->finishDrawing()) {
+                drawn->drag(0, 0);
+            } else {
+                // No usable shape: it goes without passing through the
+                // clipboard, which holds what is pasted.
+                clearSelection();
+                unlink(drawn);
+                drawn->invalidate();
+                drawn->edit(GO_EditablePolygon::kRemoved, -1, -1);
+                delete drawn;
+            }
+            ownerChanged();
+        }
+    }
     for (GraphicObject* source = clipboard_; source != nullptr; source = source->next()) {
         const EditorQuotas q = remainingQuota();
         // The tool mode's quota, and the pasted kind's own: a zone pasted in
@@ -444,10 +474,13 @@ void GraphicEditorBase::paste() {
         GraphicObject* copy = source->clone();
         if (copy == nullptr) return;
         if (GO_DetectorBase* d = asDetector(copy)) d->assignFreeIndex(this);
-        // A copy whose geometry the script refuses is dropped.
+        // A copy whose geometry the script refuses is dropped; a calibration
+        // line has no statement there (its page stores it), so the script's
+        // answer says nothing about it.
         lastAddAnswer_ = -1;
         copy->edit(GO_EditablePolygon::kCreated, -1, -1);
-        if (lastAddAnswer_ == 0) {
+        const bool scriptShape = pasted == nullptr || pasted->kind != objectKind::kCalibrationLine;
+        if (lastAddAnswer_ == 0 && scriptShape) {
             delete copy;
             return;
         }

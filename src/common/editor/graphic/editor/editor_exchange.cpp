@@ -30,7 +30,12 @@ bool GraphicEditorBase::addTask(const ScriptGeometry& geometry) {
         model.resolution.setMin(-1, -1);
         model.resolution.setMax(1, 1);
     }
-    if (model.insertGeometry(geometry) != 0) return false;
+    // A refused geometry leaves no trace, the Resolution statement the
+    // insertion writes first included.
+    if (model.insertGeometry(geometry) != 0) {
+        model = scriptCopy_;
+        return false;
+    }
     if (!owner_->allows(0)) {
         model = scriptCopy_;
         return false;
@@ -54,6 +59,15 @@ bool GraphicEditorBase::modifyTask(const ScriptGeometry& geometry) {
     record.span = existing->span;
     record.componentId = existing->componentId;
     record.debounceMs = existing->debounceMs;
+    // So do the statement's flag clauses: a change of them alone leaves the
+    // geometry equal for the comparison after a compile, so the object may
+    // still carry the flags it had before.
+    switch (record.type) {
+    case geometryField: record.field.objectSetFlags = existing->field.objectSetFlags; break;
+    case geometryLine: record.line.flags = existing->line.flags; break;
+    case geometryRoute: record.route.flags = existing->route.flags; break;
+    default: break;
+    }
     scriptCopy_ = model;
     if (model.replaceGeometry(record.id, record.type, record) != 0) return false;
     if (!owner_->allows(0)) {
@@ -142,6 +156,18 @@ void GraphicEditorBase::loadCrowdFields(const CrowdDensityEstimatorSettings& rec
 bool GraphicEditorBase::fitToCanvas() {
     if (canvas_ == nullptr || (builtWidth_ == 0 && builtHeight_ == 0)) return false;
     if (canvas_->width() == builtWidth_ && canvas_->height() == builtHeight_) return false;
+    // A gesture going on continues at the new size: its pointer positions
+    // are scaled as the shapes are, so the next move's delta is the
+    // pointer's own.
+    const auto scaled = [](int v, int to, int from) {
+        return from > 0 ? static_cast<int>((static_cast<long long>(v) * to + from / 2) / from) : v;
+    };
+    lastX_ = scaled(lastX_, canvas_->width(), builtWidth_);
+    pressX_ = scaled(pressX_, canvas_->width(), builtWidth_);
+    lastY_ = scaled(lastY_, canvas_->height(), builtHeight_);
+    pressY_ = scaled(pressY_, canvas_->height(), builtHeight_);
+    if (builtWidth_ > 0) lastPointer_.X = lastPointer_.X * canvas_->widthF() / static_cast<float>(builtWidth_);
+    if (builtHeight_ > 0) lastPointer_.Y = lastPointer_.Y * canvas_->heightF() / static_cast<float>(builtHeight_);
     // The script's shapes are not built again when their statements did not
     // change: their stored points are shown for the new size.
     for (GraphicObject* o = head_; o != nullptr; o = o->next()) {

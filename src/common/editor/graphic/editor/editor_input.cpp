@@ -54,8 +54,18 @@ int GraphicEditorBase::onMessage(unsigned message, unsigned wParam, int /*lParam
     switch (message) {
     case kKeyDown:
         if (wParam == 0x1B) {
-            if (state_ != kIdle) {
+            GO_DetectorBase* drawn = asDetector(selected());
+            if (state_ == kDrawing && singleAreaClass() && drawn != nullptr) {
+                // Cancelled: the one polygon keeps the shape it had.
+                state_ = kIdle;
+                (void)drawn->finishDrawing();
+                restoreRedrawn(drawn);
+                ownerChanged();
+            } else if (state_ == kDrawing) {
                 deleteSelectedTask();
+                state_ = kIdle;
+            } else {
+                // A drag is no drawing: the dragged shape is not deleted.
                 state_ = kIdle;
             }
             tellListener();
@@ -227,8 +237,7 @@ void GraphicEditorBase::leftPress(const Gdiplus::PointF& point, int x, int y) {
                 if ((o->editCapabilities(-1, -1) & GO_EditablePolygon::kCapInsert) != 0) {
                     if (!o->edit(GO_EditablePolygon::kAddNode, static_cast<float>(x), static_cast<float>(y))) {
                         state_ = kIdle;
-                        ownerChanged();
-                        if (!o->finishDrawing()) deleteSelectedTask();
+                        endDrawing(o);
                     }
                 } else {
                     state_ = kIdle;
@@ -288,15 +297,33 @@ void GraphicEditorBase::doubleClick(unsigned wParam, const Gdiplus::PointF& poin
         // The node the double click's first press added goes before the
         // owner is told, so that what it stores is the finished shape.
         o->edit(GO_EditablePolygon::kDeleteNode, static_cast<float>(x), static_cast<float>(y));
-        if (!o->finishDrawing()) deleteSelectedTask();
-        ownerChanged();
+        endDrawing(o);
     } else if ((wParam & kShiftKey) != 0) {
         o->edit(GO_EditablePolygon::kDeleteNode, static_cast<float>(x), static_cast<float>(y));
+        // A node edit is told as the menu's "Delete Node" tells it.
+        tellListener();
+        ownerChanged();
+        state_ = kIdle;
+        return;
     } else {
         insertNodeAt(point);
     }
     tellListener();
     state_ = kIdle;
+}
+
+void GraphicEditorBase::endDrawing(GO_DetectorBase* o) {
+    if (o->finishDrawing()) {
+        // Nodes finishDrawing dropped are written before the owner stores
+        // the script.
+        o->drag(0, 0);
+    } else if (singleAreaClass()) {
+        // The one polygon is not deleted: it gets back the shape it had.
+        restoreRedrawn(o);
+    } else {
+        deleteSelectedTask();
+    }
+    ownerChanged();
 }
 
 void GraphicEditorBase::rightPress(const Gdiplus::PointF& point, int /*x*/, int /*y*/) {
@@ -307,23 +334,36 @@ void GraphicEditorBase::rightPress(const Gdiplus::PointF& point, int /*x*/, int 
     }
     state_ = kIdle;
     if (o->finishDrawing()) {
+        // The finished shape is a change also where the pointer stayed at
+        // the last press, which endDrag does not report.
+        const bool moved = lastX_ != pressX_ || lastY_ != pressY_;
         endDrag();
+        if (!moved) {
+            tellListener();
+            ownerChanged();
+        }
     } else if (taskClass()) {
         deleteSelectedTask();
         endDrag();
     } else {
-        auto* saved = dynamic_cast<GO_Polygon*>(clipboard_);
-        if (saved != nullptr) {
-            Gdiplus::Point points[GO_Polygon::kSlots];
-            const int n = std::min(saved->storedCount(), GO_Polygon::kMaxPoints);
-            for (int i = 0; i < n; ++i) points[i] = saved->storedPoint(i);
-            (void)o->setStoredPoints(points, n);
-            o->drag(0, 0);
-        }
-        // The restored object stays selected.
-        selectOnly(o);
+        restoreRedrawn(o);
         endDrag();
     }
+}
+
+void GraphicEditorBase::restoreRedrawn(GO_DetectorBase* o) {
+    auto* saved = dynamic_cast<GO_Polygon*>(clipboard_);
+    if (saved != nullptr) {
+        // The given-up outline is repainted away, not only the restored one.
+        o->invalidate();
+        Gdiplus::Point points[GO_Polygon::kSlots];
+        const int n = std::min(saved->storedCount(), GO_Polygon::kMaxPoints);
+        for (int i = 0; i < n; ++i) points[i] = saved->storedPoint(i);
+        (void)o->setStoredPoints(points, n);
+        o->drag(0, 0);
+    }
+    // The restored object stays selected.
+    selectOnly(o);
 }
 
 void GraphicEditorBase::command(unsigned id, const Gdiplus::PointF& point, int x, int y) {

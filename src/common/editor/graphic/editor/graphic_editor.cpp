@@ -361,6 +361,13 @@ bool GraphicEditorBase::selectObject(int kind, int id) {
     }
     GO_DetectorBase* o = findObject(id, kind);
     if (o == nullptr) return false;
+    // Another shape being drawn is finished first, as clearing the
+    // selection finishes it: the drawing's presses and moves must not go on
+    // with o. (The pages pick the shape being drawn itself as it grows.)
+    if ((state_ == kDrawing || state_ == kRouteDrawing) && selected() != o) {
+        finishSelected();
+        state_ = kIdle;
+    }
     selectOnly(o);
     return true;
 }

@@ -274,6 +274,12 @@ protected:
     void rightPress(const Gdiplus::PointF& point, int x, int y);
     void command(unsigned id, const Gdiplus::PointF& point, int x, int y);
     void frameTick();
+    // The drawing of the selected shape ends: a shape finishDrawing keeps is
+    // written as it stays before the owner is told; a rejected one goes.
+    void endDrawing(GO_DetectorBase* object);
+    // The single-area polygon whose drawing was given up takes the shape
+    // kept in the clipboard when the drawing started.
+    void restoreRedrawn(GO_DetectorBase* object);
     void snap(int& x, int& y) const;
     void finishSelected();
     void refreshTaskMask(GO_DetectorBase* object, const ScriptContent& model);

@@ -144,6 +144,14 @@ void GO_EditablePolygon::draw(Gdiplus::Graphics* graphics, SG::Builder4* builder
     drawEditable(graphics, builder);
 }
 
+void GO_EditablePolygon::invalidate() {
+    if (canvas_ == nullptr) return;
+    // The current node's square reaches 1.44 size units from the node; its
+    // outline pen and the antialiasing add a pixel and a half.
+    const int m = static_cast<int>(std::ceil(1.44f * sizeUnit_ + 1.5f));
+    canvas_->invalidateRect(box_.X - m, box_.Y - m, box_.Width + 2 * m, box_.Height + 2 * m);
+}
+
 // ---- pointer tracking ----
 
 void GO_EditablePolygon::hover(const PointF& point) {

@@ -35,6 +35,8 @@ public:
     bool isSimple() override;
     bool isConvex(const Gdiplus::PointF* candidate) override;
     bool hasCurrentNode() const override { return currentNode_ >= 0; }
+    // The box grown by the node markers, which reach beyond it.
+    void invalidate() override;
     GraphicObject* clone() const override;
 
     // Slots 15 to 19.

@@ -23,6 +23,7 @@
 #include "platform/gdiplus/image/image_testing.h"
 #include "support/drawing.h"
 #include "support/graphic_editor_fake.h"
+#include "support/plain_window.h"
 
 namespace {
 
@@ -280,6 +281,41 @@ TEST(DetectorObjects, RecordsOfEdits) {
     EXPECT_TRUE(alone.edit(GO_EditablePolygon::kInsertNode, 70, 22));
     EXPECT_EQ(alone.imageCount(), 5);
     EXPECT_EQ(ed.modified.size(), before);
+}
+
+// A point's cross runs over the whole picture: moving the point repaints
+// where the old cross was and draws the new one, not only the box around
+// the point.
+TEST(DetectorObjects, AMovedPointTakesItsWholeCrossAlong) {
+    Editor e;
+    HWND window = testsupport::createPlainWindow(WS_POPUP, 176, 144);
+    Gdiplus::Bitmap picture(176, 144, Gdiplus::PixelFormat32bppARGB);
+    e.canvas.attach(window, &picture, nullptr);
+    GO_Point point(&e.editor, 0xFF0F);
+    const PointF at(80, 60);
+    ASSERT_TRUE(point.setPoints(&at, 1));
+    e.editor.hold(&point);
+    e.canvas.invalidateAll();
+    e.canvas.redraw(true);
+    const std::uint32_t cross = Style::color(95);
+    ASSERT_EQ(pixelAt(picture, 80, 5), cross);
+    point.drag(30, 20);
+    e.canvas.redraw(true);
+    testsupport::keepDrawing(picture, "detectors", "moved_point");
+    const struct {
+        int x, y;
+        bool drawn;
+    } probes[] = {{80, 5, false}, {5, 60, false}, {110, 5, true}, {5, 80, true}, {110, 140, true}, {170, 80, true}};
+    for (const auto& p : probes) {
+        const std::uint32_t got = pixelAt(picture, p.x, p.y);
+        if (p.drawn)
+            EXPECT_EQ(got, cross) << p.x << "," << p.y;
+        else
+            EXPECT_EQ(got >> 24, 0u) << p.x << "," << p.y;
+    }
+    e.editor.drop(&point);
+    e.canvas.attach(nullptr, nullptr, nullptr);
+    ::DestroyWindow(window);
 }
 
 TEST(DetectorObjects, ClonesReferencesAndDetaching) {

@@ -124,6 +124,12 @@ public:
     GraphicEditor editor;
 };
 
+std::vector<std::pair<float, float>> imagePointsOf(const GO_Polygon& shape) {
+    std::vector<std::pair<float, float>> out;
+    for (int i = 0; i < shape.imageCount(); ++i) out.emplace_back(shape.imagePoint(i).X, shape.imagePoint(i).Y);
+    return out;
+}
+
 class GraphicEditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -345,6 +351,37 @@ TEST_F(GraphicEditorTest, ClearingTheListenerLetsGoOnlyOfTheGivenOneOrAny) {
     }
 }
 
+// A double click on a selected field deletes the node under it with Shift
+// and inserts one on the edge without: either edit is told to the owner.
+TEST_F(GraphicEditorTest, ANodeEditByDoubleClickIsToldToTheOwner) {
+    struct Case {
+        bool shift;
+        PointF at;
+        int nodes;
+    };
+    // The field is the 50 x 50 square (327, 263)-(377, 313).
+    const Case cases[] = {{true, {327, 263}, 3}, {false, {352, 263}, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shift);
+        Rig rig;
+        GO_AreaDetector* field = rig.editor.createField();
+        ASSERT_NE(field, nullptr);
+        Listener listener;
+        rig.editor.setHoverObject(&listener);
+        const int changes = rig.owner.changes;
+        rig.send(kMove, c.at.X, c.at.Y);
+        rig.send(kDown, c.at.X, c.at.Y);
+        rig.send(kUp, c.at.X, c.at.Y);
+        rig.send(kDouble, c.at.X, c.at.Y, c.shift ? 0x0004 : 0);
+        rig.send(kUp, c.at.X, c.at.Y);
+        EXPECT_EQ(field->storedCount(), c.nodes);
+        EXPECT_GT(rig.owner.changes, changes);
+        EXPECT_EQ(rig.owner.scriptWhenChanged, rig.script());
+        EXPECT_GT(listener.calls, 0);
+        rig.editor.clearHoverObject(nullptr);
+    }
+}
+
 TEST_F(GraphicEditorTest, TheOwnerIsToldOfTheShapeTheDoubleClickFinished) {
     // The double click's first press adds a node at the last one, which the
     // double click takes away again: what the owner is last told of is the
@@ -356,6 +393,139 @@ TEST_F(GraphicEditorTest, TheOwnerIsToldOfTheShapeTheDoubleClickFinished) {
     ASSERT_NE(field, nullptr);
     ASSERT_EQ(field->storedCount(), 4);
     EXPECT_EQ(rig.owner.scriptWhenChanged, rig.script());
+}
+
+// A crossing outline loses its last node when its drawing ends, however it
+// ends: the owner is told of the shape that stays, also when the pointer
+// did not move after the last press.
+TEST_F(GraphicEditorTest, TheOwnerIsToldOfTheShapeThatStaysWhenADrawingEnds) {
+    enum class End { firstNode, doubleClick, rightClick };
+    for (const End end : {End::firstNode, End::doubleClick, End::rightClick}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        Rig rig;
+        // With a listener set, only the end of the gesture tells the owner.
+        Listener listener;
+        rig.editor.setHoverObject(&listener);
+        rig.editor.setToolMode(0x01);
+        const PointF bowtie[] = {{100, 100}, {300, 100}, {100, 250}, {300, 250}};
+        for (const PointF& p : bowtie) {
+            rig.send(kMove, p.X, p.Y);
+            rig.send(kDown, p.X, p.Y);
+            rig.send(kUp, p.X, p.Y);
+        }
+        const int changes = rig.owner.changes;
+        switch (end) {
+        case End::firstNode:
+            rig.send(kMove, 102, 102);
+            rig.send(kDown, 102, 102);
+            rig.send(kUp, 102, 102);
+            break;
+        case End::doubleClick:
+            rig.send(kDouble, 300, 250);
+            rig.send(kUp, 300, 250);
+            break;
+        case End::rightClick:
+            rig.send(kRight, 300, 250);
+            break;
+        }
+        auto* field = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kField));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+        EXPECT_EQ(field->storedCount(), 3);
+        const ScriptGeometry* g = rig.owner.config->script.findGeometry(1, objectKind::kField);
+        ASSERT_NE(g, nullptr);
+        EXPECT_EQ(g->field.pointCount, 3) << rig.script();
+        EXPECT_GT(rig.owner.changes, changes);
+        EXPECT_EQ(rig.owner.scriptWhenChanged, rig.script());
+        rig.editor.clearHoverObject(nullptr);
+    }
+}
+
+// The single-area class has one polygon, which a press on free space
+// starts to draw again; a drawing that is cancelled or gives no usable shape
+// leaves the polygon as it was, in the editor and in the script.
+TEST_F(GraphicEditorTest, TheSingleAreaComesBackWhenItsRedrawingIsCancelledOrRejected) {
+    enum class End { escape, doubleClick, rightClick };
+    for (const End end : {End::escape, End::doubleClick, End::rightClick}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        Rig rig(0x08000001u);
+        ASSERT_EQ(rig.owner.config->script.parse("Resolution := { Min(-1, -1) Max(1, 1) };\n"
+                                                 "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) "
+                                                 "Point(-0.5, 0.5) };\n",
+                                                 false),
+                  0);
+        rig.editor.rebuildTaskObjects(rig.owner.config->script, 0);
+        auto* area = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kField));
+        ASSERT_NE(area, nullptr);
+        const std::string before = rig.script();
+        rig.send(kMove, 20, 20);
+        rig.send(kDown, 20, 20);
+        rig.send(kUp, 20, 20);
+        ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+        rig.send(kMove, 100, 20);
+        switch (end) {
+        case End::escape:
+            rig.send(kKey, 0, 0, 0x1B);
+            break;
+        case End::doubleClick:
+            // Two nodes only: no closed shape.
+            rig.send(kDown, 100, 20);
+            rig.send(kUp, 100, 20);
+            rig.send(kDouble, 100, 20);
+            rig.send(kUp, 100, 20);
+            break;
+        case End::rightClick:
+            rig.send(kRight, 100, 20);
+            break;
+        }
+        EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+        ASSERT_EQ(rig.only(objectKind::kField), area);
+        const PointF corners[] = {{176, 144}, {528, 144}, {528, 432}, {176, 432}};
+        ASSERT_EQ(area->storedCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(area->imagePoint(i).X, corners[i].X, 0.5) << i;
+            EXPECT_NEAR(area->imagePoint(i).Y, corners[i].Y, 0.5) << i;
+        }
+        const ScriptGeometry* g = rig.owner.config->script.findGeometry(1, objectKind::kField);
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->field.pointCount, 4) << rig.script();
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(g->field.x[i], area->storedPoint(i).X) << i;
+            EXPECT_EQ(g->field.y[i], area->storedPoint(i).Y) << i;
+        }
+    }
+}
+
+// The outline of the given-up drawing is repainted away: the restore marks
+// its place for the next repaint of a canvas with a window.
+TEST_F(GraphicEditorTest, TheRestoredSingleAreaRepaintsWhereItsDrawingWas) {
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape);
+        Rig rig(0x08000001u);
+        ASSERT_EQ(rig.owner.config->script.parse("Resolution := { Min(-1, -1) Max(1, 1) };\n"
+                                                 "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) "
+                                                 "Point(-0.5, 0.5) };\n",
+                                                 false),
+                  0);
+        rig.editor.rebuildTaskObjects(rig.owner.config->script, 0);
+        HWND window = testsupport::createPlainWindow();
+        Gdiplus::Bitmap picture(704, 576, Gdiplus::PixelFormat32bppARGB);
+        rig.canvas.attach(window, &picture, nullptr);
+        rig.send(kMove, 20, 100);
+        rig.send(kDown, 20, 100);
+        rig.send(kUp, 20, 100);
+        rig.send(kMove, 120, 100);
+        ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+        rig.canvas.redraw(true);  // the drawing as the operator saw it
+        if (escape)
+            rig.send(kKey, 0, 0, 0x1B);
+        else
+            rig.send(kRight, 120, 100);
+        const Gdiplus::Rect& dirty = rig.canvas.dirty();
+        EXPECT_TRUE(dirty.Contains(60, 100)) << dirty.X << "," << dirty.Y << " " << dirty.Width << "x" << dirty.Height;
+        rig.canvas.attach(nullptr, nullptr, nullptr);
+        ::DestroyWindow(window);
+    }
 }
 
 TEST_F(GraphicEditorTest, ShipAreaNodesSnapToTheEdges) {
@@ -549,6 +719,29 @@ TEST_F(GraphicEditorTest, PasteWithoutCalibrationQuotaDoesNothing) {
     EXPECT_EQ(rig.owner.changes, changes);
 }
 
+// A calibration line has no statement in the task script (the calibration
+// page stores it): its copy is pasted while the quota lasts.
+TEST_F(GraphicEditorTest, ACalibrationLineIsPastedWithinItsQuota) {
+    Rig rig(kMob);
+    rig.editor.setToolMode(0x200);
+    GO_LineDetector* line = rig.editor.createDetector(objectKind::kCalibrationLine);
+    ASSERT_NE(line, nullptr);
+    const PointF start = line->imagePoint(0);
+    rig.send(kChar, 0, 0, 0x03);
+    const int changes = rig.owner.changes;
+    rig.send(kChar, 0, 0, 0x16);
+    ASSERT_EQ(rig.editor.countOfKind(objectKind::kCalibrationLine), 2);
+    auto* pasted = dynamic_cast<GO_LineDetector*>(rig.editor.selected());
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, line);
+    EXPECT_EQ(pasted->kind, objectKind::kCalibrationLine);
+    EXPECT_EQ(pasted->scriptId(), 2);
+    EXPECT_NEAR(pasted->imagePoint(0).X, start.X + 5, 0.01);
+    EXPECT_NEAR(pasted->imagePoint(0).Y, start.Y + 5, 0.01);
+    EXPECT_GT(rig.owner.changes, changes);
+    EXPECT_EQ(rig.script(), "");
+}
+
 // A zone copied on its page and pasted in another tool mode still stops at
 // its own quota: its page stores no more than that.
 TEST_F(GraphicEditorTest, APasteInAnotherToolModeKeepsThePastedKindsQuota) {
@@ -568,6 +761,171 @@ TEST_F(GraphicEditorTest, APasteInAnotherToolModeKeepsThePastedKindsQuota) {
         rig.send(kChar, 0, 0, 0x16);
         EXPECT_EQ(rig.editor.countOfKind(c.kind), c.after);
     }
+}
+
+// Ctrl+V while a field is being drawn ends that drawing first: the field is
+// finished and written as it stays, and the pointer no longer drags the
+// pasted copy.
+TEST_F(GraphicEditorTest, APasteWhileDrawingEndsTheDrawingFirst) {
+    Rig rig;
+    GO_AreaDetector* original = rig.editor.createField();
+    ASSERT_NE(original, nullptr);
+    rig.send(kChar, 0, 0, 0x03);
+    rig.editor.clearSelection();
+    rig.editor.setToolMode(0x01);
+    const PointF nodes[] = {{100, 100}, {200, 100}, {200, 200}};
+    for (const PointF& p : nodes) {
+        rig.send(kMove, p.X, p.Y);
+        rig.send(kDown, p.X, p.Y);
+        rig.send(kUp, p.X, p.Y);
+    }
+    rig.send(kMove, 150, 250);
+    auto* drawn = dynamic_cast<GO_AreaDetector*>(rig.editor.selected());
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+    rig.send(kChar, 0, 0, 0x16);
+    EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+    auto* pasted = dynamic_cast<GO_AreaDetector*>(rig.editor.selected());
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, drawn);
+    ASSERT_NE(pasted, original);
+    const PointF at = pasted->centroid();
+    EXPECT_NEAR(at.X - original->centroid().X, 5, 0.01);
+    rig.send(kMove, 400, 400);
+    EXPECT_NEAR(pasted->centroid().X, at.X, 0.01);
+    EXPECT_NEAR(pasted->centroid().Y, at.Y, 0.01);
+    // The drawn field keeps the corner the pointer was at, in the script too.
+    ASSERT_EQ(drawn->storedCount(), 4);
+    EXPECT_NEAR(drawn->imagePoint(3).X, 150, 0.5);
+    EXPECT_NEAR(drawn->imagePoint(3).Y, 250, 0.5);
+    const ScriptGeometry* g = rig.owner.config->script.findGeometry(drawn->scriptId(), objectKind::kField);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->field.pointCount, 4) << rig.script();
+    // The script writes three decimals of -1..1.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(g->field.x[i], drawn->storedPoint(i).X, 17) << i;
+        EXPECT_NEAR(g->field.y[i], drawn->storedPoint(i).Y, 17) << i;
+    }
+}
+
+// A zone picked in its page's list while another is being drawn: the
+// drawing ends, and the pointer neither moves the picked zone nor adds
+// nodes to it.
+TEST_F(GraphicEditorTest, SelectingAListedZoneWhileDrawingEndsTheDrawing) {
+    Rig rig(kMob);
+    rig.editor.setToolMode(0x010);
+    ASSERT_TRUE(rig.editor.createShipArea(objectKind::kMask, false));
+    auto* listed = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kMask));
+    ASSERT_NE(listed, nullptr);
+    const auto corners = imagePointsOf(*listed);
+    rig.editor.clearSelection();
+    for (const PointF& p : {PointF(100, 100), PointF(200, 100)}) {
+        rig.send(kMove, p.X, p.Y);
+        rig.send(kDown, p.X, p.Y);
+        rig.send(kUp, p.X, p.Y);
+    }
+    rig.send(kMove, 200, 200);
+    ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+    auto* drawn = dynamic_cast<GO_Polygon*>(rig.editor.selected());
+    ASSERT_NE(drawn, nullptr);
+    ASSERT_NE(drawn, listed);
+    const int drawnNodes = drawn->storedCount();
+    ASSERT_TRUE(rig.editor.selectObject(objectKind::kMask, dynamic_cast<GO_DetectorBase*>(listed)->scriptId()));
+    EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+    EXPECT_EQ(rig.editor.selected(), listed);
+    rig.send(kMove, 150, 250);
+    rig.send(kDown, 150, 250);
+    rig.send(kUp, 150, 250);
+    EXPECT_EQ(imagePointsOf(*listed), corners);
+    EXPECT_EQ(drawn->storedCount(), drawnNodes);
+}
+
+// A press on free space whose new shape the owner refuses creates nothing,
+// whatever the kind.
+TEST_F(GraphicEditorTest, APressWhoseShapeIsRefusedCreatesNothing) {
+    class Refusing : public Owner {
+    public:
+        bool allows(int what) override { return what != 0; }
+    };
+    struct Case {
+        std::uint32_t mode;
+        int kind;
+    };
+    for (const Case& c : {Case{0x001, objectKind::kField}, Case{0x002, objectKind::kLine},
+                          Case{0x004, objectKind::kRoute}}) {
+        SCOPED_TRACE(c.kind);
+        Rig rig;
+        Refusing owner;
+        owner.config->version = kTaskClass;
+        owner.config->format.width = 704;
+        owner.config->format.height = 576;
+        rig.editor.setOwner(&owner);
+        rig.editor.setToolMode(c.mode);
+        rig.click(300, 300);
+        rig.send(kMove, 400, 300);
+        EXPECT_EQ(rig.editor.countOfKind(c.kind), 0);
+        EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+        EXPECT_EQ(rig.editor.selected(), nullptr);
+        EXPECT_EQ(std::string(owner.config->script.text()), "");
+        rig.editor.setOwner(&rig.owner);
+        rig.editor.deleteObjectsOfKind(c.kind);
+    }
+}
+
+// Escape deletes the shape being drawn; after or during a drag of a field
+// it only ends the gesture: the field stays, in the script too.
+TEST_F(GraphicEditorTest, EscapeDeletesOnlyAShapeBeingDrawn) {
+    enum class When { whileDrawing, afterDrag, duringDrag };
+    for (const When when : {When::whileDrawing, When::afterDrag, When::duringDrag}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        Rig rig;
+        GO_AreaDetector* field = nullptr;
+        if (when == When::whileDrawing) {
+            rig.editor.setToolMode(0x01);
+            rig.click(100, 100);
+            rig.send(kMove, 200, 100);
+            ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+        } else {
+            field = rig.editor.createField();
+            ASSERT_NE(field, nullptr);
+            const PointF c = field->centroid();
+            rig.send(kMove, c.X, c.Y);
+            rig.send(kDown, c.X, c.Y);
+            rig.send(kMove, c.X + 20, c.Y);
+            if (when == When::afterDrag) rig.send(kUp, c.X + 20, c.Y);
+            ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDragging);
+        }
+        rig.send(kKey, 0, 0, 0x1B);
+        EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+        EXPECT_EQ(rig.editor.countOfKind(objectKind::kField), when == When::whileDrawing ? 0 : 1);
+        EXPECT_EQ(rig.owner.config->script.findGeometry(1, objectKind::kField) != nullptr,
+                  when != When::whileDrawing);
+        rig.send(kUp, 0, 0);
+    }
+}
+
+// Ctrl+V before the new shape has a usable outline: the shape goes, and the
+// paste still pastes what was copied.
+TEST_F(GraphicEditorTest, APasteJustAfterADrawingStartedPastesTheCopy) {
+    Rig rig;
+    GO_AreaDetector* original = rig.editor.createField();
+    ASSERT_NE(original, nullptr);
+    rig.send(kChar, 0, 0, 0x03);
+    rig.editor.clearSelection();
+    rig.editor.setToolMode(0x01);
+    rig.click(100, 100);
+    rig.send(kMove, 120, 100);
+    ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
+    ASSERT_EQ(rig.editor.countOfKind(objectKind::kField), 2);
+    rig.send(kChar, 0, 0, 0x16);
+    EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
+    ASSERT_EQ(rig.editor.countOfKind(objectKind::kField), 2);
+    auto* pasted = dynamic_cast<GO_AreaDetector*>(rig.editor.selected());
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, original);
+    EXPECT_EQ(pasted->storedCount(), 4);
+    EXPECT_NEAR(pasted->centroid().X - original->centroid().X, 5, 0.01);
+    EXPECT_EQ(dynamic_cast<GO_AreaDetector*>(rig.editor.clipboard())->storedCount(), 4);
 }
 
 TEST_F(GraphicEditorTest, RefusedPasteDropsTheCopy) {
@@ -591,6 +949,31 @@ TEST_F(GraphicEditorTest, RefusedPasteDropsTheCopy) {
     EXPECT_EQ(rig.editor.createField(), nullptr);
     rig.editor.setOwner(&rig.owner);
     rig.editor.deleteObjectsOfKind(objectKind::kField);
+}
+
+// A geometry the script model refuses leaves the script as it was, also the
+// Resolution statement a task-class script gets before its first geometry.
+TEST_F(GraphicEditorTest, ARefusedGeometryLeavesTheScriptAsItWas) {
+    for (const bool calibrationPress : {true, false}) {
+        SCOPED_TRACE(calibrationPress);
+        Rig rig(kMob);
+        ASSERT_FALSE(rig.owner.config->script.hasResolution());
+        const std::string before = rig.script();
+        if (calibrationPress) {
+            // A calibration line has no statement in the task script.
+            rig.editor.setToolMode(0x200);
+            rig.click(300, 300);
+            ASSERT_EQ(rig.editor.countOfKind(objectKind::kCalibrationLine), 1);
+        } else {
+            ScriptGeometry record;
+            record.type = objectKind::kField;
+            record.field.pointCount = 3;
+            EXPECT_FALSE(rig.editor.addTask(record));  // id 0
+        }
+        EXPECT_EQ(rig.script(), before);
+        EXPECT_FALSE(rig.owner.config->script.hasResolution());
+        EXPECT_EQ(rig.editor.scriptCopy().text() == nullptr ? std::string() : rig.editor.scriptCopy().text(), before);
+    }
 }
 
 TEST_F(GraphicEditorTest, DeletingAFieldUsedByTasksAsks) {
@@ -687,6 +1070,49 @@ TEST_F(GraphicEditorTest, ScriptChangesRebuildTheObjects) {
     EXPECT_NEAR(moved->imagePoint(0).X, 176, 1);
     EXPECT_NEAR(moved->imagePoint(0).Y, 288, 1);
     EXPECT_FALSE(rig.editor.updating());
+}
+
+// A flag clause added in the task script to a shape that exists is taken
+// over by its object, so that moving the shape afterwards keeps it.
+TEST_F(GraphicEditorTest, AFlagAddedInTheScriptStaysThroughTheNextMove) {
+    struct Case {
+        const char* before;
+        const char* after;
+        const char* clause;
+        int kind;
+    };
+    const Case cases[] = {
+        {"Line #1 := { Point(-0.5, 0.0) Point(0.5, 0.0) DebounceTime(0.10) Direction(1) };",
+         "Line #1 := { Point(-0.5, 0.0) Point(0.5, 0.0) DebounceTime(0.10) Direction(1) TriggerPoint(FootPoint) };",
+         "TriggerPoint(FootPoint)", objectKind::kLine},
+        {"Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) DebounceTime(0.50) };",
+         "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) DebounceTime(0.50) ObjectSet(FootPoint) };",
+         "ObjectSet(FootPoint)", objectKind::kField},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Rig rig;
+        const std::string resolution = "Resolution := { Min(-1, -1) Max(1, 1) };\n";
+        ASSERT_EQ(rig.owner.config->script.parse((resolution + c.before + "\n").c_str(), false), 0);
+        rig.editor.rebuildTaskObjects(rig.owner.config->script, 0);
+        auto* shape = dynamic_cast<GO_Polygon*>(rig.only(c.kind));
+        ASSERT_NE(shape, nullptr);
+        // What the task-script editor does after a compile.
+        ScriptContent edited(rig.owner.config->script);
+        ASSERT_EQ(edited.parse((resolution + c.after + "\n").c_str(), false), 0);
+        rig.editor.rebuildTaskObjects(edited, 0);
+        rig.owner.config->script = edited;
+        ASSERT_NE(rig.script().find(c.clause), std::string::npos);
+        const std::string unmoved = rig.script();
+        rig.editor.selectOnly(shape);
+        const PointF p = shape->centroid();
+        rig.send(kMove, p.X, p.Y);
+        rig.send(kDown, p.X, p.Y);
+        rig.send(kMove, p.X + 20, p.Y + 20);
+        rig.send(kUp, p.X + 20, p.Y + 20);
+        EXPECT_NE(rig.script(), unmoved);
+        EXPECT_NE(rig.script().find(c.clause), std::string::npos) << rig.script();
+    }
 }
 
 TEST_F(GraphicEditorTest, CounterBoxIsSizedFromTheLabelAndAThirtiethOfTheWidth) {
@@ -988,6 +1414,32 @@ TEST_F(GraphicEditorTest, ScriptShapesFollowTheDrawingSize) {
     ASSERT_NE(route, nullptr);
     ASSERT_NE(route->corridor(), nullptr);
     EXPECT_GT(route->corridor()->boundingBox().Y + route->corridor()->boundingBox().Height, 4 * 100);
+}
+
+// A node being dragged when the drawing size changes goes on following the
+// pointer at the new size.
+TEST_F(GraphicEditorTest, ADragGoesOnWhereThePointerIsAfterTheDrawingSizeChanges) {
+    Rig rig;
+    GO_AreaDetector* field = rig.editor.createField();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(rig.editor.applyConfiguration());
+    rig.editor.selectOnly(field);
+    const PointF corner = field->imagePoint(0);  // (327, 263)
+    rig.send(kMove, corner.X, corner.Y);
+    rig.send(kDown, corner.X, corner.Y);
+    rig.send(kMove, corner.X - 21, corner.Y - 21);
+    ASSERT_NEAR(field->imagePoint(0).X, corner.X - 21, 0.5);
+    // Half the size; the pointer stays on the same place of the picture and
+    // then moves 10 pixels on.
+    rig.owner.config->format.width = 352;
+    rig.owner.config->format.height = 288;
+    rig.canvas.setOutputSize(352, 288);
+    rig.canvas.setPlane(1, &rig.editor);
+    const PointF at((corner.X - 21) / 2 + 10, (corner.Y - 21) / 2 + 10);
+    rig.send(kMove, at.X, at.Y);
+    rig.send(kUp, at.X, at.Y);
+    EXPECT_NEAR(field->imagePoint(0).X, at.X, 1.5);
+    EXPECT_NEAR(field->imagePoint(0).Y, at.Y, 1.5);
 }
 
 // The camera's block sensitivity mask is drawn under the objects until the

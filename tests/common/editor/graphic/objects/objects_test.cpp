@@ -18,6 +18,7 @@
 #include "platform/gdiplus/image/image_testing.h"
 #include "support/drawing.h"
 #include "support/graphic_editor_fake.h"
+#include "support/plain_window.h"
 
 namespace {
 
@@ -534,6 +535,40 @@ TEST(EditablePolygon, DeletingAndInsertingNodes) {
     full.polygon.setCapacity(4);
     EXPECT_FALSE(full.polygon.edit(GO_EditablePolygon::kInsertNode, 70, 22));
     EXPECT_EQ(full.polygon.findInsertEdge(70, 70), -1);
+}
+
+// The node markers of a selected shape reach beyond its box: a move
+// repaints them away at the old place, on a picture with a window too.
+TEST(EditablePolygon, AMovedSelectedShapeLeavesNoMarkersBehind) {
+    Canvas canvas(nullptr, nullptr);
+    canvas.setOutputSize(704, 576);
+    testsupport::FakeEditor editor;
+    canvas.setPlane(1, &editor);
+    HWND window = testsupport::createPlainWindow(WS_POPUP, 704, 576);
+    Gdiplus::Bitmap picture(704, 576, Gdiplus::PixelFormat32bppARGB);
+    canvas.attach(window, &picture, nullptr);
+    GO_EditablePolygon shape(0xFFFF0000u, true);
+    shape.setCanvas(&canvas);
+    const std::vector<PointF> corners = {{100, 100}, {300, 100}, {300, 300}, {100, 300}};
+    ASSERT_TRUE(shape.setPoints(corners.data(), 4));
+    shape.setState(GraphicObject::kSelected);
+    editor.hold(&shape);
+    canvas.invalidateAll();
+    canvas.redraw(true);
+    // Size unit 4: the corner's marker square reaches 4.8 pixels out.
+    ASSERT_NE(pixelAt(picture, 96, 96) >> 24, 0u);
+    for (int step = 0; step < 2; ++step) {
+        shape.drag(25, 0);
+        canvas.redraw(true);
+    }
+    testsupport::keepDrawing(picture, "objects", "moved_selected_shape");
+    for (const PointF& gone : {PointF(96, 96), PointF(121, 303), PointF(304, 96)})
+        EXPECT_EQ(pixelAt(picture, static_cast<int>(gone.X), static_cast<int>(gone.Y)) >> 24, 0u) << gone.X << "," << gone.Y;
+    EXPECT_NE(pixelAt(picture, 146, 96) >> 24, 0u);
+    editor.drop(&shape);
+    canvas.attach(nullptr, nullptr, nullptr);
+    canvas.setPlane(1, nullptr);
+    ::DestroyWindow(window);
 }
 
 TEST(EditablePolygon, DraggingNodesEdgesAndTheWhole) {

@@ -370,8 +370,7 @@ TEST_F(GraphicEditorTest, ANodeEditByDoubleClickIsToldToTheOwner) {
         rig.editor.setHoverObject(&listener);
         const int changes = rig.owner.changes;
         rig.send(kMove, c.at.X, c.at.Y);
-        rig.send(kDown, c.at.X, c.at.Y);
-        rig.send(kUp, c.at.X, c.at.Y);
+        rig.click(c.at.X, c.at.Y);
         rig.send(kDouble, c.at.X, c.at.Y, c.shift ? 0x0004 : 0);
         rig.send(kUp, c.at.X, c.at.Y);
         EXPECT_EQ(field->storedCount(), c.nodes);
@@ -410,15 +409,13 @@ TEST_F(GraphicEditorTest, TheOwnerIsToldOfTheShapeThatStaysWhenADrawingEnds) {
         const PointF bowtie[] = {{100, 100}, {300, 100}, {100, 250}, {300, 250}};
         for (const PointF& p : bowtie) {
             rig.send(kMove, p.X, p.Y);
-            rig.send(kDown, p.X, p.Y);
-            rig.send(kUp, p.X, p.Y);
+            rig.click(p.X, p.Y);
         }
         const int changes = rig.owner.changes;
         switch (end) {
         case End::firstNode:
             rig.send(kMove, 102, 102);
-            rig.send(kDown, 102, 102);
-            rig.send(kUp, 102, 102);
+            rig.click(102, 102);
             break;
         case End::doubleClick:
             rig.send(kDouble, 300, 250);
@@ -459,8 +456,7 @@ TEST_F(GraphicEditorTest, TheSingleAreaComesBackWhenItsRedrawingIsCancelledOrRej
         ASSERT_NE(area, nullptr);
         const std::string before = rig.script();
         rig.send(kMove, 20, 20);
-        rig.send(kDown, 20, 20);
-        rig.send(kUp, 20, 20);
+        rig.click(20, 20);
         ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
         rig.send(kMove, 100, 20);
         switch (end) {
@@ -469,8 +465,7 @@ TEST_F(GraphicEditorTest, TheSingleAreaComesBackWhenItsRedrawingIsCancelledOrRej
             break;
         case End::doubleClick:
             // Two nodes only: no closed shape.
-            rig.send(kDown, 100, 20);
-            rig.send(kUp, 100, 20);
+            rig.click(100, 20);
             rig.send(kDouble, 100, 20);
             rig.send(kUp, 100, 20);
             break;
@@ -512,8 +507,7 @@ TEST_F(GraphicEditorTest, TheRestoredSingleAreaRepaintsWhereItsDrawingWas) {
         Gdiplus::Bitmap picture(704, 576, Gdiplus::PixelFormat32bppARGB);
         rig.canvas.attach(window, &picture, nullptr);
         rig.send(kMove, 20, 100);
-        rig.send(kDown, 20, 100);
-        rig.send(kUp, 20, 100);
+        rig.click(20, 100);
         rig.send(kMove, 120, 100);
         ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
         rig.canvas.redraw(true);  // the drawing as the operator saw it
@@ -539,8 +533,7 @@ TEST_F(GraphicEditorTest, ShipAreaNodesSnapToTheEdges) {
     for (const Case& c : cases) {
         Rig rig(kMob);
         rig.editor.setToolMode(0x040);
-        rig.send(kDown, 300, 300);
-        rig.send(kUp, 300, 300);
+        rig.click(300, 300);
         ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
         rig.send(kMove, c.x, c.y);
         auto* area = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kShipArea));
@@ -555,8 +548,7 @@ TEST_F(GraphicEditorTest, RouteIsDrawnByPressesAndEndedByItsLastNodeOrARightClic
     for (const bool byRightClick : {false, true}) {
         Rig rig;
         rig.editor.setToolMode(0x04);
-        rig.send(kDown, 100, 300);
-        rig.send(kUp, 100, 300);
+        rig.click(100, 300);
         ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kRouteDrawing);
         auto* route = dynamic_cast<GO_TrajectoryDetector*>(rig.only(objectKind::kRoute));
         ASSERT_NE(route, nullptr);
@@ -566,8 +558,7 @@ TEST_F(GraphicEditorTest, RouteIsDrawnByPressesAndEndedByItsLastNodeOrARightClic
         const PointF nodes[] = {{300, 300}, {500, 200}};
         for (const PointF& p : nodes) {
             rig.send(kMove, p.X, p.Y);
-            rig.send(kDown, p.X, p.Y);
-            rig.send(kUp, p.X, p.Y);
+            rig.click(p.X, p.Y);
         }
         rig.send(kMove, 600, 250);
         if (byRightClick) {
@@ -575,8 +566,7 @@ TEST_F(GraphicEditorTest, RouteIsDrawnByPressesAndEndedByItsLastNodeOrARightClic
         } else {
             // Back within 8 px of the last fixed node.
             rig.send(kMove, 505, 206);
-            rig.send(kDown, 505, 206);
-            rig.send(kUp, 505, 206);
+            rig.click(505, 206);
         }
         EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle) << byRightClick;
         EXPECT_EQ(route->storedCount(), byRightClick ? 4 : 3) << byRightClick;
@@ -776,8 +766,7 @@ TEST_F(GraphicEditorTest, APasteWhileDrawingEndsTheDrawingFirst) {
     const PointF nodes[] = {{100, 100}, {200, 100}, {200, 200}};
     for (const PointF& p : nodes) {
         rig.send(kMove, p.X, p.Y);
-        rig.send(kDown, p.X, p.Y);
-        rig.send(kUp, p.X, p.Y);
+        rig.click(p.X, p.Y);
     }
     rig.send(kMove, 150, 250);
     auto* drawn = dynamic_cast<GO_AreaDetector*>(rig.editor.selected());
@@ -821,8 +810,7 @@ TEST_F(GraphicEditorTest, SelectingAListedZoneWhileDrawingEndsTheDrawing) {
     rig.editor.clearSelection();
     for (const PointF& p : {PointF(100, 100), PointF(200, 100)}) {
         rig.send(kMove, p.X, p.Y);
-        rig.send(kDown, p.X, p.Y);
-        rig.send(kUp, p.X, p.Y);
+        rig.click(p.X, p.Y);
     }
     rig.send(kMove, 200, 200);
     ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);
@@ -834,8 +822,7 @@ TEST_F(GraphicEditorTest, SelectingAListedZoneWhileDrawingEndsTheDrawing) {
     EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
     EXPECT_EQ(rig.editor.selected(), listed);
     rig.send(kMove, 150, 250);
-    rig.send(kDown, 150, 250);
-    rig.send(kUp, 150, 250);
+    rig.click(150, 250);
     EXPECT_EQ(imagePointsOf(*listed), corners);
     EXPECT_EQ(drawn->storedCount(), drawnNodes);
 }

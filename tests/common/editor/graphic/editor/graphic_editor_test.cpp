@@ -438,6 +438,16 @@ TEST_F(GraphicEditorTest, TheOwnerIsToldOfTheShapeThatStaysWhenADrawingEnds) {
     }
 }
 
+// The one polygon of the single-area class over the middle of the picture.
+void loadSingleArea(Rig& rig) {
+    ASSERT_EQ(rig.owner.config->script.parse("Resolution := { Min(-1, -1) Max(1, 1) };\n"
+                                             "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) "
+                                             "Point(-0.5, 0.5) };\n",
+                                             false),
+              0);
+    rig.editor.rebuildTaskObjects(rig.owner.config->script, 0);
+}
+
 // The single-area class has one polygon, which a press on free space
 // starts to draw again; a drawing that is cancelled or gives no usable shape
 // leaves the polygon as it was, in the editor and in the script.
@@ -446,12 +456,7 @@ TEST_F(GraphicEditorTest, TheSingleAreaComesBackWhenItsRedrawingIsCancelledOrRej
     for (const End end : {End::escape, End::doubleClick, End::rightClick}) {
         SCOPED_TRACE(static_cast<int>(end));
         Rig rig(0x08000001u);
-        ASSERT_EQ(rig.owner.config->script.parse("Resolution := { Min(-1, -1) Max(1, 1) };\n"
-                                                 "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) "
-                                                 "Point(-0.5, 0.5) };\n",
-                                                 false),
-                  0);
-        rig.editor.rebuildTaskObjects(rig.owner.config->script, 0);
+        ASSERT_NO_FATAL_FAILURE(loadSingleArea(rig));
         auto* area = dynamic_cast<GO_Polygon*>(rig.only(objectKind::kField));
         ASSERT_NE(area, nullptr);
         const std::string before = rig.script();
@@ -497,12 +502,7 @@ TEST_F(GraphicEditorTest, TheRestoredSingleAreaRepaintsWhereItsDrawingWas) {
     for (const bool escape : {true, false}) {
         SCOPED_TRACE(escape);
         Rig rig(0x08000001u);
-        ASSERT_EQ(rig.owner.config->script.parse("Resolution := { Min(-1, -1) Max(1, 1) };\n"
-                                                 "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) "
-                                                 "Point(-0.5, 0.5) };\n",
-                                                 false),
-                  0);
-        rig.editor.rebuildTaskObjects(rig.owner.config->script, 0);
+        ASSERT_NO_FATAL_FAILURE(loadSingleArea(rig));
         HWND window = testsupport::createPlainWindow();
         Gdiplus::Bitmap picture(704, 576, Gdiplus::PixelFormat32bppARGB);
         rig.canvas.attach(window, &picture, nullptr);

@@ -132,6 +132,28 @@ TEST_F(ListboxTest, ActionZoneOfTheSelectedRow) {
     EXPECT_EQ(l.hoverRow, -1);
 }
 
+// The list asks its dialog for every key (it wants keyboard input); a dialog
+// that does not answer leaves the list its own keys.
+TEST_F(ListboxTest, KeysMoveTheSelectionInsideADialog) {
+    auto& l = list(3, u"Masks", 8);
+    for (const char16_t* t : {u"one", u"two", u"three", u"four", u"five"}) l.addString(t);
+    Input::click(rowPoint(l, 2));
+    pumpUntilIdle();
+    ASSERT_EQ(GetFocus(), l.m_hWnd);
+    ASSERT_EQ(l.GetCurSel(), 2);
+    struct Step {
+        UINT vk;
+        int selected;
+    };
+    const Step steps[] = {{VK_DOWN, 3}, {VK_DOWN, 4}, {VK_DOWN, 4}, {VK_UP, 3}, {VK_HOME, 0}, {VK_END, 4}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.vk);
+        Input::key(s.vk);
+        testsupport::pumpThroughObjects();
+        EXPECT_EQ(l.GetCurSel(), s.selected);
+    }
+}
+
 TEST_F(ListboxTest, HoveredSelectedRowShowsTheGlyphInTheActionColour) {
     auto& l = list();
     for (const char16_t* t : {u"one", u"two"}) l.addString(t);

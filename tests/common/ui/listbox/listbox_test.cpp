@@ -101,6 +101,26 @@ TEST_F(ListboxTest, ShrinksToItsRowsWithTheButtonBelow) {
     EXPECT_EQ(fixed.button.m_hWnd, nullptr) << "a read-only list has no button";
 }
 
+// Rows added after the page was scrolled: the button still follows the last
+// row, where the list now is.
+TEST_F(ListboxTest, ButtonFollowsTheRowsInAScrolledPage) {
+    auto& spacer = make<mui::LayoutInfo>();
+    spacer.rect = {0, 0, 100, 300};
+    add(spacer);
+    auto& l = list(3, u"Masks", 4);
+    auto& below = make<mui::LayoutInfo>();
+    below.rect = {0, 0, 100, 600};
+    add(below);
+    dialog->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 200), 0);
+    pumpUntilIdle();
+    for (const char16_t* t : {u"one", u"two"}) l.addString(t);
+    RECT r, b;
+    l.GetWindowRect(&r);
+    l.button.GetWindowRect(&b);
+    EXPECT_EQ(b.top, r.bottom + l.button.margins.top);
+    EXPECT_EQ(b.right, r.right - l.button.margins.right);
+}
+
 TEST_F(ListboxTest, ActionZoneOfTheSelectedRow) {
     auto& l = list();
     for (const char16_t* t : {u"one", u"two", u"three"}) l.addString(t);

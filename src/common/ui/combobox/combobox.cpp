@@ -1,5 +1,6 @@
 #include "common/ui/combobox/combobox.h"
 
+#include "common/ui/dialog/dialog.h"
 #include "common/ui/style/style.h"
 
 namespace mui {
@@ -67,7 +68,10 @@ void Combobox::DrawItem(LPDRAWITEMSTRUCT item) {
     COMBOBOXINFO info{sizeof(COMBOBOXINFO), {}, {}, 0, nullptr, nullptr, nullptr};
     CWnd* parent = GetParent();
     if (GetComboBoxInfo(&info) && info.hwndList != nullptr && parent != nullptr) {
+        // The frame moved up with the content of a scrolled dialog.
         POINT corner{rect.left, rect.bottom};
+        if (auto* dialog = dynamic_cast<Dialog*>(CWnd::FromHandlePermanent(parent->m_hWnd)))
+            corner.y -= dialog->scroll.nPos;
         ::ClientToScreen(parent->m_hWnd, &corner);
         RECT list;
         ::GetWindowRect(info.hwndList, &list);

@@ -312,11 +312,15 @@ void Dialog::relayMouseMove(HWND, POINT screen) {
 
 INT_PTR Dialog::toolHitTest(POINT point, ToolHit* hit) const {
     if (m_hWnd == nullptr) return -1;
+    // The layout rectangles lie lower than the scrolled windows by the
+    // scroll position.
+    const int scrolled = scroll.nPos;
+    const POINT laid{point.x, point.y + scrolled};
     for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) {
         LayoutInfo* node = LayoutInfo::fromWindow(c);
         if (node == nullptr) continue;
         const RECT& r = node->rect;
-        if (point.x < r.left || point.x >= r.right || point.y < r.top || point.y >= r.bottom) continue;
+        if (laid.x < r.left || laid.x >= r.right || laid.y < r.top || laid.y >= r.bottom) continue;
         CWnd* object = CWnd::FromHandlePermanent(c);
         if (auto* source = dynamic_cast<const ToolHitSource*>(object)) {
             // The control's parts, in its client coordinates.
@@ -340,12 +344,12 @@ INT_PTR Dialog::toolHitTest(POINT point, ToolHit* hit) const {
         if (node->toolTip.empty()) {
             // The child's own tools, relative to the control.
             if (auto* childDialog = dynamic_cast<Dialog*>(object))
-                return childDialog->toolHitTest({point.x - r.left, point.y - r.top}, hit);
+                return childDialog->toolHitTest({laid.x - r.left, laid.y - r.top}, hit);
             return -1;
         }
         if (hit != nullptr) {
             hit->text = node->toolTip;
-            hit->rect = r;
+            hit->rect = {r.left, r.top - scrolled, r.right, r.bottom - scrolled};
             hit->owner = m_hWnd;
             hit->id = static_cast<UINT_PTR>(node->tabOrder);
         }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "common/ui/dialog/dialog.h"
 #include "common/ui/style/style.h"
 
 namespace mui {
@@ -75,9 +76,12 @@ LRESULT Text::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Text::paint() {
     CPaintDC dc(this);
-    // The layout rectangle in the label's own coordinates.
+    // The layout rectangle in the label's own coordinates; a scrolled
+    // dialog has moved the window up by its scroll position.
     POINT origin{0, 0};
-    ::MapWindowPoints(m_hWnd, ::GetParent(m_hWnd), &origin, 1);
+    HWND parent = ::GetParent(m_hWnd);
+    ::MapWindowPoints(m_hWnd, parent, &origin, 1);
+    if (auto* dialog = dynamic_cast<Dialog*>(CWnd::FromHandlePermanent(parent))) origin.y += dialog->scroll.nPos;
     RECT r{rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
     HBRUSH brush = CreateSolidBrush(background);
     FillRect(dc.m_hDC, &r, brush);

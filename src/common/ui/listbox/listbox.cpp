@@ -78,8 +78,17 @@ void Listbox::relayout() {
     if (m_hWnd != nullptr)
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, rect.right - rect.left, wanted, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (readOnly()) return;
-    const int top = rect.top + insets.top + wanted;
+    // In a scrolled dialog the windows lie higher than their layout
+    // rectangles by the scroll position; the button's rectangle stays a
+    // layout rectangle like the others.
+    int scrolled = 0;
+    if (m_hWnd != nullptr)
+        if (auto* dialog = dynamic_cast<Dialog*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd))))
+            scrolled = dialog->scroll.nPos;
+    const int top = rect.top + insets.top + wanted - scrolled;
     button.layout(kAlignEnd | kTop, rect.left, top, rect.right, top + button.getSize().cy, host_);
+    button.rect.top += scrolled;
+    button.rect.bottom += scrolled;
 }
 
 void Listbox::onMouseMove(POINT point) {

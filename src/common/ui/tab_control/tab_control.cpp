@@ -108,7 +108,9 @@ bool TabControl::removeTab(const std::u16string& name) {
 }
 
 Dialog* TabControl::selectTab(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= pages.size()) {
+    // An index without a tab selects nothing, also inside the page array.
+    const bool noTab = m_hWnd != nullptr && index >= GetItemCount();
+    if (index < 0 || static_cast<std::size_t>(index) >= pages.size() || noTab) {
         return m_hWnd != nullptr ? pageAt(GetCurSel()) : nullptr;
     }
     const int old = m_hWnd != nullptr ? GetCurSel() : -1;

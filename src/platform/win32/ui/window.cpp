@@ -432,6 +432,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             return defaultHitTest(hwnd, {GET_X_LPARAM(static_cast<std::uint64_t>(lParam)),
                                          GET_Y_LPARAM(static_cast<std::uint64_t>(lParam))});
         case WM_SETCURSOR: return defaultSetCursor(hwnd, wParam, lParam);
+        // The list box that asked does the key's default action.
+        case WM_VKEYTOITEM: return -1;
         default: return 0;
     }
 }

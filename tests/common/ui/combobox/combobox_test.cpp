@@ -84,6 +84,35 @@ TEST_F(ComboboxTest, OpenListLiesUnderTheFrameAsWideAsIt) {
     EXPECT_FALSE(combo->hot) << "CBN_CLOSEUP ends the highlight";
 }
 
+// In a scrolled page the frame has moved up with the content: the list
+// still opens right under it.
+TEST_F(ComboboxTest, OpenListLiesUnderTheFrameInAScrolledPage) {
+    auto& spacer = make<mui::LayoutInfo>();
+    spacer.rect = {0, 0, 100, 300};
+    add(spacer);
+    auto& lower = make<mui::Combobox>(u"Orientation", 0u, 0);
+    add(lower);
+    for (const char16_t* t : {u"horizontal", u"vertical"}) lower.addString(t);
+    auto& below = make<mui::LayoutInfo>();
+    below.rect = {0, 0, 100, 600};
+    add(below);
+    dialog->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 200), 0);
+    pumpUntilIdle();
+    RECT field;
+    lower.GetWindowRect(&field);
+    Input::click({field.left + 20, field.top + 5});
+    pumpUntilIdle();
+    ASSERT_TRUE(lower.GetDroppedState());
+    COMBOBOXINFO info{sizeof(COMBOBOXINFO), {}, {}, 0, nullptr, nullptr, nullptr};
+    lower.GetComboBoxInfo(&info);
+    RECT r;
+    GetWindowRect(info.hwndList, &r);
+    EXPECT_EQ(r.left, field.left);
+    EXPECT_EQ(r.top, field.bottom + lower.insets.bottom) << "under the frame's line";
+    Input::key(VK_ESCAPE);
+    pumpUntilIdle();
+}
+
 TEST_F(ComboboxTest, EachNewlyHighlightedRowIsReportedOnce) {
     combo->SetCurSel(1);
     MessageSpy spy(dialog->m_hWnd);

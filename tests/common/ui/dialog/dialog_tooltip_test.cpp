@@ -59,4 +59,29 @@ TEST_F(DialogToolTipTest, ToolkitControlsShowTheirTextsThroughTheTooltipControl)
     EXPECT_EQ(mui::toolTipWindow(), nullptr);
 }
 
+// In a scrolled page the controls' windows lie higher than their layout
+// rectangles: the tooltip is the one of the control under the cursor.
+TEST_F(DialogToolTipTest, ScrolledPageShowsTheTextOfTheControlUnderTheCursor) {
+    auto& first = make<mui::FramedIconButton>(u'\uE8A1', u"Add a zone");
+    auto& spacer = make<mui::LayoutInfo>();
+    spacer.rect = {0, 0, 100, 300};
+    auto& second = make<mui::FramedIconButton>(u'\uE8A1', u"Remove the zone");
+    auto& below = make<mui::LayoutInfo>();
+    below.rect = {0, 0, 100, 600};
+    for (mui::LayoutInfo* node : std::initializer_list<mui::LayoutInfo*>{&first, &spacer, &second, &below}) add(*node);
+    const int by = second.rect.top - first.rect.top;
+    dialog->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, by), 0);
+    pumpUntilIdle();
+    RECT r;
+    second.GetWindowRect(&r);
+    Input::moveTo({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    pumpUntilIdle();
+    Input::advanceTime(kToolTipDelay);
+    auto tip = visibleTooltip();
+    ASSERT_TRUE(tip.has_value());
+    EXPECT_EQ(tip->text, u"Remove the zone");
+    EXPECT_EQ(tip->id, static_cast<UINT_PTR>(second.tabOrder));
+    mui::destroyToolTips();
+}
+
 }  // namespace

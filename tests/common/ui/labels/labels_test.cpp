@@ -111,4 +111,32 @@ TEST_F(LabelsTest, PaintsBackgroundAndTextInTheStyleColours) {
     EXPECT_GT(fill, 600);
 }
 
+// A label lower than the dialog is scrolled into view: it paints its text
+// where its window now is.
+TEST_F(LabelsTest, LabelScrolledIntoViewPaintsItsText) {
+    mui::Text label;
+    label.text = u"Label";
+    label.background = RGB(0x20, 0x40, 0x60);
+    label.color = RGB(0xFF, 0xFF, 0x00);
+    label.margins = {};
+    label.layout(mui::kAlignFill | 0xC, 0, 300, 60, 320, dialog.get());
+    dialog->setContentHeight(600);
+    dialog->onVScroll(SB_THUMBPOSITION, 280);
+    RECT r{};
+    label.GetWindowRect(&r);
+    dialog->ScreenToClient(&r);
+    ASSERT_EQ(r.top, 20);
+    Screen::paintAll();
+    auto surface = Screen::snapshotWindow(dialog->m_hWnd, false);
+    int ink = 0, fill = 0;
+    for (int y = 20; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const std::uint32_t p = Screen::pixelAt(surface.get(), x, y);
+            ink += p == 0xFFFFFF00u;
+            fill += p == 0xFF204060u;
+        }
+    EXPECT_GT(ink, 5);
+    EXPECT_GT(fill, 600);
+}
+
 }  // namespace

@@ -101,6 +101,26 @@ TEST_F(ListboxTest, ShrinksToItsRowsWithTheButtonBelow) {
     EXPECT_EQ(fixed.button.m_hWnd, nullptr) << "a read-only list has no button";
 }
 
+// Rows added after the page was scrolled: the button still follows the last
+// row, where the list now is.
+TEST_F(ListboxTest, ButtonFollowsTheRowsInAScrolledPage) {
+    auto& spacer = make<mui::LayoutInfo>();
+    spacer.rect = {0, 0, 100, 300};
+    add(spacer);
+    auto& l = list(3, u"Masks", 4);
+    auto& below = make<mui::LayoutInfo>();
+    below.rect = {0, 0, 100, 600};
+    add(below);
+    dialog->SendMessage(WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 200), 0);
+    pumpUntilIdle();
+    for (const char16_t* t : {u"one", u"two"}) l.addString(t);
+    RECT r, b;
+    l.GetWindowRect(&r);
+    l.button.GetWindowRect(&b);
+    EXPECT_EQ(b.top, r.bottom + l.button.margins.top);
+    EXPECT_EQ(b.right, r.right - l.button.margins.right);
+}
+
 TEST_F(ListboxTest, ActionZoneOfTheSelectedRow) {
     auto& l = list();
     for (const char16_t* t : {u"one", u"two", u"three"}) l.addString(t);
@@ -130,6 +150,28 @@ TEST_F(ListboxTest, ActionZoneOfTheSelectedRow) {
     Input::moveTo({600, 600});
     pumpUntilIdle();
     EXPECT_EQ(l.hoverRow, -1);
+}
+
+// The list asks its dialog for every key (it wants keyboard input); a dialog
+// that does not answer leaves the list its own keys.
+TEST_F(ListboxTest, KeysMoveTheSelectionInsideADialog) {
+    auto& l = list(3, u"Masks", 8);
+    for (const char16_t* t : {u"one", u"two", u"three", u"four", u"five"}) l.addString(t);
+    Input::click(rowPoint(l, 2));
+    pumpUntilIdle();
+    ASSERT_EQ(GetFocus(), l.m_hWnd);
+    ASSERT_EQ(l.GetCurSel(), 2);
+    struct Step {
+        UINT vk;
+        int selected;
+    };
+    const Step steps[] = {{VK_DOWN, 3}, {VK_DOWN, 4}, {VK_DOWN, 4}, {VK_UP, 3}, {VK_HOME, 0}, {VK_END, 4}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.vk);
+        Input::key(s.vk);
+        testsupport::pumpThroughObjects();
+        EXPECT_EQ(l.GetCurSel(), s.selected);
+    }
 }
 
 TEST_F(ListboxTest, HoveredSelectedRowShowsTheGlyphInTheActionColour) {

@@ -84,8 +84,14 @@ TEST_F(TabControlTest, ClicksSwitchThePagesOnlyOnAChange) {
     EXPECT_TRUE(shown(2));
     clickTab(2);
     EXPECT_TRUE(shown(2));
-    EXPECT_EQ(tabs.selectTab(7), pages[2].get()) << "beyond the pages: the current page";
-    EXPECT_EQ(tabs.GetCurSel(), 2);
+    // Beyond the tabs, inside the page array (it holds 4 entries) or past
+    // it: the current page, and nothing changes.
+    for (int index : {3, 7}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(tabs.selectTab(index), pages[2].get());
+        EXPECT_EQ(tabs.GetCurSel(), 2);
+        EXPECT_TRUE(shown(2)) << "the current page stays shown";
+    }
     EXPECT_EQ(tabs.pageAt(40), nullptr);
     EXPECT_EQ(tabs.pages.size(), 4u) << "reads beyond the tabs do not grow the pages";
 }

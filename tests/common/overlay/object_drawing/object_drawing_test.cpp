@@ -140,6 +140,53 @@ TEST(ObjectDrawing, ObjectOutsideTheDirtyRectangleGetsNoLabel) {
     EXPECT_TRUE(showsColour(image, x + 5, y - 13, 0, fill));
 }
 
+TEST(ObjectDrawing, LabelFollowsTheObjectFromFrameToFrame) {
+    loadStyle();
+    for (const bool scene : {false, true}) {
+        SCOPED_TRACE(scene);
+        // Where the label of an object first seen at the new place goes.
+        Frame fresh(scene, kIcons);
+        ObjectRecord& there = addObject(fresh, 9, 100, 90, 130, 120);
+        there.objectClass = 2;
+        (void)fresh.draw();
+        ASSERT_GT(there.labelX, 60);
+
+        Frame f(scene, kIcons);
+        ObjectRecord& first = addObject(f, 9, 20, 60, 40, 80);
+        first.objectClass = 2;
+        (void)f.draw();
+        ASSERT_GT(first.labelX, 0);
+        ASSERT_LT(first.labelX, 60);
+        const int firstX = first.labelX;
+        const int firstY = first.labelY;
+
+        // The next frame has the object far to the right and lower down.
+        f.display.endFrame();
+        ObjectRecord& moved = addObject(f, 9, 100, 90, 130, 120);
+        moved.objectClass = 2;
+        const Gdiplus::Bitmap& image = f.draw();
+        EXPECT_EQ(moved.labelX, there.labelX);
+        EXPECT_EQ(moved.labelY, there.labelY);
+        EXPECT_EQ(moved.smoothX, there.labelX);
+        if (!scene) {
+            const std::uint32_t fill = f.display.colour(DisplayVCD::kIconBackground);
+            EXPECT_TRUE(showsColour(image, moved.smoothX + 5, moved.smoothY - 13, 0, fill));
+            EXPECT_TRUE(blank(image, firstX + 5, firstY - 13, 0));
+        }
+
+        // A frame whose packet brings no shape keeps the label where it was.
+        f.display.endFrame();
+        const overlaytest::Bytes p = overlaytest::objectPacket(9, 0, nullptr, {overlaytest::classTag(2)});
+        f.display.processObjects(p.data(), static_cast<std::uint32_t>(p.size()), 0, 0);
+        ObjectRecord* shapeless = f.display.currentObjects().find(9);
+        ASSERT_NE(shapeless, nullptr);
+        ASSERT_EQ(shapeless->hasShape, 0);
+        (void)f.draw();
+        EXPECT_EQ(shapeless->labelX, there.labelX);
+        EXPECT_EQ(shapeless->labelY, there.labelY);
+    }
+}
+
 TEST(ObjectDrawing, SelectionCountdownAndSelectedState) {
     loadStyle();
     Frame f(false, kBoxes);

@@ -315,6 +315,41 @@ TEST(ObjectNodes, OutlineNumberAndLabelNodes) {
     EXPECT_TRUE(f.host.errors().empty());
 }
 
+TEST(ObjectNodes, ClassTextsFollowTheLabelFontAfterASizeChange) {
+    loadStyle();
+    Frame f(true, kIcons);
+    // Class 35: subclass 4 has the text made on first use, subclass 5 one
+    // that the cache holds from the start.
+    (void)addObject(f, 1, 20, 40, 50, 70);
+    (void)addObject(f, 2, 90, 40, 120, 70);
+    auto classify = [&] {
+        ObjectTable& table = f.display.currentObjects();
+        table.find(1)->objectClass = 10;
+        table.find(1)->detectorInfo = (35u << 24) | (4u << 16);
+        table.find(2)->objectClass = 10;
+        table.find(2)->detectorInfo = (35u << 24) | (5u << 16);
+    };
+    classify();
+    const std::u16string made = objectdrawing::classLabelText(35, 4);
+    const std::u16string cached = objectdrawing::classLabelText(35, 5);
+    for (const int width : {176, 704}) {
+        SCOPED_TRACE(width);
+        if (width != 176) {
+            f.display.setImageSize(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(width * 144 / 176));
+            classify();
+        }
+        (void)f.draw();
+        int seen = 0;
+        for (const sgtest::Primitive& p : f.host.evaluate(f.display.frameTime)) {
+            if (p.kind != sgtest::Primitive::Kind::text || (p.text != made && p.text != cached)) continue;
+            ++seen;
+            EXPECT_FLOAT_EQ(p.fontSize, f.display.labelFont.size) << std::string(p.text.begin(), p.text.end());
+        }
+        EXPECT_EQ(seen, 2);
+    }
+    EXPECT_TRUE(f.host.errors().empty());
+}
+
 TEST(ObjectNodes, UnboundedChainCodeStaysWithinTheScratchPoints) {
     loadStyle();
     for (const bool scene : {false, true}) {

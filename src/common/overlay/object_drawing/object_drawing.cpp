@@ -572,7 +572,10 @@ void drawObjectLabelNodes(DisplayVCD& d, ObjectRecord& o, int anchorMode) {
     if (icons) {
         SG::Node* icon = nullptr;
         SG::Node* made = nullptr;
-        if (c == 1 || (c >= 3 && c <= 7)) {
+        if (c == 1) {
+            // The person in its label box, as glyph 4 holds its group.
+            icon = cache.personBox();
+        } else if (c >= 3 && c <= 7) {
             icon = cache.glyph(c);
         } else if (c == 9) {
             icon = cache.paletteBox(paletteIndex(o.detectorInfo));

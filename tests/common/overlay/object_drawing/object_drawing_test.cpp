@@ -315,6 +315,25 @@ TEST(ObjectNodes, OutlineNumberAndLabelNodes) {
     EXPECT_TRUE(f.host.errors().empty());
 }
 
+TEST(ObjectNodes, PersonIconsSitInTheLabelBoxAsInGdiplus) {
+    loadStyle();
+    // Classes 1 and 4: a person and a group of persons in the label box.
+    for (const std::uint8_t objectClass : {1, 4}) {
+        for (const bool scene : {false, true}) {
+            SCOPED_TRACE(testing::Message() << int(objectClass) << (scene ? " scene" : " gdiplus"));
+            Frame f(scene, kIcons);
+            (void)addObject(f, 6, 40, 60, 80, 120);
+            ObjectRecord& r = *f.display.currentObjects().find(6);
+            r.objectClass = objectClass;
+            const Gdiplus::Bitmap& image = f.draw();
+            ASSERT_GT(r.smoothX, 0);
+            // Above the glyph, inside the box.
+            EXPECT_TRUE(showsColour(image, r.smoothX + 8, r.smoothY - 21, 0,
+                                    f.display.colour(DisplayVCD::kIconBackground)));
+        }
+    }
+}
+
 TEST(ObjectNodes, ClassTextsFollowTheLabelFontAfterASizeChange) {
     loadStyle();
     Frame f(true, kIcons);

@@ -147,10 +147,12 @@ bool borderArrow(const DisplayVCD& d, const ObjectRecord& o, PointF (&out)[8]) {
 
 std::uint32_t arrowFill() { return Style::color(kArrowColourIndex) & 0x80FFFFFFu; }
 
-// The label anchor (X, Y): taken over from the previous frame's record of
-// the object while this one has none, then smoothed.
+// The label anchor (X, Y): from the record's own shape, or taken over from
+// the previous frame's record of the object when this frame brought none,
+// then smoothed.
 void labelPosition(DisplayVCD& d, ObjectRecord& o, int anchorMode, int& x, int& y) {
-    if (o.labelX == 0 && o.labelY == 0) {
+    const bool ownShape = o.hasShape != 0 && o.currentShape.isValid();
+    if (o.labelX == 0 && o.labelY == 0 && !ownShape) {
         const ObjectRecord* before = d.previousObjects().find(o.id);
         if (before != nullptr && (before->labelX != 0 || before->labelY != 0)) {
             o.labelX = before->labelX;
@@ -570,7 +572,10 @@ void drawObjectLabelNodes(DisplayVCD& d, ObjectRecord& o, int anchorMode) {
     if (icons) {
         SG::Node* icon = nullptr;
         SG::Node* made = nullptr;
-        if (c == 1 || (c >= 3 && c <= 7)) {
+        if (c == 1) {
+            // The person in its label box, as glyph 4 holds its group.
+            icon = cache.personBox();
+        } else if (c >= 3 && c <= 7) {
             icon = cache.glyph(c);
         } else if (c == 9) {
             icon = cache.paletteBox(paletteIndex(o.detectorInfo));

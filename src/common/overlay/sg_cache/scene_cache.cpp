@@ -401,7 +401,12 @@ float SceneCache::textWidth(const char16_t* text) {
 void SceneCache::buildClassTexts() {
     for (int n = 0; n < kClassTexts; ++n) {
         const char16_t* source = kClassTextSources[static_cast<std::size_t>(n)];
-        if (source == nullptr) continue;
+        if (source == nullptr) {
+            // Made by its first user: made again, in the current font, at
+            // the next use.
+            releaseSlot(classText_[n]);
+            continue;
+        }
         const char16_t* text = tr("Display", source);
         const float w = textWidth(text);
         builder_->beginGroup();

@@ -140,6 +140,53 @@ TEST(ObjectDrawing, ObjectOutsideTheDirtyRectangleGetsNoLabel) {
     EXPECT_TRUE(showsColour(image, x + 5, y - 13, 0, fill));
 }
 
+TEST(ObjectDrawing, LabelFollowsTheObjectFromFrameToFrame) {
+    loadStyle();
+    for (const bool scene : {false, true}) {
+        SCOPED_TRACE(scene);
+        // Where the label of an object first seen at the new place goes.
+        Frame fresh(scene, kIcons);
+        ObjectRecord& there = addObject(fresh, 9, 100, 90, 130, 120);
+        there.objectClass = 2;
+        (void)fresh.draw();
+        ASSERT_GT(there.labelX, 60);
+
+        Frame f(scene, kIcons);
+        ObjectRecord& first = addObject(f, 9, 20, 60, 40, 80);
+        first.objectClass = 2;
+        (void)f.draw();
+        ASSERT_GT(first.labelX, 0);
+        ASSERT_LT(first.labelX, 60);
+        const int firstX = first.labelX;
+        const int firstY = first.labelY;
+
+        // The next frame has the object far to the right and lower down.
+        f.display.endFrame();
+        ObjectRecord& moved = addObject(f, 9, 100, 90, 130, 120);
+        moved.objectClass = 2;
+        const Gdiplus::Bitmap& image = f.draw();
+        EXPECT_EQ(moved.labelX, there.labelX);
+        EXPECT_EQ(moved.labelY, there.labelY);
+        EXPECT_EQ(moved.smoothX, there.labelX);
+        if (!scene) {
+            const std::uint32_t fill = f.display.colour(DisplayVCD::kIconBackground);
+            EXPECT_TRUE(showsColour(image, moved.smoothX + 5, moved.smoothY - 13, 0, fill));
+            EXPECT_TRUE(blank(image, firstX + 5, firstY - 13, 0));
+        }
+
+        // A frame whose packet brings no shape keeps the label where it was.
+        f.display.endFrame();
+        const overlaytest::Bytes p = overlaytest::objectPacket(9, 0, nullptr, {overlaytest::classTag(2)});
+        f.display.processObjects(p.data(), static_cast<std::uint32_t>(p.size()), 0, 0);
+        ObjectRecord* shapeless = f.display.currentObjects().find(9);
+        ASSERT_NE(shapeless, nullptr);
+        ASSERT_EQ(shapeless->hasShape, 0);
+        (void)f.draw();
+        EXPECT_EQ(shapeless->labelX, there.labelX);
+        EXPECT_EQ(shapeless->labelY, there.labelY);
+    }
+}
+
 TEST(ObjectDrawing, SelectionCountdownAndSelectedState) {
     loadStyle();
     Frame f(false, kBoxes);
@@ -265,6 +312,60 @@ TEST(ObjectNodes, OutlineNumberAndLabelNodes) {
         if (!c.nodes.empty() && c.nodes[0] == f.display.sceneCache().paletteBox(0)) box0 = true;
     }
     EXPECT_TRUE(box0);
+    EXPECT_TRUE(f.host.errors().empty());
+}
+
+TEST(ObjectNodes, PersonIconsSitInTheLabelBoxAsInGdiplus) {
+    loadStyle();
+    // Classes 1 and 4: a person and a group of persons in the label box.
+    for (const std::uint8_t objectClass : {1, 4}) {
+        for (const bool scene : {false, true}) {
+            SCOPED_TRACE(testing::Message() << int(objectClass) << (scene ? " scene" : " gdiplus"));
+            Frame f(scene, kIcons);
+            (void)addObject(f, 6, 40, 60, 80, 120);
+            ObjectRecord& r = *f.display.currentObjects().find(6);
+            r.objectClass = objectClass;
+            const Gdiplus::Bitmap& image = f.draw();
+            ASSERT_GT(r.smoothX, 0);
+            // Above the glyph, inside the box.
+            EXPECT_TRUE(showsColour(image, r.smoothX + 8, r.smoothY - 21, 0,
+                                    f.display.colour(DisplayVCD::kIconBackground)));
+        }
+    }
+}
+
+TEST(ObjectNodes, ClassTextsFollowTheLabelFontAfterASizeChange) {
+    loadStyle();
+    Frame f(true, kIcons);
+    // Class 35: subclass 4 has the text made on first use, subclass 5 one
+    // that the cache holds from the start.
+    (void)addObject(f, 1, 20, 40, 50, 70);
+    (void)addObject(f, 2, 90, 40, 120, 70);
+    auto classify = [&] {
+        ObjectTable& table = f.display.currentObjects();
+        table.find(1)->objectClass = 10;
+        table.find(1)->detectorInfo = (35u << 24) | (4u << 16);
+        table.find(2)->objectClass = 10;
+        table.find(2)->detectorInfo = (35u << 24) | (5u << 16);
+    };
+    classify();
+    const std::u16string made = objectdrawing::classLabelText(35, 4);
+    const std::u16string cached = objectdrawing::classLabelText(35, 5);
+    for (const int width : {176, 704}) {
+        SCOPED_TRACE(width);
+        if (width != 176) {
+            f.display.setImageSize(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(width * 144 / 176));
+            classify();
+        }
+        (void)f.draw();
+        int seen = 0;
+        for (const sgtest::Primitive& p : f.host.evaluate(f.display.frameTime)) {
+            if (p.kind != sgtest::Primitive::Kind::text || (p.text != made && p.text != cached)) continue;
+            ++seen;
+            EXPECT_FLOAT_EQ(p.fontSize, f.display.labelFont.size) << std::string(p.text.begin(), p.text.end());
+        }
+        EXPECT_EQ(seen, 2);
+    }
     EXPECT_TRUE(f.host.errors().empty());
 }
 

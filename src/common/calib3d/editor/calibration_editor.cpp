@@ -363,8 +363,11 @@ void SimpleCalibEditor::setPrincipalPoint(int x, int y) { V3D::setPrincipalPoint
 void SimpleCalibEditor::setFocalLength(double f) { V3D::setFocalLength(f); }
 
 void SimpleCalibEditor::setTilt(double t) {
+    // The height the camera has now: drags and the scene's scale change it
+    // without storing it.
+    const double height = V3D::height();
     setRotation(calib3d::elevationOf(localMatrix_), t - 90.0);
-    (void)setHeight(height_);
+    (void)setHeight(height);
     rebuildGrid();
 }
 
@@ -374,8 +377,9 @@ void SimpleCalibEditor::setRoll(double r) {
 }
 
 void SimpleCalibEditor::setTiltRoll(double t, double r) {
+    const double height = V3D::height();
     setRotation(r, t - 90.0);
-    (void)setHeight(height_);
+    (void)setHeight(height);
     rebuildGrid();
 }
 

@@ -504,6 +504,7 @@ void SimpleCalibEditor::saveState() {
     saved_.gridSpacing = grid_->axisU().x;
     saved_.cube0 = cubes_[0]->position();
     saved_.cube0Edge = cubes_[0]->edge();
+    saved_.unitScale = size_;
     saved_.cube1 = cubes_[1]->position();
     saved_.focal = static_cast<float>(focalLength_);
     saved_.aspect = static_cast<float>(aspect_);
@@ -522,6 +523,8 @@ void SimpleCalibEditor::restoreState() {
     cubes_[0]->setEdge(saved_.cube0Edge);
     cubes_[1]->setPosition(saved_.cube1);
     cubes_[1]->setEdge(saved_.cube0Edge);
+    size_ = saved_.unitScale;
+    for (O3D_Cube* c : cubes_) c->setSize(saved_.cube0Edge * size_);
     V3D::setFocalLength(saved_.focal);
     V3D::setPrincipalPoint(saved_.principalX, saved_.principalY);
     setAspect(saved_.aspect);

@@ -355,6 +355,23 @@ TEST_F(EditorScene, StateIsSavedAndRestored) {
     EXPECT_EQ(editor.cube(1)->position().x, -2.5f);
 }
 
+TEST_F(EditorScene, CancelTakesBackANewScaleOfTheScene) {
+    editor.setCamera(352, 288, 700.0, 14.0, 30.0, 4.0, 1.0909);
+    editor.saveState();
+    // The cubes are given 3 m: the scene's scale, and with it the height,
+    // grows by half.
+    editor.setActiveKinds(0x02);
+    editor.setVisibleKinds(0x02);
+    (void)editor.setSelectedValue(3.0f);
+    ASSERT_NEAR(editor.camera().height, 21.0, 1e-3);
+    send(WM_COMMAND, SimpleCalibEditor::kCancel, {0, 0});
+    EXPECT_NEAR(editor.camera().height, 14.0, 1e-3);
+    EXPECT_EQ(editor.size(), 1.0f);
+    EXPECT_EQ(editor.cube(0)->size(), 2.0f);
+    EXPECT_EQ(editor.cube(1)->size(), 2.0f);
+    EXPECT_EQ(editor.cube(1)->edge(), 2.0f);
+}
+
 TEST_F(EditorScene, ANewTiltKeepsTheHeightTheCameraHasNow) {
     // The height changes without a new tilt: the cubes' size value rescales
     // the scene, a zoom at the grid's corner moves the camera.

@@ -363,8 +363,11 @@ void SimpleCalibEditor::setPrincipalPoint(int x, int y) { V3D::setPrincipalPoint
 void SimpleCalibEditor::setFocalLength(double f) { V3D::setFocalLength(f); }
 
 void SimpleCalibEditor::setTilt(double t) {
+    // The height the camera has now: drags and the scene's scale change it
+    // without storing it.
+    const double height = V3D::height();
     setRotation(calib3d::elevationOf(localMatrix_), t - 90.0);
-    (void)setHeight(height_);
+    (void)setHeight(height);
     rebuildGrid();
 }
 
@@ -374,8 +377,9 @@ void SimpleCalibEditor::setRoll(double r) {
 }
 
 void SimpleCalibEditor::setTiltRoll(double t, double r) {
+    const double height = V3D::height();
     setRotation(r, t - 90.0);
-    (void)setHeight(height_);
+    (void)setHeight(height);
     rebuildGrid();
 }
 
@@ -500,6 +504,7 @@ void SimpleCalibEditor::saveState() {
     saved_.gridSpacing = grid_->axisU().x;
     saved_.cube0 = cubes_[0]->position();
     saved_.cube0Edge = cubes_[0]->edge();
+    saved_.unitScale = size_;
     saved_.cube1 = cubes_[1]->position();
     saved_.focal = static_cast<float>(focalLength_);
     saved_.aspect = static_cast<float>(aspect_);
@@ -518,6 +523,8 @@ void SimpleCalibEditor::restoreState() {
     cubes_[0]->setEdge(saved_.cube0Edge);
     cubes_[1]->setPosition(saved_.cube1);
     cubes_[1]->setEdge(saved_.cube0Edge);
+    size_ = saved_.unitScale;
+    for (O3D_Cube* c : cubes_) c->setSize(saved_.cube0Edge * size_);
     V3D::setFocalLength(saved_.focal);
     V3D::setPrincipalPoint(saved_.principalX, saved_.principalY);
     setAspect(saved_.aspect);

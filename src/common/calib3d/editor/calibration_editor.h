@@ -181,6 +181,8 @@ private:
         float gridSpacing = 7.5f;
         calib3d::Vec3 cube0{0, 0, 0};
         float cube0Edge = 2.0f;
+        // The unit scale that, with the distance, gives the saved height.
+        float unitScale = 1.0f;
         calib3d::Vec3 cube1{0, 0, 0};
         float focal = 200.0f;
         float aspect = 1.0909f;

@@ -355,6 +355,62 @@ TEST_F(EditorScene, StateIsSavedAndRestored) {
     EXPECT_EQ(editor.cube(1)->position().x, -2.5f);
 }
 
+TEST_F(EditorScene, CancelTakesBackANewScaleOfTheScene) {
+    editor.setCamera(352, 288, 700.0, 14.0, 30.0, 4.0, 1.0909);
+    editor.saveState();
+    // The cubes are given 3 m: the scene's scale, and with it the height,
+    // grows by half.
+    editor.setActiveKinds(0x02);
+    editor.setVisibleKinds(0x02);
+    (void)editor.setSelectedValue(3.0f);
+    ASSERT_NEAR(editor.camera().height, 21.0, 1e-3);
+    send(WM_COMMAND, SimpleCalibEditor::kCancel, {0, 0});
+    EXPECT_NEAR(editor.camera().height, 14.0, 1e-3);
+    EXPECT_EQ(editor.size(), 1.0f);
+    EXPECT_EQ(editor.cube(0)->size(), 2.0f);
+    EXPECT_EQ(editor.cube(1)->size(), 2.0f);
+    EXPECT_EQ(editor.cube(1)->edge(), 2.0f);
+}
+
+TEST_F(EditorScene, ANewTiltKeepsTheHeightTheCameraHasNow) {
+    // The height changes without a new tilt: the cubes' size value rescales
+    // the scene, a zoom at the grid's corner moves the camera.
+    struct Case {
+        const char* what;
+        void (*change)(SimpleCalibEditor&);
+    };
+    const Case cases[] = {
+        {"cube size", [](SimpleCalibEditor& e) {
+             e.setActiveKinds(0x02);
+             e.setVisibleKinds(0x02);
+             (void)e.setSelectedValue(3.0f);
+         }},
+        {"grid zoom", [](SimpleCalibEditor& e) {
+             O3D_Grid* grid = e.grid();
+             auto seen = [&](double i, double j) { return e.projectToImage(e.toCamera(grid, grid->gridPoint(i, j))); };
+             const Vec2 corner = seen(2, 2), origin = seen(0, 0);
+             grid->handleMessage(WM_MOUSEMOVE, 0, corner);
+             grid->handleMessage(WM_LBUTTONDOWN, MK_LBUTTON, corner);
+             grid->handleMessage(WM_MOUSEMOVE, MK_LBUTTON, Vec2(origin.X + 0.9f * (corner.X - origin.X), corner.Y));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimpleCalibEditor e(&config);
+        canvas.setPlane(1, &e);
+        e.setCamera(352, 288, 700.0, 14.0, 30.0, 4.0, 1.0909);
+        c.change(e);
+        const float height = e.V3D::height();
+        EXPECT_GT(std::fabs(height - 14.0f), 1.0f);
+        e.setTilt(40.0);
+        EXPECT_NEAR(e.camera().height, height, 1e-3 * height);
+        EXPECT_NEAR(e.camera().tilt, 40.0, 1e-3);
+        e.setTiltRoll(50.0, -2.0);
+        EXPECT_NEAR(e.camera().height, height, 1e-3 * height);
+        canvas.setPlane(1, &editor);
+    }
+}
+
 TEST_F(EditorScene, CubeSizeAsTheSelectedValue) {
     editor.setActiveKinds(0x02);
     editor.setVisibleKinds(0x02);

@@ -136,9 +136,13 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
         if (targetIs(c, "Rules")) {
             if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
         } else if (targetWithoutId(c, "Task")) {
-            if (model_->removeAllTasks() != 0) return 6;
-            if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
-            c.targetFlags = postFlag;
+            // A PUT of the task list replaces every task by the ones it holds;
+            // a DELETE of it removes them on leave.
+            if (!hasFlag(c, deleteFlag)) {
+                if (model_->removeAllTasks() != 0) return 6;
+                if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
+                c.targetFlags = postFlag;
+            }
         } else {
             if (id >= 17) return fail(c, 0, "Task index exceeds maximum range (>16).");
             TaskContent scratch;

@@ -763,6 +763,17 @@ TEST_F(Compiler, DeletingEveryDetectorOfAKindDeletesTheTasksThatUsedThem) {
     EXPECT_TRUE(compiles(parser.model().text())) << parser.model().text();
 }
 
+TEST_F(Compiler, DeletingEveryTaskLeavesNoTask) {
+    kiv::XmlRulesParser parser(352, 288);
+    ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));
+    smart_string reply;
+    parser.request(reply, "DELETE /Rules/Task", "", false);
+    EXPECT_STREQ(reply.c_str(), "");
+    EXPECT_EQ(parser.model().taskCount, 0) << parser.model().text();
+    EXPECT_EQ(std::strstr(parser.model().text(), "//@Task"), nullptr) << parser.model().text();
+    EXPECT_NE(parser.model().findGeometry(2, geometryField), nullptr);
+}
+
 }  // namespace
 
 namespace {

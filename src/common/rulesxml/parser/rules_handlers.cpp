@@ -125,9 +125,9 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
         (void)task_.setName(smart_string());
         (void)task_.setBody(smart_string());
         keepBody_ = false;
-        if (id < 0) return fail(c, 0, "Task index exceeds maximum range (>16).");
+        // Task ids run 1..16 in every request and in a loaded document.
+        if (id < 0 || id >= 17) return fail(c, 0, "Task index exceeds maximum range (>16).");
         if (hasFlag(c, postFlag)) {
-            if (id >= 17) return fail(c, 0, "Task index exceeds maximum range (>16).");
             task_.id = static_cast<std::uint8_t>(id);
             task_.modified = true;
             if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
@@ -144,7 +144,6 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
                 c.targetFlags = postFlag;
             }
         } else {
-            if (id >= 17) return fail(c, 0, "Task index exceeds maximum range (>16).");
             TaskContent scratch;
             if (model_->getTask(static_cast<int>(id), scratch) != 0) return fail(c, 0, "Task not found.");
             if (targetInside(c)) {

@@ -188,6 +188,9 @@ TEST_F(Compiler, RefusedValuesStopTheLoadWithTheirText) {
         {"<Task id=\"1\"><Type><item selected=\"true\">Custom</item></Type><Custom><Script>//@Task T:0 V:0 I:2 \"B\" "
          "{\nexternal Event #2 := { Stopped };\n</Script></Custom></Task>",
          3, "Task script holds a task block line."},
+        // Ids beyond those that the script's tasks and detectors can carry.
+        {"<Task id=\"17\"><Name>A</Name></Task>", 0, "Task index exceeds maximum range (>16)."},
+        {"<Task id=\"257\"><Name>A</Name></Task>", 0, "Task index exceeds maximum range (>16)."},
     };
     for (const Refusal& c : cases) {
         kiv::XmlRulesParser parser(352, 288);

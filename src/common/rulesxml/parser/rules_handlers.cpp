@@ -277,6 +277,11 @@ std::int32_t XmlRulesParser::onCustomScript(WalkContext& c) {
 std::int32_t XmlRulesParser::detectorEnter(WalkContext& c, std::uint16_t type) {
     const std::int64_t id = idOf(c);
     if (id < 0 || id > 65535) return fail(c, 3, "Cannot find detector.");
+    const char* const beyondLimit = type == geometryField  ? "Max. number of areas exceeeded."
+                                    : type == geometryLine ? "Max. number of lines exceeeded."
+                                                           : "Max. number of routes exceeeded.";
+    // The script numbers the detectors of each kind 1..32.
+    if (id > 32 && !hasFlag(c, deleteFlag)) return fail(c, 1, beyondLimit);
     geometry_.clear();
     geometry_.type = type;
     const std::uint32_t family = device_.algorithmId >> 16;
@@ -295,11 +300,7 @@ std::int32_t XmlRulesParser::detectorEnter(WalkContext& c, std::uint16_t type) {
     if ((c.phase & postFlag) != 0 && id == 0) {
         use = model_->nextFreeGeometryId(type);
         const int limit = type == geometryField ? 32 : type == geometryLine ? 16 : 8;
-        if (use > limit) {
-            return fail(c, 1, type == geometryField  ? "Max. number of areas exceeeded."
-                              : type == geometryLine ? "Max. number of lines exceeeded."
-                                                     : "Max. number of routes exceeeded.");
-        }
+        if (use > limit) return fail(c, 1, beyondLimit);
         createdId_ = smart_string::fromInt(static_cast<std::int32_t>(use));
     } else {
         ScriptGeometry stored;

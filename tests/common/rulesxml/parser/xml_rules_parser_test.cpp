@@ -191,6 +191,9 @@ TEST_F(Compiler, RefusedValuesStopTheLoadWithTheirText) {
         // Ids beyond those that the script's tasks and detectors can carry.
         {"<Task id=\"17\"><Name>A</Name></Task>", 0, "Task index exceeds maximum range (>16)."},
         {"<Task id=\"257\"><Name>A</Name></Task>", 0, "Task index exceeds maximum range (>16)."},
+        {"<Detectors><Field id=\"33\"/></Detectors>", 1, "Max. number of areas exceeeded."},
+        {"<Detectors><Line id=\"33\"/></Detectors>", 1, "Max. number of lines exceeeded."},
+        {"<Detectors><Route id=\"300\"/></Detectors>", 1, "Max. number of routes exceeeded."},
     };
     for (const Refusal& c : cases) {
         kiv::XmlRulesParser parser(352, 288);

@@ -188,6 +188,10 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
         const smart_string body = template_->renderTask();
         if (!template_->lastRender().ok() || body.empty()) return fail(c, 6, "Task cannot be rendered.");
         if (!task_.setBody(body)) return fail(c, 6, "Task cannot be rendered.");
+        if (template_->identifiersExhausted()) {
+            c.message = formatText("Task %u cannot be stored: no state or event id is free.", task_.id);
+            return 1;
+        }
     }
     const std::int32_t stored = commitTask();
     if (stored == 6) c.message = formatText("Task %u cannot be stored: the task script is full.", task_.id);

@@ -756,6 +756,18 @@ bool compiles(const char* text) {
     return check.parse(text, false) == 0;
 }
 
+// Compiles and the checker reports nothing (an id out of range is reported
+// without failing the compile).
+bool checksWithoutMessages(const char* text) {
+    struct Count final : SyntaxCheckerCallback {
+        void onSyntaxError(std::int32_t, std::int32_t, const char*) override { ++errors; }
+        void onErrorDetail(std::int32_t, std::int32_t, const char*) override {}
+        int errors = 0;
+    } count;
+    ScriptContent check(352, 288, &count);
+    return check.parse(text, false) == 0 && count.errors == 0;
+}
+
 TEST_F(Compiler, DeletingEveryDetectorOfAKindDeletesTheTasksThatUsedThem) {
     kiv::XmlRulesParser parser(352, 288);
     ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));
@@ -767,6 +779,32 @@ TEST_F(Compiler, DeletingEveryDetectorOfAKindDeletesTheTasksThatUsedThem) {
     EXPECT_EQ(parser.model().findGeometry(2, geometryField), nullptr);
     EXPECT_EQ(parser.model().taskCount, 0) << parser.model().text();
     EXPECT_TRUE(compiles(parser.model().text())) << parser.model().text();
+}
+
+TEST_F(Compiler, ATaskThatFindsNoFreeStateIdIsRefused) {
+    // Each task of fields met in order, with an object filter, takes its own
+    // id and four states.
+    const std::string fields = rules(
+        "<Detectors><Field id=\"1\"/><Field id=\"2\"/><Field id=\"3\"/></Detectors>");
+    const char* ordered =
+        "<Task><Name>X</Name><Type><item selected=\"true\">ObjectInField</item></Type><ObjectInField>"
+        "<FieldID id=\"1\">1</FieldID><FieldID id=\"2\">2</FieldID><FieldID id=\"3\">3</FieldID>"
+        "<ObjectProperty><Area><Min>1</Min><Max>5</Max></Area></ObjectProperty><Ordered>true</Ordered>"
+        "</ObjectInField></Task>";
+    kiv::XmlRulesParser parser(352, 288);
+    (void)parser.parse(fields.c_str(), writtenDevice(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    std::string refused;
+    int stored = 0;
+    for (int i = 0; i < 16 && refused.empty(); ++i) {
+        smart_string reply;
+        parser.request(reply, "POST /Rules/Task", ordered, false);
+        if (std::strncmp(reply.c_str(), "<data", 5) == 0) refused = reply.c_str();
+        else ++stored;
+    }
+    EXPECT_EQ(refused, "<data error=\"1\">Operation is not allowed on the requested element.</data>");
+    EXPECT_EQ(parser.model().taskCount, stored);
+    EXPECT_TRUE(checksWithoutMessages(parser.model().text())) << parser.model().text();
 }
 
 TEST_F(Compiler, DeletingEveryTaskLeavesNoTask) {

@@ -1010,4 +1010,35 @@ TEST_F(Compiler, TasksWrittenAsTheirScriptLoadBackWithIt) {
     }
 }
 
+// A filter that is on with an unset bound renders that bound's default; the
+// document gives it the same default rather than a value it refuses.
+TEST_F(Compiler, FiltersWithAnUnsetBoundLoadBackFromTheirDocument) {
+    const char* detectors =
+        "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+        "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) ObjectSet(FootPoint) };\n";
+    struct Case {
+        const char* task;
+        const char* rendered;
+    };
+    const Case cases[] = {
+        // A minimum speed class and no maximum.
+        {"//@Task T:40 V:0 I:1 \"Flow\" {\n//[1.a=1;1.b=1;2.b=(h1:1,h2:1);]\nFlowDetector #1 := {  Velocity(19,*) "
+         "Field #1};\nexternal SimpleState #1 := DetectedFlow #1;\n//@}\n",
+         "FlowDetector #1 := {  Velocity(19,*) Field #1};"},
+        // A size filter without its minimum.
+        {"//@Task T:42 V:0 I:1 \"Motion\" {\n//[1.a=1;1.b=1;2.b=h1:1;]\nMotionDetector #1 := { Size(0,100) Field #1};\n"
+         "external SimpleState #1 := DetectedMotion #1;\n//@}\n",
+         "external SimpleState #1 := DetectedMotion #1;"},
+    };
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser first(352, 288);
+        ASSERT_TRUE(first.parse((std::string(detectors) + c.task).c_str(), writtenDevice(), nullptr)) << c.task;
+        const std::string written = documentOf(first);
+        kiv::XmlRulesParser second(352, 288);
+        (void)second.parse(written.c_str(), writtenDevice(), nullptr);
+        EXPECT_EQ(second.loadError().code, -1) << c.task << second.loadError().message.c_str() << "\n" << written;
+        EXPECT_NE(std::strstr(second.model().text(), c.rendered), nullptr) << c.task << second.model().text();
+    }
+}
+
 }  // namespace

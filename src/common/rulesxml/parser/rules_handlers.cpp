@@ -708,7 +708,8 @@ std::int32_t XmlRulesParser::onCrowdDetectionCrowdDensity(WalkContext& c) {
 std::int32_t XmlRulesParser::onCrowdDetectionCrowdFieldID(WalkContext& c) {
     std::int64_t v = 0;
     if (!readInteger(c.value, v) || v < 0 || v > 3) return fail(c, 3, "Invalid crowd field id.");
-    return setKey(c, 8, nullptr, smart_string::fromInt(static_cast<std::int32_t>(v)).c_str(),
+    // 0 is no crowd field (the script has no crowd field 0).
+    return setKey(c, 8, nullptr, v == 0 ? "" : smart_string::fromInt(static_cast<std::int32_t>(v)).c_str(),
                   "Cannot set crowd detection field id.");
 }
 

@@ -333,6 +333,9 @@ TEST_F(Compiler, SettingsGoToTheKeysTheTemplatesRead) {
         // A Min alone on a fresh range takes the default maximum.
         {"ObjectInField", "<FieldID>1</FieldID><ObjectProperty><AspectRatio><Min>2</Min></AspectRatio></ObjectProperty>",
          "//[1.a=s1:1;1.b=1;1.f=32;2.a=(c1:1,c3:34.0,c2:2);"},
+        // Crowd field 0 is none, as for the other detector references.
+        {"CrowdDetection", "<CrowdFieldID>2</CrowdFieldID>", "//[1.a=2;1.b="},
+        {"CrowdDetection", "<CrowdFieldID>0</CrowdFieldID>", "//[1.b="},
     };
     for (const Case& c : cases) {
         const std::string body = loadTask(c.type, c.children);

@@ -330,7 +330,9 @@ std::int32_t XmlRulesParser::onColorHistogramColor(WalkContext& c) {
     const std::int64_t index = c.id.empty() ? -1 : id - 1;
     C_VCDHSVColorList& list = colours_.colors;
     if (isEnter(c)) {
-        colour_ = C_VCDHSVColorEntry{};
+        // A stored colour is the start of its update, so that a request
+        // giving only its weight or only its RGB keeps the other.
+        colour_ = index >= 0 && index < list.count ? list.entries[index] : C_VCDHSVColorEntry{};
         colourGiven_ = false;
         return walkContinue;
     }

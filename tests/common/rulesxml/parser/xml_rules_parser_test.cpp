@@ -825,6 +825,39 @@ TEST_F(Compiler, DeletingEveryTaskLeavesNoTask) {
 
 namespace {
 
+// A request that gives one value of a stored colour changes that value only.
+TEST_F(Compiler, ARequestOnOneValueOfAColourKeepsTheOther) {
+    const char* script =
+        "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+        "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) ObjectSet(FootPoint) };\n"
+        "//@Task T:1 V:0 I:1 \"A\" {\n//[1.a=1;1.b=1;1.f=32;3.a=(c:2a1e4914,pr:2,i:1);]\n"
+        "ColorHistogram #1:= { HSV(60,38,62,30) HSV(120,38,37,20)  Similarity(75) Outlier(50) };\n"
+        "ObjectState #32 := SimilarToColor #1;\nexternal ObjectState #1 := InsideField #1 and ObjectState #32;\n"
+        "external Event #1 := OnSet ObjectState #1;\n//@}\n";
+    struct Case {
+        const char* line;
+        const char* content;
+        const char* colours;
+    } cases[] = {
+        {"PUT /Rules/Task/1/ObjectInField/ObjectProperty/ColorHistogram/Color/1", "<Color><Weight>50</Weight></Color>",
+         "c:2a324914"},
+        {"PUT /Rules/Task/1/ObjectInField/ObjectProperty/ColorHistogram/Color/1/Weight", "<Weight>40</Weight>",
+         "c:2a284914"},
+        {"PUT /Rules/Task/1/ObjectInField/ObjectProperty/ColorHistogram/Color/2", "<Color><RGB>#ff0000</RGB></Color>",
+         "c:2a1e0f14"},
+    };
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser parser(352, 288);
+        ASSERT_TRUE(parser.parse(script, writtenDevice(), nullptr));
+        smart_string reply;
+        parser.request(reply, c.line, c.content, false);
+        EXPECT_STREQ(reply.c_str(), "") << c.line;
+        TaskContent t;
+        ASSERT_EQ(parser.model().getTask(1, t), 0) << c.line;
+        EXPECT_NE(valuesOf(t.body().c_str()).find(c.colours), std::string::npos) << c.line << "\n" << t.body().c_str();
+    }
+}
+
 // A request on an element inside a task changes that element of the task
 // and keeps the rest of it.
 TEST_F(Compiler, RequestsOnAnElementOfATaskChangeThatTask) {

@@ -43,6 +43,10 @@ std::int64_t idOf(const WalkContext& c) {
 
 const char* textOf(const WalkContext& c) { return c.value.c_str(); }
 
+// The longest time in seconds that the script's debounce and loitering times
+// take (their 90 kHz ticks stay below 2^31).
+constexpr double longestScriptSeconds = 23860;
+
 // Pixels of the picture to the stored units of geometry records.
 std::int32_t storedX(const ScriptResolution& r, std::int32_t pixel) { return r.xToStored(r.xFromPixel(pixel)); }
 std::int32_t storedY(const ScriptResolution& r, std::int32_t pixel) { return r.yToStored(r.yFromPixel(pixel)); }
@@ -537,14 +541,18 @@ std::int32_t XmlRulesParser::onRoutePosition(WalkContext& c) { return position(c
 
 std::int32_t XmlRulesParser::onFieldDebounceTime(WalkContext& c) {
     double s = 0;
-    if (!readReal(c.value, s) || !within(s, 0, 4294967)) return fail(c, 2, "Field debounce time out of range.");
+    if (!readReal(c.value, s) || !within(s, 0, longestScriptSeconds)) {
+        return fail(c, 2, "Field debounce time out of range.");
+    }
     geometry_.debounceMs = static_cast<std::uint32_t>(std::trunc(s * 1000.0));
     return walkContinue;
 }
 
 std::int32_t XmlRulesParser::onLineDebounceTime(WalkContext& c) {
     double s = 0;
-    if (!readReal(c.value, s) || !within(s, 0, 4294967)) return fail(c, 3, "Line debounce time is out of range.");
+    if (!readReal(c.value, s) || !within(s, 0, longestScriptSeconds)) {
+        return fail(c, 3, "Line debounce time is out of range.");
+    }
     geometry_.debounceMs = static_cast<std::uint32_t>(std::trunc(s * 1000.0));
     return walkContinue;
 }
@@ -739,7 +747,7 @@ std::int32_t XmlRulesParser::onLoiteringRadius(WalkContext& c) {
 
 std::int32_t XmlRulesParser::onLoiteringTime(WalkContext& c) {
     std::int64_t v = 0;
-    if (!readInteger(c.value, v) || v <= 0 || v > 1000000) return fail(c, 3, "Loitering time is not set.");
+    if (!readInteger(c.value, v) || v <= 0 || v > longestScriptSeconds) return fail(c, 3, "Loitering time is not set.");
     return setKey(c, 12, "s", smart_string::fromInt(static_cast<std::int32_t>(v)).c_str(), "Loitering time cannot be set.");
 }
 

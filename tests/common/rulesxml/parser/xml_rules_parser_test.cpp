@@ -173,6 +173,14 @@ TEST_F(Compiler, RefusedValuesStopTheLoadWithTheirText) {
          "Field debounce time out of range."},
         {"<Detectors><Line id=\"1\"><DebounceTime>-1</DebounceTime></Line></Detectors>", 3,
          "Line debounce time is out of range."},
+        // Times beyond those the script's statements take.
+        {"<Detectors><Field id=\"1\"><DebounceTime>23860.5</DebounceTime></Field></Detectors>", 2,
+         "Field debounce time out of range."},
+        {"<Detectors><Line id=\"1\"><DebounceTime>4294967</DebounceTime></Line></Detectors>", 3,
+         "Line debounce time is out of range."},
+        {"<Detectors><Field id=\"1\"/></Detectors><Task id=\"1\"><Type><item selected=\"true\">Loitering</item>"
+         "</Type><Loitering><FieldID>1</FieldID><Time>23861</Time></Loitering></Task>",
+         3, "Loitering time is not set."},
         {"<Detectors><Line id=\"1\"><Direction type=\"choice\"><item selected=\"true\">Up</item></Direction></Line>"
          "</Detectors>",
          3, "Invalid line direction mode cannot be set."},
@@ -207,7 +215,8 @@ TEST_F(Compiler, RefusedValuesStopTheLoadWithTheirText) {
 
 TEST_F(Compiler, LimitsAcceptTheirLastValue) {
     kiv::XmlRulesParser parser(352, 288);
-    const std::string text = rules("<Detectors><Route id=\"1\"><MaxGap>100</MaxGap><MinPatch>0</MinPatch></Route></Detectors>");
+    const std::string text = rules("<Detectors><Route id=\"1\"><MaxGap>100</MaxGap><MinPatch>0</MinPatch></Route>"
+                                   "<Line id=\"1\"><DebounceTime>23860</DebounceTime></Line></Detectors>");
     (void)parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr);
     ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
     const ScriptGeometry* route = parser.model().findGeometry(1, geometryRoute);
@@ -215,6 +224,9 @@ TEST_F(Compiler, LimitsAcceptTheirLastValue) {
     EXPECT_EQ(route->route.maxGap, 100);
     EXPECT_EQ(route->route.minPercentage, 0);
     EXPECT_EQ(route->route.pointCount, 2);
+    const ScriptGeometry* line = parser.model().findGeometry(1, geometryLine);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->debounceMs, 23860000u);
 }
 
 TEST_F(Compiler, MalformedDocumentsAreRefusedWithTheirLine) {

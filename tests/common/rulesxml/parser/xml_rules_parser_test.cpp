@@ -196,6 +196,13 @@ TEST_F(Compiler, RefusedValuesStopTheLoadWithTheirText) {
         {"<Task id=\"1\"><Type><item selected=\"true\">Custom</item></Type><Custom><Script>//@Task T:0 V:0 I:2 \"B\" "
          "{\nexternal Event #2 := { Stopped };\n</Script></Custom></Task>",
          3, "Task script holds a task block line."},
+        // Colour weights beyond the 255 that a histogram holds in all.
+        {"<Detectors><Field id=\"1\"/></Detectors><Task id=\"1\"><Type><item selected=\"true\">ObjectInField</item>"
+         "</Type><ObjectInField><FieldID>1</FieldID><ObjectProperty><ColorHistogram>"
+         "<Color><RGB>#ff0000</RGB><Weight>100</Weight></Color><Color><RGB>#00ff00</RGB><Weight>100</Weight></Color>"
+         "<Color><RGB>#0000ff</RGB><Weight>56</Weight></Color><Precision>2</Precision></ColorHistogram>"
+         "</ObjectProperty></ObjectInField></Task>",
+         3, "Color weight is out of range."},
         // Ids beyond those that the script's tasks and detectors can carry.
         {"<Task id=\"17\"><Name>A</Name></Task>", 0, "Task index exceeds maximum range (>16)."},
         {"<Task id=\"257\"><Name>A</Name></Task>", 0, "Task index exceeds maximum range (>16)."},

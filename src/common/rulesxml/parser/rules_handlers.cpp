@@ -387,8 +387,16 @@ std::int32_t XmlRulesParser::detectorLeave(WalkContext& c) {
         if (!model_->hasResolution()) (void)model_->writeResolution();
         char statement[1024];
         const int written = writeGeometryStatement(geometry_, model_->resolution, statement, sizeof statement);
-        if (model_->findGeometry(geometry_.id, type) != nullptr) (void)model_->replaceGeometry(geometry_.id, type, geometry_);
-        else (void)model_->insertGeometry(geometry_);
+        if (model_->findGeometry(geometry_.id, type) != nullptr) {
+            (void)model_->replaceGeometry(geometry_.id, type, geometry_);
+        } else if (geometry_.id != 0 && model_->geometryCount >= ScriptContent::maxGeometries) {
+            c.message = formatText("%s %u cannot be stored: the script holds %d detectors.",
+                                   detectorLabel(type, "").c_str(), static_cast<unsigned>(geometry_.id),
+                                   ScriptContent::maxGeometries);
+            return 1;
+        } else {
+            (void)model_->insertGeometry(geometry_);
+        }
         // The model leaves its text as it was when the statement does not fit;
         // an element without id (the document's pattern for a new detector)
         // stores nothing.

@@ -1001,6 +1001,16 @@ TEST_F(Compiler, WhatDoesNotFitTheScriptFailsTheLoadOrTheRequest) {
     nearlyFull.request(reply, "POST /Rules/Detectors/Field", "", false);
     EXPECT_STREQ(reply.c_str(), internal);
     EXPECT_EQ(nearlyFull.model().geometryCount, 0);
+
+    // The script holds 40 detectors whatever their length.
+    std::string many = "<Rules><Detectors>";
+    for (int i = 1; i <= 32; ++i) many += "<Field id=\"" + std::to_string(i) + "\"/>";
+    for (int i = 1; i <= 9; ++i) many += "<Line id=\"" + std::to_string(i) + "\"/>";
+    many += "</Detectors></Rules>";
+    kiv::XmlRulesParser crowded(352, 288);
+    EXPECT_FALSE(crowded.parse(many.c_str(), writtenDevice(), nullptr));
+    EXPECT_EQ(crowded.loadError().code, 1);
+    EXPECT_STREQ(crowded.loadError().message.c_str(), "Line 9 cannot be stored: the script holds 40 detectors.");
 }
 
 }  // namespace

@@ -99,7 +99,10 @@ void XmlRulesParser::removeTasksOfMask(std::uint32_t mask) {
 }
 
 std::int32_t XmlRulesParser::onRulesDetectors(WalkContext& c) {
-    const bool whole = targetWithoutId(c, "Detectors");
+    // The Detectors element has no id, so its phase never carries the
+    // request's flags: a POST adds the detectors it holds to the others and
+    // removes no task.
+    const bool whole = targetWithoutId(c, "Detectors") && c.targetFlags != postFlag;
     auto unionOfMasks = [this]() {
         std::uint32_t mask = 0;
         for (int i = 0; i < model_->geometryCount; ++i) mask |= model_->taskMasks[i];

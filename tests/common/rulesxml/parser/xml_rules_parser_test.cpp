@@ -829,6 +829,16 @@ TEST_F(Compiler, ATaskThatFindsNoFreeStateIdIsRefused) {
     EXPECT_TRUE(checksWithoutMessages(parser.model().text())) << parser.model().text();
 }
 
+TEST_F(Compiler, APostOfDetectorsAddsThemAndKeepsTheOthersAndTheirTasks) {
+    kiv::XmlRulesParser parser(352, 288);
+    ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));
+    smart_string reply;
+    parser.request(reply, "POST /Rules/Detectors", "<Detectors><Field id=\"3\"/></Detectors>", false);
+    EXPECT_NE(std::strncmp(reply.c_str(), "<data", 5), 0) << reply.c_str();
+    for (int id = 1; id <= 3; ++id) EXPECT_NE(parser.model().findGeometry(id, geometryField), nullptr) << id;
+    EXPECT_EQ(parser.model().taskCount, 2) << parser.model().text();
+}
+
 TEST_F(Compiler, DeletingEveryTaskLeavesNoTask) {
     kiv::XmlRulesParser parser(352, 288);
     ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));

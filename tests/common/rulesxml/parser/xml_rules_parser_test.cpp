@@ -839,6 +839,31 @@ TEST_F(Compiler, APostOfDetectorsAddsThemAndKeepsTheOthersAndTheirTasks) {
     EXPECT_EQ(parser.model().taskCount, 2) << parser.model().text();
 }
 
+TEST_F(Compiler, ContentThatIsNotTheElementOfThePathIsRefused) {
+    const char* invalid = "<data error=\"3\">Request content is invalid.</data>";
+    struct Case {
+        const char* line;
+        const char* content;
+        bool accepted;
+    } cases[] = {
+        {"PUT /Rules/Task/1/Name", "<Nam>X</Nam>", false},
+        {"PUT /Rules/Task/1", "<Field><DebounceTime>3</DebounceTime></Field>", false},
+        {"POST /Rules/Task", "<Field/>", false},
+        {"PUT /Rules/Detectors/Field/1", "<Line/>", false},
+        {"PUT /Rules/Task/1/Name", "<Name>X</Name>", true},
+        {"PUT /Rules/Task/1/", "<Task><Name>X</Name></Task>", true},
+        {"PUT /Rules/Detectors/Field/1/DebounceTime?x=1", "<DebounceTime>3</DebounceTime>", true},
+    };
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser parser(352, 288);
+        ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));
+        smart_string reply;
+        parser.request(reply, c.line, c.content, false);
+        if (c.accepted) EXPECT_STRNE(reply.c_str(), invalid) << c.line;
+        else EXPECT_STREQ(reply.c_str(), invalid) << c.line;
+    }
+}
+
 TEST_F(Compiler, DeletingEveryTaskLeavesNoTask) {
     kiv::XmlRulesParser parser(352, 288);
     ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));

@@ -330,7 +330,9 @@ std::int32_t XmlRulesParser::onColorHistogramColor(WalkContext& c) {
     const std::int64_t index = c.id.empty() ? -1 : id - 1;
     C_VCDHSVColorList& list = colours_.colors;
     if (isEnter(c)) {
-        colour_ = C_VCDHSVColorEntry{};
+        // A stored colour is the start of its update, so that a request
+        // giving only its weight or only its RGB keeps the other.
+        colour_ = index >= 0 && index < list.count ? list.entries[index] : C_VCDHSVColorEntry{};
         colourGiven_ = false;
         return walkContinue;
     }
@@ -347,16 +349,23 @@ std::int32_t XmlRulesParser::onColorHistogramColor(WalkContext& c) {
     if (index >= 0 && index < list.count) {
         // An update replaces the entry and adds nothing.
         list.entries[index] = colour_;
-        return walkContinue;
+        return weightsFit(c);
     }
     if ((index < 0 || index == list.count) && list.count < 5) {
         if (colour_.weight == 0) colour_.weight = static_cast<std::uint8_t>(25 - 5 * list.count);
         list.entries[list.count++] = colour_;
         if ((c.phase & postFlag) != 0) createdId_ = smart_string::fromInt(list.count);
-        return walkContinue;
+        return weightsFit(c);
     }
     if (colour_.weight != 0) return fail(c, 3, "Invalid color id.");
     return walkContinue;
+}
+
+std::int32_t XmlRulesParser::weightsFit(WalkContext& c) {
+    // A colour histogram of the script holds weights of at most 255 in all.
+    int sum = 0;
+    for (int i = 0; i < colours_.colors.count; ++i) sum += colours_.colors.entries[i].weight;
+    return sum > 255 ? fail(c, 3, "Color weight is out of range.") : walkContinue;
 }
 
 std::int32_t XmlRulesParser::onColorRGB(WalkContext& c) {

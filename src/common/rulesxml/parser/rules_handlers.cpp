@@ -43,6 +43,10 @@ std::int64_t idOf(const WalkContext& c) {
 
 const char* textOf(const WalkContext& c) { return c.value.c_str(); }
 
+// The longest time in seconds that the script's debounce and loitering times
+// take (their 90 kHz ticks stay below 2^31).
+constexpr double longestScriptSeconds = 23860;
+
 // Pixels of the picture to the stored units of geometry records.
 std::int32_t storedX(const ScriptResolution& r, std::int32_t pixel) { return r.xToStored(r.xFromPixel(pixel)); }
 std::int32_t storedY(const ScriptResolution& r, std::int32_t pixel) { return r.yToStored(r.yFromPixel(pixel)); }
@@ -95,7 +99,10 @@ void XmlRulesParser::removeTasksOfMask(std::uint32_t mask) {
 }
 
 std::int32_t XmlRulesParser::onRulesDetectors(WalkContext& c) {
-    const bool whole = targetWithoutId(c, "Detectors");
+    // The Detectors element has no id, so its phase never carries the
+    // request's flags: a POST adds the detectors it holds to the others and
+    // removes no task.
+    const bool whole = targetWithoutId(c, "Detectors") && c.targetFlags != postFlag;
     auto unionOfMasks = [this]() {
         std::uint32_t mask = 0;
         for (int i = 0; i < model_->geometryCount; ++i) mask |= model_->taskMasks[i];
@@ -125,9 +132,9 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
         (void)task_.setName(smart_string());
         (void)task_.setBody(smart_string());
         keepBody_ = false;
-        if (id < 0) return fail(c, 0, "Task index exceeds maximum range (>16).");
+        // Task ids run 1..16 in every request and in a loaded document.
+        if (id < 0 || id >= 17) return fail(c, 0, "Task index exceeds maximum range (>16).");
         if (hasFlag(c, postFlag)) {
-            if (id >= 17) return fail(c, 0, "Task index exceeds maximum range (>16).");
             task_.id = static_cast<std::uint8_t>(id);
             task_.modified = true;
             if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
@@ -136,11 +143,14 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
         if (targetIs(c, "Rules")) {
             if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
         } else if (targetWithoutId(c, "Task")) {
-            if (model_->removeAllTasks() != 0) return 6;
-            if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
-            c.targetFlags = postFlag;
+            // A PUT of the task list replaces every task by the ones it holds;
+            // a DELETE of it removes them on leave.
+            if (!hasFlag(c, deleteFlag)) {
+                if (model_->removeAllTasks() != 0) return 6;
+                if (!recreateTask()) return fail(c, 1, "Task index exceeds maximum range (>16).");
+                c.targetFlags = postFlag;
+            }
         } else {
-            if (id >= 17) return fail(c, 0, "Task index exceeds maximum range (>16).");
             TaskContent scratch;
             if (model_->getTask(static_cast<int>(id), scratch) != 0) return fail(c, 0, "Task not found.");
             if (targetInside(c)) {
@@ -185,6 +195,10 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
         const smart_string body = template_->renderTask();
         if (!template_->lastRender().ok() || body.empty()) return fail(c, 6, "Task cannot be rendered.");
         if (!task_.setBody(body)) return fail(c, 6, "Task cannot be rendered.");
+        if (template_->identifiersExhausted()) {
+            c.message = formatText("Task %u cannot be stored: no state or event id is free.", task_.id);
+            return 1;
+        }
     }
     const std::int32_t stored = commitTask();
     if (stored == 6) c.message = formatText("Task %u cannot be stored: the task script is full.", task_.id);
@@ -274,6 +288,11 @@ std::int32_t XmlRulesParser::onCustomScript(WalkContext& c) {
 std::int32_t XmlRulesParser::detectorEnter(WalkContext& c, std::uint16_t type) {
     const std::int64_t id = idOf(c);
     if (id < 0 || id > 65535) return fail(c, 3, "Cannot find detector.");
+    const char* const beyondLimit = type == geometryField  ? "Max. number of areas exceeeded."
+                                    : type == geometryLine ? "Max. number of lines exceeeded."
+                                                           : "Max. number of routes exceeeded.";
+    // The script numbers the detectors of each kind 1..32.
+    if (id > 32 && !hasFlag(c, deleteFlag)) return fail(c, 1, beyondLimit);
     geometry_.clear();
     geometry_.type = type;
     const std::uint32_t family = device_.algorithmId >> 16;
@@ -292,11 +311,7 @@ std::int32_t XmlRulesParser::detectorEnter(WalkContext& c, std::uint16_t type) {
     if ((c.phase & postFlag) != 0 && id == 0) {
         use = model_->nextFreeGeometryId(type);
         const int limit = type == geometryField ? 32 : type == geometryLine ? 16 : 8;
-        if (use > limit) {
-            return fail(c, 1, type == geometryField  ? "Max. number of areas exceeeded."
-                              : type == geometryLine ? "Max. number of lines exceeeded."
-                                                     : "Max. number of routes exceeeded.");
-        }
+        if (use > limit) return fail(c, 1, beyondLimit);
         createdId_ = smart_string::fromInt(static_cast<std::int32_t>(use));
     } else {
         ScriptGeometry stored;
@@ -375,8 +390,16 @@ std::int32_t XmlRulesParser::detectorLeave(WalkContext& c) {
         if (!model_->hasResolution()) (void)model_->writeResolution();
         char statement[1024];
         const int written = writeGeometryStatement(geometry_, model_->resolution, statement, sizeof statement);
-        if (model_->findGeometry(geometry_.id, type) != nullptr) (void)model_->replaceGeometry(geometry_.id, type, geometry_);
-        else (void)model_->insertGeometry(geometry_);
+        if (model_->findGeometry(geometry_.id, type) != nullptr) {
+            (void)model_->replaceGeometry(geometry_.id, type, geometry_);
+        } else if (geometry_.id != 0 && model_->geometryCount >= ScriptContent::maxGeometries) {
+            c.message = formatText("%s %u cannot be stored: the script holds %d detectors.",
+                                   detectorLabel(type, "").c_str(), static_cast<unsigned>(geometry_.id),
+                                   ScriptContent::maxGeometries);
+            return 1;
+        } else {
+            (void)model_->insertGeometry(geometry_);
+        }
         // The model leaves its text as it was when the statement does not fit;
         // an element without id (the document's pattern for a new detector)
         // stores nothing.
@@ -529,14 +552,18 @@ std::int32_t XmlRulesParser::onRoutePosition(WalkContext& c) { return position(c
 
 std::int32_t XmlRulesParser::onFieldDebounceTime(WalkContext& c) {
     double s = 0;
-    if (!readReal(c.value, s) || !within(s, 0, 4294967)) return fail(c, 2, "Field debounce time out of range.");
+    if (!readReal(c.value, s) || !within(s, 0, longestScriptSeconds)) {
+        return fail(c, 2, "Field debounce time out of range.");
+    }
     geometry_.debounceMs = static_cast<std::uint32_t>(std::trunc(s * 1000.0));
     return walkContinue;
 }
 
 std::int32_t XmlRulesParser::onLineDebounceTime(WalkContext& c) {
     double s = 0;
-    if (!readReal(c.value, s) || !within(s, 0, 4294967)) return fail(c, 3, "Line debounce time is out of range.");
+    if (!readReal(c.value, s) || !within(s, 0, longestScriptSeconds)) {
+        return fail(c, 3, "Line debounce time is out of range.");
+    }
     geometry_.debounceMs = static_cast<std::uint32_t>(std::trunc(s * 1000.0));
     return walkContinue;
 }
@@ -700,7 +727,8 @@ std::int32_t XmlRulesParser::onCrowdDetectionCrowdDensity(WalkContext& c) {
 std::int32_t XmlRulesParser::onCrowdDetectionCrowdFieldID(WalkContext& c) {
     std::int64_t v = 0;
     if (!readInteger(c.value, v) || v < 0 || v > 3) return fail(c, 3, "Invalid crowd field id.");
-    return setKey(c, 8, nullptr, smart_string::fromInt(static_cast<std::int32_t>(v)).c_str(),
+    // 0 is no crowd field (the script has no crowd field 0).
+    return setKey(c, 8, nullptr, v == 0 ? "" : smart_string::fromInt(static_cast<std::int32_t>(v)).c_str(),
                   "Cannot set crowd detection field id.");
 }
 
@@ -730,7 +758,7 @@ std::int32_t XmlRulesParser::onLoiteringRadius(WalkContext& c) {
 
 std::int32_t XmlRulesParser::onLoiteringTime(WalkContext& c) {
     std::int64_t v = 0;
-    if (!readInteger(c.value, v) || v <= 0 || v > 1000000) return fail(c, 3, "Loitering time is not set.");
+    if (!readInteger(c.value, v) || v <= 0 || v > longestScriptSeconds) return fail(c, 3, "Loitering time is not set.");
     return setKey(c, 12, "s", smart_string::fromInt(static_cast<std::int32_t>(v)).c_str(), "Loitering time cannot be set.");
 }
 

@@ -27,6 +27,24 @@ void pathOf(const char* line, const char*& begin, const char*& end) {
 
 bool startsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
+// The element a request's path names: its last segment, or the one before a
+// final id.
+std::string namedElement(const char* line) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    pathOf(line, begin, end);
+    std::string path(begin, end);
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    std::size_t slash = path.find_last_of('/');
+    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!last.empty() && last.find_first_not_of("0123456789") == std::string::npos && slash != std::string::npos) {
+        path.erase(slash);
+        slash = path.find_last_of('/');
+        last = slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+    return last;
+}
+
 }  // namespace
 
 smart_string XmlRulesParser::errorReply(std::int32_t code) {
@@ -202,7 +220,10 @@ void XmlRulesParser::request(smart_string& reply, const char* line, const char* 
         }
         target = holder.first_child();
     }
-    if (!target || (whole && std::strcmp(target.name(), "Rules") != 0)) {
+    // Content that is not the element the path names would reach no handler
+    // and change nothing.
+    if (!target || (whole && std::strcmp(target.name(), "Rules") != 0) ||
+        (!whole && !remove && content[0] != '\0' && namedElement(line) != target.name())) {
         reply = errorReply(3);
         return;
     }

@@ -544,15 +544,16 @@ void XmlRulesParser::writeTask(pugi::xml_node rules, const TaskContent& t, const
                        keyOr(e, "g3", "100"), "0-100");
             }
             if (keySet(e, "h1")) {
+                // An unset bound renders as the slowest or the fastest class.
                 pugi::xml_node speed = kindNode.append_child("Speed");
-                choice(speed, "Min", "Min. speed", VocabularyId::speedClass, e->value("h2").toInt(), false);
-                choice(speed, "Max", "Max. speed", VocabularyId::speedClass, e->value("h3").toInt(), false);
+                choice(speed, "Min", "Min. speed", VocabularyId::speedClass, keyOr(e, "h2", "0").toInt(), false);
+                choice(speed, "Max", "Max. speed", VocabularyId::speedClass, keyOr(e, "h3", "2").toInt(), false);
             }
         }
     } else if (code == 42) {
         if (TaskElement* e = tpl->findElement(2, 'b')) {
             number(kindNode, "MinObjectSize", "Min. object size [% of area]",
-                   (keySet(e, "h1") ? e->value("h2") : smart_string::borrow("0")).c_str(), "0-100");
+                   (keySet(e, "h1") ? keyOr(e, "h2", "0") : smart_string::borrow("0")).c_str(), "0-100");
         }
     }
     destroyTask(tpl);

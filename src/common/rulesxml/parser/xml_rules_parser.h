@@ -269,6 +269,7 @@ private:
                    const smart_string* ranges);
     void finishLoad();
     std::int32_t fail(WalkContext& c, std::int32_t code, const char* text);
+    std::int32_t weightsFit(WalkContext& c);
     void clearGathered();
     bool hasGathered(int g) const { return !gathered_[g].empty(); }
     std::int32_t detectorEnter(WalkContext& c, std::uint16_t type);

@@ -205,6 +205,13 @@ void Task::readValuesLine(const char* text) {
     }
 }
 
+bool Task::identifiersExhausted() const {
+    for (const TaskElement* e : elements_) {
+        if (e != nullptr && e->kind() == 37 && static_cast<const EIDCreatorElement*>(e)->exhausted()) return true;
+    }
+    return false;
+}
+
 smart_string Task::renderTask() {
     smart_string body;
     if (templateText_ != nullptr) {

@@ -52,6 +52,9 @@ public:
     smart_string renderTask();
     smart_string valuesLine();
     void readValuesLine(const char* text);
+    // Whether the last render needed a state or event identifier that the
+    // script had no more of.
+    bool identifiersExhausted() const;
 
     std::uint8_t type() const { return type_; }
     std::uint8_t index() const { return index_; }

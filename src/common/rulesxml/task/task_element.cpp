@@ -512,6 +512,7 @@ bool EIDCreatorElement::parseValue(const char*, const char* text, std::int32_t l
 }
 
 void EIDCreatorElement::render() {
+    exhausted_ = false;
     if (usedIds_ != nullptr && id_ == 0 && maskSelect_ > 0) {
         std::uint32_t mask = 0;
         if (maskSelect_ & 1) mask |= usedIds_[0];
@@ -529,6 +530,8 @@ void EIDCreatorElement::render() {
             // same kind (two counters) does not take it again.
             if (maskSelect_ & 2) usedIds_[1] |= bit;
             if (maskSelect_ & 8) usedIds_[4] |= bit;
+        } else {
+            exhausted_ = true;
         }
     }
     putInt(id_);

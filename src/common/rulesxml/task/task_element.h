@@ -217,12 +217,16 @@ public:
         id_ = id;
     }
     std::uint32_t id() const { return id_; }
+    // Whether the last render wanted an identifier and none was free (it
+    // wrote 0, which no script accepts).
+    bool exhausted() const { return exhausted_; }
     // The identifier is the decimal value of the text, whatever the key.
     bool parseValue(const char* key, const char* text, std::int32_t length) override;
     void render() override;
 
 private:
     bool lowFirst_ = false;
+    bool exhausted_ = false;
     std::int32_t maskSelect_ = 7;
     std::uint32_t* usedIds_;
     std::uint32_t id_ = 0;

@@ -173,6 +173,14 @@ TEST_F(Compiler, RefusedValuesStopTheLoadWithTheirText) {
          "Field debounce time out of range."},
         {"<Detectors><Line id=\"1\"><DebounceTime>-1</DebounceTime></Line></Detectors>", 3,
          "Line debounce time is out of range."},
+        // Times beyond those the script's statements take.
+        {"<Detectors><Field id=\"1\"><DebounceTime>23860.5</DebounceTime></Field></Detectors>", 2,
+         "Field debounce time out of range."},
+        {"<Detectors><Line id=\"1\"><DebounceTime>4294967</DebounceTime></Line></Detectors>", 3,
+         "Line debounce time is out of range."},
+        {"<Detectors><Field id=\"1\"/></Detectors><Task id=\"1\"><Type><item selected=\"true\">Loitering</item>"
+         "</Type><Loitering><FieldID>1</FieldID><Time>23861</Time></Loitering></Task>",
+         3, "Loitering time is not set."},
         {"<Detectors><Line id=\"1\"><Direction type=\"choice\"><item selected=\"true\">Up</item></Direction></Line>"
          "</Detectors>",
          3, "Invalid line direction mode cannot be set."},
@@ -188,6 +196,19 @@ TEST_F(Compiler, RefusedValuesStopTheLoadWithTheirText) {
         {"<Task id=\"1\"><Type><item selected=\"true\">Custom</item></Type><Custom><Script>//@Task T:0 V:0 I:2 \"B\" "
          "{\nexternal Event #2 := { Stopped };\n</Script></Custom></Task>",
          3, "Task script holds a task block line."},
+        // Colour weights beyond the 255 that a histogram holds in all.
+        {"<Detectors><Field id=\"1\"/></Detectors><Task id=\"1\"><Type><item selected=\"true\">ObjectInField</item>"
+         "</Type><ObjectInField><FieldID>1</FieldID><ObjectProperty><ColorHistogram>"
+         "<Color><RGB>#ff0000</RGB><Weight>100</Weight></Color><Color><RGB>#00ff00</RGB><Weight>100</Weight></Color>"
+         "<Color><RGB>#0000ff</RGB><Weight>56</Weight></Color><Precision>2</Precision></ColorHistogram>"
+         "</ObjectProperty></ObjectInField></Task>",
+         3, "Color weight is out of range."},
+        // Ids beyond those that the script's tasks and detectors can carry.
+        {"<Task id=\"17\"><Name>A</Name></Task>", 0, "Task index exceeds maximum range (>16)."},
+        {"<Task id=\"257\"><Name>A</Name></Task>", 0, "Task index exceeds maximum range (>16)."},
+        {"<Detectors><Field id=\"33\"/></Detectors>", 1, "Max. number of areas exceeeded."},
+        {"<Detectors><Line id=\"33\"/></Detectors>", 1, "Max. number of lines exceeeded."},
+        {"<Detectors><Route id=\"300\"/></Detectors>", 1, "Max. number of routes exceeeded."},
     };
     for (const Refusal& c : cases) {
         kiv::XmlRulesParser parser(352, 288);
@@ -201,7 +222,8 @@ TEST_F(Compiler, RefusedValuesStopTheLoadWithTheirText) {
 
 TEST_F(Compiler, LimitsAcceptTheirLastValue) {
     kiv::XmlRulesParser parser(352, 288);
-    const std::string text = rules("<Detectors><Route id=\"1\"><MaxGap>100</MaxGap><MinPatch>0</MinPatch></Route></Detectors>");
+    const std::string text = rules("<Detectors><Route id=\"1\"><MaxGap>100</MaxGap><MinPatch>0</MinPatch></Route>"
+                                   "<Line id=\"1\"><DebounceTime>23860</DebounceTime></Line></Detectors>");
     (void)parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr);
     ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
     const ScriptGeometry* route = parser.model().findGeometry(1, geometryRoute);
@@ -209,6 +231,9 @@ TEST_F(Compiler, LimitsAcceptTheirLastValue) {
     EXPECT_EQ(route->route.maxGap, 100);
     EXPECT_EQ(route->route.minPercentage, 0);
     EXPECT_EQ(route->route.pointCount, 2);
+    const ScriptGeometry* line = parser.model().findGeometry(1, geometryLine);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->debounceMs, 23860000u);
 }
 
 TEST_F(Compiler, MalformedDocumentsAreRefusedWithTheirLine) {
@@ -327,6 +352,9 @@ TEST_F(Compiler, SettingsGoToTheKeysTheTemplatesRead) {
         // A Min alone on a fresh range takes the default maximum.
         {"ObjectInField", "<FieldID>1</FieldID><ObjectProperty><AspectRatio><Min>2</Min></AspectRatio></ObjectProperty>",
          "//[1.a=s1:1;1.b=1;1.f=32;2.a=(c1:1,c3:34.0,c2:2);"},
+        // Crowd field 0 is none, as for the other detector references.
+        {"CrowdDetection", "<CrowdFieldID>2</CrowdFieldID>", "//[1.a=2;1.b="},
+        {"CrowdDetection", "<CrowdFieldID>0</CrowdFieldID>", "//[1.b="},
     };
     for (const Case& c : cases) {
         const std::string body = loadTask(c.type, c.children);
@@ -750,6 +778,18 @@ bool compiles(const char* text) {
     return check.parse(text, false) == 0;
 }
 
+// Compiles and the checker reports nothing (an id out of range is reported
+// without failing the compile).
+bool checksWithoutMessages(const char* text) {
+    struct Count final : SyntaxCheckerCallback {
+        void onSyntaxError(std::int32_t, std::int32_t, const char*) override { ++errors; }
+        void onErrorDetail(std::int32_t, std::int32_t, const char*) override {}
+        int errors = 0;
+    } count;
+    ScriptContent check(352, 288, &count);
+    return check.parse(text, false) == 0 && count.errors == 0;
+}
+
 TEST_F(Compiler, DeletingEveryDetectorOfAKindDeletesTheTasksThatUsedThem) {
     kiv::XmlRulesParser parser(352, 288);
     ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));
@@ -763,9 +803,114 @@ TEST_F(Compiler, DeletingEveryDetectorOfAKindDeletesTheTasksThatUsedThem) {
     EXPECT_TRUE(compiles(parser.model().text())) << parser.model().text();
 }
 
+TEST_F(Compiler, ATaskThatFindsNoFreeStateIdIsRefused) {
+    // Each task of fields met in order, with an object filter, takes its own
+    // id and four states.
+    const std::string fields = rules(
+        "<Detectors><Field id=\"1\"/><Field id=\"2\"/><Field id=\"3\"/></Detectors>");
+    const char* ordered =
+        "<Task><Name>X</Name><Type><item selected=\"true\">ObjectInField</item></Type><ObjectInField>"
+        "<FieldID id=\"1\">1</FieldID><FieldID id=\"2\">2</FieldID><FieldID id=\"3\">3</FieldID>"
+        "<ObjectProperty><Area><Min>1</Min><Max>5</Max></Area></ObjectProperty><Ordered>true</Ordered>"
+        "</ObjectInField></Task>";
+    kiv::XmlRulesParser parser(352, 288);
+    (void)parser.parse(fields.c_str(), writtenDevice(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    std::string refused;
+    int stored = 0;
+    for (int i = 0; i < 16 && refused.empty(); ++i) {
+        smart_string reply;
+        parser.request(reply, "POST /Rules/Task", ordered, false);
+        if (std::strncmp(reply.c_str(), "<data", 5) == 0) refused = reply.c_str();
+        else ++stored;
+    }
+    EXPECT_EQ(refused, "<data error=\"1\">Operation is not allowed on the requested element.</data>");
+    EXPECT_EQ(parser.model().taskCount, stored);
+    EXPECT_TRUE(checksWithoutMessages(parser.model().text())) << parser.model().text();
+}
+
+TEST_F(Compiler, APostOfDetectorsAddsThemAndKeepsTheOthersAndTheirTasks) {
+    kiv::XmlRulesParser parser(352, 288);
+    ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));
+    smart_string reply;
+    parser.request(reply, "POST /Rules/Detectors", "<Detectors><Field id=\"3\"/></Detectors>", false);
+    EXPECT_NE(std::strncmp(reply.c_str(), "<data", 5), 0) << reply.c_str();
+    for (int id = 1; id <= 3; ++id) EXPECT_NE(parser.model().findGeometry(id, geometryField), nullptr) << id;
+    EXPECT_EQ(parser.model().taskCount, 2) << parser.model().text();
+}
+
+TEST_F(Compiler, ContentThatIsNotTheElementOfThePathIsRefused) {
+    const char* invalid = "<data error=\"3\">Request content is invalid.</data>";
+    struct Case {
+        const char* line;
+        const char* content;
+        bool accepted;
+    } cases[] = {
+        {"PUT /Rules/Task/1/Name", "<Nam>X</Nam>", false},
+        {"PUT /Rules/Task/1", "<Field><DebounceTime>3</DebounceTime></Field>", false},
+        {"POST /Rules/Task", "<Field/>", false},
+        {"PUT /Rules/Detectors/Field/1", "<Line/>", false},
+        {"PUT /Rules/Task/1/Name", "<Name>X</Name>", true},
+        {"PUT /Rules/Task/1/", "<Task><Name>X</Name></Task>", true},
+        {"PUT /Rules/Detectors/Field/1/DebounceTime?x=1", "<DebounceTime>3</DebounceTime>", true},
+    };
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser parser(352, 288);
+        ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));
+        smart_string reply;
+        parser.request(reply, c.line, c.content, false);
+        if (c.accepted) EXPECT_STRNE(reply.c_str(), invalid) << c.line;
+        else EXPECT_STREQ(reply.c_str(), invalid) << c.line;
+    }
+}
+
+TEST_F(Compiler, DeletingEveryTaskLeavesNoTask) {
+    kiv::XmlRulesParser parser(352, 288);
+    ASSERT_TRUE(parser.parse(twoFieldTasks, writtenDevice(), nullptr));
+    smart_string reply;
+    parser.request(reply, "DELETE /Rules/Task", "", false);
+    EXPECT_STREQ(reply.c_str(), "");
+    EXPECT_EQ(parser.model().taskCount, 0) << parser.model().text();
+    EXPECT_EQ(std::strstr(parser.model().text(), "//@Task"), nullptr) << parser.model().text();
+    EXPECT_NE(parser.model().findGeometry(2, geometryField), nullptr);
+}
+
 }  // namespace
 
 namespace {
+
+// A request that gives one value of a stored colour changes that value only.
+TEST_F(Compiler, ARequestOnOneValueOfAColourKeepsTheOther) {
+    const char* script =
+        "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+        "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) ObjectSet(FootPoint) };\n"
+        "//@Task T:1 V:0 I:1 \"A\" {\n//[1.a=1;1.b=1;1.f=32;3.a=(c:2a1e4914,pr:2,i:1);]\n"
+        "ColorHistogram #1:= { HSV(60,38,62,30) HSV(120,38,37,20)  Similarity(75) Outlier(50) };\n"
+        "ObjectState #32 := SimilarToColor #1;\nexternal ObjectState #1 := InsideField #1 and ObjectState #32;\n"
+        "external Event #1 := OnSet ObjectState #1;\n//@}\n";
+    struct Case {
+        const char* line;
+        const char* content;
+        const char* colours;
+    } cases[] = {
+        {"PUT /Rules/Task/1/ObjectInField/ObjectProperty/ColorHistogram/Color/1", "<Color><Weight>50</Weight></Color>",
+         "c:2a324914"},
+        {"PUT /Rules/Task/1/ObjectInField/ObjectProperty/ColorHistogram/Color/1/Weight", "<Weight>40</Weight>",
+         "c:2a284914"},
+        {"PUT /Rules/Task/1/ObjectInField/ObjectProperty/ColorHistogram/Color/2", "<Color><RGB>#ff0000</RGB></Color>",
+         "c:2a1e0f14"},
+    };
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser parser(352, 288);
+        ASSERT_TRUE(parser.parse(script, writtenDevice(), nullptr));
+        smart_string reply;
+        parser.request(reply, c.line, c.content, false);
+        EXPECT_STREQ(reply.c_str(), "") << c.line;
+        TaskContent t;
+        ASSERT_EQ(parser.model().getTask(1, t), 0) << c.line;
+        EXPECT_NE(valuesOf(t.body().c_str()).find(c.colours), std::string::npos) << c.line << "\n" << t.body().c_str();
+    }
+}
 
 // A request on an element inside a task changes that element of the task
 // and keeps the rest of it.
@@ -891,6 +1036,16 @@ TEST_F(Compiler, WhatDoesNotFitTheScriptFailsTheLoadOrTheRequest) {
     nearlyFull.request(reply, "POST /Rules/Detectors/Field", "", false);
     EXPECT_STREQ(reply.c_str(), internal);
     EXPECT_EQ(nearlyFull.model().geometryCount, 0);
+
+    // The script holds 40 detectors whatever their length.
+    std::string many = "<Rules><Detectors>";
+    for (int i = 1; i <= 32; ++i) many += "<Field id=\"" + std::to_string(i) + "\"/>";
+    for (int i = 1; i <= 9; ++i) many += "<Line id=\"" + std::to_string(i) + "\"/>";
+    many += "</Detectors></Rules>";
+    kiv::XmlRulesParser crowded(352, 288);
+    EXPECT_FALSE(crowded.parse(many.c_str(), writtenDevice(), nullptr));
+    EXPECT_EQ(crowded.loadError().code, 1);
+    EXPECT_STREQ(crowded.loadError().message.c_str(), "Line 9 cannot be stored: the script holds 40 detectors.");
 }
 
 }  // namespace
@@ -952,6 +1107,37 @@ TEST_F(Compiler, TasksWrittenAsTheirScriptLoadBackWithIt) {
         EXPECT_STREQ(b.name().c_str(), a.name().c_str()) << task;
         EXPECT_STREQ(b.body().c_str(), a.body().c_str()) << task << "\n" << written;
         EXPECT_EQ(documentOf(second), written) << task;
+    }
+}
+
+// A filter that is on with an unset bound renders that bound's default; the
+// document gives it the same default rather than a value it refuses.
+TEST_F(Compiler, FiltersWithAnUnsetBoundLoadBackFromTheirDocument) {
+    const char* detectors =
+        "Resolution := { Min(-1, -1) Max(1, 1) };\n"
+        "Field #1 := { Point(-0.5, -0.5) Point(0.5, -0.5) Point(0.5, 0.5) ObjectSet(FootPoint) };\n";
+    struct Case {
+        const char* task;
+        const char* rendered;
+    };
+    const Case cases[] = {
+        // A minimum speed class and no maximum.
+        {"//@Task T:40 V:0 I:1 \"Flow\" {\n//[1.a=1;1.b=1;2.b=(h1:1,h2:1);]\nFlowDetector #1 := {  Velocity(19,*) "
+         "Field #1};\nexternal SimpleState #1 := DetectedFlow #1;\n//@}\n",
+         "FlowDetector #1 := {  Velocity(19,*) Field #1};"},
+        // A size filter without its minimum.
+        {"//@Task T:42 V:0 I:1 \"Motion\" {\n//[1.a=1;1.b=1;2.b=h1:1;]\nMotionDetector #1 := { Size(0,100) Field #1};\n"
+         "external SimpleState #1 := DetectedMotion #1;\n//@}\n",
+         "external SimpleState #1 := DetectedMotion #1;"},
+    };
+    for (const Case& c : cases) {
+        kiv::XmlRulesParser first(352, 288);
+        ASSERT_TRUE(first.parse((std::string(detectors) + c.task).c_str(), writtenDevice(), nullptr)) << c.task;
+        const std::string written = documentOf(first);
+        kiv::XmlRulesParser second(352, 288);
+        (void)second.parse(written.c_str(), writtenDevice(), nullptr);
+        EXPECT_EQ(second.loadError().code, -1) << c.task << second.loadError().message.c_str() << "\n" << written;
+        EXPECT_NE(std::strstr(second.model().text(), c.rendered), nullptr) << c.task << second.model().text();
     }
 }
 

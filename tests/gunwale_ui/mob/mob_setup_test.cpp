@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/share/rule_engine/compiler/syntax_checker.h"
 #include "common/share/vcd/config/config_record_blobs.h"
 #include "common/wizard/dialog/ship_area/ship_area_page.h"
 #include "common/wizard/dialog/tabs/config_tabs.h"
@@ -18,6 +19,7 @@
 #include "gunwale_ui/popup/popup.h"
 #include "platform/win32/base/registry_testing.h"
 #include "support/drawing.h"
+#include "support/host/host_panel.h"
 #include "support/host/plugin_host.h"
 #include "support/plugin_process.h"
 #include "support/setup_windows.h"
@@ -384,4 +386,47 @@ TEST_F(ConfigurationMode, TheSecondEditorModeKeepsOnlyItsOwnBits) {
     EXPECT_FALSE(plugin->setup().settingsOpen());
     EXPECT_TRUE(editorShown());
     EXPECT_FALSE(hooked());
+}
+
+// The set-up model owns the editor: an edit in the view is taken into the
+// record and the set-up window (here the host's panel) hears that the
+// configuration changed; a deletion also refreshes the pages.
+TEST_F(ConfigurationMode, TheSetUpHearsOfTheEditorsChanges) {
+    // The editor's fields are compiled into the script.
+    const bool installed = installSyntaxChecker();
+    showView();
+    plugin->setMode(0, 0xFF55);
+    pluginhost::HostPanel panel(view->window(), 360, 0);
+    EXPECT_FALSE(answer("subpagenames").empty());
+    ASSERT_EQ(plugin->setOption("propertyPanel", panel.optionValue().c_str()), 0);
+    pluginhost::HostView::pumpUntilIdle();
+    std::vector<std::string> log;
+    testsupport::LoggingWindow page(&log, "page");
+    ASSERT_TRUE(page.make());
+    model().pages[0] = &page;
+    const auto configurationChanges = [&] {
+        int n = 0;
+        for (const auto& m : panel.received(pluginhost::HostPanel::kChangedMessage)) n += m.wParam == 0 ? 1 : 0;
+        return n;
+    };
+    GraphicEditor& editor = plugin->editor();
+    editor.clearHoverObject(nullptr);
+
+    panel.clear();
+    ASSERT_NE(editor.createField(), nullptr);
+    testsupport::pumpMessages();
+    EXPECT_EQ(configurationChanges(), 1) << "a new field";
+    EXPECT_NE(plugin->record().script.findGeometry(1, objectKind::kField), nullptr) << plugin->record().script.text();
+
+    ASSERT_TRUE(editor.selectObject(objectKind::kField, 1));
+    panel.clear();
+    log.clear();
+    editor.deleteSelectedTask();
+    testsupport::pumpMessages();
+    EXPECT_EQ(editor.findObjectByKind(objectKind::kField, 1), nullptr);
+    EXPECT_EQ(plugin->record().script.findGeometry(1, objectKind::kField), nullptr) << plugin->record().script.text();
+    EXPECT_EQ(configurationChanges(), 1) << "a deletion";
+    EXPECT_GT(std::count(log.begin(), log.end(), "page: cmd 8065"), 0);
+    model().pages[0] = nullptr;
+    if (installed) (void)uninstallSyntaxChecker();
 }

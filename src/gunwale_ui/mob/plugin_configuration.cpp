@@ -177,7 +177,10 @@ void Plugin::dumpConfiguration(const char* kind, const std::uint8_t* data, std::
 bool Plugin::setConfigurationError(const char* between, const char* error) {
     // The engine's text is read within its part.
     const std::string text(error != nullptr ? error : "", error != nullptr ? strnlen(error, kPartSize) : 0);
-    if (setup_->model().popup == nullptr) return false;
+    // The set-up window: the "Settings" window or the host's panel that
+    // holds the pages.
+    const MainMenuMOB& model = setup_->model();
+    if (model.popup == nullptr && model.parentWindow == nullptr) return false;
     std::u16string message(tr("Task_Wizard", u"Script is invalid or too complex."));
     if (!text.empty()) message += plat::utf8ToUtf16(between) + plat::utf8ToUtf16(text) + u"\n";
     const std::size_t n = std::min(message.size(), kMessageSize - 1);

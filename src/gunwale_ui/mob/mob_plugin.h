@@ -222,6 +222,8 @@ private:
     // The editor's ship area filled (verified) when the last check allows 2D
     // processing, an outline otherwise; redrawn when that changes.
     void showShipAreaVerified();
+    // The "Settings" window closed; a box still open counts as cancelled.
+    void closeSetupWindow();
     // The record's resolution taken from a frame-info tag.
     void frameSizeChanged(std::uint16_t skip, std::uint16_t width, std::uint16_t height);
 

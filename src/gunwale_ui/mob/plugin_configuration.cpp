@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/show_message_box.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/config/versions/config_graph_wrapper.h"
 #include "common/share/vcd/config/config_encoder.h"
@@ -495,6 +496,13 @@ bool taskVersion(std::uint32_t version) {
 
 }  // namespace
 
+void Plugin::closeSetupWindow() {
+    // A box of a page still open counts as cancelled: the page goes with
+    // the window.
+    if (setup_->settingsOpen()) resetMessageBoxFlag();
+    setup_->model().closeSettings();
+}
+
 void Plugin::setMode(int mode, unsigned flags) {
     lock::ScopedLock guard(&mutex_);
     if (log_->tracing()) log_->traceLine(__FILE__, __LINE__, "setMode %X %X start", static_cast<unsigned>(mode), flags);
@@ -505,7 +513,7 @@ void Plugin::setMode(int mode, unsigned flags) {
     const unsigned editorBits = working & 0xFF00;
     if (editorBits != 0xFF00) {
         MOB::removeKeyboardHook(this);
-        model.closeSettings();
+        closeSetupWindow();
         pendingSetup_ = false;
     }
     const unsigned canvasFlags = canvas_.displayFlags() & 0xFF;
@@ -536,7 +544,7 @@ void Plugin::setMode(int mode, unsigned flags) {
                 pendingSetup_ = false;
             }
         } else if (panelMode_) {
-            model.closeSettings();
+            closeSetupWindow();
         }
         if (taskVersion(record_->version)) working |= 0x100;
     } else if (editorBits == 0xE700) {

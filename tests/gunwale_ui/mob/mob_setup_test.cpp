@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/show_message_box.h"
 #include "common/share/rule_engine/compiler/syntax_checker.h"
 #include "common/share/vcd/config/config_record_blobs.h"
 #include "common/wizard/dialog/ship_area/ship_area_page.h"
@@ -17,6 +18,7 @@
 #include "gunwale_ui/global_objects.h"
 #include "gunwale_ui/mob/mob_plugin.h"
 #include "gunwale_ui/popup/popup.h"
+#include "platform/win32/base/message_box_testing.h"
 #include "platform/win32/base/registry_testing.h"
 #include "support/drawing.h"
 #include "support/host/host_panel.h"
@@ -429,4 +431,31 @@ TEST_F(ConfigurationMode, TheSetUpHearsOfTheEditorsChanges) {
     EXPECT_GT(std::count(log.begin(), log.end(), "page: cmd 8065"), 0);
     model().pages[0] = nullptr;
     if (installed) (void)uninstallSyntaxChecker();
+}
+
+// A page's box still open when the host closes the set-up window counts as
+// cancelled: the page that asked is gone with the window and must not go on.
+TEST_F(ConfigurationMode, ABoxStillOpenWhenTheHostClosesTheSetUpCountsAsCancelled) {
+    struct Case {
+        const char* what;
+        void (*host)(MOB::Plugin&);
+        int answer;
+    };
+    const Case cases[] = {
+        {"configuration mode ends", [](MOB::Plugin& p) { p.setMode(0, 0x55); }, 0},
+        {"the panel option without a value", [](MOB::Plugin& p) { (void)p.setOption("propertyPanel", nullptr); }, 0},
+        {"the set-up stays", [](MOB::Plugin& p) { p.setMode(0, 0xFF55); }, IDOK},
+    };
+    showView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plugin->setMode(0, 0xFF55);
+        pluginhost::HostView::pumpUntilIdle();
+        ASSERT_TRUE(plugin->setup().settingsOpen());
+        plat::win32::testing::ScopedMessageBoxResponder responder([&](const plat::win32::MessageBoxRequest&) {
+            c.host(*plugin);
+            return IDOK;
+        });
+        EXPECT_EQ(showMessageBox(nullptr, smart_wstring::fromUtf8("Note"), smart_wstring(), MB_OK), c.answer);
+    }
 }

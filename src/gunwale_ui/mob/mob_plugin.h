@@ -222,6 +222,8 @@ private:
     // The editor's ship area filled (verified) when the last check allows 2D
     // processing, an outline otherwise; redrawn when that changes.
     void showShipAreaVerified();
+    // The "Settings" window closed; a box still open counts as cancelled.
+    void closeSetupWindow();
     // The record's resolution taken from a frame-info tag.
     void frameSizeChanged(std::uint16_t skip, std::uint16_t width, std::uint16_t height);
 
@@ -285,14 +287,19 @@ private:
     static constexpr std::size_t kMessageSize = 2028;
     char16_t messageBuffer_[kMessageSize] = {};
 
-    // The editor's owner until the set-up model owns it: the record, and
-    // every change stored into the record's parts at once.
+    // The editor's owner is the set-up model: an edit is stored into the
+    // record's parts at once (the model calls the configuration callback)
+    // and the set-up window hears of it; a deletion refreshes the pages.
     class EditorLink final : public EditorOwner, public ConfigurationCallback {
     public:
         explicit EditorLink(Plugin& plugin) : plugin_(plugin) {}
         ConfigDataBase* configuration() override { return plugin_.record_; }
-        void changed() override { updateLocalConfiguration(); }
-        void editChanged() override {}
+        void changed() override {
+            if (plugin_.setup_ != nullptr) plugin_.setup_->model().changed();
+        }
+        void editChanged() override {
+            if (plugin_.setup_ != nullptr) plugin_.setup_->model().editChanged();
+        }
         void updateLocalConfiguration() override { (void)plugin_.updateLocalConfiguration(true); }
 
     private:

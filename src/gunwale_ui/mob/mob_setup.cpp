@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/foundation/help_topic.h"
+#include "common/foundation/show_message_box.h"
 #include "common/wizard/dialog/tabs/config_tabs.h"
 #include "gunwale_ui/popup/popup.h"
 
@@ -90,10 +91,14 @@ void SetupModel::setLanguage(const std::string& language) {
 }
 
 void SetupModel::closeSetup() {
+    CWnd* tabs = model_.pages[MainMenuMOB::kConfigTab];
+    // A box of a page still open counts as cancelled: the page goes with
+    // the window.
+    if (settingsOpen() || (tabs != nullptr && tabs->GetSafeHwnd() != nullptr)) resetMessageBoxFlag();
     model_.closeSettings();
     // Pages in a host's panel go with their window; the tab dialog tells
     // the model when it is destroyed.
-    CWnd* tabs = model_.pages[MainMenuMOB::kConfigTab];
+    tabs = model_.pages[MainMenuMOB::kConfigTab];
     if (tabs != nullptr && tabs->GetSafeHwnd() != nullptr) (void)tabs->DestroyWindow();
     model_.pages[MainMenuMOB::kConfigTab] = nullptr;
 }

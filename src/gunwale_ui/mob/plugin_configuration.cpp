@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/show_message_box.h"
 #include "common/foundation/trace_log.h"
 #include "common/share/vcd/config/versions/config_graph_wrapper.h"
 #include "common/share/vcd/config/config_encoder.h"
@@ -177,7 +178,10 @@ void Plugin::dumpConfiguration(const char* kind, const std::uint8_t* data, std::
 bool Plugin::setConfigurationError(const char* between, const char* error) {
     // The engine's text is read within its part.
     const std::string text(error != nullptr ? error : "", error != nullptr ? strnlen(error, kPartSize) : 0);
-    if (setup_->model().popup == nullptr) return false;
+    // The set-up window: the "Settings" window or the host's panel that
+    // holds the pages.
+    const MainMenuMOB& model = setup_->model();
+    if (model.popup == nullptr && model.parentWindow == nullptr) return false;
     std::u16string message(tr("Task_Wizard", u"Script is invalid or too complex."));
     if (!text.empty()) message += plat::utf8ToUtf16(between) + plat::utf8ToUtf16(text) + u"\n";
     const std::size_t n = std::min(message.size(), kMessageSize - 1);
@@ -492,6 +496,13 @@ bool taskVersion(std::uint32_t version) {
 
 }  // namespace
 
+void Plugin::closeSetupWindow() {
+    // A box of a page still open counts as cancelled: the page goes with
+    // the window.
+    if (setup_->settingsOpen()) resetMessageBoxFlag();
+    setup_->model().closeSettings();
+}
+
 void Plugin::setMode(int mode, unsigned flags) {
     lock::ScopedLock guard(&mutex_);
     if (log_->tracing()) log_->traceLine(__FILE__, __LINE__, "setMode %X %X start", static_cast<unsigned>(mode), flags);
@@ -502,7 +513,7 @@ void Plugin::setMode(int mode, unsigned flags) {
     const unsigned editorBits = working & 0xFF00;
     if (editorBits != 0xFF00) {
         MOB::removeKeyboardHook(this);
-        model.closeSettings();
+        closeSetupWindow();
         pendingSetup_ = false;
     }
     const unsigned canvasFlags = canvas_.displayFlags() & 0xFF;
@@ -533,7 +544,7 @@ void Plugin::setMode(int mode, unsigned flags) {
                 pendingSetup_ = false;
             }
         } else if (panelMode_) {
-            model.closeSettings();
+            closeSetupWindow();
         }
         if (taskVersion(record_->version)) working |= 0x100;
     } else if (editorBits == 0xE700) {

@@ -30,6 +30,7 @@ KivPluginBase::KivPluginBase(int searchLayer, const TabInfo* tabInfo, Canvas::Re
 }
 
 KivPluginBase::~KivPluginBase() {
+    *alive_ = false;
     {
         lock::ScopedLock guard(&mutex_);
         modeFlags_ = 0;
@@ -90,7 +91,17 @@ void KivPluginBase::setDisplay(HWND /*window*/, Gdiplus::Image* /*image*/, const
 void KivPluginBase::handleMessage(unsigned message, WPARAM wParamIn, LPARAM lParamIn) {
     const unsigned wParam = static_cast<unsigned>(wParamIn & 0xFFFF);
     const int lParam = static_cast<int>(static_cast<std::uint32_t>(lParamIn));
-    lock::ScopedLock guard(&mutex_);
+    // The instance may end while a plane handles the message: its mutex is
+    // then gone with it.
+    struct Held {
+        lock::MutexI& mutex;
+        std::shared_ptr<bool> alive;
+        ~Held() {
+            if (*alive) mutex.unlock();
+        }
+    };
+    mutex_.lock();
+    const Held guard{mutex_, alive_};
     if (canvas_.mutex() == nullptr) return;
     switch (message) {
     case WM_KEYDOWN:

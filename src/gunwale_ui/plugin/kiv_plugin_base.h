@@ -8,6 +8,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -105,6 +106,10 @@ protected:
     void* alarmUser_ = nullptr;
 
 private:
+    // Cleared by the destructor: a message whose handling ended the
+    // instance (a menu gives up the mutex while it is open) touches nothing
+    // of it afterwards.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // The window to post to: 0 none yet, all bits set stop. The object owns
     // it; the thread only reads it.
     static constexpr std::uintptr_t kStopCell = ~std::uintptr_t{0};

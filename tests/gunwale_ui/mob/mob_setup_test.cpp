@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/foundation/show_message_box.h"
+#include "common/share/rule_engine/compiler/syntax_checker.h"
 #include "common/share/vcd/config/config_record_blobs.h"
 #include "common/wizard/dialog/ship_area/ship_area_page.h"
 #include "common/wizard/dialog/tabs/config_tabs.h"
@@ -16,8 +18,10 @@
 #include "gunwale_ui/global_objects.h"
 #include "gunwale_ui/mob/mob_plugin.h"
 #include "gunwale_ui/popup/popup.h"
+#include "platform/win32/base/message_box_testing.h"
 #include "platform/win32/base/registry_testing.h"
 #include "support/drawing.h"
+#include "support/host/host_panel.h"
 #include "support/host/plugin_host.h"
 #include "support/plugin_process.h"
 #include "support/setup_windows.h"
@@ -384,4 +388,74 @@ TEST_F(ConfigurationMode, TheSecondEditorModeKeepsOnlyItsOwnBits) {
     EXPECT_FALSE(plugin->setup().settingsOpen());
     EXPECT_TRUE(editorShown());
     EXPECT_FALSE(hooked());
+}
+
+// The set-up model owns the editor: an edit in the view is taken into the
+// record and the set-up window (here the host's panel) hears that the
+// configuration changed; a deletion also refreshes the pages.
+TEST_F(ConfigurationMode, TheSetUpHearsOfTheEditorsChanges) {
+    // The editor's fields are compiled into the script.
+    const bool installed = installSyntaxChecker();
+    showView();
+    plugin->setMode(0, 0xFF55);
+    pluginhost::HostPanel panel(view->window(), 360, 0);
+    EXPECT_FALSE(answer("subpagenames").empty());
+    ASSERT_EQ(plugin->setOption("propertyPanel", panel.optionValue().c_str()), 0);
+    pluginhost::HostView::pumpUntilIdle();
+    std::vector<std::string> log;
+    testsupport::LoggingWindow page(&log, "page");
+    ASSERT_TRUE(page.make());
+    model().pages[0] = &page;
+    const auto configurationChanges = [&] {
+        int n = 0;
+        for (const auto& m : panel.received(pluginhost::HostPanel::kChangedMessage)) n += m.wParam == 0 ? 1 : 0;
+        return n;
+    };
+    GraphicEditor& editor = plugin->editor();
+    editor.clearHoverObject(nullptr);
+
+    panel.clear();
+    ASSERT_NE(editor.createField(), nullptr);
+    testsupport::pumpMessages();
+    EXPECT_EQ(configurationChanges(), 1) << "a new field";
+    EXPECT_NE(plugin->record().script.findGeometry(1, objectKind::kField), nullptr) << plugin->record().script.text();
+
+    ASSERT_TRUE(editor.selectObject(objectKind::kField, 1));
+    panel.clear();
+    log.clear();
+    editor.deleteSelectedTask();
+    testsupport::pumpMessages();
+    EXPECT_EQ(editor.findObjectByKind(objectKind::kField, 1), nullptr);
+    EXPECT_EQ(plugin->record().script.findGeometry(1, objectKind::kField), nullptr) << plugin->record().script.text();
+    EXPECT_EQ(configurationChanges(), 1) << "a deletion";
+    EXPECT_GT(std::count(log.begin(), log.end(), "page: cmd 8065"), 0);
+    model().pages[0] = nullptr;
+    if (installed) (void)uninstallSyntaxChecker();
+}
+
+// A page's box still open when the host closes the set-up window counts as
+// cancelled: the page that asked is gone with the window and must not go on.
+TEST_F(ConfigurationMode, ABoxStillOpenWhenTheHostClosesTheSetUpCountsAsCancelled) {
+    struct Case {
+        const char* what;
+        void (*host)(MOB::Plugin&);
+        int answer;
+    };
+    const Case cases[] = {
+        {"configuration mode ends", [](MOB::Plugin& p) { p.setMode(0, 0x55); }, 0},
+        {"the panel option without a value", [](MOB::Plugin& p) { (void)p.setOption("propertyPanel", nullptr); }, 0},
+        {"the set-up stays", [](MOB::Plugin& p) { p.setMode(0, 0xFF55); }, IDOK},
+    };
+    showView();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plugin->setMode(0, 0xFF55);
+        pluginhost::HostView::pumpUntilIdle();
+        ASSERT_TRUE(plugin->setup().settingsOpen());
+        plat::win32::testing::ScopedMessageBoxResponder responder([&](const plat::win32::MessageBoxRequest&) {
+            c.host(*plugin);
+            return IDOK;
+        });
+        EXPECT_EQ(showMessageBox(nullptr, smart_wstring::fromUtf8("Note"), smart_wstring(), MB_OK), c.answer);
+    }
 }

@@ -15,6 +15,7 @@
 #include "gunwale_ui/mob/mob_plugin.h"
 #include "platform/win32/base/registry_testing.h"
 #include "platform/win32/ui.h"
+#include "support/host/host_panel.h"
 #include "support/plugin_process.h"
 #include "support/run_program.h"
 #include "support/setup_windows.h"
@@ -231,6 +232,40 @@ TEST_F(PluginConfiguration, RefusedRulesLeaveRecordScriptAndEditorAsTheyWereAndT
     plugin->setup().model().closeSettings();
     // The view window goes before the instance.
     plugin->setDisplay(nullptr, nullptr, nullptr);
+}
+
+// With the pages in the host's panel the panel is the set-up window: a
+// refused configuration is told to the view there as well.
+TEST_F(PluginConfiguration, WithThePagesInTheHostsPanelARefusalIsToldToTheView) {
+    ASSERT_EQ(configure(0x000E0F02, configuration(0x000E0F02, 1)), 0);
+    std::vector<std::string> log;
+    testsupport::LoggingWindow view(&log, "view");
+    ASSERT_TRUE(view.make(nullptr, 0, 0, 352, 288));
+    Gdiplus::Bitmap image(176, 144);
+    const Gdiplus::Rect area(0, 0, 176, 144);
+    plugin->setDisplay(view.GetSafeHwnd(), &image, &area);
+    plugin->setMode(0, 0xFF55);
+    pluginhost::HostPanel panel(view.GetSafeHwnd(), 360, 0);
+    char names[512];
+    ASSERT_GT(plugin->getOption("subpagenames", names, sizeof names), 0);
+    ASSERT_EQ(plugin->setOption("propertyPanel", panel.optionValue().c_str()), 0);
+    testsupport::pumpMessages();
+    ASSERT_EQ(plugin->setup().model().popup, nullptr);
+    ASSERT_NE(GetWindow(panel.window(), GW_CHILD), nullptr) << "the pages are in the panel";
+
+    log.clear();
+    const std::string broken = "//@Task T:1 V:0 I:1 \"Broken\" {\nexternal Event #1 := NoSuchThing(;\n//@}\n";
+    EXPECT_EQ(configure(0x000E0F02, configuration(0x000E0F02, 7, broken)), -1);
+    const std::u16string message(plugin->messageBuffer());
+    EXPECT_EQ(message.rfind(u"Script is invalid or too complex.\nDevice error: ", 0), 0u)
+        << plat::utf16ToUtf8(message);
+    testsupport::pumpMessages();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "view: cmd f002"), 1);
+
+    plugin->setMode(0, 0x55);
+    EXPECT_EQ(plugin->setOption("propertyPanel", ""), 0);
+    plugin->setDisplay(nullptr, nullptr, nullptr);
+    testsupport::pumpMessages();
 }
 
 TEST_F(PluginConfiguration, OnlyTheLanguageOfTheOptionTagsIsApplied) {

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
 #include "common/ui/style/style.h"
 #include "host/sg/testhost/recording_host.h"
+#include "platform/mfc/mfc.h"
 #include "platform/win32/ui.h"
+#include "platform/win32/ui/menu_testing.h"
 #include "support/plain_window.h"
 
 namespace {
@@ -110,6 +114,44 @@ TEST(KivPluginBase, MouseMessagesPassOnlyWithTheMouseFlag) {
         plugin.handleMessage(message, 0, 0x00100010);
     }
     EXPECT_EQ(plane.messages, (std::vector<unsigned>{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDOWN}));
+}
+
+// A plane whose right click opens a menu, as the editor's does.
+class MenuPlane : public GraphicPlane {
+public:
+    int onMessage(unsigned message, unsigned, int, const Gdiplus::PointF&) override {
+        if (message != WM_RBUTTONDOWN) return 0;
+        CMenu menu;
+        menu.CreatePopupMenu();
+        menu.AppendMenuW(MF_STRING, 1, u"x");
+        answered = showMenu(menu) ? 1 : 0;
+        return 0;
+    }
+    int answered = -1;
+};
+
+// The host may end the instance while a plane's menu is open (the mutex is
+// given up meanwhile): once the menu returns, nothing of the instance is
+// touched, neither its other plane nor its mutex.
+TEST(KivPluginBase, AnInstanceEndedWhileAMenuIsOpenIsNotTouchedAgain) {
+    const HWND window = testsupport::createPlainWindow();
+    MenuPlane menuPlane;
+    RecordingPlane overlay;
+    alignas(TestPlugin) unsigned char storage[sizeof(TestPlugin)];
+    auto* plugin = new (storage) TestPlugin(nullptr, nullptr, &overlay);
+    plugin->canvas().attach(window, nullptr, nullptr);
+    plugin->canvas().setPlane(1, &menuPlane);
+    plugin->setMode(0, 0x1800);
+    plat::win32::testing::ScopedMenuResponder responder([&](const plat::win32::MenuRequest&) {
+        plugin->~TestPlugin();
+        // What is left of it is no instance any more.
+        std::memset(storage, 0xFF, sizeof storage);
+        return 0u;
+    });
+    plugin->handleMessage(WM_RBUTTONDOWN, 0, 0x00100010);
+    EXPECT_EQ(menuPlane.answered, 0);
+    EXPECT_EQ(overlay.count(WM_RBUTTONDOWN), 0u);
+    DestroyWindow(window);
 }
 
 TEST(KivPluginBase, WithoutABuilderTwelveTicksGiveTwoTimersAndOneSlowTimer) {

@@ -395,10 +395,13 @@ void Canvas::onMessage(unsigned message, unsigned wParam, int lParam) {
             if (deviceToImage(point)) menuPoint_ = point;
         }
     }
+    // A plane's menu may end the instance, this canvas with it.
+    const std::shared_ptr<bool> alive = alive_;
     for (unsigned index : {1u, 0u}) {
         GraphicPlane* p = planes_[index];
         if (p == nullptr) continue;
         PointF point = mousePoint_;
         if (deviceToImage(point)) p->onMessage(message, wParam, lParam, point);
+        if (!*alive) return;
     }
 }

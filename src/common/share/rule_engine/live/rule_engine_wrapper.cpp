@@ -473,13 +473,20 @@ void C_VCDRuleEngineWrapper::patchFlowMap(std::uint8_t* payload, std::uint32_t l
 
 void C_VCDRuleEngineWrapper::queueEvent(C_Event* event) {
     if (event != nullptr && worldEventObserver_ != nullptr) worldEventObserver_->processEvent(event);
+    // While the rules are off no rule takes the world's events, then or later.
+    if (ruleEngineEnabled_ == 0) return;
     if (event != nullptr && !eventQueue_.queueEvent(*event)) {
         trace("RuleEngineWrapper: event queue full, event dropped\n");
     }
 }
 
+void C_VCDRuleEngineWrapper::enableRuleEngine(bool on) {
+    ruleEngineEnabled_ = on ? 1 : 0;
+    if (!on) eventQueue_.reset();
+}
+
 void C_VCDRuleEngineWrapper::processEvent(C_Event* event) {
-    if (event == nullptr) return;
+    if (event == nullptr || ruleEngineEnabled_ == 0) return;
     if (frameComplete_ != 0) {
         if (manager_ != nullptr) manager_->processEvent(event);
     } else if (!eventQueue_.queueEvent(*event)) {

@@ -110,7 +110,9 @@ public:
     // The chain's reset: like reset, but the sequence numbers and the
     // configuration tag's time stay.
     void resetState();
-    void enableRuleEngine(bool on) { ruleEngineEnabled_ = on ? 1 : 0; }
+    // While the rules are off no event reaches them: none waits for their
+    // return either.
+    void enableRuleEngine(bool on);
     bool ruleEngineEnabled() const { return ruleEngineEnabled_ != 0; }
     // The rules run: enabled and the manager has a rule engine.
     bool rulesActive() const;

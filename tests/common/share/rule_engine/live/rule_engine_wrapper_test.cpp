@@ -293,6 +293,31 @@ TEST_F(LiveWrapper, ADisabledFrameEndingInAnEmptyPacketStillEnds) {
     EXPECT_TRUE(markerOf(out[0]));
 }
 
+// Events of frames while the rules are off run no rule: not at the end of
+// such a frame, nor later when the rules are on again.
+TEST_F(LiveWrapper, EventsWhileTheRulesAreOffRunNoRule) {
+    for (const bool emptyEnd : {true, false}) {
+        SCOPED_TRACE(emptyEnd ? "frame ends in an empty packet" : "frame ends in a packet with tags");
+        ASSERT_TRUE(configure(scriptConfig("external Event #1 := Appeared;\n")));
+        chain->enableRuleEngine(false);
+        packet(900, false, {{VCD_FrameInfoTag, frameInfo()}, {VCD_ObjectPropTag, objectRecord(1, 100, 50)}});
+        if (emptyEnd) {
+            packet(900, true, {});
+        } else {
+            packet(900, true, {{VCD_TrajectoryTag, {1}}});
+        }
+        EXPECT_EQ(findTag(allTags(take()), 17), nullptr);
+        chain->enableRuleEngine(true);
+        frame(4500, {objectRecord(1, 140, 60)});
+        const std::vector<Tag> tags = allTags(take());
+        EXPECT_EQ(findTag(tags, 17), nullptr);
+        // A new object still raises its rule.
+        frame(8100, {objectRecord(1, 150, 60), objectRecord(2, 300, 200)});
+        EXPECT_NE(findTag(allTags(take()), 17), nullptr);
+        chain->reset();
+    }
+}
+
 TEST_F(LiveWrapper, AChangedFrameSizeResizesTheWorldAndRebuildsTheRules) {
     ASSERT_TRUE(configure(scriptConfig("external Event #1 := Appeared;\n")));
     frame(0);

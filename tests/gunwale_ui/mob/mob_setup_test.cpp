@@ -303,6 +303,42 @@ TEST_F(ConfigurationMode, ClosingTheWindowAndOpeningItAgainWorks) {
     }
 }
 
+// Once the window is gone, the view no longer draws with the tool of the
+// page that was shown: a click must not start a ship area or a zone.
+TEST_F(ConfigurationMode, ClosingTheWindowLeavesNoPageToolInTheView) {
+    showView();
+    const struct {
+        const char* how;
+        int tab;  // the page shown when the window closes
+        bool closeBox;
+    } cases[] = {
+        {"close box on the ship area", 0, true},
+        {"close box on the ROFO zones", 2, true},
+        {"closed by the host on the ship area", 0, false},
+        {"closed by the host on the No-ROFO zones", 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        plugin->setMode(0, 0xFF55);
+        ASSERT_TRUE(plugin->setup().settingsOpen());
+        ASSERT_NE(tabs(), nullptr);
+        ASSERT_TRUE(tabs()->selectPage(false, true, c.tab));
+        pluginhost::HostView::pumpUntilIdle();
+        if (c.closeBox) {
+            auto* popup = dynamic_cast<Popup*>(model().popup);
+            ASSERT_NE(popup, nullptr);
+            popup->SendMessage(WM_CLOSE, 0, 0);
+        } else {
+            model().closeSettings();
+        }
+        pluginhost::HostView::pumpUntilIdle();
+        ASSERT_FALSE(plugin->setup().settingsOpen());
+        for (const std::uint32_t bit : {kindBit::kShipArea, kindBit::kRofoZone, kindBit::kNoRofoZone})
+            EXPECT_FALSE(plugin->editor().hasToolBit(bit)) << std::hex << bit;
+        plugin->setMode(0, 0x55);
+    }
+}
+
 // Each change of the configuration checks the ship area again; the
 // editor's ship area shows the outcome: filled when it allows 2D
 // processing, only outlined when not.

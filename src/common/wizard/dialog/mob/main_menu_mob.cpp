@@ -103,7 +103,13 @@ int MainMenuMOB::popupClosed() {
     return 0;
 }
 
-void MainMenuMOB::selectTab(int /*index*/) { selectPage(0); }
+void MainMenuMOB::selectTab(int index) {
+    // -1: the window closes. The configuration tab becomes current again,
+    // but no page is activated any more: one would set its drawing tool
+    // again after leaveSettings gave the view its own back.
+    if (index < 0) closing_ = true;
+    selectPage(0);
+}
 
 void MainMenuMOB::popupSize(int& width, int& height) const {
     width = kPageWidth;

@@ -339,6 +339,33 @@ TEST_F(ConfigurationMode, ClosingTheWindowLeavesNoPageToolInTheView) {
     }
 }
 
+// Leaving the set-up gives the view the graphic editor back, where the
+// view shows the set-up; an instance that views again shows no editor,
+// whatever set-up option the host sends it afterwards.
+TEST_F(ConfigurationMode, AnInstanceThatViewsAgainKeepsTheEditorOutOfItsView) {
+    showView();
+    plugin->setMode(0, 0xFF55);
+    ASSERT_NE(tabs(), nullptr);
+    ASSERT_TRUE(tabs()->selectPage(false, true, 3));
+    ASSERT_EQ(plugin->canvas().plane(1), model().planes[VerifyEditor::kPlane]);
+    ASSERT_EQ(plugin->setOption("applyOnClose", "true"), 0);
+    EXPECT_TRUE(editorShown()) << "configuring: the verify editor makes way for the graphic editor";
+    const struct {
+        const char* key;
+        const char* value;
+    } options[] = {{"applyOnClose", "true"}, {"tabpage", "1"}, {"tabid", "2"}, {"subpage", "Verify"},
+                   {"subpageid", "3"}};
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.key);
+        plugin->setMode(0, 0xFF55);
+        ASSERT_TRUE(editorShown());
+        plugin->setMode(0, 0x55);
+        ASSERT_FALSE(editorShown());
+        EXPECT_EQ(plugin->setOption(o.key, o.value), 0);
+        EXPECT_FALSE(editorShown());
+    }
+}
+
 // Each change of the configuration checks the ship area again; the
 // editor's ship area shows the outcome: filled when it allows 2D
 // processing, only outlined when not.

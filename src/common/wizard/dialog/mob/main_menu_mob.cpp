@@ -118,7 +118,12 @@ void MainMenuMOB::popupSize(int& width, int& height) const {
 
 void MainMenuMOB::closing() {
     currentTab = kConfigTab;
-    selectEditorPlane(0);
+    // The view gets the graphic editor back only where it shows the set-up:
+    // an instance that views again has no editor plane, and gets none.
+    if (canvas == nullptr || canvas->plane(1) != nullptr)
+        selectEditorPlane(0);
+    else
+        tabPlanes[kConfigTab] = 0;
     if (owner_ != nullptr && owner_->hasEditor()) owner_->setEditorToolMode(kToolModeIdle);
 }
 

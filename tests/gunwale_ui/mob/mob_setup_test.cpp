@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -363,6 +364,42 @@ TEST_F(ConfigurationMode, AnInstanceThatViewsAgainKeepsTheEditorOutOfItsView) {
         ASSERT_FALSE(editorShown());
         EXPECT_EQ(plugin->setOption(o.key, o.value), 0);
         EXPECT_FALSE(editorShown());
+    }
+}
+
+// The host asks which page is shown: the answer follows the operator's
+// picks on the tab strip as well as the host's own requests.
+TEST_F(ConfigurationMode, TheHostLearnsThePageTheOperatorPicked) {
+    showView();
+    plugin->setMode(0, 0xFF55);
+    ASSERT_NE(tabs(), nullptr);
+    const auto pick = [&](int tab) {
+        tabs()->tabs.SetCurSel(tab);
+        NMHDR header{tabs()->tabs.m_hWnd, ConfigTabs::kTabItem, static_cast<UINT>(TCN_SELCHANGE)};
+        tabs()->SendMessage(WM_NOTIFY, ConfigTabs::kTabItem, reinterpret_cast<LPARAM>(&header));
+    };
+    const struct {
+        const char* step;
+        int tab;  // picked by the operator, or -1: the host asks for "Calibration"
+        const char* id;
+        const char* name;
+    } steps[] = {
+        {"the operator picks Verify", 3, "3", "Verify"},
+        {"the host asks for Calibration", -1, "1", "Calibration"},
+        {"the operator picks the masks", 5, "5", "Kiv Masks"},
+        {"the operator goes back to the ship area", 0, "0", "Ship Area"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        if (s.tab >= 0)
+            pick(s.tab);
+        else
+            ASSERT_EQ(plugin->setOption("subpage", "Calibration"), 0);
+        pluginhost::HostView::pumpUntilIdle();
+        ASSERT_NE(tabs()->currentPage(), nullptr);
+        EXPECT_EQ(tabs()->currentPage(), tabs()->tabs.pageAt(std::atoi(s.id)));
+        EXPECT_EQ(answer("subpageid"), s.id);
+        EXPECT_EQ(answer("subpage"), s.name);
     }
 }
 

@@ -170,6 +170,8 @@ int ConfigTabs::selectSubPage(int subPage, int /*flags*/) {
 
 void ConfigTabs::onTabChanged(NMHDR*, LRESULT* result) {
     (void)selectPage(false, true, -1);
+    // The page the operator picked is the current sub-page the host is told.
+    if (owner_ != nullptr && tabs.GetCurSel() >= 0) owner_->currentSubPage = tabs.GetCurSel();
     if (result != nullptr) *result = 0;
 }
 

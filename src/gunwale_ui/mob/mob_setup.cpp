@@ -90,10 +90,15 @@ void SetupModel::setLanguage(const std::string& language) {
 }
 
 void SetupModel::closeSetup() {
+    CWnd* tabs = model_.pages[MainMenuMOB::kConfigTab];
+    const bool inPanel = model_.popup == nullptr && tabs != nullptr && tabs->GetSafeHwnd() != nullptr;
     model_.closeSettings();
+    // Pages leaving a host's panel leave the set-up as a closing window
+    // does: the view gets the graphic editor back, without a page's tool.
+    if (inPanel) model_.closing();
     // Pages in a host's panel go with their window; the tab dialog tells
     // the model when it is destroyed.
-    CWnd* tabs = model_.pages[MainMenuMOB::kConfigTab];
+    tabs = model_.pages[MainMenuMOB::kConfigTab];
     if (tabs != nullptr && tabs->GetSafeHwnd() != nullptr) (void)tabs->DestroyWindow();
     model_.pages[MainMenuMOB::kConfigTab] = nullptr;
 }

@@ -505,6 +505,34 @@ TEST_F(MobPlugin, ThePropertyPanelOptionPlacesTheSetUpPagesInTheHostsPanel) {
     EXPECT_EQ(model.parentWindow, nullptr);
 }
 
+// The pages leaving the host's panel take their tools with them: the view
+// shows the graphic editor, which draws with none of the pages' tools.
+TEST_F(MobPlugin, PagesLeavingThePanelLeaveNoPageToolInTheView) {
+    pluginhost::LinkedHost linked(352, 288);
+    pluginhost::PluginHost& host = linked.host;
+    auto* plugin = dynamic_cast<MOB::Plugin*>(host.plugin());
+    ASSERT_NE(plugin, nullptr);
+    host.show(linked.view);
+    pluginhost::HostPanel panel(linked.view.window(), 360, 0);
+    ASSERT_NE(panel.window(), nullptr);
+    MainMenuMOB& model = plugin->setup().model();
+    model.setAlgorithm(0x000E0F02);
+    for (const int page : {0, 2, 3, 4}) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(host.setOption("propertyPanel", panel.optionValue().c_str()), 0);
+        auto* tabs = dynamic_cast<ConfigTabs*>(model.pages[MainMenuMOB::kConfigTab]);
+        ASSERT_NE(tabs, nullptr);
+        ASSERT_TRUE(tabs->selectPage(false, true, page));
+        pluginhost::HostView::pumpUntilIdle();
+        ASSERT_EQ(host.setOption("propertyPanel", ""), 0);
+        pluginhost::HostView::pumpUntilIdle();
+        ASSERT_EQ(model.pages[MainMenuMOB::kConfigTab], nullptr);
+        EXPECT_EQ(plugin->canvas().plane(1), &plugin->editor());
+        for (const std::uint32_t bit : {kindBit::kShipArea, kindBit::kRofoZone, kindBit::kNoRofoZone})
+            EXPECT_FALSE(plugin->editor().hasToolBit(bit)) << std::hex << bit;
+    }
+}
+
 TEST_F(MobPlugin, TheTickThreadTicksTheOverlayThroughTheViewUntilTheInstanceEnds) {
     pluginhost::LinkedHost linked(176, 144);
     pluginhost::HostView& view = linked.view;

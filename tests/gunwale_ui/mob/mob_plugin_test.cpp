@@ -522,8 +522,12 @@ TEST_F(MobPlugin, PagesLeavingThePanelLeaveNoPageToolInTheView) {
         ASSERT_EQ(host.setOption("propertyPanel", panel.optionValue().c_str()), 0);
         auto* tabs = dynamic_cast<ConfigTabs*>(model.pages[MainMenuMOB::kConfigTab]);
         ASSERT_NE(tabs, nullptr);
-        ASSERT_TRUE(tabs->selectPage(false, true, page));
+        // The operator picks the page.
+        tabs->tabs.SetCurSel(page);
+        NMHDR header{tabs->tabs.m_hWnd, ConfigTabs::kTabItem, static_cast<UINT>(TCN_SELCHANGE)};
+        tabs->SendMessage(WM_NOTIFY, ConfigTabs::kTabItem, reinterpret_cast<LPARAM>(&header));
         pluginhost::HostView::pumpUntilIdle();
+        ASSERT_EQ(tabs->currentPage(), tabs->tabs.pageAt(page));
         ASSERT_EQ(host.setOption("propertyPanel", ""), 0);
         pluginhost::HostView::pumpUntilIdle();
         ASSERT_EQ(model.pages[MainMenuMOB::kConfigTab], nullptr);
@@ -531,6 +535,12 @@ TEST_F(MobPlugin, PagesLeavingThePanelLeaveNoPageToolInTheView) {
         for (const std::uint32_t bit : {kindBit::kShipArea, kindBit::kRofoZone, kindBit::kNoRofoZone})
             EXPECT_FALSE(plugin->editor().hasToolBit(bit)) << std::hex << bit;
     }
+    // Shown again, the pages start at the first; the host is told so.
+    ASSERT_EQ(host.setOption("propertyPanel", panel.optionValue().c_str()), 0);
+    auto* tabs = dynamic_cast<ConfigTabs*>(model.pages[MainMenuMOB::kConfigTab]);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->currentPage(), tabs->tabs.pageAt(0));
+    EXPECT_EQ(host.getOption("subpageid").text, "0");
 }
 
 TEST_F(MobPlugin, TheTickThreadTicksTheOverlayThroughTheViewUntilTheInstanceEnds) {

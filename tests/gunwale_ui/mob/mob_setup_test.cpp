@@ -325,6 +325,16 @@ TEST_F(ConfigurationMode, ClosingTheWindowLeavesNoPageToolInTheView) {
         ASSERT_NE(tabs(), nullptr);
         ASSERT_TRUE(tabs()->selectPage(false, true, c.tab));
         pluginhost::HostView::pumpUntilIdle();
+        // An outline begun on the zone pages ends with the window.
+        GraphicEditor& editor = plugin->editor();
+        if (c.tab != 0) {
+            for (const Gdiplus::PointF p : {Gdiplus::PointF(100, 300), Gdiplus::PointF(300, 300)}) {
+                (void)editor.onMessage(WM_MOUSEMOVE, 0, 0, p);
+                (void)editor.onMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0, p);
+                (void)editor.onMessage(WM_LBUTTONUP, 0, 0, p);
+            }
+            ASSERT_EQ(editor.state(), GraphicEditorBase::kDrawing);
+        }
         if (c.closeBox) {
             auto* popup = dynamic_cast<Popup*>(model().popup);
             ASSERT_NE(popup, nullptr);
@@ -335,7 +345,8 @@ TEST_F(ConfigurationMode, ClosingTheWindowLeavesNoPageToolInTheView) {
         pluginhost::HostView::pumpUntilIdle();
         ASSERT_FALSE(plugin->setup().settingsOpen());
         for (const std::uint32_t bit : {kindBit::kShipArea, kindBit::kRofoZone, kindBit::kNoRofoZone})
-            EXPECT_FALSE(plugin->editor().hasToolBit(bit)) << std::hex << bit;
+            EXPECT_FALSE(editor.hasToolBit(bit)) << std::hex << bit;
+        EXPECT_EQ(editor.state(), GraphicEditorBase::kIdle);
         plugin->setMode(0, 0x55);
     }
 }

@@ -391,21 +391,25 @@ TEST_F(ConfigurationMode, TheHostLearnsThePageTheOperatorPicked) {
     };
     const struct {
         const char* step;
-        int tab;  // picked by the operator, or -1: the host asks for "Calibration"
+        int tab;             // picked by the operator, or -1: an option of the host
+        const char* option;  // "subpage" or "subpageid"
+        const char* value;
         const char* id;
         const char* name;
     } steps[] = {
-        {"the operator picks Verify", 3, "3", "Verify"},
-        {"the host asks for Calibration", -1, "1", "Calibration"},
-        {"the operator picks the masks", 5, "5", "Kiv Masks"},
-        {"the operator goes back to the ship area", 0, "0", "Ship Area"},
+        {"the operator picks Verify", 3, nullptr, nullptr, "3", "Verify"},
+        {"the host asks for Calibration", -1, "subpage", "Calibration", "1", "Calibration"},
+        {"the operator picks the masks", 5, nullptr, nullptr, "5", "Kiv Masks"},
+        {"the host asks for a page that is none", -1, "subpageid", "99", "5", "Kiv Masks"},
+        {"the host asks for the ROFO zones", -1, "subpageid", "2", "2", "ROFO zones"},
+        {"the operator goes back to the ship area", 0, nullptr, nullptr, "0", "Ship Area"},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
         if (s.tab >= 0)
             pick(s.tab);
         else
-            ASSERT_EQ(plugin->setOption("subpage", "Calibration"), 0);
+            ASSERT_EQ(plugin->setOption(s.option, s.value), 0);
         pluginhost::HostView::pumpUntilIdle();
         ASSERT_NE(tabs()->currentPage(), nullptr);
         EXPECT_EQ(tabs()->currentPage(), tabs()->tabs.pageAt(std::atoi(s.id)));

@@ -281,6 +281,9 @@ void MainMenuMOB::selectPage(int subPage) {
     const int oldTab = currentTab;
     CWnd* oldWindow = oldTab >= 0 && oldTab < kTabCount ? pages[oldTab] : nullptr;
     CWnd* tabs = tabDialog();
+    // The sub-page is recorded before the tab dialog selects it: the dialog
+    // records the page it shows, which differs for a sub-page it lacks.
+    bool selected = false;
     if (oldTab != kConfigTab) {
         currentTab = kConfigTab;
         // The tab left may have no window (opening the "Settings" window
@@ -288,7 +291,9 @@ void MainMenuMOB::selectPage(int subPage) {
         if (!closing_ && tabs != nullptr) {
             if (oldWindow != nullptr) oldWindow->ShowWindow(SW_HIDE);
             tabs->ShowWindow(SW_SHOW);
+            if (subPage >= 0) currentSubPage = subPage;
             letTabsSelect(subPage);
+            selected = true;
             tabs->UpdateWindow();
             if (oldWindow != nullptr) oldWindow->SendMessage(setupmsg::kActivate, 0, 0);
         }
@@ -301,11 +306,11 @@ void MainMenuMOB::selectPage(int subPage) {
         }
     } else if (!closing_) {
         if (tabs != nullptr && subPage >= 0) {
-            letTabsSelect(subPage);
             currentSubPage = subPage;
+            letTabsSelect(subPage);
             return;
         }
         if (owner_ != nullptr) owner_->setEditorEditMask(kEditMaskLocked);
     }
-    if (subPage >= 0) currentSubPage = subPage;
+    if (subPage >= 0 && !selected) currentSubPage = subPage;
 }

@@ -95,7 +95,11 @@ void SetupModel::closeSetup() {
     // A box of a page still open counts as cancelled: the page goes with
     // the window.
     if (settingsOpen() || (tabs != nullptr && tabs->GetSafeHwnd() != nullptr)) resetMessageBoxFlag();
+    const bool inPanel = model_.popup == nullptr && tabs != nullptr && tabs->GetSafeHwnd() != nullptr;
     model_.closeSettings();
+    // Pages leaving a host's panel leave the set-up as a closing window
+    // does: the view gets the graphic editor back, without a page's tool.
+    if (inPanel) model_.closing();
     // Pages in a host's panel go with their window; the tab dialog tells
     // the model when it is destroyed.
     tabs = model_.pages[MainMenuMOB::kConfigTab];

@@ -505,6 +505,44 @@ TEST_F(MobPlugin, ThePropertyPanelOptionPlacesTheSetUpPagesInTheHostsPanel) {
     EXPECT_EQ(model.parentWindow, nullptr);
 }
 
+// The pages leaving the host's panel take their tools with them: the view
+// shows the graphic editor, which draws with none of the pages' tools.
+TEST_F(MobPlugin, PagesLeavingThePanelLeaveNoPageToolInTheView) {
+    pluginhost::LinkedHost linked(352, 288);
+    pluginhost::PluginHost& host = linked.host;
+    auto* plugin = dynamic_cast<MOB::Plugin*>(host.plugin());
+    ASSERT_NE(plugin, nullptr);
+    host.show(linked.view);
+    pluginhost::HostPanel panel(linked.view.window(), 360, 0);
+    ASSERT_NE(panel.window(), nullptr);
+    MainMenuMOB& model = plugin->setup().model();
+    model.setAlgorithm(0x000E0F02);
+    for (const int page : {0, 2, 3, 4}) {
+        SCOPED_TRACE(page);
+        ASSERT_EQ(host.setOption("propertyPanel", panel.optionValue().c_str()), 0);
+        auto* tabs = dynamic_cast<ConfigTabs*>(model.pages[MainMenuMOB::kConfigTab]);
+        ASSERT_NE(tabs, nullptr);
+        // The operator picks the page.
+        tabs->tabs.SetCurSel(page);
+        NMHDR header{tabs->tabs.m_hWnd, ConfigTabs::kTabItem, static_cast<UINT>(TCN_SELCHANGE)};
+        tabs->SendMessage(WM_NOTIFY, ConfigTabs::kTabItem, reinterpret_cast<LPARAM>(&header));
+        pluginhost::HostView::pumpUntilIdle();
+        ASSERT_EQ(tabs->currentPage(), tabs->tabs.pageAt(page));
+        ASSERT_EQ(host.setOption("propertyPanel", ""), 0);
+        pluginhost::HostView::pumpUntilIdle();
+        ASSERT_EQ(model.pages[MainMenuMOB::kConfigTab], nullptr);
+        EXPECT_EQ(plugin->canvas().plane(1), &plugin->editor());
+        for (const std::uint32_t bit : {kindBit::kShipArea, kindBit::kRofoZone, kindBit::kNoRofoZone})
+            EXPECT_FALSE(plugin->editor().hasToolBit(bit)) << std::hex << bit;
+    }
+    // Shown again, the pages start at the first; the host is told so.
+    ASSERT_EQ(host.setOption("propertyPanel", panel.optionValue().c_str()), 0);
+    auto* tabs = dynamic_cast<ConfigTabs*>(model.pages[MainMenuMOB::kConfigTab]);
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->currentPage(), tabs->tabs.pageAt(0));
+    EXPECT_EQ(host.getOption("subpageid").text, "0");
+}
+
 TEST_F(MobPlugin, TheTickThreadTicksTheOverlayThroughTheViewUntilTheInstanceEnds) {
     pluginhost::LinkedHost linked(176, 144);
     pluginhost::HostView& view = linked.view;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -304,6 +305,120 @@ TEST_F(ConfigurationMode, ClosingTheWindowAndOpeningItAgainWorks) {
         EXPECT_FALSE(plugin->setup().settingsOpen());
         EXPECT_EQ(tabs(), nullptr);
         EXPECT_EQ(plugin->editor().listener(), nullptr);
+    }
+}
+
+// Once the window is gone, the view no longer draws with the tool of the
+// page that was shown: a click must not start a ship area or a zone.
+TEST_F(ConfigurationMode, ClosingTheWindowLeavesNoPageToolInTheView) {
+    showView();
+    const struct {
+        const char* how;
+        int tab;  // the page shown when the window closes
+        bool closeBox;
+    } cases[] = {
+        {"close box on the ship area", 0, true},
+        {"close box on the ROFO zones", 2, true},
+        {"closed by the host on the ship area", 0, false},
+        {"closed by the host on the No-ROFO zones", 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        plugin->setMode(0, 0xFF55);
+        ASSERT_TRUE(plugin->setup().settingsOpen());
+        ASSERT_NE(tabs(), nullptr);
+        ASSERT_TRUE(tabs()->selectPage(false, true, c.tab));
+        pluginhost::HostView::pumpUntilIdle();
+        // An outline begun on the zone pages ends with the window.
+        GraphicEditor& editor = plugin->editor();
+        if (c.tab != 0) {
+            for (const Gdiplus::PointF p : {Gdiplus::PointF(100, 300), Gdiplus::PointF(300, 300)}) {
+                (void)editor.onMessage(WM_MOUSEMOVE, 0, 0, p);
+                (void)editor.onMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0, p);
+                (void)editor.onMessage(WM_LBUTTONUP, 0, 0, p);
+            }
+            ASSERT_EQ(editor.state(), GraphicEditorBase::kDrawing);
+        }
+        if (c.closeBox) {
+            auto* popup = dynamic_cast<Popup*>(model().popup);
+            ASSERT_NE(popup, nullptr);
+            popup->SendMessage(WM_CLOSE, 0, 0);
+        } else {
+            model().closeSettings();
+        }
+        pluginhost::HostView::pumpUntilIdle();
+        ASSERT_FALSE(plugin->setup().settingsOpen());
+        for (const std::uint32_t bit : {kindBit::kShipArea, kindBit::kRofoZone, kindBit::kNoRofoZone})
+            EXPECT_FALSE(editor.hasToolBit(bit)) << std::hex << bit;
+        EXPECT_EQ(editor.state(), GraphicEditorBase::kIdle);
+        plugin->setMode(0, 0x55);
+    }
+}
+
+// Leaving the set-up gives the view the graphic editor back, where the
+// view shows the set-up; an instance that views again shows no editor,
+// whatever set-up option the host sends it afterwards.
+TEST_F(ConfigurationMode, AnInstanceThatViewsAgainKeepsTheEditorOutOfItsView) {
+    showView();
+    plugin->setMode(0, 0xFF55);
+    ASSERT_NE(tabs(), nullptr);
+    ASSERT_TRUE(tabs()->selectPage(false, true, 3));
+    ASSERT_EQ(plugin->canvas().plane(1), model().planes[VerifyEditor::kPlane]);
+    ASSERT_EQ(plugin->setOption("applyOnClose", "true"), 0);
+    EXPECT_TRUE(editorShown()) << "configuring: the verify editor makes way for the graphic editor";
+    const struct {
+        const char* key;
+        const char* value;
+    } options[] = {{"applyOnClose", "true"}, {"tabpage", "1"}, {"tabid", "2"}, {"subpage", "Verify"},
+                   {"subpageid", "3"}};
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.key);
+        plugin->setMode(0, 0xFF55);
+        ASSERT_TRUE(editorShown());
+        plugin->setMode(0, 0x55);
+        ASSERT_FALSE(editorShown());
+        EXPECT_EQ(plugin->setOption(o.key, o.value), 0);
+        EXPECT_FALSE(editorShown());
+    }
+}
+
+// The host asks which page is shown: the answer follows the operator's
+// picks on the tab strip as well as the host's own requests.
+TEST_F(ConfigurationMode, TheHostLearnsThePageTheOperatorPicked) {
+    showView();
+    plugin->setMode(0, 0xFF55);
+    ASSERT_NE(tabs(), nullptr);
+    const auto pick = [&](int tab) {
+        tabs()->tabs.SetCurSel(tab);
+        NMHDR header{tabs()->tabs.m_hWnd, ConfigTabs::kTabItem, static_cast<UINT>(TCN_SELCHANGE)};
+        tabs()->SendMessage(WM_NOTIFY, ConfigTabs::kTabItem, reinterpret_cast<LPARAM>(&header));
+    };
+    const struct {
+        const char* step;
+        int tab;             // picked by the operator, or -1: an option of the host
+        const char* option;  // "subpage" or "subpageid"
+        const char* value;
+        const char* id;
+        const char* name;
+    } steps[] = {
+        {"the operator picks Verify", 3, nullptr, nullptr, "3", "Verify"},
+        {"the host asks for Calibration", -1, "subpage", "Calibration", "1", "Calibration"},
+        {"the operator picks the masks", 5, nullptr, nullptr, "5", "Kiv Masks"},
+        {"the host asks for a page that is none", -1, "subpageid", "99", "5", "Kiv Masks"},
+        {"the host asks for the ROFO zones", -1, "subpageid", "2", "2", "ROFO zones"},
+        {"the operator goes back to the ship area", 0, nullptr, nullptr, "0", "Ship Area"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        if (s.tab >= 0)
+            pick(s.tab);
+        else
+            ASSERT_EQ(plugin->setOption(s.option, s.value), 0);
+        pluginhost::HostView::pumpUntilIdle();
+        ASSERT_NE(tabs()->currentPage(), nullptr);
+        EXPECT_EQ(tabs()->currentPage(), tabs()->tabs.pageAt(std::atoi(s.id)));
+        EXPECT_EQ(answer("subpageid"), s.id);
+        EXPECT_EQ(answer("subpage"), s.name);
     }
 }
 

@@ -103,7 +103,13 @@ int MainMenuMOB::popupClosed() {
     return 0;
 }
 
-void MainMenuMOB::selectTab(int /*index*/) { selectPage(0); }
+void MainMenuMOB::selectTab(int index) {
+    // -1: the window closes. The configuration tab becomes current again,
+    // but no page is activated any more: one would set its drawing tool
+    // again after leaveSettings gave the view its own back.
+    if (index < 0) closing_ = true;
+    selectPage(0);
+}
 
 void MainMenuMOB::popupSize(int& width, int& height) const {
     width = kPageWidth;
@@ -112,7 +118,12 @@ void MainMenuMOB::popupSize(int& width, int& height) const {
 
 void MainMenuMOB::closing() {
     currentTab = kConfigTab;
-    selectEditorPlane(0);
+    // The view gets the graphic editor back only where it shows the set-up:
+    // an instance that views again has no editor plane, and gets none.
+    if (canvas == nullptr || canvas->plane(1) != nullptr)
+        selectEditorPlane(0);
+    else
+        tabPlanes[kConfigTab] = 0;
     if (owner_ != nullptr && owner_->hasEditor()) owner_->setEditorToolMode(kToolModeIdle);
 }
 
@@ -270,6 +281,9 @@ void MainMenuMOB::selectPage(int subPage) {
     const int oldTab = currentTab;
     CWnd* oldWindow = oldTab >= 0 && oldTab < kTabCount ? pages[oldTab] : nullptr;
     CWnd* tabs = tabDialog();
+    // The sub-page is recorded before the tab dialog selects it: the dialog
+    // records the page it shows, which differs for a sub-page it lacks.
+    bool selected = false;
     if (oldTab != kConfigTab) {
         currentTab = kConfigTab;
         // The tab left may have no window (opening the "Settings" window
@@ -277,7 +291,9 @@ void MainMenuMOB::selectPage(int subPage) {
         if (!closing_ && tabs != nullptr) {
             if (oldWindow != nullptr) oldWindow->ShowWindow(SW_HIDE);
             tabs->ShowWindow(SW_SHOW);
+            if (subPage >= 0) currentSubPage = subPage;
             letTabsSelect(subPage);
+            selected = true;
             tabs->UpdateWindow();
             if (oldWindow != nullptr) oldWindow->SendMessage(setupmsg::kActivate, 0, 0);
         }
@@ -290,11 +306,11 @@ void MainMenuMOB::selectPage(int subPage) {
         }
     } else if (!closing_) {
         if (tabs != nullptr && subPage >= 0) {
-            letTabsSelect(subPage);
             currentSubPage = subPage;
+            letTabsSelect(subPage);
             return;
         }
         if (owner_ != nullptr) owner_->setEditorEditMask(kEditMaskLocked);
     }
-    if (subPage >= 0) currentSubPage = subPage;
+    if (subPage >= 0 && !selected) currentSubPage = subPage;
 }

@@ -153,6 +153,9 @@ bool ConfigTabs::selectPage(bool /*force*/, bool activate, int index) {
         page->activate(true);
     }
     current_ = page;
+    // The page shown is the current sub-page the host is told, also when the
+    // operator picked it or the dialog starts at its first.
+    if (tabs.m_hWnd != nullptr && tabs.GetCurSel() >= 0) owner_->currentSubPage = tabs.GetCurSel();
     return true;
 }
 

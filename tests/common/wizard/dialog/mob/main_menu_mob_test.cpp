@@ -468,11 +468,16 @@ TEST_F(MainMenuMOBTest, PagesSwitchAgainAfterThePopupClosed) {
     });
     m->showSettings();
     ASSERT_EQ(m->pages[2], &tabs);
+    m->selectPage(3);
+    ASSERT_EQ(m->currentSubPage, 3);
     take();
     m->closeSettings();
-        // Leaving, then the window's own close: leaving again, the tab dialog
-    // back at its first sub-page, and the window forgotten.
-    EXPECT_EQ(take(), (Log{"tool mode 39", "popup close", "tool mode 39", "tabs: subpage 1"}));
+    // Leaving, then the window's own close: leaving again, the first
+    // sub-page current, and the window forgotten. The tab dialog, going with
+    // the window, shows no page any more: one shown would set its drawing
+    // tool again in the view.
+    EXPECT_EQ(take(), (Log{"tool mode 39", "popup close", "tool mode 39"}));
+    EXPECT_EQ(m->currentSubPage, 0);
     EXPECT_TRUE(m->modelClosing());
     EXPECT_EQ(m->popup, nullptr);
     EXPECT_EQ(m->parentWindow, nullptr);

@@ -675,6 +675,9 @@ void CRuleEditorDialog::onCancel() {
     editorWith(SCI_SETTEXT, 0, appliedText.c_str());
     settingText = false;
     if (!*alive) return;
+    // An empty text inserts nothing, so no notice has checked it.
+    if (appliedText.c_str()[0] == '\0') (void)checkScript(false);
+    if (!*alive) return;
     (void)model.parse(appliedText.c_str(), true);
     if (!*alive || errorCount != 0) return;
     if (ownerEditor != nullptr) {

@@ -441,6 +441,26 @@ TEST_F(RuleEditorTest, OkApplyAndCancel) {
     dialog = nullptr;
 }
 
+// Cancel returns the configuration to the applied text also when that text
+// is empty, which sets no text to check.
+TEST_F(RuleEditorTest, CancelToAnEmptyAppliedTextClosesAndEmptiesTheConfiguration) {
+    open("");
+    ASSERT_EQ(text(1), "");
+    // A valid edit goes into the configuration, a faulty one after it does not.
+    const char* field = "Field #1 := { Point(0, 0) Point(10, 0) Point(10, 10) };\n";
+    send(1, SCI_SETTEXT, 0, reinterpret_cast<sptr_t>(field));
+    pumpUntilIdle();
+    EXPECT_EQ(context.config->script.geometryCount, 1);
+    typeAt(0, u"x");
+    EXPECT_NE(dialog->errorCount, 0);
+    SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    pumpUntilIdle();
+    EXPECT_EQ(owner.link.dialog(), nullptr);
+    EXPECT_EQ(context.config->script.geometryCount, 0);
+    EXPECT_EQ(std::string(context.config->script.text()), "");
+    if (owner.link.dialog() == nullptr) dialog = nullptr;
+}
+
 TEST_F(RuleEditorTest, ContextMenusAndTheirCommands) {
     open();
     plat::win32::testing::MenuLog log;

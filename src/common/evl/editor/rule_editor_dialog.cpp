@@ -622,8 +622,9 @@ bool CRuleEditorDialog::checkScript(bool compile) {
 }
 
 void CRuleEditorDialog::onSyntaxError(std::int32_t start, std::int32_t end, const char* message) {
-    const bool editing = (editPosition >= start && editPosition <= end) ||
-                         (editPosition >= detailStart && editPosition <= detailEnd);
+    // editPosition -1 (a full check) and detailStart -1 (no exact place) name no place.
+    const bool editing = editPosition >= 0 && ((editPosition >= start && editPosition <= end) ||
+                                               (detailStart >= 0 && editPosition >= detailStart && editPosition <= detailEnd));
     if (editing) {
         styleIndicators(start, end - start, 0);
         if (detailStart >= 0 && detailEnd < editPosition) styleIndicators(detailStart, detailEnd - detailStart, kIndicator0);

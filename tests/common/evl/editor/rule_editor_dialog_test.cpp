@@ -441,6 +441,21 @@ TEST_F(RuleEditorTest, OkApplyAndCancel) {
     dialog = nullptr;
 }
 
+// OK and Apply check the whole text: every error is squiggled, also one
+// reported without an exact place.
+TEST_F(RuleEditorTest, ACompilingCheckSquigglesErrorsWithoutAnExactPlace) {
+    open();
+    const std::string script = std::string("Resolution := { Min(10, 10) Max(0, 0) };\n") +
+                               "Field #1 := { Point(0, 0) Point(10, 0) Point(10, 10) };\n";
+    dialog->autoCheck = false;
+    send(1, SCI_SETTEXT, 0, reinterpret_cast<sptr_t>(script.c_str()));
+    dialog->autoCheck = true;
+    SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CRuleEditorDialog::applyId, BN_CLICKED), 0);
+    EXPECT_NE(text(2).find("Resolution invalid"), std::string::npos) << text(2);
+    EXPECT_EQ(indicatorsAt(3), 0x40);
+    EXPECT_EQ(indicatorsAt(script.find("Field") + 2), 0);
+}
+
 // Cancel returns the configuration to the applied text also when that text
 // is empty, which sets no text to check.
 TEST_F(RuleEditorTest, CancelToAnEmptyAppliedTextClosesAndEmptiesTheConfiguration) {

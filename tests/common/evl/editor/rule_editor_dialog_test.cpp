@@ -598,6 +598,23 @@ TEST_F(RuleEditorTest, TaskFilesThroughTheChooser) {
     EXPECT_EQ(text(1), kScript);
 }
 
+// An empty task file inserts no text, yet it is checked like any other.
+TEST_F(RuleEditorTest, LoadingAnEmptyTaskFileChecksIt) {
+    open();
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.path() + "/empty.evl";
+    { std::ofstream out(path); }
+    plat::win32::testing::ScopedFileChooser chooser(
+        [&](const plat::win32::FileRequest&) { return std::optional<std::string>(path); });
+    typeAt(0, u"x");
+    ASSERT_FALSE(okEnabled());
+    ASSERT_TRUE(dialog->loadTaskFile());
+    EXPECT_EQ(text(1), "");
+    EXPECT_EQ(text(2).substr(text(2).size() - 3), "ok.") << text(2);
+    EXPECT_TRUE(okEnabled());
+    EXPECT_EQ(context.config->script.geometryCount, 0);
+}
+
 TEST_F(RuleEditorTest, MissingComponentShowsTheErrorAndTheLinkDestroysTheDialog) {
     plat::win32::testing::MessageBoxLog boxes;
     plat::win32::testing::setModuleAvailable(u"SciLexer.dll", false);

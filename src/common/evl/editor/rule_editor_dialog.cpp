@@ -622,8 +622,9 @@ bool CRuleEditorDialog::checkScript(bool compile) {
 }
 
 void CRuleEditorDialog::onSyntaxError(std::int32_t start, std::int32_t end, const char* message) {
-    const bool editing = (editPosition >= start && editPosition <= end) ||
-                         (editPosition >= detailStart && editPosition <= detailEnd);
+    // editPosition -1 (a full check) and detailStart -1 (no exact place) name no place.
+    const bool editing = editPosition >= 0 && ((editPosition >= start && editPosition <= end) ||
+                                               (detailStart >= 0 && editPosition >= detailStart && editPosition <= detailEnd));
     if (editing) {
         styleIndicators(start, end - start, 0);
         if (detailStart >= 0 && detailEnd < editPosition) styleIndicators(detailStart, detailEnd - detailStart, kIndicator0);
@@ -674,6 +675,9 @@ void CRuleEditorDialog::onCancel() {
     settingText = true;
     editorWith(SCI_SETTEXT, 0, appliedText.c_str());
     settingText = false;
+    if (!*alive) return;
+    // An empty text inserts nothing, so no notice has checked it.
+    if (appliedText.c_str()[0] == '\0') (void)checkScript(false);
     if (!*alive) return;
     (void)model.parse(appliedText.c_str(), true);
     if (!*alive || errorCount != 0) return;

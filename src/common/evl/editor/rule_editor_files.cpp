@@ -57,6 +57,8 @@ bool CRuleEditorDialog::loadTaskFile() {
     settingText = true;
     editorWith(sci::SCI_SETTEXT, 0, text.c_str());
     settingText = false;
+    // An empty text inserts nothing, so no notice has checked it.
+    if (text.c_str()[0] == '\0') (void)checkScript(false);
     return true;
 }
 

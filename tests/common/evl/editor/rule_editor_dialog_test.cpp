@@ -441,6 +441,41 @@ TEST_F(RuleEditorTest, OkApplyAndCancel) {
     dialog = nullptr;
 }
 
+// OK and Apply check the whole text: every error is squiggled, also one
+// reported without an exact place.
+TEST_F(RuleEditorTest, ACompilingCheckSquigglesErrorsWithoutAnExactPlace) {
+    open();
+    const std::string script = std::string("Resolution := { Min(10, 10) Max(0, 0) };\n") +
+                               "Field #1 := { Point(0, 0) Point(10, 0) Point(10, 10) };\n";
+    dialog->autoCheck = false;
+    send(1, SCI_SETTEXT, 0, reinterpret_cast<sptr_t>(script.c_str()));
+    dialog->autoCheck = true;
+    SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(CRuleEditorDialog::applyId, BN_CLICKED), 0);
+    EXPECT_NE(text(2).find("Resolution invalid"), std::string::npos) << text(2);
+    EXPECT_EQ(indicatorsAt(3), 0x40);
+    EXPECT_EQ(indicatorsAt(script.find("Field") + 2), 0);
+}
+
+// Cancel returns the configuration to the applied text also when that text
+// is empty, which sets no text to check.
+TEST_F(RuleEditorTest, CancelToAnEmptyAppliedTextClosesAndEmptiesTheConfiguration) {
+    open("");
+    ASSERT_EQ(text(1), "");
+    // A valid edit goes into the configuration, a faulty one after it does not.
+    const char* field = "Field #1 := { Point(0, 0) Point(10, 0) Point(10, 10) };\n";
+    send(1, SCI_SETTEXT, 0, reinterpret_cast<sptr_t>(field));
+    pumpUntilIdle();
+    EXPECT_EQ(context.config->script.geometryCount, 1);
+    typeAt(0, u"x");
+    EXPECT_NE(dialog->errorCount, 0);
+    SendMessageW(dialog->m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    pumpUntilIdle();
+    EXPECT_EQ(owner.link.dialog(), nullptr);
+    EXPECT_EQ(context.config->script.geometryCount, 0);
+    EXPECT_EQ(std::string(context.config->script.text()), "");
+    if (owner.link.dialog() == nullptr) dialog = nullptr;
+}
+
 TEST_F(RuleEditorTest, ContextMenusAndTheirCommands) {
     open();
     plat::win32::testing::MenuLog log;
@@ -561,6 +596,23 @@ TEST_F(RuleEditorTest, TaskFilesThroughTheChooser) {
     answer.clear();
     EXPECT_FALSE(dialog->loadTaskFile());
     EXPECT_EQ(text(1), kScript);
+}
+
+// An empty task file inserts no text, yet it is checked like any other.
+TEST_F(RuleEditorTest, LoadingAnEmptyTaskFileChecksIt) {
+    open();
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.path() + "/empty.evl";
+    { std::ofstream out(path); }
+    plat::win32::testing::ScopedFileChooser chooser(
+        [&](const plat::win32::FileRequest&) { return std::optional<std::string>(path); });
+    typeAt(0, u"x");
+    ASSERT_FALSE(okEnabled());
+    ASSERT_TRUE(dialog->loadTaskFile());
+    EXPECT_EQ(text(1), "");
+    EXPECT_EQ(text(2).substr(text(2).size() - 3), "ok.") << text(2);
+    EXPECT_TRUE(okEnabled());
+    EXPECT_EQ(context.config->script.geometryCount, 0);
 }
 
 TEST_F(RuleEditorTest, MissingComponentShowsTheErrorAndTheLinkDestroysTheDialog) {

@@ -41,6 +41,18 @@ std::size_t cutUtf8(const char* text, std::size_t length, std::size_t limit) {
     return n;
 }
 
+// The bytes of a name that are kept: all of it when it has at most 30
+// characters (a byte 0x80..0xBF starts none) and fits the buffer, else its
+// first 30 bytes, cut at a character's start.
+std::size_t keptNameBytes(const char* text, std::size_t length) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++characters;
+    }
+    if (characters <= SyntaxChecker::maxNameCharacters && length < SyntaxChecker::nameBufferSize) return length;
+    return cutUtf8(text, length, SyntaxChecker::maxNameBytes);
+}
+
 std::uint16_t code16(float value) {
     const float v = value * 100.0f + 0.5f;
     if (!(v > 0.0f)) return 0;
@@ -296,7 +308,7 @@ const char* SyntaxChecker::SetTaskName(const char* quoted) {
         --bytes;
     }
     if (bytes >= 1 && content[bytes - 1] == '"') --bytes;
-    const std::size_t kept = cutUtf8(content, bytes, maxNameBytes);
+    const std::size_t kept = keptNameBytes(content, bytes);
     std::memcpy(nameBuffer_, content, kept);
     if (kept == bytes) return nameBuffer_;
     // The name without its quotes.
@@ -322,9 +334,10 @@ const char* SyntaxChecker::SetCounterText(const char* text) {
     std::memset(geometry_.counter.text, 0, sizeof geometry_.counter.text);
     if (text == nullptr) return textBuffer_;
     const std::size_t length = std::strlen(text);
-    const std::size_t kept = cutUtf8(text, length, maxNameBytes);
+    const std::size_t kept = keptNameBytes(text, length);
     std::memcpy(textBuffer_, text, kept);
-    std::memcpy(geometry_.counter.text, text, kept);
+    // The record keeps what fits its text, with a terminator.
+    std::memcpy(geometry_.counter.text, text, cutUtf8(text, kept, sizeof geometry_.counter.text - 1));
     if (kept != length) {
         const ScriptSpan span = tokenSpan(length);
         const ScriptSpan saved = errorLocation_;

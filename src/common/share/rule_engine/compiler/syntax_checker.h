@@ -40,7 +40,11 @@ public:
     static constexpr std::uint32_t messageSize = 1024;
     static constexpr std::uint32_t maxPoints = 32;
     static constexpr std::uint32_t maxParams = 32;
+    // Task names and counter texts: at most 30 characters (code points);
+    // a longer one is cut to 30 bytes.
     static constexpr std::uint32_t maxNameBytes = 30;
+    static constexpr std::uint32_t maxNameCharacters = 30;
+    static constexpr std::uint32_t nameBufferSize = 4 * maxNameCharacters + 1;
     static constexpr int maxColours = 8;
 
     SyntaxChecker();
@@ -170,8 +174,8 @@ private:
     bool parserError_ = false;
     bool hasTopLeft_ = false;
     char message_[messageSize] = {};
-    char nameBuffer_[maxNameBytes + 1] = {};
-    char textBuffer_[maxNameBytes + 1] = {};
+    char nameBuffer_[nameBufferSize] = {};
+    char textBuffer_[nameBufferSize] = {};
     TaskContent task_;
     bool inTask_ = false;
     // A task block could not be recorded whole: the check fails.

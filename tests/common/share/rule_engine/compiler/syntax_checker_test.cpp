@@ -72,6 +72,16 @@ struct Case {
 };
 
 const std::string longName = "//@Task T:1 V:0 I:3 \"abcdefghijabcdefghijabcdefghijK\" {\n//@}\n";
+// Thirty letters of two bytes each: the limit counts characters.
+std::string thirtyUmlauts() {
+    std::string s;
+    for (int i = 0; i < 30; ++i) s += "\xC3\xA4";
+    return s;
+}
+const std::string umlautName = "//@Task T:1 V:0 I:3 \"" + thirtyUmlauts() + "\" {\n//@}\n";
+const std::string umlautTask = "task 3 \"" + thirtyUmlauts() + "\" enabled span 0-89\n";
+const std::string umlautCounter =
+    "Counter #1 := { ObjectsOnScreen Text(\"" + thirtyUmlauts() + "\") TopLeft(10, 20) };\n";
 
 const Case cases[] = {
     {"geometries and tasks",
@@ -144,6 +154,8 @@ const Case cases[] = {
      "detail 21-52 '\"abcdefghijabcdefghijabcdefghijK\"'\n"
      "error 21-52 [1,22-1,53]: Task name is too long (max. 30 characters).\n",
      "task 3 \"abcdefghijabcdefghijabcdefghij\" enabled span 0-60\n"},
+    {"task name of thirty two-byte letters", umlautName.c_str(), 0, "", umlautTask.c_str()},
+    {"counter text of thirty two-byte letters", umlautCounter.c_str(), 0, "", "geometry 38 #1 span 101-115 mask 0\n"},
     {"task id", "//@Task T:1 V:0 I:17 \"x\" {\nField #1 := { Point(0, 0) Point(10, 0) Point(10, 10) };\nEvent #1 := EnteredField #1;\n//@}\n",
      0,
      "detail 0-26 ''\n"
@@ -203,6 +215,12 @@ TEST_F(SyntaxCheckerTest, Fixtures) {
 }  // namespace
 
 namespace {
+
+TEST_F(SyntaxCheckerTest, CounterTextOfThirtyLettersIsKeptWhole) {
+    ASSERT_EQ(model.parse(umlautCounter.c_str(), false), 0);
+    ASSERT_EQ(model.geometryCount, 1);
+    EXPECT_EQ(std::string(model.geometries[0].counter.text), thirtyUmlauts());
+}
 
 TEST_F(SyntaxCheckerTest, LineKeepsTwoPointsBelowLevel261) {
     for (const auto& [level, points] : {std::pair{0, 2}, std::pair{260, 2}, std::pair{261, 3}}) {

@@ -154,3 +154,7 @@ static_assert(sizeof(smart_string) == 16);
 // surrogate pairs). Stores at most capacity - 1 units and always terminates
 // the output. Returns the number of units stored.
 std::uint32_t utf8ToUtf16(const char* text, char16_t* out, std::uint32_t capacity);
+
+// The characters of length bytes of UTF-8: the bytes that start one (a
+// byte 0x80..0xBF starts none).
+std::size_t utf8Characters(const char* text, std::size_t length);

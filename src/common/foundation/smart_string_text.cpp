@@ -591,6 +591,14 @@ smart_string smart_string::xmlUnescape() const {
 
 // ---- UTF-8 to UTF-16 ---------------------------------------------------------
 
+std::size_t utf8Characters(const char* text, std::size_t length) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++characters;
+    }
+    return characters;
+}
+
 std::uint32_t utf8ToUtf16(const char* text, char16_t* out, std::uint32_t capacity) {
     if (out == nullptr || capacity == 0) return 0;
     std::uint32_t stored = 0;

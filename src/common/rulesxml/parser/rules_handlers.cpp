@@ -206,7 +206,7 @@ std::int32_t XmlRulesParser::onRulesTask(WalkContext& c) {
 }
 
 std::int32_t XmlRulesParser::onTaskName(WalkContext& c) {
-    if (c.value.length() > 30) return fail(c, 3, "Task Name too long.");
+    if (utf8Characters(c.value.c_str(), c.value.length()) > 30) return fail(c, 3, "Task Name too long.");
     if (!safeSettingText(textOf(c))) return fail(c, 3, "Task Name holds characters that are not allowed.");
     if (!task_.setName(c.value)) return fail(c, 6, "Task Name cannot be set.");
     if (template_ != nullptr) nameTemplate();

@@ -236,6 +236,30 @@ TEST_F(Compiler, LimitsAcceptTheirLastValue) {
     EXPECT_EQ(line->debounceMs, 23860000u);
 }
 
+// A task name's limit counts characters, not the bytes of their UTF-8.
+TEST_F(Compiler, ATaskNameOfThirtyCharactersBeyondAsciiLoadsWhole) {
+    std::string name;
+    for (int i = 0; i < 30; ++i) name += "\xC3\xA4";  // U+00E4
+    const char* type = kiv::taskTypeName(1).key;
+    kiv::XmlRulesParser parser(352, 288);
+    const std::string text = rules(std::string(fieldSquare) + "<Task id=\"1\"><Name>" + name + "</Name>" +
+                                   "<Type type=\"choice\"><item selected=\"true\">" + type + "</item></Type><" + type +
+                                   "><FieldID>1</FieldID></" + type + "></Task>");
+    (void)parser.parse(text.c_str(), kiv::DeviceRecord(), nullptr);
+    ASSERT_EQ(parser.loadError().code, -1) << parser.loadError().message.c_str();
+    ASSERT_EQ(parser.model().taskCount, 1);
+    EXPECT_EQ(std::string(parser.model().taskAt(0).name().c_str()), name);
+    // The stored script compiles with the name whole.
+    ScriptContent again(352, 288);
+    ASSERT_EQ(again.parse(parser.model().text(), false), 0);
+    ASSERT_EQ(again.taskCount, 1);
+    EXPECT_EQ(std::string(again.taskAt(0).name().c_str()), name);
+    kiv::XmlRulesParser longer(352, 288);
+    const std::string more = rules("<Task id=\"1\"><Name>" + name + "a</Name></Task>");
+    EXPECT_FALSE(longer.parse(more.c_str(), kiv::DeviceRecord(), nullptr));
+    EXPECT_STREQ(longer.loadError().message.c_str(), "Task Name too long.");
+}
+
 TEST_F(Compiler, MalformedDocumentsAreRefusedWithTheirLine) {
     kiv::XmlRulesParser parser(352, 288);
     EXPECT_FALSE(parser.parse("<Rules>\n<Detectors>\n<Field id=\"1\">\n</Rules>", kiv::DeviceRecord(), nullptr));

@@ -45,11 +45,7 @@ std::size_t cutUtf8(const char* text, std::size_t length, std::size_t limit) {
 // characters (a byte 0x80..0xBF starts none) and fits the buffer, else its
 // first 30 bytes, cut at a character's start.
 std::size_t keptNameBytes(const char* text, std::size_t length) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++characters;
-    }
-    if (characters <= SyntaxChecker::maxNameCharacters && length < SyntaxChecker::nameBufferSize) return length;
+    if (utf8Characters(text, length) <= SyntaxChecker::maxNameCharacters && length < SyntaxChecker::nameBufferSize) return length;
     return cutUtf8(text, length, SyntaxChecker::maxNameBytes);
 }
 

@@ -456,9 +456,11 @@ bool CMobBase::crossPatchOutline(const ShipBorderPatch& patch, const QXVec2& a, 
         pair[1] = {float(hi), float(used)};
         return true;
     }
-    // Crossings with the bin-centre polylines: the column extents for a line
-    // that runs rather across the columns, else the row extents.
-    const bool acrossColumns = std::fabs(dx) >= std::fabs(dy);
+    // Crossings with the bin-centre polylines of the box edges the line cuts: a
+    // line running rather down the image crosses the top and bottom outlines
+    // (the column extents), one running rather across it the left and right
+    // outlines (the row extents).
+    const bool acrossColumns = std::fabs(dy) > std::fabs(dx);
     int found = 0;
     for (int edge = 0; edge < 2 && found < 2; ++edge) {
         bool have = false;

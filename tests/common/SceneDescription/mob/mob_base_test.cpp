@@ -321,6 +321,24 @@ TEST(MobBase, DetectionAreaOfTheShipArea) {
     EXPECT_LE(lo.z + 2, hi.z);
     EXPECT_LT(lo.x, hi.x);
     EXPECT_FALSE(scene.getDetectionArea(1, 20, 5, quad, lo, hi));
+
+    // The box runs from the near to the far distance (widened by 0.5) when
+    // both image lines cross the ship area (2.97 to 12.4 m along the ship);
+    // a far distance beyond it leaves the far end at the outline.
+    ASSERT_NEAR(ship.intervalMax.x, 12.41, 0.01);
+    struct Case {
+        float nearDistance, farDistance;
+        bool farCrosses;
+    };
+    const Case cases[] = {{5, 12, true}, {4, 8, true}, {10, 16, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nearDistance);
+        ASSERT_TRUE(scene.getDetectionArea(0, scene.scaleAtDistance(c.nearDistance), scene.scaleAtDistance(c.farDistance),
+                                           quad, lo, hi));
+        EXPECT_NEAR(lo.x, c.nearDistance - 0.5f, 0.1);
+        if (c.farCrosses) EXPECT_NEAR(hi.x, c.farDistance + 0.5f, 0.1);
+        else EXPECT_LE(hi.x, ship.intervalMax.x + 0.5f);
+    }
 }
 
 

@@ -573,6 +573,14 @@ kiv::DeviceRecord writtenDevice() {
     return d;
 }
 
+// The document loaded, then one request that succeeds.
+void loadAndRequest(kiv::XmlRulesParser& parser, const char* document, const char* line, const char* content) {
+    ASSERT_TRUE(parser.parse(document, writtenDevice(), nullptr));
+    smart_string reply;
+    parser.request(reply, line, content, false);
+    EXPECT_STREQ(reply.c_str(), "") << line;
+}
+
 std::string documentOf(kiv::XmlRulesParser& parser) {
     smart_string text;
     EXPECT_TRUE(parser.getText(text, 2));
@@ -926,10 +934,7 @@ TEST_F(Compiler, ARequestOnOneValueOfAColourKeepsTheOther) {
     };
     for (const Case& c : cases) {
         kiv::XmlRulesParser parser(352, 288);
-        ASSERT_TRUE(parser.parse(script, writtenDevice(), nullptr));
-        smart_string reply;
-        parser.request(reply, c.line, c.content, false);
-        EXPECT_STREQ(reply.c_str(), "") << c.line;
+        ASSERT_NO_FATAL_FAILURE(loadAndRequest(parser, script, c.line, c.content));
         TaskContent t;
         ASSERT_EQ(parser.model().getTask(1, t), 0) << c.line;
         EXPECT_NE(valuesOf(t.body().c_str()).find(c.colours), std::string::npos) << c.line << "\n" << t.body().c_str();
@@ -1010,10 +1015,7 @@ TEST_F(Compiler, RequestsInsideALoiteringTaskKeepItsRadiusAndTime) {
     };
     for (const Case& c : cases) {
         kiv::XmlRulesParser parser(352, 288);
-        ASSERT_TRUE(parser.parse(script, writtenDevice(), nullptr));
-        smart_string reply;
-        parser.request(reply, c.line, c.content, false);
-        EXPECT_STREQ(reply.c_str(), "") << c.line;
+        ASSERT_NO_FATAL_FAILURE(loadAndRequest(parser, script, c.line, c.content));
         EXPECT_NE(std::string(parser.model().text()).find(c.loitering), std::string::npos)
             << c.line << "\n" << parser.model().text();
     }

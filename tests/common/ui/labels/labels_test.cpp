@@ -84,6 +84,20 @@ TEST_F(LabelsTest, CreatingAgainInTheSameParentKeepsTheWindow) {
     EXPECT_EQ(text.text, u"second");
 }
 
+// The 60 x 20 pixels from row top on hold yellow text on the labels' blue.
+template <typename Surface>
+void expectYellowTextOnBlue(Surface* surface, int top) {
+    int ink = 0, fill = 0;
+    for (int y = top; y < top + 20; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const std::uint32_t p = Screen::pixelAt(surface, x, y);
+            ink += p == 0xFFFFFF00u;
+            fill += p == 0xFF204060u;
+        }
+    EXPECT_GT(ink, 5);
+    EXPECT_GT(fill, 600);
+}
+
 TEST_F(LabelsTest, PaintsBackgroundAndTextInTheStyleColours) {
     mui::Text empty, filled;
     filled.text = u"Label";
@@ -100,15 +114,7 @@ TEST_F(LabelsTest, PaintsBackgroundAndTextInTheStyleColours) {
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 60; ++x) other += Screen::pixelAt(surface.get(), x, y) != argb(Style::colorRef(31));
     EXPECT_EQ(other, 0);
-    int ink = 0, fill = 0;
-    for (int y = 30; y < 50; ++y)
-        for (int x = 0; x < 60; ++x) {
-            const std::uint32_t p = Screen::pixelAt(surface.get(), x, y);
-            ink += p == 0xFFFFFF00u;
-            fill += p == 0xFF204060u;
-        }
-    EXPECT_GT(ink, 5);
-    EXPECT_GT(fill, 600);
+    expectYellowTextOnBlue(surface.get(), 30);
 }
 
 // A label lower than the dialog is scrolled into view: it paints its text
@@ -128,15 +134,7 @@ TEST_F(LabelsTest, LabelScrolledIntoViewPaintsItsText) {
     ASSERT_EQ(r.top, 20);
     Screen::paintAll();
     auto surface = Screen::snapshotWindow(dialog->m_hWnd, false);
-    int ink = 0, fill = 0;
-    for (int y = 20; y < 40; ++y)
-        for (int x = 0; x < 60; ++x) {
-            const std::uint32_t p = Screen::pixelAt(surface.get(), x, y);
-            ink += p == 0xFFFFFF00u;
-            fill += p == 0xFF204060u;
-        }
-    EXPECT_GT(ink, 5);
-    EXPECT_GT(fill, 600);
+    expectYellowTextOnBlue(surface.get(), 20);
 }
 
 }  // namespace

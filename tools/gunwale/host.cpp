@@ -469,7 +469,10 @@ int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
         // An empty file is no configuration.
         if (written <= 0) return failRun("the instance hands out no configuration");
         current.resize(static_cast<std::size_t>(written));
-        const CommandInputs inputs = {{a.capture, "capture"}, {a.config, "configuration"}, {a.script, "script"}};
+        const CommandInputs inputs = {{a.capture, "capture"},
+                                      {a.config, "configuration"},
+                                      {a.script, "script"},
+                                      {backgroundPath, "background"}};
         OutputFile out;
         if (!out.open(a.dumpConfig.c_str(), inputs, error) || !out.write(current.data(), current.size(), error) ||
             !out.commit(error)) {
@@ -485,7 +488,10 @@ int runDriven(const Arguments& a) {
     std::vector<std::uint8_t> blob;
     std::string error;
     if ((!a.config.empty() || !a.script.empty()) && !configurationOf(a, blob, error)) return failRun(error);
-    const CommandInputs inputs = {{a.config, "configuration"}, {a.script, "script"}, {a.driver.files.input, "input"}};
+    const CommandInputs inputs = {{a.config, "configuration"},
+                                  {a.script, "script"},
+                                  {a.driver.files.input, "input"},
+                                  {a.driver.files.answers, "answers"}};
     OutputFile out;
     if (!a.dumpConfig.empty() && !out.open(a.dumpConfig.c_str(), inputs, error)) return failRun(error);
     std::vector<std::uint8_t> current;
@@ -541,6 +547,7 @@ int runSetup(const Arguments& given) {
     std::vector<capture::RtpPacket> packets;
     std::unique_ptr<Gdiplus::Bitmap> background;
     SetupScene scene;
+    std::string backgroundPath;
     if (!a.capture.empty()) {
         if (!capture::readAllRtpPackets(a.capture, {}, packets, error)) return failRun(a.capture + ": " + error);
         scene.packets = &packets;
@@ -554,6 +561,7 @@ int runSetup(const Arguments& given) {
             if (background == nullptr || background->GetWidth() == 0) {
                 return failRun(beside.string() + ": not a readable PNG picture");
             }
+            backgroundPath = beside.string();
             scene.background = background.get();
             scene.width = static_cast<int>(background->GetWidth());
             scene.height = static_cast<int>(background->GetHeight());
@@ -562,7 +570,9 @@ int runSetup(const Arguments& given) {
     const CommandInputs inputs = {{a.config, "configuration"},
                                   {a.script, "script"},
                                   {a.capture, "capture"},
-                                  {a.driver.files.input, "input"}};
+                                  {a.driver.files.input, "input"},
+                                  {a.driver.files.answers, "answers"},
+                                  {backgroundPath, "background"}};
     OutputFile out;
     if (!a.dumpConfig.empty() && !out.open(a.dumpConfig.c_str(), inputs, error)) return failRun(error);
     std::vector<std::uint8_t> current;

@@ -125,9 +125,19 @@ TEST(GunwaleHost, RefusesBadArgumentsAndReportsFailuresInOneLine) {
             EXPECT_EQ(r.standardOutput, "");
         }
     }
-    const testsupport::ProgramResult help = testsupport::runProgram(tool, {"host", "--help"}, scratch.path());
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.standardOutput.rfind("usage: gunwale host", 0), 0u);
+    // --help after the options of any form of the command, not as an option's value.
+    for (const std::vector<std::string>& asked :
+         {std::vector<std::string>{"--help"}, {"--list", "--help"}, {"--create", "--log", scratch.path(), "-h"},
+          {"--setup", "--help"}, {"--calib", "--input", "steps.txt", "--help"}, {"--script-editor", "-h"}}) {
+        std::vector<std::string> args = {"host"};
+        args.insert(args.end(), asked.begin(), asked.end());
+        const testsupport::ProgramResult help = testsupport::runProgram(tool, args, scratch.path());
+        EXPECT_EQ(help.exitCode, 0) << asked[0];
+        EXPECT_EQ(help.standardOutput.rfind("usage: gunwale host", 0), 0u) << asked[0];
+    }
+    const testsupport::ProgramResult value =
+        testsupport::runProgram(tool, {"host", "--create", "--get-option", "--help", library}, scratch.path());
+    EXPECT_EQ(value.standardOutput, "created an instance\n--help=\ndestroyed the instance\n") << value.standardError;
 }
 
 TEST(GunwaleHost, SetsAndReadsOptionsOfTheInstance) {

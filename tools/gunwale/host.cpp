@@ -637,8 +637,30 @@ void hostUsage(std::FILE* out) {
     calibHostUsage(out);
 }
 
+namespace {
+
+// Whether --help or -h stands among the arguments, not as the value of an
+// option.
+bool asksForHelp(int argc, char** argv) {
+    static const char* const withValue[] = {"--log",         "--config", "--script",     "--frames",
+                                            "--background",  "--every",  "--dump-config", "--option",
+                                            "--get-option",  "--input",  "--screenshot",  "--answers"};
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+        for (const char* option : withValue) {
+            if (std::strcmp(argv[i], option) == 0) {
+                ++i;
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int runHost(int argc, char** argv) {
-    if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
+    if (asksForHelp(argc, argv)) {
         hostUsage(stdout);
         return 0;
     }

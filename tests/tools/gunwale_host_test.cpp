@@ -89,6 +89,7 @@ TEST(GunwaleHost, RefusesBadArgumentsAndReportsFailuresInOneLine) {
     testsupport::TemporaryFolder scratch;
     const std::string missing = scratch / "missing.so";
     const std::string notLibrary = scratch.write("plain.so", "not a library");
+    const std::string steps = scratch.write("steps.txt", "wait 10\n");
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -114,6 +115,10 @@ TEST(GunwaleHost, RefusesBadArgumentsAndReportsFailuresInOneLine) {
          "gunwale host: " + (scratch / "absent") + " is not a folder\n"},
         {{"host", "--script", scratch / "absent.evl", sample}, 1, "gunwale host: " + (scratch / "absent.evl") + ": "},
         {{"host", "--background", notLibrary, sample}, 1, "gunwale host: " + notLibrary + ": not a readable PNG"},
+        // The capture's name once, before the reason.
+        {{"host", notLibrary}, 1, "gunwale host: " + notLibrary + ": not a readable capture file"},
+        {{"host", "--setup", "--input", steps, notLibrary}, 1,
+         "gunwale host: " + notLibrary + ": not a readable capture file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.size() > 1 ? c.args[1] + " " + c.args.back() : c.args[0]);

@@ -315,7 +315,7 @@ bool configurationOf(const Arguments& a, std::vector<std::uint8_t>& blob, std::s
 int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
     std::string error;
     std::vector<capture::RtpPacket> packets;
-    if (!capture::readAllRtpPackets(a.capture, {}, packets, error)) return failRun(a.capture + ": " + error);
+    if (!capture::readAllRtpPackets(a.capture, {}, packets, error)) return failRun(error);  // names the capture
     std::vector<std::uint8_t> blob;
     if ((!a.config.empty() || !a.script.empty()) && !configurationOf(a, blob, error)) return failRun(error);
 
@@ -549,7 +549,7 @@ int runSetup(const Arguments& given) {
     SetupScene scene;
     std::string backgroundPath;
     if (!a.capture.empty()) {
-        if (!capture::readAllRtpPackets(a.capture, {}, packets, error)) return failRun(a.capture + ": " + error);
+        if (!capture::readAllRtpPackets(a.capture, {}, packets, error)) return failRun(error);  // names the capture
         scene.packets = &packets;
         // The scene's picture lies beside the sample.
         const std::filesystem::path beside =

@@ -90,6 +90,7 @@ TEST(GunwaleHost, RefusesBadArgumentsAndReportsFailuresInOneLine) {
     const std::string missing = scratch / "missing.so";
     const std::string notLibrary = scratch.write("plain.so", "not a library");
     const std::string steps = scratch.write("steps.txt", "wait 10\n");
+    const std::string emptyFile = scratch.write("empty.bin", "");
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -115,6 +116,12 @@ TEST(GunwaleHost, RefusesBadArgumentsAndReportsFailuresInOneLine) {
          "gunwale host: " + (scratch / "absent") + " is not a folder\n"},
         {{"host", "--script", scratch / "absent.evl", sample}, 1, "gunwale host: " + (scratch / "absent.evl") + ": "},
         {{"host", "--background", notLibrary, sample}, 1, "gunwale host: " + notLibrary + ": not a readable PNG"},
+        // An empty file is no configuration: the instance would run its default task.
+        {{"host", "--config", emptyFile, sample}, 1, "gunwale host: " + emptyFile + ": empty, no configuration\n"},
+        {{"host", "--input", steps, "--config", emptyFile}, 1,
+         "gunwale host: " + emptyFile + ": empty, no configuration\n"},
+        {{"host", "--setup", "--input", steps, "--config", emptyFile}, 1,
+         "gunwale host: " + emptyFile + ": empty, no configuration\n"},
         // The capture's name once, before the reason.
         {{"host", notLibrary}, 1, "gunwale host: " + notLibrary + ": not a readable capture file"},
         {{"host", "--setup", "--input", steps, notLibrary}, 1,

@@ -288,6 +288,12 @@ bool configurationOf(const Arguments& a, std::vector<std::uint8_t>& blob, std::s
             error = a.config + ": " + error;
             return false;
         }
+        // Nothing would be handed to the instance, which would run its
+        // default task.
+        if (blob.empty()) {
+            error = a.config + ": empty, no configuration";
+            return false;
+        }
         return true;
     }
     std::string text;

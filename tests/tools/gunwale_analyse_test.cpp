@@ -88,6 +88,32 @@ TEST(GunwaleAnalyse, AConfigurationIsReadFirst) {
     EXPECT_EQ(withBad.result.exitCode, 1);
     EXPECT_EQ(withBad.result.standardOutput, "");
     EXPECT_NE(withBad.result.standardError.find("refuses this configuration"), std::string::npos);
+
+    // A configuration of parts cut short inside its rule part is damaged,
+    // not one without rules.
+    const std::string cut = folder / "cut.bin";
+    const auto inTag16 = [](const configtest::Bytes& part) {
+        configtest::Bytes payload = {0x00};
+        payload.insert(payload.end(), part.begin(), part.end());
+        return payload;
+    };
+    const std::string rule = "Field #1 := { Point(0, 0) Point(100, 0) Point(100, 100) };\n";
+    configtest::Bytes cutBytes =
+        configtest::ContainerBuilder(0x000E0F02)
+            .tag(16, inTag16(configtest::ContainerBuilder(0x000E0F02).tag(75, {0x02, 0xC0, 0x02, 0x40}).end().bytes()))
+            .tag(16, inTag16(configtest::ContainerBuilder(0x08000110)
+                                 .tag(17, configtest::Bytes(rule.begin(), rule.end()))
+                                 .end()
+                                 .bytes()))
+            .end()
+            .bytes();
+    cutBytes.resize(cutBytes.size() - 20);
+    writeFile(cut, cutBytes);
+    AnalyseRun withCut({"--config", cut, kRecording});
+    EXPECT_EQ(withCut.result.exitCode, 1);
+    EXPECT_EQ(withCut.result.standardOutput, "");
+    EXPECT_EQ(withCut.result.standardError,
+              "gunwale analyse: " + cut + ": cut short: the tag at offset 25 is longer than the data behind it\n");
 }
 
 TEST(GunwaleAnalyse, BadArgumentsAndBadInput) {

@@ -43,6 +43,10 @@ TEST(GunwaleColordb, ReportsTheSampleDatabase) {
         {{"colordb", "report"}, 2, ""},
         {{"colordb", "list", sample, html}, 2, ""},
         {{"colordb", "report", "--x", sample}, 2, ""},
+        {{"colordb", "report", scratch.path(), html}, 1,
+         "gunwale colordb: cannot read " + scratch.path() + " (Is a directory)\n"},
+        {{"colordb", "report", "--help"}, 0, ""},
+        {{"colordb", "report", "--text", "-h"}, 0, ""},
     };
     for (const Case& c : cases) {
         const auto r = testsupport::runProgram(tool, c.args, scratch.path());
@@ -52,6 +56,9 @@ TEST(GunwaleColordb, ReportsTheSampleDatabase) {
         }
         if (c.exitCode == 2) {
             EXPECT_EQ(r.standardError.rfind("usage: gunwale colordb", 0), 0u);
+        }
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.standardOutput.rfind("usage: gunwale colordb", 0), 0u);
         }
     }
     // The database given as its own output stays as it was.

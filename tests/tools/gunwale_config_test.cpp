@@ -191,6 +191,29 @@ TEST_F(GunwaleConfig, SplitThenJoinGivesTheBlobBack) {
     EXPECT_EQ(testsupport::readFile(folder / "joined.bin"), std::string(twoParts.begin(), twoParts.end()));
     struct stat gone;
     EXPECT_NE(stat((folder / "parts/part2.bin").c_str(), &gone), 0);
+
+    // A part file that cannot be written leaves every part file of the
+    // folder as it was, the ones before it included.
+    folder.write("held/part1.bin", "old");
+    folder.write("held/part-variable.bin", "old variable");
+    folder.makeFolder("held/part2.bin");
+    const auto held = config({"split", blob("three-again.bin", threeParts), folder / "held"});
+    EXPECT_EQ(held.exitCode, 1);
+    EXPECT_EQ(held.standardError.rfind("gunwale config split: " + (folder / "held/part2.bin") + ": cannot be written", 0),
+              0u)
+        << held.standardError;
+    EXPECT_EQ(std::count(held.standardError.begin(), held.standardError.end(), '\n'), 1) << held.standardError;
+    EXPECT_EQ(testsupport::readFile(folder / "held/part1.bin"), "old");
+    EXPECT_EQ(testsupport::readFile(folder / "held/part-variable.bin"), "old variable");
+    EXPECT_NE(stat((folder / "held/part3.bin").c_str(), &gone), 0);
+    // So does a stale part file that cannot be removed.
+    folder.makeFolder("kept/part3.bin");
+    folder.write("kept/part1.bin", "old");
+    const auto kept = config({"split", blob("two-again.bin", twoParts), folder / "kept"});
+    EXPECT_EQ(kept.exitCode, 1);
+    EXPECT_EQ(kept.standardError,
+              "gunwale config split: " + (folder / "kept/part3.bin") + ": cannot be removed (Is a directory)\n");
+    EXPECT_EQ(testsupport::readFile(folder / "kept/part1.bin"), "old");
 }
 
 TEST_F(GunwaleConfig, SplitAndJoinRefuseBadInputInOneLine) {

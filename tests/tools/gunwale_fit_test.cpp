@@ -87,10 +87,13 @@ TEST(GunwaleFit, RefusesBadArgumentsAndFiles) {
         }
         EXPECT_TRUE(r.standardOutput.empty());
     }
-    const auto help = testsupport::runProgram(tool, {"fit", "--help"}, scratch.path());
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.standardOutput.rfind("usage: gunwale fit PROBLEM [--start N] [--bounds FILE]\n", 0), 0u);
-    EXPECT_NE(help.standardOutput.find("osborne-2"), std::string::npos);
+    for (const std::vector<std::string>& asked :
+         {std::vector<std::string>{"fit", "--help"}, {"fit", "rosenbrock", "--help"}, {"fit", "--start", "10", "-h"}}) {
+        const auto help = testsupport::runProgram(tool, asked, scratch.path());
+        EXPECT_EQ(help.exitCode, 0) << asked.back();
+        EXPECT_EQ(help.standardOutput.rfind("usage: gunwale fit PROBLEM [--start N] [--bounds FILE]\n", 0), 0u);
+        EXPECT_NE(help.standardOutput.find("osborne-2"), std::string::npos);
+    }
 }
 
 }  // namespace

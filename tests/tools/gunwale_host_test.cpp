@@ -89,6 +89,8 @@ TEST(GunwaleHost, RefusesBadArgumentsAndReportsFailuresInOneLine) {
     testsupport::TemporaryFolder scratch;
     const std::string missing = scratch / "missing.so";
     const std::string notLibrary = scratch.write("plain.so", "not a library");
+    const std::string steps = scratch.write("steps.txt", "wait 10\n");
+    const std::string emptyFile = scratch.write("empty.bin", "");
     struct Case {
         std::vector<std::string> args;
         int exitCode;
@@ -114,6 +116,16 @@ TEST(GunwaleHost, RefusesBadArgumentsAndReportsFailuresInOneLine) {
          "gunwale host: " + (scratch / "absent") + " is not a folder\n"},
         {{"host", "--script", scratch / "absent.evl", sample}, 1, "gunwale host: " + (scratch / "absent.evl") + ": "},
         {{"host", "--background", notLibrary, sample}, 1, "gunwale host: " + notLibrary + ": not a readable PNG"},
+        // An empty file is no configuration: the instance would run its default task.
+        {{"host", "--config", emptyFile, sample}, 1, "gunwale host: " + emptyFile + ": empty, no configuration\n"},
+        {{"host", "--input", steps, "--config", emptyFile}, 1,
+         "gunwale host: " + emptyFile + ": empty, no configuration\n"},
+        {{"host", "--setup", "--input", steps, "--config", emptyFile}, 1,
+         "gunwale host: " + emptyFile + ": empty, no configuration\n"},
+        // The capture's name once, before the reason.
+        {{"host", notLibrary}, 1, "gunwale host: " + notLibrary + ": not a readable capture file"},
+        {{"host", "--setup", "--input", steps, notLibrary}, 1,
+         "gunwale host: " + notLibrary + ": not a readable capture file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.size() > 1 ? c.args[1] + " " + c.args.back() : c.args[0]);
@@ -125,9 +137,19 @@ TEST(GunwaleHost, RefusesBadArgumentsAndReportsFailuresInOneLine) {
             EXPECT_EQ(r.standardOutput, "");
         }
     }
-    const testsupport::ProgramResult help = testsupport::runProgram(tool, {"host", "--help"}, scratch.path());
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_EQ(help.standardOutput.rfind("usage: gunwale host", 0), 0u);
+    // --help after the options of any form of the command, not as an option's value.
+    for (const std::vector<std::string>& asked :
+         {std::vector<std::string>{"--help"}, {"--list", "--help"}, {"--create", "--log", scratch.path(), "-h"},
+          {"--setup", "--help"}, {"--calib", "--input", "steps.txt", "--help"}, {"--script-editor", "-h"}}) {
+        std::vector<std::string> args = {"host"};
+        args.insert(args.end(), asked.begin(), asked.end());
+        const testsupport::ProgramResult help = testsupport::runProgram(tool, args, scratch.path());
+        EXPECT_EQ(help.exitCode, 0) << asked[0];
+        EXPECT_EQ(help.standardOutput.rfind("usage: gunwale host", 0), 0u) << asked[0];
+    }
+    const testsupport::ProgramResult value =
+        testsupport::runProgram(tool, {"host", "--create", "--get-option", "--help", library}, scratch.path());
+    EXPECT_EQ(value.standardOutput, "created an instance\n--help=\ndestroyed the instance\n") << value.standardError;
 }
 
 TEST(GunwaleHost, SetsAndReadsOptionsOfTheInstance) {

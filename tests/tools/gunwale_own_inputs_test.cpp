@@ -16,6 +16,7 @@ namespace {
 
 const std::string kGunwale = std::string(GUNWALE_BINARY_DIR) + "/tools/gunwale";
 const std::string kSampleCapture = std::string(GUNWALE_SOURCE_DIR) + "/data/samples/mob-scene.pcap";
+const std::string kSampleBackground = std::string(GUNWALE_SOURCE_DIR) + "/data/samples/mob-scene-background.png";
 const std::string kSampleScript = std::string(GUNWALE_SOURCE_DIR) + "/data/scripts/man-overboard.evl";
 
 // A mob configuration with one tag; a single container, so its split is one
@@ -51,6 +52,16 @@ TEST(GunwaleOwnInputs, NoCommandWritesOverOneOfItsInputsWhateverThePathsSpelling
          "is the input itself"},
         {"config split", {"config", "split", "@dots:parts/part1.bin", "@parts"}, "parts/part1.bin",
          "is the input itself"},
+        {"host: the answers",
+         {"host", "--input", "@steps.txt", "--answers", "@answers.txt", "--dump-config", "@hardlink:answers.txt"},
+         "answers.txt", "is the answers itself"},
+        {"host --setup: the answers",
+         {"host", "--setup", "--input", "@steps.txt", "--answers", "@answers.txt", "--dump-config",
+          "@symlink:answers.txt"},
+         "answers.txt", "is the answers itself"},
+        {"host: the background of a capture run",
+         {"host", "--script", "@s.evl", "--background", "@bg.png", "--dump-config", "@dots:bg.png", "@cap.pcap"},
+         "bg.png", "is the background itself"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,6 +72,9 @@ TEST(GunwaleOwnInputs, NoCommandWritesOverOneOfItsInputsWhateverThePathsSpelling
         folder.write("c.bin", kConfig);
         folder.write("w.bin", kWorldConfig);
         folder.write("parts/part1.bin", kConfig);
+        folder.write("steps.txt", "wait 10\n");
+        folder.write("answers.txt", "box ok\n");
+        folder.write("bg.png", testsupport::readFile(kSampleBackground));
         folder.makeFolder("sub");
         std::vector<std::string> args;
         for (const std::string& a : c.args) {

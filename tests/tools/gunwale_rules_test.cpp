@@ -52,6 +52,7 @@ TEST(GunwaleRules, Template) {
         {{"template", "Loitering", "--index", "33"}, 2, "", ""},
         {{"template", "Loitering", "--bogus"}, 2, "", ""},
         {{"template", "--list", "x"}, 2, "", ""},
+        {{"template", "Loitering", "--index", "--help"}, 2, "", ""},
         {{"frobnicate"}, 2, "", ""},
         {{}, 2, "", ""},
     };
@@ -72,6 +73,20 @@ TEST(GunwaleRules, Template) {
             // One line on stderr.
             EXPECT_EQ(r.standardError.find('\n'), r.standardError.size() - 1) << what;
         }
+    }
+}
+
+TEST(GunwaleRules, AnswersHelpAfterTheVerbsArguments) {
+    TemporaryFolder scratch;
+    for (const std::vector<std::string>& asked :
+         {std::vector<std::string>{"--help"}, {"template", "--help"}, {"template", "Loitering", "--set", "1.a=2", "--help"},
+          {"parse", "x.evl", "-h"}, {"xml", "x.evl", "--help"}, {"script", "x.xml", "y.evl", "--help"},
+          {"request", "GET", "/Rules", "--help"}}) {
+        std::vector<std::string> args = {"rules"};
+        args.insert(args.end(), asked.begin(), asked.end());
+        const ProgramResult r = runProgram(tool, args, scratch.path());
+        EXPECT_EQ(r.exitCode, 0) << asked[0];
+        EXPECT_EQ(r.standardOutput.rfind("usage: gunwale rules template", 0), 0u) << asked[0];
     }
 }
 

@@ -62,6 +62,8 @@ TEST(GunwaleScript, ChecksAndCompiles) {
         {{"compile", "--help"}, 0, ""},
         {{"compile", "-h"}, 0, ""},
         {{"frobnicate", ok}, 2, ""},
+        {{"check", "--frobnicate"}, 2, ""},
+        {{"compile", "-x"}, 2, ""},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"script"};

@@ -27,6 +27,8 @@ TEST(GunwaleTr, LooksUpTextsAndRefusesBadArguments) {
         {{"tr", german, "NoSuchContext", "Error"}, 0, "Error\n", ""},
         {{"tr", scratch / "missing.ts", "MainMenu", "Error"}, 1, "",
          "gunwale tr: cannot read " + (scratch / "missing.ts") + "\n"},
+        {{"tr", scratch.path(), "MainMenu", "Error"}, 1, "",
+         "gunwale tr: cannot read " + scratch.path() + " (Is a directory)\n"},
     };
     for (const Case& c : cases) {
         const testsupport::ProgramResult r = testsupport::runProgram(tool, c.args, scratch.path());

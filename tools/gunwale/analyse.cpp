@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "config_verbs.h"
 #include "input_file.h"
 #include "out_of_memory.h"
 #include "output_file.h"
@@ -586,6 +587,10 @@ int runAnalyse(int argc, char** argv) {
     if (a.config != nullptr) {
         std::string error;
         if (!readWholeFile(a.config, config, error)) return fail(std::string(a.config) + ": " + error);
+        // A damaged blob would run without the parts it lost.
+        if (const std::string fault = configurationFault(config.data(), config.size()); !fault.empty()) {
+            return fail(std::string(a.config) + ": " + fault);
+        }
         if (!ws->configure(config.data(), static_cast<std::uint32_t>(config.size()))) {
             return fail(std::string(a.config) + ": " + memory.reason("the world state refuses this configuration"));
         }

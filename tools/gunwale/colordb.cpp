@@ -32,9 +32,11 @@ int fail(const std::string& message) {
 }  // namespace
 
 int runColordb(int argc, char** argv) {
-    if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-        colordbUsage(stdout);
-        return 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            colordbUsage(stdout);
+            return 0;
+        }
     }
     if (argc != 3 || std::strcmp(argv[0], "report") != 0) {
         colordbUsage(stderr);
@@ -51,7 +53,10 @@ int runColordb(int argc, char** argv) {
     if (file == nullptr) return fail(withReason(std::string("cannot read ") + db, errno));
     ColorImageDatabase database(db);
     const bool loaded = database.load(file);
+    // A read that failed (a folder, an I/O error) is no empty database.
+    const int readError = std::ferror(file) == 0 ? 0 : errno != 0 ? errno : EIO;
     std::fclose(file);
+    if (readError != 0) return fail(withReason(std::string("cannot read ") + db, readError));
     if (!loaded) return fail(std::string("cannot read ") + db);
     if (database.entries().empty()) return fail(std::string(db) + " holds no colour image records");
     database.scoreMethod("emd", earthMoverComparer());

@@ -55,8 +55,9 @@ void splitUsage(std::FILE* out) {
                  "  Splits the configuration blob in FILE and writes each part found into\n"
                  "  DIR (made when missing): part1.bin, part2.bin and part3.bin hold a\n"
                  "  part's used bytes and end tag, part-variable.bin the variable part.\n"
-                 "  Part files of DIR that the blob has no part for are removed. Each file\n"
-                 "  is written beside itself and replaces the old one only when complete.\n"
+                 "  Part files of DIR that the blob has no part for are removed. The files\n"
+                 "  are written beside themselves and replace the old ones only once all of\n"
+                 "  them are complete.\n"
                  "  Exits 1 when FILE does not split or is damaged or foreign.\n");
 }
 
@@ -216,7 +217,15 @@ int runSplit(int argc, char** argv) {
     if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
         return fail("split", withReason(folder + ": cannot be made", errno));
     }
+    // Every part file is written beside itself first; they take their
+    // places only once all of them are complete.
+    OutputFile outputs[4];
     bool written[4] = {};
+    const auto write = [&](int i, const void* bytes, std::size_t length) {
+        const std::string file = folder + "/" + kPartFiles[i].name;
+        written[i] = true;
+        return outputs[i].open(file.c_str(), inputs, error) && outputs[i].write(bytes, length, error);
+    };
     for (int i = 0; i < 3; ++i) {
         const C_KIVContainer* part = fixedPart(split, i);
         if (C_KIVContainer::isAbsent(part)) continue;
@@ -231,15 +240,22 @@ int runSplit(int argc, char** argv) {
             length = std::min<std::uint32_t>(static_cast<std::uint32_t>(used) + 4, KIVConfigPartSize);
             std::memcpy(stored, part->buffer, length);
         }
-        if (!replaceFile(folder + "/" + kPartFiles[i].name, stored, length, inputs, error)) return fail("split", error);
-        written[i] = true;
+        if (!write(i, stored, length)) return fail("split", error);
     }
     if (const C_KIVVContainer* variable = split.variablePart) {
-        if (!replaceFile(folder + "/" + kPartFiles[3].name, variable->buffer, static_cast<std::size_t>(variable->size),
-                         inputs, error)) {
-            return fail("split", error);
+        if (!write(3, variable->buffer, static_cast<std::size_t>(variable->size))) return fail("split", error);
+    }
+    // A stale part file that unlink cannot remove fails the split before
+    // any part file changes.
+    for (int i = 0; i < 4; ++i) {
+        const std::string stale = folder + "/" + kPartFiles[i].name;
+        struct stat status;
+        if (!written[i] && lstat(stale.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            return fail("split", withReason(stale + ": cannot be removed", EISDIR));
         }
-        written[3] = true;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (written[i] && !outputs[i].commit(error)) return fail("split", error);
     }
     for (int i = 0; i < 4; ++i) {
         const std::string stale = folder + "/" + kPartFiles[i].name;

@@ -57,9 +57,11 @@ bool readText(const char* path, std::string& text, std::string& error) {
 }  // namespace
 
 int runFit(int argc, char** argv) {
-    if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-        fitUsage(stdout);
-        return 0;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            fitUsage(stdout);
+            return 0;
+        }
     }
     const char* problemName = nullptr;
     const char* boundsPath = nullptr;

@@ -288,6 +288,12 @@ bool configurationOf(const Arguments& a, std::vector<std::uint8_t>& blob, std::s
             error = a.config + ": " + error;
             return false;
         }
+        // Nothing would be handed to the instance, which would run its
+        // default task.
+        if (blob.empty()) {
+            error = a.config + ": empty, no configuration";
+            return false;
+        }
         return true;
     }
     std::string text;
@@ -315,7 +321,7 @@ bool configurationOf(const Arguments& a, std::vector<std::uint8_t>& blob, std::s
 int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
     std::string error;
     std::vector<capture::RtpPacket> packets;
-    if (!capture::readAllRtpPackets(a.capture, {}, packets, error)) return failRun(a.capture + ": " + error);
+    if (!capture::readAllRtpPackets(a.capture, {}, packets, error)) return failRun(error);  // names the capture
     std::vector<std::uint8_t> blob;
     if ((!a.config.empty() || !a.script.empty()) && !configurationOf(a, blob, error)) return failRun(error);
 
@@ -469,7 +475,10 @@ int run(const pluginhost::PluginLibrary& library, const Arguments& a) {
         // An empty file is no configuration.
         if (written <= 0) return failRun("the instance hands out no configuration");
         current.resize(static_cast<std::size_t>(written));
-        const CommandInputs inputs = {{a.capture, "capture"}, {a.config, "configuration"}, {a.script, "script"}};
+        const CommandInputs inputs = {{a.capture, "capture"},
+                                      {a.config, "configuration"},
+                                      {a.script, "script"},
+                                      {backgroundPath, "background"}};
         OutputFile out;
         if (!out.open(a.dumpConfig.c_str(), inputs, error) || !out.write(current.data(), current.size(), error) ||
             !out.commit(error)) {
@@ -485,7 +494,10 @@ int runDriven(const Arguments& a) {
     std::vector<std::uint8_t> blob;
     std::string error;
     if ((!a.config.empty() || !a.script.empty()) && !configurationOf(a, blob, error)) return failRun(error);
-    const CommandInputs inputs = {{a.config, "configuration"}, {a.script, "script"}, {a.driver.files.input, "input"}};
+    const CommandInputs inputs = {{a.config, "configuration"},
+                                  {a.script, "script"},
+                                  {a.driver.files.input, "input"},
+                                  {a.driver.files.answers, "answers"}};
     OutputFile out;
     if (!a.dumpConfig.empty() && !out.open(a.dumpConfig.c_str(), inputs, error)) return failRun(error);
     std::vector<std::uint8_t> current;
@@ -541,8 +553,9 @@ int runSetup(const Arguments& given) {
     std::vector<capture::RtpPacket> packets;
     std::unique_ptr<Gdiplus::Bitmap> background;
     SetupScene scene;
+    std::string backgroundPath;
     if (!a.capture.empty()) {
-        if (!capture::readAllRtpPackets(a.capture, {}, packets, error)) return failRun(a.capture + ": " + error);
+        if (!capture::readAllRtpPackets(a.capture, {}, packets, error)) return failRun(error);  // names the capture
         scene.packets = &packets;
         // The scene's picture lies beside the sample.
         const std::filesystem::path beside =
@@ -554,6 +567,7 @@ int runSetup(const Arguments& given) {
             if (background == nullptr || background->GetWidth() == 0) {
                 return failRun(beside.string() + ": not a readable PNG picture");
             }
+            backgroundPath = beside.string();
             scene.background = background.get();
             scene.width = static_cast<int>(background->GetWidth());
             scene.height = static_cast<int>(background->GetHeight());
@@ -562,7 +576,9 @@ int runSetup(const Arguments& given) {
     const CommandInputs inputs = {{a.config, "configuration"},
                                   {a.script, "script"},
                                   {a.capture, "capture"},
-                                  {a.driver.files.input, "input"}};
+                                  {a.driver.files.input, "input"},
+                                  {a.driver.files.answers, "answers"},
+                                  {backgroundPath, "background"}};
     OutputFile out;
     if (!a.dumpConfig.empty() && !out.open(a.dumpConfig.c_str(), inputs, error)) return failRun(error);
     std::vector<std::uint8_t> current;
@@ -627,8 +643,30 @@ void hostUsage(std::FILE* out) {
     calibHostUsage(out);
 }
 
+namespace {
+
+// Whether --help or -h stands among the arguments, not as the value of an
+// option.
+bool asksForHelp(int argc, char** argv) {
+    static const char* const withValue[] = {"--log",         "--config", "--script",     "--frames",
+                                            "--background",  "--every",  "--dump-config", "--option",
+                                            "--get-option",  "--input",  "--screenshot",  "--answers"};
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return true;
+        for (const char* option : withValue) {
+            if (std::strcmp(argv[i], option) == 0) {
+                ++i;
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 int runHost(int argc, char** argv) {
-    if (argc == 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
+    if (asksForHelp(argc, argv)) {
         hostUsage(stdout);
         return 0;
     }

@@ -1,4 +1,5 @@
 // gunwale: command-line front of the system's own operations.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -63,11 +64,23 @@ int run(int argc, char** argv) {
     return 2;
 }
 
+// A command that succeeded but whose standard output was lost (a full disk,
+// a closed pipe) failed.
+int checkedOutput(int status, int argc, char** argv) {
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (status != 0 || (flushed && std::ferror(stdout) == 0)) return status;
+    std::fprintf(stderr, "gunwale%s%s: standard output: write failed", argc >= 2 ? " " : "", argc >= 2 ? argv[1] : "");
+    if (!flushed) std::fprintf(stderr, " (%s)", std::strerror(error));
+    std::fprintf(stderr, "\n");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     try {
-        return run(argc, argv);
+        return checkedOutput(run(argc, argv), argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gunwale: %s\n", e.what());
     } catch (...) {

@@ -451,39 +451,38 @@ void rulesUsage(std::FILE* out) {
                  "          and print what POST made. An error reply goes to stderr, exit 1\n");
 }
 
+namespace {
+
+bool isHelp(const char* arg) { return std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0; }
+
+// Whether --help or -h stands among a verb's arguments, not as the value of
+// --set or --index, nor as the VALUE of a request.
+bool asksForHelp(int argc, char** argv, bool request) {
+    for (int i = 0; i < argc && !(request && i >= 3); ++i) {
+        if (isHelp(argv[i])) return true;
+        if (std::strcmp(argv[i], "--set") == 0 || std::strcmp(argv[i], "--index") == 0) ++i;
+    }
+    return false;
+}
+
+}  // namespace
+
 int runRules(int argc, char** argv) {
-    if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
+    if (argc >= 1 && isHelp(argv[0])) {
         rulesUsage(stdout);
         return 0;
     }
     if (argc < 1) return badArguments("expected a verb");
-    if (std::strcmp(argv[0], "template") == 0) {
-        if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-            rulesUsage(stdout);
-            return 0;
-        }
-        return templateVerb(argc - 1, argv + 1);
+    const bool request = std::strcmp(argv[0], "request") == 0;
+    const bool known = request || std::strcmp(argv[0], "template") == 0 || std::strcmp(argv[0], "parse") == 0 ||
+                       std::strcmp(argv[0], "xml") == 0 || std::strcmp(argv[0], "script") == 0;
+    if (!known) return badArguments("unknown verb");
+    if (asksForHelp(argc - 1, argv + 1, request)) {
+        rulesUsage(stdout);
+        return 0;
     }
-    if (std::strcmp(argv[0], "parse") == 0) {
-        if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-            rulesUsage(stdout);
-            return 0;
-        }
-        return parseVerb(argc - 1, argv + 1);
-    }
-    if (std::strcmp(argv[0], "request") == 0) {
-        if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-            rulesUsage(stdout);
-            return 0;
-        }
-        return requestVerb(argc - 1, argv + 1);
-    }
-    if (std::strcmp(argv[0], "xml") == 0 || std::strcmp(argv[0], "script") == 0) {
-        if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-            rulesUsage(stdout);
-            return 0;
-        }
-        return convertVerb(argc - 1, argv + 1, argv[0][0] == 'x');
-    }
-    return badArguments("unknown verb");
+    if (std::strcmp(argv[0], "template") == 0) return templateVerb(argc - 1, argv + 1);
+    if (std::strcmp(argv[0], "parse") == 0) return parseVerb(argc - 1, argv + 1);
+    if (request) return requestVerb(argc - 1, argv + 1);
+    return convertVerb(argc - 1, argv + 1, argv[0][0] == 'x');
 }

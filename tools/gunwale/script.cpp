@@ -189,6 +189,7 @@ int runScript(int argc, char** argv) {
         }
     }
     if (argc != 2) return badArguments("expected a verb and one file");
+    if (argv[1][0] == '-' && argv[1][1] != '\0') return badArguments("unknown option");
     if (std::strcmp(argv[0], "check") == 0) return check(argv[1]);
     if (std::strcmp(argv[0], "compile") == 0) return compile(argv[1]);
     return badArguments("unknown verb");

@@ -1,4 +1,7 @@
 // gunwale tr: a text looked up in a translation catalogue.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +24,12 @@ int runTranslate(int argc, char** argv) {
     if (argc != 3 || argv[0][0] == '-') {
         translateUsage(stderr);
         return 2;
+    }
+    // A folder opens but does not read: no catalogue, not an empty one.
+    struct stat info {};
+    if (stat(argv[0], &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "gunwale tr: cannot read %s (%s)\n", argv[0], std::strerror(EISDIR));
+        return 1;
     }
     if (!readTranslationFile(argv[0])) {
         std::fprintf(stderr, "gunwale tr: cannot read %s\n", argv[0]);

@@ -276,7 +276,8 @@ TEST(GunwaleRules, AConvertedScriptRaisesTheSameEvents) {
 }
 
 TEST(GunwaleRules, ListAndHelp) {
-    const ProgramResult list = runProgram(tool, {"rules", "template", "--list"}, ".");
+    TemporaryFolder scratch;
+    const ProgramResult list = runProgram(tool, {"rules", "template", "--list"}, scratch.path());
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_EQ(list.standardOutput.substr(0, 30), "ObjectInField          type 1\n");
     EXPECT_NE(list.standardOutput.find("MotionRegionDetector   type 43\n"), std::string::npos);
@@ -284,7 +285,7 @@ TEST(GunwaleRules, ListAndHelp) {
     for (char ch : list.standardOutput) lines += ch == '\n';
     EXPECT_EQ(lines, 20);
     for (const std::vector<std::string>& help : {std::vector<std::string>{"rules", "--help"}, {"rules", "template", "--help"}}) {
-        const ProgramResult r = runProgram(tool, help, ".");
+        const ProgramResult r = runProgram(tool, help, scratch.path());
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.standardOutput.rfind("usage: gunwale rules template", 0), 0u);
     }

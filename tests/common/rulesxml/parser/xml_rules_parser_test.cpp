@@ -419,6 +419,10 @@ TEST_F(Compiler, TaskValuesAreCheckedWholeAndStoredCanonically) {
     }
     EXPECT_NE(valuesOf(loadTask("Occupancy", "<AlarmThreshold>+64</AlarmThreshold>")).find("b3:64"), std::string::npos);
     EXPECT_NE(valuesOf(loadTask("Motion", "<MinObjectSize>7.5</MinObjectSize>")).find("h1:1,h2:7.50"), std::string::npos);
+    // A negative zero is stored as 0, which the script takes.
+    EXPECT_NE(valuesOf(loadTask("CrossingLine", "<TimeSpan><Min>-0</Min><Max>-0.0</Max></TimeSpan>")).find("l2:0,l3:0)"),
+              std::string::npos)
+        << loadTask("CrossingLine", "<TimeSpan><Min>-0</Min><Max>-0.0</Max></TimeSpan>");
     // Uncalibrated: areas run 0..100 and speeds are refused.
     kiv::DeviceRecord plain;
     plain.calibrated = 0;

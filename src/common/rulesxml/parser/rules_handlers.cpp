@@ -690,16 +690,30 @@ std::int32_t XmlRulesParser::onCrossingLineTimeSpan(WalkContext& c) {
     if (c.phase != walkLeave) return walkContinue;
     TaskElement* e = element(11);
     if (e == nullptr) return fail(c, 6, "Cannot set crossing line time span.");
-    double v = 0;
-    if (hasGathered(gMin)) {
-        if (!readReal(gathered_[gMin], v) || v < 0) return fail(c, 3, "Min. value out of range.");
-        (void)e->parseValue("l1", "1", -1);
-        (void)e->parseValue("l2", numberText(v).c_str(), -1);
+    const bool hasMin = hasGathered(gMin);
+    const bool hasMax = hasGathered(gMax);
+    double min = 0;
+    double max = 0;
+    if (hasMin && (!readReal(gathered_[gMin], min) || min < 0)) return fail(c, 3, "Min. value out of range.");
+    if (hasMax && (!readReal(gathered_[gMax], max) || max < 0)) return fail(c, 3, "Max. value out of range.");
+    // The end of the span may not come before its start, neither given here
+    // nor stored from before.
+    double stored = 0;
+    const bool spanSet = !e->value("l1").empty();
+    if (hasMin && hasMax && max < min) return fail(c, 3, "Cannot set properties: min. must not be greater than max.");
+    if (hasMin && !hasMax && spanSet && readReal(e->value("l3"), stored) && min > stored) {
+        return fail(c, 3, "Cannot set property min.: Value must be smaller or equal than max.");
     }
-    if (hasGathered(gMax)) {
-        if (!readReal(gathered_[gMax], v) || v < 0) return fail(c, 3, "Max. value out of range.");
+    if (hasMax && !hasMin && spanSet && readReal(e->value("l2"), stored) && max < stored) {
+        return fail(c, 3, "Cannot set property max.: Value must be greater or equal than min.");
+    }
+    if (hasMin) {
         (void)e->parseValue("l1", "1", -1);
-        (void)e->parseValue("l3", numberText(v).c_str(), -1);
+        (void)e->parseValue("l2", numberText(min).c_str(), -1);
+    }
+    if (hasMax) {
+        (void)e->parseValue("l1", "1", -1);
+        (void)e->parseValue("l3", numberText(max).c_str(), -1);
     }
     return walkContinue;
 }

@@ -45,6 +45,7 @@ bool readInteger(const smart_string& text, std::int64_t& value) {
 }
 
 smart_string numberText(double value) {
+    if (value == 0) value = 0;  // "-0" is no number of the script
     char buffer[64];
     const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (r.ec != std::errc()) return {};

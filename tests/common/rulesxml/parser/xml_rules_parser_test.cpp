@@ -413,12 +413,24 @@ TEST_F(Compiler, TaskValuesAreCheckedWholeAndStoredCanonically) {
          "Cannot set property min.: Value must be smaller or equal than max."},
         {"ObjectInField", "<ObjectProperty><Area><Min>60</Min></Area><Area><Max>50</Max></Area></ObjectProperty>",
          "Cannot set property max.: Value must be greater or equal than min."},
+        // A time span whose end comes before its start.
+        {"CrossingLine", "<LineID id=\"1\">4</LineID><LineID id=\"2\">5</LineID><Ordered>true</Ordered>"
+                         "<TimeSpan><Min>10</Min><Max>5</Max></TimeSpan>",
+         "Cannot set properties: min. must not be greater than max."},
+        {"CrossingLine", "<TimeSpan><Max>5</Max></TimeSpan><TimeSpan><Min>10</Min></TimeSpan>",
+         "Cannot set property min.: Value must be smaller or equal than max."},
+        {"CrossingLine", "<TimeSpan><Min>10</Min></TimeSpan><TimeSpan><Max>5</Max></TimeSpan>",
+         "Cannot set property max.: Value must be greater or equal than min."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(loadTask(c.type, c.children), std::string("error: ") + c.error) << c.type << " " << c.children;
     }
     EXPECT_NE(valuesOf(loadTask("Occupancy", "<AlarmThreshold>+64</AlarmThreshold>")).find("b3:64"), std::string::npos);
     EXPECT_NE(valuesOf(loadTask("Motion", "<MinObjectSize>7.5</MinObjectSize>")).find("h1:1,h2:7.50"), std::string::npos);
+    // A negative zero is stored as 0, which the script takes.
+    EXPECT_NE(valuesOf(loadTask("CrossingLine", "<TimeSpan><Min>-0</Min><Max>-0.0</Max></TimeSpan>")).find("l2:0,l3:0)"),
+              std::string::npos)
+        << loadTask("CrossingLine", "<TimeSpan><Min>-0</Min><Max>-0.0</Max></TimeSpan>");
     // Uncalibrated: areas run 0..100 and speeds are refused.
     kiv::DeviceRecord plain;
     plain.calibrated = 0;

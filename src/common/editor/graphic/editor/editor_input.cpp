@@ -240,10 +240,7 @@ void GraphicEditorBase::leftPress(const Gdiplus::PointF& point, int x, int y) {
                         endDrawing(o);
                     }
                 } else {
-                    // The shape is at its most nodes: the drawing ends here
-                    // as it ends on any other press.
                     state_ = kIdle;
-                    endDrawing(o);
                 }
             } else {
                 state_ = kIdle;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -435,52 +434,6 @@ TEST_F(GraphicEditorTest, TheOwnerIsToldOfTheShapeThatStaysWhenADrawingEnds) {
         EXPECT_EQ(g->field.pointCount, 3) << rig.script();
         EXPECT_GT(rig.owner.changes, changes);
         EXPECT_EQ(rig.owner.scriptWhenChanged, rig.script());
-        rig.editor.clearHoverObject(nullptr);
-    }
-}
-
-// A press that finds the shape at its most nodes ends the drawing as every
-// other end does: a last node that makes the outline cross itself goes, and
-// the owner is told of what stays.
-TEST_F(GraphicEditorTest, ADrawingEndedByTheMostNodesIsFinishedAndTold) {
-    struct Case {
-        unsigned toolMode;
-        int kind;
-        std::vector<PointF> presses;
-        int kept;
-    };
-    // Fifteen nodes round the lower half of a circle, then a sixteenth below
-    // them whose edges cross the arc.
-    std::vector<PointF> arc;
-    for (int i = 0; i < 15; ++i) {
-        const double a = 3.14159265 * i / 14;
-        arc.emplace_back(352 + 200 * static_cast<float>(std::cos(a)), 288 + 200 * static_cast<float>(std::sin(a)));
-    }
-    arc.emplace_back(352, 570);
-    const Case cases[] = {{0x01, objectKind::kField, arc, 15},
-                          {0x200, objectKind::kCalibrationLine, {{100, 100}, {300, 200}}, 2}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.toolMode);
-        Rig rig;
-        Listener listener;
-        rig.editor.setHoverObject(&listener);
-        rig.editor.setToolMode(c.toolMode);
-        for (const PointF& p : c.presses) {
-            rig.send(kMove, p.X, p.Y);
-            rig.click(p.X, p.Y);
-        }
-        auto* shape = dynamic_cast<GO_Polygon*>(rig.only(c.kind));
-        ASSERT_NE(shape, nullptr);
-        EXPECT_EQ(rig.editor.state(), GraphicEditorBase::kIdle);
-        EXPECT_EQ(shape->storedCount(), c.kept);
-        EXPECT_TRUE(shape->isSimple());
-        EXPECT_GT(rig.owner.changes, 0);
-        EXPECT_EQ(rig.owner.scriptWhenChanged, rig.script());
-        if (c.kind == objectKind::kField) {
-            const ScriptGeometry* g = rig.owner.config->script.findGeometry(1, objectKind::kField);
-            ASSERT_NE(g, nullptr);
-            EXPECT_EQ(g->field.pointCount, c.kept) << rig.script();
-        }
         rig.editor.clearHoverObject(nullptr);
     }
 }

@@ -753,16 +753,23 @@ TEST_F(GraphicEditorTest, APasteInAnotherToolModeKeepsThePastedKindsQuota) {
     }
 }
 
+// A field made and copied (Ctrl+C), nothing selected, the field tool on.
+GO_AreaDetector* copyAFieldAndTakeTheFieldTool(Rig& rig) {
+    GO_AreaDetector* original = rig.editor.createField();
+    if (original == nullptr) return nullptr;
+    rig.send(kChar, 0, 0, 0x03);
+    rig.editor.clearSelection();
+    rig.editor.setToolMode(0x01);
+    return original;
+}
+
 // Ctrl+V while a field is being drawn ends that drawing first: the field is
 // finished and written as it stays, and the pointer no longer drags the
 // pasted copy.
 TEST_F(GraphicEditorTest, APasteWhileDrawingEndsTheDrawingFirst) {
     Rig rig;
-    GO_AreaDetector* original = rig.editor.createField();
+    GO_AreaDetector* original = copyAFieldAndTakeTheFieldTool(rig);
     ASSERT_NE(original, nullptr);
-    rig.send(kChar, 0, 0, 0x03);
-    rig.editor.clearSelection();
-    rig.editor.setToolMode(0x01);
     const PointF nodes[] = {{100, 100}, {200, 100}, {200, 200}};
     for (const PointF& p : nodes) {
         rig.send(kMove, p.X, p.Y);
@@ -895,11 +902,8 @@ TEST_F(GraphicEditorTest, EscapeDeletesOnlyAShapeBeingDrawn) {
 // paste still pastes what was copied.
 TEST_F(GraphicEditorTest, APasteJustAfterADrawingStartedPastesTheCopy) {
     Rig rig;
-    GO_AreaDetector* original = rig.editor.createField();
+    GO_AreaDetector* original = copyAFieldAndTakeTheFieldTool(rig);
     ASSERT_NE(original, nullptr);
-    rig.send(kChar, 0, 0, 0x03);
-    rig.editor.clearSelection();
-    rig.editor.setToolMode(0x01);
     rig.click(100, 100);
     rig.send(kMove, 120, 100);
     ASSERT_EQ(rig.editor.state(), GraphicEditorBase::kDrawing);

@@ -90,12 +90,10 @@ int ScriptContent::writeResolution() {
     // Statements of a text without a Resolution statement are in the
     // picture's frame: the statement written for them keeps that frame, so
     // that they stay where they are. Otherwise the model's frame is -1..1.
-    bool placed = false;
-    for (int g = 0; g < geometryCount && !hasResolution(); ++g) {
-        const int type = geometries[g].type;
-        placed = placed || type == geometryLine || type == geometryField || type == geometryRoute ||
-                 type == geometryCounterPosition;
-    }
+    const bool placed = !hasResolution() && std::any_of(geometries, geometries + geometryCount, [](const ScriptGeometry& g) {
+        return g.type == geometryLine || g.type == geometryField || g.type == geometryRoute ||
+               g.type == geometryCounterPosition;
+    });
     if (placed) {
         resolution.setMin(0, 0);
         resolution.setMax(resolution.width, resolution.height);

@@ -21,7 +21,24 @@ namespace {
 
 using plat::win32::testing::Screen;
 
-class LabelledTest : public testsupport::ToolkitDialogTest {};
+class LabelledTest : public testsupport::ToolkitDialogTest {
+protected:
+    struct ThreeControls {
+        mui::Valuebox& box;
+        mui::Combobox& combo;
+        mui::Slider& slider;
+    };
+    // A value box, a combo box and a slider, each with its caption, laid
+    // out on the dialog.
+    ThreeControls addThreeControls() {
+        ThreeControls c{make<mui::Valuebox>(u"Elevation", 0, 8, 0), make<mui::Combobox>(u"Lens", 0u, 0),
+                        make<mui::Slider>(u"Sensitivity")};
+        add(c.box);
+        add(c.combo);
+        add(c.slider);
+        return c;
+    }
+};
 
 // Pixels of the upper half of the caption (above every field) that are not
 // the page colour.
@@ -35,12 +52,7 @@ int captionInk(cairo_surface_t* shot, const mui::ControlLayout& c) {
 }
 
 TEST_F(LabelledTest, CaptionsSurviveARepaintOfTheParent) {
-    auto& box = make<mui::Valuebox>(u"Elevation", 0, 8, 0);
-    auto& combo = make<mui::Combobox>(u"Lens", 0u, 0);
-    auto& slider = make<mui::Slider>(u"Sensitivity");
-    add(box);
-    add(combo);
-    add(slider);
+    auto [box, combo, slider] = addThreeControls();
     struct Case {
         const char* what;
         // The parent's area to repaint (null: all of it).
@@ -75,12 +87,7 @@ TEST_F(LabelledTest, CaptionsSurviveARepaintOfTheParent) {
 // may describe the default font: open controls must go on holding a live
 // font object, the style's current one.
 TEST_F(LabelledTest, OpenControlsHoldTheCurrentFontAfterTheStyleChanges) {
-    auto& box = make<mui::Valuebox>(u"Elevation", 0, 8, 0);
-    auto& combo = make<mui::Combobox>(u"Lens", 0u, 0);
-    auto& slider = make<mui::Slider>(u"Sensitivity");
-    add(box);
-    add(combo);
-    add(slider);
+    auto [box, combo, slider] = addThreeControls();
     box.setInt(42);
     (void)shot(dialog->m_hWnd);
     testsupport::TemporaryFolder folder;

@@ -204,6 +204,12 @@ void GraphicEditorBase::createCrowdFieldAt(int x, int y) {
     if (o != nullptr) (void)startPolygon(o, cx, cy);
 }
 
+void GraphicEditorBase::dropNewObject(GraphicObject* object) {
+    unlink(object);
+    object->invalidate();
+    delete object;
+}
+
 bool GraphicEditorBase::createLineAt(int x, int y, int kind) {
     auto* o = new (std::nothrow) GO_LineDetector(this, kind);
     if (o == nullptr) return false;
@@ -225,9 +231,7 @@ bool GraphicEditorBase::createLineAt(int x, int y, int kind) {
     // a refused field or route does; a calibration line has no statement.
     if (lastAddAnswer_ == 0 && kind == objectKind::kLine) {
         clearSelection();
-        unlink(o);
-        o->invalidate();
-        delete o;
+        dropNewObject(o);
         return false;
     }
     tellListener();
@@ -257,9 +261,7 @@ bool GraphicEditorBase::createRouteAt(int x, int y) {
     r.componentId = r.id;
     o->buildRouteRecord(r);
     if (!addTask(r)) {
-        unlink(o);
-        o->invalidate();
-        delete o;
+        dropNewObject(o);
         return false;
     }
     o->setCurrentNode(o->storedCount() - 1);
@@ -326,9 +328,7 @@ GO_AreaDetector* GraphicEditorBase::createField() {
     task.id = task.componentId = static_cast<std::uint16_t>(o->index + 1);
     if (!addTask(task)) {
         clearSelection();
-        unlink(o);
-        o->invalidate();
-        delete o;
+        dropNewObject(o);
         return nullptr;
     }
     selectOnly(o);

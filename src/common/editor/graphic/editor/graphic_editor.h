@@ -277,6 +277,9 @@ protected:
     // The drawing of the selected shape ends: a shape finishDrawing keeps is
     // written as it stays before the owner is told; a rejected one goes.
     void endDrawing(GO_DetectorBase* object);
+    // A shape just made whose statement was refused: out of the list, its
+    // place repainted, deleted.
+    void dropNewObject(GraphicObject* object);
     // The single-area polygon whose drawing was given up takes the shape
     // kept in the clipboard when the drawing started.
     void restoreRedrawn(GO_DetectorBase* object);

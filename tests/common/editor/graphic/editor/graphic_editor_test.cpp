@@ -1106,16 +1106,21 @@ TEST_F(GraphicEditorTest, AFlagAddedInTheScriptStaysThroughTheNextMove) {
     }
 }
 
-TEST_F(GraphicEditorTest, CounterBoxIsSizedFromTheLabelAndAThirtiethOfTheWidth) {
-    Rig rig;
+// Counter 1 labelled "In:" at (100, 50). The record's TopLeft is in image
+// pixels, as the script model and the box's own drag write it.
+ScriptGeometry counterAt100And50() {
     ScriptGeometry r;
     r.type = objectKind::kCounterDisplay;
     r.id = 1;
-    // The record's TopLeft is in image pixels, as the script model and the
-    // box's own drag write it.
     r.counter.topLeftX = 100;
     r.counter.topLeftY = 50;
     std::memcpy(r.counter.text, "In:", 3);
+    return r;
+}
+
+TEST_F(GraphicEditorTest, CounterBoxIsSizedFromTheLabelAndAThirtiethOfTheWidth) {
+    Rig rig;
+    ScriptGeometry r = counterAt100And50();
     GO_CounterDisplay* counter = rig.editor.addCounterObject(r);
     ASSERT_NE(counter, nullptr);
     ASSERT_GE(counter->storedCount(), 1);
@@ -1135,12 +1140,7 @@ TEST_F(GraphicEditorTest, CounterBoxIsSizedFromTheLabelAndAThirtiethOfTheWidth) 
 
 TEST_F(GraphicEditorTest, ACounterMovedByTheScriptStaysThereWhenThePictureChangesSize) {
     Rig rig;
-    ScriptGeometry r;
-    r.type = objectKind::kCounterDisplay;
-    r.id = 1;
-    r.counter.topLeftX = 100;
-    r.counter.topLeftY = 50;
-    std::memcpy(r.counter.text, "In:", 3);
+    ScriptGeometry r = counterAt100And50();
     GO_CounterDisplay* counter = rig.editor.addCounterObject(r);
     ASSERT_NE(counter, nullptr);
     r.counter.topLeftX = 300;

@@ -89,15 +89,18 @@ inline std::uint64_t windowAt(const std::uint8_t* data, std::uint64_t size, std:
 // bits are decoded in kLanes lanes of up to kLaneRounds rounds each.
 constexpr int kLanes = 3;
 constexpr std::uint32_t kLaneRounds = 64;
-// Rounds that record every look-up; the others record their end only.
-constexpr std::uint32_t kLaneDenseRounds = 2;
-constexpr std::uint32_t kLaneRecords = 1 + 3 * kLaneDenseRounds + (kLaneRounds - kLaneDenseRounds);
 constexpr std::uint32_t kLaneMinWords = 48;
 constexpr std::uint32_t kLaneMaxWords = 384;
 constexpr std::uint64_t kLaneMinBits = 256;
 // Single words bridge at most this many bits to the next lane; a larger gap
 // is decoded as a run.
-constexpr std::uint64_t kLaneMaxGap = 128;
+constexpr std::uint32_t kLaneMaxGap = 128;
+// The lanes stop once each is this many bits past the start of the next, by
+// when the next has mostly found the word boundaries.
+constexpr std::uint32_t kLaneOverlap = 16;
+// Zero bytes put after the copy of a run at first; lanes that would load
+// past them wait until more are put.
+constexpr std::uint32_t kLanePad = 64;
 
 }  // namespace
 
@@ -157,6 +160,7 @@ void C_HuffmanCode<Traits>::buildFast() const {
             packed |= std::uint32_t{e.symbol} << (8 + 8 * words);
         }
         fast_[prefix] = packed;
+        fastSteps_[prefix] = static_cast<std::uint8_t>(packed);
     }
 }
 
@@ -286,138 +290,168 @@ std::uint32_t C_HuffmanCode<Traits>::decodeFrom(const std::uint8_t* data, std::u
 // A prefix code finds its word boundaries again a few words after a start
 // in the middle of a word. Lanes started at several points of the run decode
 // side by side, so that their look-ups overlap instead of waiting on one
-// another, and record where they were now and then. The run is then put
-// together from the start: from a word boundary already known, single words
-// are decoded until a boundary the next lane recorded is met, and from there
-// on that lane's words are the run's own. A lane's words past the end of the
-// input, or after a word it could not decode, are never taken; what the
-// lanes do not cover is decoded as a run alone would be, so the words, the
-// bits consumed and the failures are those of decodeFrom.
+// another, and record where each round ended. The run is then put together
+// from the start: the last lane's end is a word boundary; once the next lane
+// has one at the same place, its words from there on are the run's own, and
+// until then single words are decoded. The lanes read a zero-padded copy of
+// the run's bytes, so that their loads need no bounds test; their words are
+// taken only where they end within the copy, and after a word they could not
+// decode none are. What the lanes do not cover is decoded as a run alone
+// would be, so the words, the bits consumed and the failures are those of
+// decodeFrom.
 template <typename Traits>
 std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std::uint32_t sizeBytes,
                                                    unsigned char* out, std::uint32_t count,
                                                    std::uint32_t bitOffset) const {
+    // The most bytes count words can take from a bit offset within a byte.
+    constexpr std::uint32_t copyMax = (7 + kLaneMaxWords * longestWord + 7) / 8;
+    // A round moves a lane at most three look-ups on, or two and one long
+    // word; its loads start no further than two look-ups on.
+    constexpr std::uint32_t roundBits = std::max(3 * fastBits, 2 * fastBits + longestWord);
+    // Room for every lane to run all its rounds past the copy.
+    constexpr std::uint32_t bufferBytes = copyMax + kLaneRounds * roundBits / 8 + 16;
+    static_assert(8 * bufferBytes < (1u << 16), "a record holds a lane's bit position in 16 bits");
     const std::uint64_t totalBits = std::uint64_t{sizeBytes} * 8;
-    struct Lane {
-        std::uint64_t start;
-        std::uint16_t ends[kLaneRecords];    // the low 16 bits of a recorded boundary's bit position
-        std::uint16_t counts[kLaneRecords];  // words before it
-        unsigned char words[10 * kLaneRounds + 4];
-    };
-    Lane lanes[kLanes];
-    const std::uint64_t span = std::min<std::uint64_t>(totalBits - bitOffset, std::uint64_t{count} * longestWord);
+    // Bit positions below are counted from the first byte of the run.
+    const std::uint32_t first = bitOffset / 8;
+    const std::uint32_t start = bitOffset % 8;
+    const std::uint64_t runBits = std::uint64_t{count} * longestWord;
+    const std::uint32_t copied =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(sizeBytes - first, (start + runBits + 7) / 8));
+    // Words ending at or before limit are decided by bits of the input.
+    const std::uint32_t limit = 8 * copied;
+    // bytes[copied, zeroed) are zero; the rounds load no further.
+    alignas(16) std::uint8_t bytes[bufferBytes];
+    std::memcpy(bytes, data + first, copied);
+    std::memset(bytes + copied, 0, kLanePad);
+    std::uint32_t zeroed = copied + kLanePad;
+
+    // Per lane: after round r, laneAt[r + 1] is the bit position and laneEnds[r + 1]
+    // the low 16 bits of the address after its words (index 0: the start).
+    std::uint16_t laneAt[kLanes][kLaneRounds + 1];
+    std::uint16_t laneEnds[kLanes][kLaneRounds + 1];
+    unsigned char words[kLanes][10 * kLaneRounds + 4];
+    unsigned char* o[kLanes];
+    std::uint32_t pos[kLanes], starts[kLanes];
+    bool stuck[kLanes];
+    const std::uint32_t span = static_cast<std::uint32_t>(std::min<std::uint64_t>(limit - start, runBits));
     for (int c = 0; c < kLanes; ++c) {
-        lanes[c].start = bitOffset + span * static_cast<std::uint64_t>(c) / kLanes;
-        lanes[c].ends[0] = static_cast<std::uint16_t>(lanes[c].start);
-        lanes[c].counts[0] = 0;
+        starts[c] = pos[c] = start + span * static_cast<std::uint32_t>(c) / kLanes;
+        o[c] = words[c];
+        stuck[c] = false;
+        laneAt[c][0] = static_cast<std::uint16_t>(pos[c]);
+        laneEnds[c][0] = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(o[c]));
     }
 
-    // A lane moves less than 2^16 bits, so the low bits of its boundaries
-    // give them again.
-    auto endAt = [](const Lane& lane, std::uint32_t r) {
-        return lane.start + static_cast<std::uint16_t>(lane.ends[r] - static_cast<std::uint16_t>(lane.start));
-    };
-    // How far a window has moved: the marker bit is never shifted out.
-    auto moved = [](std::uint64_t w) { return static_cast<std::uint32_t>(__builtin_ctzll(w)); };
-    // A round is three look-ups from one load. The first rounds record the
-    // boundary after every look-up, so that the lane before finds one soon;
-    // later rounds only their end. A word too long for the direct look-up is
-    // taken through the run-and-index table; a lane that meets a bit string
-    // no word begins with stays where it is.
-    std::uint32_t records = 1;
-    auto round = [&](std::uint64_t& pos, Lane& lane, std::uint32_t& k, auto dense) __attribute__((always_inline)) {
-        // The lowest bit marks how far the window has moved: at most 45 bits,
-        // so the bit it replaces is never looked at.
-        std::uint64_t w = windowAt(data, sizeBytes, pos) | 1;
-        std::uint32_t f = 0;
+    // A round is three look-ups from one load. fastSteps_ gives where the
+    // next look-up starts and how many words this one decided, summed in
+    // acc (bits low, words from bit 6 up: the bits stay below 64); the
+    // symbols come from fast_ beside it. A word too long for the direct
+    // look-up is taken through the run-and-index table; a lane that meets a
+    // bit string no word begins with stays where it is.
+    std::uint32_t rounds = 0;
+    bool covered = false;
+    for (;;) {
+        // The rounds whose loads all lie within the zero bytes.
+        std::uint32_t furthest = 0;
+        for (int c = 0; c < kLanes; ++c) furthest = std::max(furthest, pos[c]);
+        const std::uint32_t room = 8 * (zeroed - 8);
+        const std::uint32_t bound =
+            std::min(kLaneRounds, room > furthest ? rounds + (room - furthest) / roundBits : rounds);
+        while (!covered && rounds < bound) {
+#pragma GCC unroll 8
+            for (int c = 0; c < kLanes; ++c) {
+                const std::uint32_t p = pos[c];
+                const std::uint64_t w = bigEndian::load64(bytes + (p >> 3)) << (p & 7);
+                std::uint32_t acc = 0;
+                std::uint32_t step = 0;
 #pragma GCC unroll 3
-        for (int step = 0; step < 3; ++step) {
-            f = fast_[w >> (64 - fastBits)];
-            put(lane.words + k, f >> 8);
-            k += (f >> 6) & 3;
-            w <<= f & 63;
-            if (dense) {
-                lane.ends[records + step] = static_cast<std::uint16_t>(pos + moved(w));
-                lane.counts[records + step] = static_cast<std::uint16_t>(k);
+                for (int s = 0; s < 3; ++s) {
+                    const std::uint32_t index = static_cast<std::uint32_t>((w << (acc & 63)) >> (64 - fastBits));
+                    step = fastSteps_[index];
+                    put(o[c] + (acc >> 6), fast_[index] >> 8);
+                    acc += step;
+                }
+                pos[c] = p + (acc & 63);
+                o[c] += acc >> 6;
+                if (step == 0) [[unlikely]] {
+                    const std::uint32_t from = pos[c];
+                    const Entry& e = lookUp(bigEndian::load64(bytes + (from >> 3)) << (from & 7));
+                    if (e.length != 0) {
+                        *o[c]++ = e.symbol;
+                        pos[c] = from + e.length;
+                    } else {
+                        stuck[c] = true;
+                    }
+                }
+                laneAt[c][rounds + 1] = static_cast<std::uint16_t>(pos[c]);
+                laneEnds[c][rounds + 1] = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(o[c]));
             }
+            ++rounds;
+            covered = true;
+            for (int c = 0; c + 1 < kLanes; ++c) covered &= pos[c] >= starts[c + 1] + kLaneOverlap;
         }
-        pos += moved(w);
-        bool on = true;
-        if ((f & 0xC0) == 0) [[unlikely]] {
-            const Entry& e = lookUp(windowAt(data, sizeBytes, pos));
-            if (e.length != 0) {
-                lane.words[k++] = e.symbol;
-                pos += e.length;
-            } else {
-                on = false;
-            }
-        }
-        const std::uint32_t at = records + (dense ? 2 : 0);
-        lane.ends[at] = static_cast<std::uint16_t>(pos);
-        lane.counts[at] = static_cast<std::uint16_t>(k);
-        return on;
-    };
-    std::uint64_t pos0 = lanes[0].start, pos1 = lanes[1].start, pos2 = lanes[2].start;
-    std::uint32_t k0 = 0, k1 = 0, k2 = 0;
-    static_assert(kLanes == 3);
-    auto rounds = [&](std::uint32_t from, std::uint32_t to, auto dense) __attribute__((always_inline)) {
-        for (std::uint32_t r = from; r < to; ++r) {
-            const bool on0 = round(pos0, lanes[0], k0, dense);
-            const bool on1 = round(pos1, lanes[1], k1, dense);
-            (void)round(pos2, lanes[2], k2, dense);
-            records += dense ? 3 : 1;
-            if (!on0 || !on1 || (pos0 >= lanes[1].start && pos1 >= lanes[2].start)) return false;
-        }
-        return true;
-    };
-    if (rounds(0, kLaneDenseRounds, std::true_type{})) (void)rounds(kLaneDenseRounds, kLaneRounds, std::false_type{});
+        if (covered || rounds == kLaneRounds) break;
+        const std::uint32_t more = std::min<std::uint32_t>(bufferBytes - zeroed, 128);
+        std::memset(bytes + zeroed, 0, more);
+        zeroed += more;
+    }
 
-    std::uint64_t q = bitOffset;
+    std::uint32_t q = start;
     std::uint32_t i = 0;
-    for (const Lane& lane : lanes) {
-        // The lane's records within the input.
-        std::uint32_t last = records - 1;
-        while (last > 0 && endAt(lane, last) > totalBits) --last;
-        // Single words from q until a boundary of the lane is met.
-        std::uint32_t r = 0;
-        bool met = false;
+    auto rest = [&] {
+        return decodeFrom(data, sizeBytes, out, i, count, std::uint64_t{first} * 8 + q, bitOffset);
+    };
+    for (int c = 0; c < kLanes; ++c) {
+        if (pos[c] < q) continue;  // the lanes before went past this one
+        const unsigned char* laneWords = words[c];
+        const std::uint16_t base = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(laneWords));
+        const std::uint32_t taken = static_cast<std::uint32_t>(o[c] - laneWords);
+        auto at = [&](std::uint32_t r) -> std::uint32_t { return laneAt[c][r]; };
+        auto before = [&](std::uint32_t r) -> std::uint32_t {
+            return static_cast<std::uint16_t>(laneEnds[c][r] - base);
+        };
+        // The lane's boundary at q: from its last record at or before q,
+        // word by word. Until it has one there, single words.
+        const std::uint32_t gapFrom = q;
+        std::uint32_t r = 0, p = 0, x = 0;
         for (;;) {
-            while (r < last && endAt(lane, r) < q) ++r;
-            const std::uint64_t at = endAt(lane, r);
-            if (at == q) {
-                met = true;
-                break;
-            }
-            if (at < q) break;  // the lane ends before q
-            if (at - q > kLaneMaxGap) return decodeFrom(data, sizeBytes, out, i, count, q, bitOffset);
-            if (i == count) return static_cast<std::uint32_t>(q - bitOffset);
-            const Entry& e = lookUp(windowAt(data, sizeBytes, q));
-            if (e.length == 0 || q + e.length > totalBits) return 0;
+            r = 0;
+            while (r < rounds && at(r + 1) <= q) ++r;
+            p = at(r);
+            x = before(r);
+            while (p < q) p += lengths_[laneWords[x++]];
+            if (p == q) break;
+            if (q - gapFrom > kLaneMaxGap) return rest();
+            if (i == count) return q - start;
+            const std::uint64_t from = std::uint64_t{first} * 8 + q;
+            const Entry& e = lookUp(windowAt(data, sizeBytes, from));
+            if (e.length == 0 || from + e.length > totalBits) return 0;
             out[i++] = e.symbol;
             q += e.length;
         }
-        if (!met) continue;
-        std::uint32_t g = last;
-        while (g > r && i + lane.counts[g] - lane.counts[r] > count) --g;
-        const std::uint32_t n = lane.counts[g] - lane.counts[r];
-        std::memcpy(out + i, lane.words + lane.counts[r], n);
-        i += n;
-        q = endAt(lane, g);
-        if (i == count) return static_cast<std::uint32_t>(q - bitOffset);
-        // The words the run still needs may follow in the lane, past its
-        // last record within count: their lengths give where they end.
         const std::uint32_t need = count - i;
-        if (std::uint32_t{lane.counts[records - 1]} - lane.counts[g] >= need) {
-            const unsigned char* more = lane.words + lane.counts[g];
-            std::uint64_t end = q;
-            for (std::uint32_t j = 0; j < need; ++j) end += lengths_[more[j]];
-            if (end <= totalBits) {
-                std::memcpy(out + i, more, need);
-                return static_cast<std::uint32_t>(end - bitOffset);
+        if (taken - x >= need) {
+            // The run ends in this lane: its end from the last record before it.
+            const std::uint32_t last = x + need;
+            std::uint32_t g = r;
+            while (g < rounds && before(g + 1) <= last) ++g;
+            std::uint32_t end = p, y = x;
+            if (before(g) > x) {
+                end = at(g);
+                y = before(g);
             }
+            while (y < last) end += lengths_[laneWords[y++]];
+            if (end > limit) return rest();
+            std::memcpy(out + i, laneWords + x, need);
+            return end - start;
         }
+        if (stuck[c] || pos[c] > limit) return rest();
+        std::memcpy(out + i, laneWords + x, taken - x);
+        i += taken - x;
+        q = pos[c];
     }
-    return decodeFrom(data, sizeBytes, out, i, count, q, bitOffset);
+    return rest();
 }
 
 template <typename Traits>

@@ -125,6 +125,10 @@ private:
     // the histograms' decoding speed. Built once, by the first decode.
     mutable std::once_flag fastBuilt_;
     mutable std::uint32_t fast_[1 << fastBits];
+    // The low byte of each fast_ entry alone (bits and words decided): a
+    // table small enough for the first-level cache, so that the lanes find
+    // where the next look-up starts without waiting on fast_.
+    mutable std::uint8_t fastSteps_[1 << fastBits];
 };
 
 extern template class C_HuffmanCode<VCD_Code1_traits>;

@@ -363,3 +363,66 @@ TEST(HuffmanCode, LongRunsDecodeAsWordByWord) {
         }
     }
 }
+
+TEST(HuffmanCode, LongRunsReadOnlyTheirOwnBytes) {
+    // Runs of only the shortest, only the longest or mixed words, at every
+    // bit offset within the first bytes, whole, followed by a long tail of
+    // other bytes, cut short or with bits flipped: the words that end in the
+    // input and the failures after them are those of a word-by-word decode,
+    // however far the run's bytes lie from the end of the input.
+    enum class Mix { shortest, longest, mixed };
+    enum class Tail { none, longTail, cut, flipped };
+    std::mt19937 rng(23);
+    for (std::uint32_t code = 1; code <= 4; ++code) {
+        const std::vector<unsigned char> alphabet = alphabetOf(code);
+        std::vector<unsigned char> byLength(alphabet);
+        std::stable_sort(byLength.begin(), byLength.end(), [&](unsigned char a, unsigned char b) {
+            return huffmanCodeLength(code, a) < huffmanCodeLength(code, b);
+        });
+        for (const Mix mix : {Mix::shortest, Mix::longest, Mix::mixed}) {
+            for (const Tail tail : {Tail::none, Tail::longTail, Tail::cut, Tail::flipped}) {
+                for (const std::uint32_t count : {48u, 49u, 130u, 384u}) {
+                    for (std::uint32_t offset = 0; offset < 12; ++offset) {
+                        std::vector<unsigned char> symbols(count);
+                        std::uint64_t bits = 0;
+                        for (auto& s : symbols) {
+                            switch (mix) {
+                                case Mix::shortest: s = byLength[rng() % 2]; break;
+                                case Mix::longest: s = byLength[byLength.size() - 1 - rng() % 2]; break;
+                                case Mix::mixed: s = alphabet[rng() % alphabet.size()]; break;
+                            }
+                            bits += huffmanCodeLength(code, s);
+                        }
+                        const std::uint32_t size = static_cast<std::uint32_t>((offset + bits + 7) / 8);
+                        std::vector<std::uint8_t> buffer(size + 4000);
+                        for (auto& b : buffer) b = static_cast<std::uint8_t>(rng());
+                        ASSERT_EQ(huffmanEncode(code, buffer.data(), size, symbols.data(), count, offset), bits);
+                        switch (tail) {
+                            case Tail::none: buffer.resize(size); break;
+                            case Tail::longTail: break;
+                            case Tail::cut: buffer.resize(size - 1 - rng() % std::min<std::uint32_t>(size, 3)); break;
+                            case Tail::flipped:
+                                buffer[offset / 8 + rng() % (size - offset / 8)] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+                                break;
+                        }
+                        if (buffer.empty() || offset >= buffer.size() * 8) continue;
+                        SCOPED_TRACE(testing::Message() << "code " << code << " mix " << static_cast<int>(mix) << " tail "
+                                                        << static_cast<int>(tail) << " count " << count << " offset "
+                                                        << offset);
+                        const PlainDecode expected = plainDecode(code, buffer, count, offset);
+                        std::vector<unsigned char> out(count + 8, 0xA5);
+                        std::vector<unsigned char> wanted(out);
+                        std::copy(expected.symbols.begin(), expected.symbols.end(), wanted.begin());
+                        const std::uint32_t got = huffmanDecode(
+                            code, buffer.data(), static_cast<std::uint32_t>(buffer.size()), out.data(), count, offset);
+                        ASSERT_EQ(got, expected.ok ? expected.bits : 0u);
+                        ASSERT_EQ(out, wanted);
+                        if (tail == Tail::none || tail == Tail::longTail) {
+                            EXPECT_TRUE(expected.ok);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

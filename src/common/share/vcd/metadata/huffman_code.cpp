@@ -95,9 +95,6 @@ constexpr std::uint64_t kLaneMinBits = 256;
 // Single words bridge at most this many bits to the next lane; a larger gap
 // is decoded as a run.
 constexpr std::uint32_t kLaneMaxGap = 128;
-// The lanes stop once each is this many bits past the start of the next, by
-// when the next has mostly found the word boundaries.
-constexpr std::uint32_t kLaneOverlap = 16;
 // Zero bytes put after the copy of a run at first; lanes that would load
 // past them wait until more are put.
 constexpr std::uint32_t kLanePad = 64;
@@ -388,8 +385,10 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
                 laneEnds[c][rounds + 1] = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(o[c]));
             }
             ++rounds;
+            // Done once each lane has reached the start of the next: from
+            // there on, single words find the next one's boundaries.
             covered = true;
-            for (int c = 0; c + 1 < kLanes; ++c) covered &= pos[c] >= starts[c + 1] + kLaneOverlap;
+            for (int c = 0; c + 1 < kLanes; ++c) covered &= pos[c] >= starts[c + 1];
         }
         if (covered || rounds == kLaneRounds) break;
         const std::uint32_t more = std::min<std::uint32_t>(bufferBytes - zeroed, 128);

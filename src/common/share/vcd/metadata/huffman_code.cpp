@@ -402,7 +402,6 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
         return decodeFrom(data, sizeBytes, out, i, count, std::uint64_t{first} * 8 + q, bitOffset);
     };
     for (int c = 0; c < kLanes; ++c) {
-        if (pos[c] < q) continue;  // the lanes before went past this one
         const unsigned char* laneWords = words[c];
         const std::uint16_t base = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(laneWords));
         const std::uint32_t taken = static_cast<std::uint32_t>(o[c] - laneWords);
@@ -414,13 +413,18 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
         // word by word. Until it has one there, single words.
         const std::uint32_t gapFrom = q;
         std::uint32_t r = 0, p = 0, x = 0;
+        bool met = false;
         for (;;) {
+            if (pos[c] < q) break;  // the lane ends before q: the lanes before went past it
             r = 0;
             while (r < rounds && at(r + 1) <= q) ++r;
             p = at(r);
             x = before(r);
             while (p < q) p += lengths_[laneWords[x++]];
-            if (p == q) break;
+            if (p == q) {
+                met = true;
+                break;
+            }
             if (q - gapFrom > kLaneMaxGap) return rest();
             if (i == count) return q - start;
             const std::uint64_t from = std::uint64_t{first} * 8 + q;
@@ -429,6 +433,7 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
             out[i++] = e.symbol;
             q += e.length;
         }
+        if (!met) continue;
         const std::uint32_t need = count - i;
         if (taken - x >= need) {
             // The run ends in this lane: its end from the last record before it.

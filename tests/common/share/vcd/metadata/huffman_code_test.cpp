@@ -370,7 +370,9 @@ TEST(HuffmanCode, LongRunsReadOnlyTheirOwnBytes) {
     // other bytes, cut short or with bits flipped: the words that end in the
     // input and the failures after them are those of a word-by-word decode,
     // however far the run's bytes lie from the end of the input.
-    enum class Mix { shortest, longest, mixed };
+    // Next to each other the longest words make stretches of ones that a
+    // lane starting inside them takes for no word at all.
+    enum class Mix { shortest, longest, longAndShort, mixed };
     enum class Tail { none, longTail, cut, flipped };
     std::mt19937 rng(23);
     for (std::uint32_t code = 1; code <= 4; ++code) {
@@ -379,7 +381,7 @@ TEST(HuffmanCode, LongRunsReadOnlyTheirOwnBytes) {
         std::stable_sort(byLength.begin(), byLength.end(), [&](unsigned char a, unsigned char b) {
             return huffmanCodeLength(code, a) < huffmanCodeLength(code, b);
         });
-        for (const Mix mix : {Mix::shortest, Mix::longest, Mix::mixed}) {
+        for (const Mix mix : {Mix::shortest, Mix::longest, Mix::longAndShort, Mix::mixed}) {
             for (const Tail tail : {Tail::none, Tail::longTail, Tail::cut, Tail::flipped}) {
                 for (const std::uint32_t count : {48u, 49u, 130u, 384u}) {
                     for (std::uint32_t offset = 0; offset < 12; ++offset) {
@@ -389,6 +391,7 @@ TEST(HuffmanCode, LongRunsReadOnlyTheirOwnBytes) {
                             switch (mix) {
                                 case Mix::shortest: s = byLength[rng() % 2]; break;
                                 case Mix::longest: s = byLength[byLength.size() - 1 - rng() % 2]; break;
+                                case Mix::longAndShort: s = rng() % 2 ? byLength.back() : byLength.front(); break;
                                 case Mix::mixed: s = alphabet[rng() % alphabet.size()]; break;
                             }
                             bits += huffmanCodeLength(code, s);
@@ -423,6 +426,36 @@ TEST(HuffmanCode, LongRunsReadOnlyTheirOwnBytes) {
                     }
                 }
             }
+        }
+    }
+}
+
+TEST(HuffmanCode, ArbitraryBytesDecodeAsWordByWord) {
+    // Bytes that are no run at all, with long runs of ones or zeros now and
+    // then: the words before the first failure, and the failure, are those
+    // of a word-by-word decode, wherever the lanes get stuck or meet.
+    std::mt19937 rng(31);
+    for (std::uint32_t code = 1; code <= 4; ++code) {
+        for (int trial = 0; trial < 3000; ++trial) {
+            const std::uint32_t count = 48 + rng() % 337;
+            const std::uint32_t size = 32 + rng() % 1200;
+            const std::uint32_t offset = rng() % 64;
+            std::vector<std::uint8_t> buffer(size);
+            const std::uint32_t bias = rng() % 4;  // 0: any bytes, 1: mostly ones, 2: mostly zeros, 3: stretches
+            for (auto& b : buffer) {
+                b = static_cast<std::uint8_t>(rng());
+                if (bias == 1) b |= static_cast<std::uint8_t>(rng());
+                if (bias == 2) b &= static_cast<std::uint8_t>(rng() & rng());
+                if (bias == 3 && rng() % 4 == 0) b = rng() % 2 ? 0xFF : 0x00;
+            }
+            SCOPED_TRACE(testing::Message() << "code " << code << " trial " << trial << " count " << count << " size "
+                                            << size << " offset " << offset);
+            const PlainDecode expected = plainDecode(code, buffer, count, offset);
+            std::vector<unsigned char> out(count + 8, 0x3C);
+            std::vector<unsigned char> wanted(out);
+            std::copy(expected.symbols.begin(), expected.symbols.end(), wanted.begin());
+            ASSERT_EQ(huffmanDecode(code, buffer.data(), size, out.data(), count, offset), expected.ok ? expected.bits : 0u);
+            ASSERT_EQ(out, wanted);
         }
     }
 }

@@ -438,8 +438,8 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
         if (taken - x >= need) {
             // The run ends in this lane: its end from the last record before it.
             const std::uint32_t last = x + need;
-            std::uint32_t g = r;
-            while (g < rounds && before(g + 1) <= last) ++g;
+            std::uint32_t g = rounds;
+            while (g > r && before(g) > last) --g;
             std::uint32_t end = p, y = x;
             if (before(g) > x) {
                 end = at(g);

@@ -98,6 +98,11 @@ constexpr std::uint32_t kLaneMaxGap = 128;
 // Zero bytes put after the copy of a run at first; lanes that would load
 // past them wait until more are put.
 constexpr std::uint32_t kLanePad = 64;
+// The part of the span each lane but the last starts into, in percent: a
+// run is mostly followed by other fields in its input, which the last lane
+// spans too, so it is given a little more.
+constexpr std::uint32_t kLaneShare = 32;
+static_assert(kLaneShare * kLanes <= 100 && kLaneShare * kLanes > 90);
 
 }  // namespace
 
@@ -333,7 +338,7 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
     bool stuck[kLanes];
     const std::uint32_t span = static_cast<std::uint32_t>(std::min<std::uint64_t>(limit - start, runBits));
     for (int c = 0; c < kLanes; ++c) {
-        starts[c] = pos[c] = start + span * static_cast<std::uint32_t>(c) / kLanes;
+        starts[c] = pos[c] = start + span * static_cast<std::uint32_t>(c) * kLaneShare / 100;
         o[c] = words[c];
         stuck[c] = false;
         laneAt[c][0] = static_cast<std::uint16_t>(pos[c]);

@@ -353,6 +353,9 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
     // bit string no word begins with stays where it is.
     std::uint32_t rounds = 0;
     bool covered = false;
+    // The first round reads the input itself where every lane's window lies
+    // in it: the copy's stores may not have reached the cache yet.
+    const std::uint8_t* source = (starts[kLanes - 1] >> 3) + 8 <= sizeBytes - first ? data + first : bytes;
     for (;;) {
         // The rounds whose loads all lie within the zero bytes.
         std::uint32_t furthest = 0;
@@ -364,7 +367,7 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
 #pragma GCC unroll 8
             for (int c = 0; c < kLanes; ++c) {
                 const std::uint32_t p = pos[c];
-                const std::uint64_t w = bigEndian::load64(bytes + (p >> 3)) << (p & 7);
+                const std::uint64_t w = bigEndian::load64(source + (p >> 3)) << (p & 7);
                 std::uint32_t acc = 0;
                 std::uint32_t step = 0;
 #pragma GCC unroll 3
@@ -390,6 +393,7 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
                 laneEnds[c][rounds + 1] = static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(o[c]));
             }
             ++rounds;
+            source = bytes;
             // Done once each lane has reached the start of the next: from
             // there on, single words find the next one's boundaries.
             covered = true;

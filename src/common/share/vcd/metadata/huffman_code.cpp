@@ -1,6 +1,7 @@
 #include "common/share/vcd/metadata/huffman_code.h"
 
 #include "common/foundation/big_endian.h"
+#include "common/foundation/vector_paths/vector_paths.h"
 
 #include <algorithm>
 #include <array>
@@ -329,8 +330,9 @@ struct RunWindow {
 // The bits consumed, or 0 when the run meets a bit string no word begins or
 // runs past the end of the input.
 template <int b, int lastRow, int symbolCount, std::uint32_t maxWords>
-std::uint32_t decodeByRuns(const std::uint8_t* data, std::uint32_t sizeBytes, unsigned char* out,
-                           std::uint32_t count, std::uint32_t bitOffset) {
+[[gnu::always_inline]] inline std::uint32_t decodeByRuns(const std::uint8_t* data, std::uint32_t sizeBytes,
+                                                         unsigned char* out, std::uint32_t count,
+                                                         std::uint32_t bitOffset) {
     RunWindow<b, lastRow, symbolCount> in(data, sizeBytes, bitOffset);
     unsigned char buffer[maxWords];
     std::uint32_t i = 0;
@@ -347,6 +349,16 @@ std::uint32_t decodeByRuns(const std::uint8_t* data, std::uint32_t sizeBytes, un
     return static_cast<std::uint32_t>(consumed - bitOffset);
 }
 
+#if GUNWALE_VECTOR_PATHS
+// The same with one instruction a count of leading zeros and a shift.
+template <int b, int lastRow, int symbolCount, std::uint32_t maxWords>
+GUNWALE_BIT_SCANS std::uint32_t decodeByRunsBitScans(const std::uint8_t* data, std::uint32_t sizeBytes,
+                                                       unsigned char* out, std::uint32_t count,
+                                                       std::uint32_t bitOffset) {
+    return decodeByRuns<b, lastRow, symbolCount, maxWords>(data, sizeBytes, out, count, bitOffset);
+}
+#endif
+
 }  // namespace
 
 template <typename Traits>
@@ -357,8 +369,15 @@ std::uint32_t C_HuffmanCode<Traits>::decodeShort(const std::uint8_t* data, std::
         (void)data, (void)sizeBytes, (void)out, (void)count, (void)bitOffset;
         return 0;
     } else {
-        return decodeByRuns<Traits::indexBits, longestWord - 1 - Traits::indexBits, Traits::symbolCount, shortWords>(
-            data, sizeBytes, out, count, bitOffset);
+        constexpr int b = Traits::indexBits;
+#if GUNWALE_VECTOR_PATHS
+        if (vcdVectorPaths::bitScans()) {
+            return decodeByRunsBitScans<b, longestWord - 1 - b, Traits::symbolCount, shortWords>(data, sizeBytes, out,
+                                                                                                 count, bitOffset);
+        }
+#endif
+        return decodeByRuns<b, longestWord - 1 - b, Traits::symbolCount, shortWords>(data, sizeBytes, out, count,
+                                                                                     bitOffset);
     }
 }
 

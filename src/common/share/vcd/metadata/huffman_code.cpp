@@ -327,12 +327,62 @@ struct RunWindow {
     std::uint64_t consumed() const { return 8 * next - static_cast<std::uint64_t>(valid); }
 };
 
+// decodeByRuns for an input of at most 16 bytes from the run's first byte
+// on: they are loaded at once into the window and a second register, whose
+// bits fill the window again after every third word.
+template <int b, int lastRow, int symbolCount, std::uint32_t maxWords>
+[[gnu::always_inline]] inline std::uint32_t decodeHeldByRuns(const std::uint8_t* data, std::uint32_t sizeBytes,
+                                                             unsigned char* out, std::uint32_t count,
+                                                             std::uint32_t bitOffset) {
+    using Window = RunWindow<b, lastRow, symbolCount>;
+    const std::uint64_t lastLoad = sizeBytes - 8;
+    const std::uint64_t first = bitOffset / 8;
+    const unsigned shift = bitOffset & 7;
+    const std::uint64_t high = invertedAt(data, lastLoad, first);
+    std::uint64_t low = invertedAt(data, lastLoad, first + 8);
+    std::uint64_t w = high << shift | (low >> 1) >> (63 - shift);
+    low <<= shift;
+    std::uint64_t consumed = bitOffset;
+    unsigned used = 0;  // bits of the window taken since it was last full
+    unsigned rows = 0;
+    unsigned char buffer[maxWords];
+    auto word = [&](unsigned char* to) __attribute__((always_inline)) {
+        const int ones = std::countl_zero(w);
+        const std::uint64_t rest = w << (ones & 63);
+        const std::uint16_t symbol = Window::symbols[static_cast<std::size_t>(ones) << (b + 1) | rest >> (63 - b)];
+        *to = static_cast<unsigned char>(symbol);
+        rows |= symbol;
+        const int tail = selectAtLeast(w, std::uint64_t{3} << 62, 2, 1 + b);
+        w = rest << tail;
+        used += static_cast<unsigned>(ones + tail);
+    };
+    std::uint32_t i = 0;
+    for (; i + 3 <= count; i += 3) {
+        word(buffer + i);
+        word(buffer + i + 1);
+        word(buffer + i + 2);
+        // Once rows has bit 8 set, used and the window are no longer kept.
+        w |= low >> ((64 - used) & 63);
+        low <<= used & 63;
+        consumed += used;
+        used = 0;
+    }
+    for (; i < count; ++i) word(buffer + i);
+    consumed += used;
+    if ((rows & 0x100) != 0 || consumed > std::uint64_t{sizeBytes} * 8) return 0;
+    std::memcpy(out, buffer, count);
+    return static_cast<std::uint32_t>(consumed - bitOffset);
+}
+
 // The bits consumed, or 0 when the run meets a bit string no word begins or
 // runs past the end of the input.
 template <int b, int lastRow, int symbolCount, std::uint32_t maxWords>
 [[gnu::always_inline]] inline std::uint32_t decodeByRuns(const std::uint8_t* data, std::uint32_t sizeBytes,
                                                          unsigned char* out, std::uint32_t count,
                                                          std::uint32_t bitOffset) {
+    if (sizeBytes - bitOffset / 8 <= 16) {
+        return decodeHeldByRuns<b, lastRow, symbolCount, maxWords>(data, sizeBytes, out, count, bitOffset);
+    }
     RunWindow<b, lastRow, symbolCount> in(data, sizeBytes, bitOffset);
     unsigned char buffer[maxWords];
     std::uint32_t i = 0;

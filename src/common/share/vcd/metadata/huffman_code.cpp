@@ -688,20 +688,47 @@ template class C_HuffmanCode<VCD_Code2_traits>;
 template class C_HuffmanCode<VCD_Code3_traits>;
 template class C_HuffmanCode<VCD_Code4_traits>;
 
-const VCDHuffmanCodes& vcdHuffmanCodes() {
+namespace {
+
+const VCDHuffmanCodes& builtCodes() {
     static const VCDHuffmanCodes codes;
     return codes;
 }
 
+// The codes once built: one load where a decode asks for them.
+std::atomic<const VCDHuffmanCodes*> codesBuilt{nullptr};
+
+}  // namespace
+
+const VCDHuffmanCodes& vcdHuffmanCodes() {
+    const VCDHuffmanCodes* codes = codesBuilt.load(std::memory_order_acquire);
+    if (codes == nullptr) [[unlikely]] {
+        codes = &builtCodes();
+        codesBuilt.store(codes, std::memory_order_release);
+    }
+    return *codes;
+}
+
+namespace {
+
+// The code by number, or null; the codes are built by the first call.
+inline const C_Coding<unsigned char>* codeNumbered(std::uint32_t number) {
+    const VCDHuffmanCodes* codes = codesBuilt.load(std::memory_order_acquire);
+    if (codes == nullptr) [[unlikely]] codes = &vcdHuffmanCodes();
+    return codes->code(number);
+}
+
+}  // namespace
+
 std::uint32_t huffmanDecode(std::uint32_t code, const std::uint8_t* data, std::uint32_t sizeBytes,
                             unsigned char* out, std::uint32_t count, std::uint32_t bitOffset) {
-    const C_Coding<unsigned char>* c = vcdHuffmanCodes().code(code);
+    const C_Coding<unsigned char>* c = codeNumbered(code);
     return c == nullptr ? 0 : c->decode(data, sizeBytes, out, count, bitOffset);
 }
 
 std::uint32_t huffmanEncode(std::uint32_t code, std::uint8_t* buffer, std::uint32_t sizeBytes,
                             const unsigned char* symbols, std::uint32_t count, std::uint32_t bitOffset) {
-    const C_Coding<unsigned char>* c = vcdHuffmanCodes().code(code);
+    const C_Coding<unsigned char>* c = codeNumbered(code);
     return c == nullptr ? 0 : c->encode(buffer, sizeBytes, symbols, count, bitOffset);
 }
 

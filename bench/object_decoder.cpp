@@ -3,7 +3,8 @@
 // class, every sub-tag read through the decoder's own call for it, one
 // record after another (the world state reads them so, but skips the colour
 // histogram and the first shape). The histograms' coded runs alone, as those
-// records hold them. Also the compressed maps per second at three densities.
+// records hold them, and the colour histograms whole (the colour run and the
+// grey run after it). Also the compressed maps per second at three densities.
 
 #include <benchmark/benchmark.h>
 

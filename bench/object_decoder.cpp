@@ -3,7 +3,8 @@
 // class, every sub-tag read through the decoder's own call for it, one
 // record after another (the world state reads them so, but skips the colour
 // histogram and the first shape). The histograms' coded runs alone, as those
-// records hold them. Also the compressed maps per second at three densities.
+// records hold them, and the colour histograms whole (the colour run and the
+// grey run after it). Also the compressed maps per second at three densities.
 
 #include <benchmark/benchmark.h>
 
@@ -143,6 +144,36 @@ void BM_HistogramRuns(benchmark::State& state) {
     state.SetItemsProcessed(words);
 }
 BENCHMARK(BM_HistogramRuns);
+
+// The colour histograms of 64 objects as their sub-tags hold them: 128
+// colour values with code 1 and the 16 grey values after them with code 2.
+// The histograms decoded per second.
+void BM_ColourHistograms(benchmark::State& state) {
+    std::mt19937 rng(5);
+    std::vector<Bytes> payloads;
+    for (int i = 0; i < 64; ++i) {
+        std::uint8_t colour[128], grey[16];
+        for (auto& v : colour) v = static_cast<std::uint8_t>(rng() % 24);
+        for (auto& v : grey) v = static_cast<std::uint8_t>(rng() % 64);
+        Bytes bytes(400);
+        BitWriter w(bytes.data(), 400);
+        require(encodeColorHistogram(w, colour, grey));
+        bytes.resize(w.byteLength());
+        payloads.push_back(std::move(bytes));
+    }
+    std::uint8_t colour[128], grey[16];
+    std::int64_t histograms = 0;
+    for (auto _ : state) {
+        for (const Bytes& payload : payloads) {
+            BitReader r(payload.data(), static_cast<std::uint32_t>(payload.size()));
+            benchmark::DoNotOptimize(decodeColorHistogram(r, colour, grey));
+            benchmark::ClobberMemory();
+        }
+        histograms += 64;
+    }
+    state.SetItemsProcessed(histograms);
+}
+BENCHMARK(BM_ColourHistograms);
 
 void BM_PolarMapDecode(benchmark::State& state) {
     std::mt19937 rng(2);

@@ -4,6 +4,10 @@
 
 #include <atomic>
 
+#if GUNWALE_VECTOR_PATHS
+#include <cpuid.h>
+#endif
+
 namespace vcdVectorPaths {
 namespace {
 
@@ -28,6 +32,21 @@ bool ssse3() {
 #endif
 }
 
+bool lzcntBmi2() {
+#if GUNWALE_VECTOR_PATHS
+    __builtin_cpu_init();
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(0x80000001, &a, &b, &c, &d) && (c & bit_LZCNT) != 0 && __builtin_cpu_supports("bmi2");
+#else
+    return false;
+#endif
+}
+
+bool hasBitScans() {
+    static const bool has = lzcntBmi2();
+    return has;
+}
+
 bool hasAvx512() {
     static const bool has = avx512();
     return has;
@@ -48,6 +67,8 @@ bool switchedOn() { return !switchedOff.load(std::memory_order_relaxed); }
 bool on() { return hasAvx512() && switchedOn() && !avx512SwitchedOff.load(std::memory_order_relaxed); }
 
 bool shuffles() { return hasShuffles() && switchedOn(); }
+
+bool bitScans() { return hasBitScans() && switchedOn(); }
 
 bool available() { return hasAvx512(); }
 

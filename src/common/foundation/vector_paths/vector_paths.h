@@ -8,6 +8,8 @@
 #define GUNWALE_VECTOR_PATHS 1
 // The instructions the vector paths use.
 #define GUNWALE_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi,bmi,bmi2,popcnt")))
+// Leading-zero counts and shifts by a count in any register.
+#define GUNWALE_BIT_SCANS __attribute__((target("lzcnt,bmi2")))
 // Around code built on intrinsics: GCC 12 takes the intrinsics' undefined
 // start values for uninitialised ones.
 #if defined(__clang__)
@@ -32,5 +34,8 @@ bool on();
 // The processor has SSSE3's byte shuffles and the paths are not switched
 // off.
 bool shuffles();
+// The processor has LZCNT and BMI2 (GUNWALE_BIT_SCANS) and the paths are not
+// switched off.
+bool bitScans();
 
 }  // namespace vcdVectorPaths

@@ -1,6 +1,7 @@
 #include "common/share/vcd/metadata/huffman_code.h"
 
 #include "common/foundation/big_endian.h"
+#include "common/foundation/vector_paths/vector_paths.h"
 
 #include <algorithm>
 #include <array>
@@ -215,12 +216,239 @@ const typename C_HuffmanCode<Traits>::Entry& C_HuffmanCode<Traits>::lookUp(std::
     return table_[ones * columns + column];
 }
 
+namespace {
+
+// Whether every word of the code follows from its run of ones: the first row
+// holds the word 00 and the words 01 followed by indexBits - 1 bits, every
+// later row r the words of r ones, a zero and indexBits bits (the last row
+// may be partial), and the symbols are in canonical order. A word's length
+// and symbol then follow from its run of ones and the bits after its first
+// zero alone.
+template <typename Traits>
+constexpr bool wordsByRun() {
+    constexpr int b = Traits::indexBits;
+    constexpr int n = static_cast<int>(sizeof Traits::counts);
+    if constexpr (b < 2) {
+        return false;
+    } else {
+        if (n < b + 2 || n - 1 - b >= Traits::maxOnes) return false;
+        if (Traits::counts[0] != 0 || Traits::counts[1] != 1) return false;
+        for (int length = 3; length <= b; ++length)
+            if (Traits::counts[length - 1] != 0) return false;
+        if (Traits::counts[b] != 1 << (b - 1)) return false;
+        for (int length = b + 2; length < n; ++length)
+            if (Traits::counts[length - 1] != 1 << b) return false;
+        if (Traits::counts[n - 1] == 0 || Traits::counts[n - 1] > 1 << b) return false;
+        int symbols = 0;
+        for (int length = 1; length <= n; ++length) symbols += Traits::counts[length - 1];
+        if (symbols != Traits::symbolCount) return false;
+        for (int i = 0; i < Traits::symbolCount; ++i)
+            if (Traits::symbol(i) != i) return false;
+        return true;
+    }
+}
+
+// value >= bound ? atLeast : below, with no branch: the two are equally
+// likely where it is used, and compilers branch on it otherwise.
+inline int selectAtLeast(std::uint64_t value, std::uint64_t bound, int atLeast, int below) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    asm("cmpq %[bound], %[value]\n\tcmovael %[atLeast], %[below]"
+        : [below] "+r"(below)
+        : [value] "r"(value), [bound] "r"(bound), [atLeast] "r"(atLeast)
+        : "cc");
+    return below;
+#else
+    return value >= bound ? atLeast : below;
+#endif
+}
+
+// The 8 bytes from byte `at` on, inverted. Near the end the input's last 8
+// bytes are loaded and moved to where they belong; the bits this places at
+// or past the end are not the input's, and a word that takes any of them
+// runs past the end and fails, whatever they are.
+inline std::uint64_t invertedAt(const std::uint8_t* data, std::uint64_t lastLoad, std::uint64_t at) {
+    const std::uint64_t from = std::min(at, lastLoad);
+    return ~(bigEndian::load64(data + from) << ((8 * (at - from)) & 63));
+}
+
+// A run decoded from its runs of ones (see wordsByRun): b index bits, words
+// up to row lastRow. The window is kept inverted, so that a word's run of
+// ones is its count of leading zeros, with at least 36 valid bits before
+// every word: each pair of words loads 8 bytes where its first word starts
+// and merges them after it, so that the load does not wait on the words.
+template <int b, int lastRow, int symbolCount>
+struct RunWindow {
+    static constexpr int columns = 1 << b;
+    // With the run of ones shifted out, the window's top b + 1 bits are the
+    // word's zero and its index, inverted: 2 * columns - 1 - index. A word's
+    // symbol by its run of ones (up to 64, an empty window) and those bits:
+    // columns * ones + index - (columns / 2 - 1), which comes out at 0 or
+    // below for 00 in the first row, whose symbol is 0. Bit 8 set and no
+    // symbol where no word is: past the last row or past its last word.
+    static constexpr std::array<std::uint16_t, 65 * 2 * columns> symbols = [] {
+        std::array<std::uint16_t, 65 * 2 * columns> t{};
+        for (int ones = 0; ones <= 64; ++ones) {
+            for (int top = 0; top < 2 * columns; ++top) {
+                const int symbol = columns * ones + (2 * columns - 1 - top) - (columns / 2 - 1);
+                t[static_cast<std::size_t>(ones * 2 * columns + top)] =
+                    ones > lastRow || symbol >= symbolCount ? 0x100 : static_cast<std::uint16_t>(std::max(symbol, 0));
+            }
+        }
+        return t;
+    }();
+
+    const std::uint8_t* data;
+    std::uint64_t lastLoad;  // the last byte an 8-byte load may start at
+    std::uint64_t next;      // the byte after the window's valid bits
+    std::uint64_t w = 0;
+    int valid = 0;
+    unsigned rows = 0;  // bit 8 set once a bit string no word begins has been met
+
+    RunWindow(const std::uint8_t* bytes, std::uint32_t size, std::uint32_t bitOffset)
+        : data(bytes), lastLoad(size - 8), next(bitOffset / 8) {
+        w = load() << (bitOffset & 7);
+        valid = 64 - static_cast<int>(bitOffset & 7);
+        next += 8;
+    }
+    std::uint64_t load() const { return invertedAt(data, lastLoad, next); }
+    // Once rows has bit 8 set, the window and its count are no longer kept.
+    void word(unsigned char* to) {
+        const int ones = std::countl_zero(w);
+        const std::uint64_t rest = w << (ones & 63);
+        const std::uint16_t symbol = symbols[static_cast<std::size_t>(ones) << (b + 1) | rest >> (63 - b)];
+        *to = static_cast<unsigned char>(symbol);
+        rows |= symbol;
+        // The zero and the index, or the 0 of 00 (inverted 11).
+        const int tail = selectAtLeast(w, std::uint64_t{3} << 62, 2, 1 + b);
+        w = rest << tail;
+        valid -= ones + tail;
+    }
+    // The bytes load() gave before the last word.
+    void merge(std::uint64_t more) {
+        w |= more >> (valid & 63);
+        const int bytes = (64 - valid) >> 3;
+        next += static_cast<std::uint64_t>(bytes);
+        valid += 8 * bytes;
+    }
+    std::uint64_t consumed() const { return 8 * next - static_cast<std::uint64_t>(valid); }
+};
+
+// decodeByRuns for an input of at most 16 bytes from the run's first byte
+// on: they are loaded at once into the window and a second register, whose
+// bits fill the window again after every third word.
+template <int b, int lastRow, int symbolCount, std::uint32_t maxWords>
+[[gnu::always_inline]] inline std::uint32_t decodeHeldByRuns(const std::uint8_t* data, std::uint32_t sizeBytes,
+                                                             unsigned char* out, std::uint32_t count,
+                                                             std::uint32_t bitOffset) {
+    using Window = RunWindow<b, lastRow, symbolCount>;
+    const std::uint64_t lastLoad = sizeBytes - 8;
+    const std::uint64_t first = bitOffset / 8;
+    const unsigned shift = bitOffset & 7;
+    const std::uint64_t high = invertedAt(data, lastLoad, first);
+    std::uint64_t low = invertedAt(data, lastLoad, first + 8);
+    std::uint64_t w = high << shift | (low >> 1) >> (63 - shift);
+    low <<= shift;
+    std::uint64_t consumed = bitOffset;
+    unsigned used = 0;  // bits of the window taken since it was last full
+    unsigned rows = 0;
+    unsigned char buffer[maxWords];
+    auto word = [&](unsigned char* to) __attribute__((always_inline)) {
+        const int ones = std::countl_zero(w);
+        const std::uint64_t rest = w << (ones & 63);
+        const std::uint16_t symbol = Window::symbols[static_cast<std::size_t>(ones) << (b + 1) | rest >> (63 - b)];
+        *to = static_cast<unsigned char>(symbol);
+        rows |= symbol;
+        const int tail = selectAtLeast(w, std::uint64_t{3} << 62, 2, 1 + b);
+        w = rest << tail;
+        used += static_cast<unsigned>(ones + tail);
+    };
+    std::uint32_t i = 0;
+    for (; i + 3 <= count; i += 3) {
+        word(buffer + i);
+        word(buffer + i + 1);
+        word(buffer + i + 2);
+        // Once rows has bit 8 set, used and the window are no longer kept.
+        w |= low >> ((64 - used) & 63);
+        low <<= used & 63;
+        consumed += used;
+        used = 0;
+    }
+    for (; i < count; ++i) word(buffer + i);
+    consumed += used;
+    if ((rows & 0x100) != 0 || consumed > std::uint64_t{sizeBytes} * 8) return 0;
+    std::memcpy(out, buffer, count);
+    return static_cast<std::uint32_t>(consumed - bitOffset);
+}
+
+// The bits consumed, or 0 when the run meets a bit string no word begins or
+// runs past the end of the input.
+template <int b, int lastRow, int symbolCount, std::uint32_t maxWords>
+[[gnu::always_inline]] inline std::uint32_t decodeByRuns(const std::uint8_t* data, std::uint32_t sizeBytes,
+                                                         unsigned char* out, std::uint32_t count,
+                                                         std::uint32_t bitOffset) {
+    if (sizeBytes - bitOffset / 8 <= 16) {
+        return decodeHeldByRuns<b, lastRow, symbolCount, maxWords>(data, sizeBytes, out, count, bitOffset);
+    }
+    RunWindow<b, lastRow, symbolCount> in(data, sizeBytes, bitOffset);
+    unsigned char buffer[maxWords];
+    std::uint32_t i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const std::uint64_t more = in.load();
+        in.word(buffer + i);
+        in.merge(more);
+        in.word(buffer + i + 1);
+    }
+    if (i < count) in.word(buffer + i);
+    const std::uint64_t consumed = in.consumed();
+    if ((in.rows & 0x100) != 0 || consumed > std::uint64_t{sizeBytes} * 8) return 0;
+    std::memcpy(out, buffer, count);
+    return static_cast<std::uint32_t>(consumed - bitOffset);
+}
+
+#if GUNWALE_VECTOR_PATHS
+// The same with one instruction a count of leading zeros and a shift.
+template <int b, int lastRow, int symbolCount, std::uint32_t maxWords>
+GUNWALE_BIT_SCANS std::uint32_t decodeByRunsBitScans(const std::uint8_t* data, std::uint32_t sizeBytes,
+                                                       unsigned char* out, std::uint32_t count,
+                                                       std::uint32_t bitOffset) {
+    return decodeByRuns<b, lastRow, symbolCount, maxWords>(data, sizeBytes, out, count, bitOffset);
+}
+#endif
+
+}  // namespace
+
+template <typename Traits>
+std::uint32_t C_HuffmanCode<Traits>::decodeShort(const std::uint8_t* data, std::uint32_t sizeBytes,
+                                                 unsigned char* out, std::uint32_t count,
+                                                 std::uint32_t bitOffset) const {
+    if constexpr (!wordsByRun<Traits>()) {
+        (void)data, (void)sizeBytes, (void)out, (void)count, (void)bitOffset;
+        return 0;
+    } else {
+        constexpr int b = Traits::indexBits;
+#if GUNWALE_VECTOR_PATHS
+        if (vcdVectorPaths::bitScans()) {
+            return decodeByRunsBitScans<b, longestWord - 1 - b, Traits::symbolCount, shortWords>(data, sizeBytes, out,
+                                                                                                 count, bitOffset);
+        }
+#endif
+        return decodeByRuns<b, longestWord - 1 - b, Traits::symbolCount, shortWords>(data, sizeBytes, out, count,
+                                                                                     bitOffset);
+    }
+}
+
 template <typename Traits>
 std::uint32_t C_HuffmanCode<Traits>::decode(const std::uint8_t* data, std::uint32_t sizeBytes, unsigned char* out,
                                             std::uint32_t count, std::uint32_t bitOffset) const {
     const std::uint64_t totalBits = std::uint64_t{sizeBytes} * 8;
     if (data == nullptr || out == nullptr || bitOffset >= totalBits) return 0;
-    std::call_once(fastBuilt_, [this] { buildFast(); });
+    if constexpr (wordsByRun<Traits>()) {
+        if (count <= shortWords && sizeBytes >= 8) {
+            const std::uint32_t bits = decodeShort(data, sizeBytes, out, count, bitOffset);
+            if (bits != 0) return bits;
+        }
+    }
+    ensureFast();
     if (count >= kLaneMinWords && count <= kLaneMaxWords && totalBits - bitOffset >= kLaneMinBits) {
         return decodeInLanes(data, sizeBytes, out, count, bitOffset);
     }
@@ -507,20 +735,47 @@ template class C_HuffmanCode<VCD_Code2_traits>;
 template class C_HuffmanCode<VCD_Code3_traits>;
 template class C_HuffmanCode<VCD_Code4_traits>;
 
-const VCDHuffmanCodes& vcdHuffmanCodes() {
+namespace {
+
+const VCDHuffmanCodes& builtCodes() {
     static const VCDHuffmanCodes codes;
     return codes;
 }
 
+// The codes once built: one load where a decode asks for them.
+std::atomic<const VCDHuffmanCodes*> codesBuilt{nullptr};
+
+}  // namespace
+
+const VCDHuffmanCodes& vcdHuffmanCodes() {
+    const VCDHuffmanCodes* codes = codesBuilt.load(std::memory_order_acquire);
+    if (codes == nullptr) [[unlikely]] {
+        codes = &builtCodes();
+        codesBuilt.store(codes, std::memory_order_release);
+    }
+    return *codes;
+}
+
+namespace {
+
+// The code by number, or null; the codes are built by the first call.
+inline const C_Coding<unsigned char>* codeNumbered(std::uint32_t number) {
+    const VCDHuffmanCodes* codes = codesBuilt.load(std::memory_order_acquire);
+    if (codes == nullptr) [[unlikely]] codes = &vcdHuffmanCodes();
+    return codes->code(number);
+}
+
+}  // namespace
+
 std::uint32_t huffmanDecode(std::uint32_t code, const std::uint8_t* data, std::uint32_t sizeBytes,
                             unsigned char* out, std::uint32_t count, std::uint32_t bitOffset) {
-    const C_Coding<unsigned char>* c = vcdHuffmanCodes().code(code);
+    const C_Coding<unsigned char>* c = codeNumbered(code);
     return c == nullptr ? 0 : c->decode(data, sizeBytes, out, count, bitOffset);
 }
 
 std::uint32_t huffmanEncode(std::uint32_t code, std::uint8_t* buffer, std::uint32_t sizeBytes,
                             const unsigned char* symbols, std::uint32_t count, std::uint32_t bitOffset) {
-    const C_Coding<unsigned char>* c = vcdHuffmanCodes().code(code);
+    const C_Coding<unsigned char>* c = codeNumbered(code);
     return c == nullptr ? 0 : c->encode(buffer, sizeBytes, symbols, count, bitOffset);
 }
 

@@ -3,6 +3,7 @@
 // use codes 1 and 2, the residuals of the compressed polar map codes 3 and 4.
 // The code objects are built once and are read-only afterwards.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -110,9 +111,22 @@ private:
     // several points of the input at once.
     std::uint32_t decodeInLanes(const std::uint8_t* data, std::uint32_t sizeBytes, unsigned char* out,
                                 std::uint32_t count, std::uint32_t bitOffset) const;
+    // A run of up to shortWords words of a code whose words follow from
+    // their run of ones (see the .cpp), decoded without the look-up tables;
+    // 0 when the run fails, which decodeFrom then takes as ever.
+    static constexpr std::uint32_t shortWords = 32;
+    std::uint32_t decodeShort(const std::uint8_t* data, std::uint32_t sizeBytes, unsigned char* out,
+                              std::uint32_t count, std::uint32_t bitOffset) const;
     // Fills fast_ from table_: on the first decode, so that a process that
     // never decodes with a code does not pay for its look-up.
     void buildFast() const;
+    // buildFast() once; afterwards one load.
+    void ensureFast() const {
+        if (!fastReady_.load(std::memory_order_acquire)) [[unlikely]] {
+            std::call_once(fastBuilt_, [this] { buildFast(); });
+            fastReady_.store(true, std::memory_order_release);
+        }
+    }
 
     std::uint32_t words_[256];
     std::uint8_t lengths_[256];
@@ -124,6 +138,7 @@ private:
     // as it is. 128 KiB for a code of 15 look-up bits: it trades memory for
     // the histograms' decoding speed. Built once, by the first decode.
     mutable std::once_flag fastBuilt_;
+    mutable std::atomic<bool> fastReady_{false};
     mutable std::uint32_t fast_[1 << fastBits];
     // The low byte of each fast_ entry alone (bits and words decided): a
     // table small enough for the first-level cache, so that the lanes find

@@ -1,5 +1,7 @@
 #include "common/share/vcd/metadata/huffman_code.h"
 
+#include "support/vector_paths_switch.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +11,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
@@ -423,6 +428,91 @@ TEST(HuffmanCode, LongRunsReadOnlyTheirOwnBytes) {
                         if (tail == Tail::none || tail == Tail::longTail) {
                             EXPECT_TRUE(expected.ok);
                         }
+                    }
+                }
+            }
+        }
+    }
+}
+// A copy of bytes that ends where an unreadable page begins, so that a
+// read past its end faults.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const std::vector<std::uint8_t>& bytes)
+        : page_(static_cast<std::size_t>(sysconf(_SC_PAGESIZE))),
+          base_(static_cast<std::uint8_t*>(
+              mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0))) {
+        if (base_ == MAP_FAILED || bytes.size() > page_ || mprotect(base_ + page_, page_, PROT_NONE) != 0) {
+            ADD_FAILURE() << "no guarded page";
+            std::abort();
+        }
+        data_ = base_ + page_ - bytes.size();
+        std::copy(bytes.begin(), bytes.end(), data_);
+    }
+    ~GuardedBytes() { munmap(base_, 2 * page_); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    const std::uint8_t* data() const { return data_; }
+
+private:
+    std::size_t page_;
+    std::uint8_t* base_;
+    std::uint8_t* data_ = nullptr;
+};
+
+TEST(HuffmanCode, ShortRunsDecodeAsWordByWord) {
+    // Every count a short run may have at every bit offset of its first
+    // byte, in inputs from 1 byte on that end with the run or go on past
+    // it, cut short, or with bits flipped; words of the longest rows now and
+    // then; never a read past the input. On failure the words before it are
+    // written and nothing after them. Through the bit-scan path too where
+    // the processor has it.
+    std::mt19937 rng(12);
+    for (bool vector : {false, true}) {
+        VectorPaths paths(vector);
+        for (std::uint32_t code = 1; code <= 4; ++code) {
+            const std::vector<unsigned char> alphabet = alphabetOf(code);
+            for (std::uint32_t count = 1; count <= 40; ++count) {
+                for (std::uint32_t offset = 0; offset < 16; ++offset) {
+                    // 0 whole, 1 followed by other bytes, 2 cut short, 3 bits flipped
+                    const int kind = static_cast<int>(rng() % 4);
+                    const std::uint32_t shortOnes = 2 + rng() % 64;
+                    std::vector<unsigned char> symbols(count);
+                    std::uint64_t bits = 0;
+                    for (auto& s : symbols) {
+                        const std::size_t longest =
+                            alphabet.size() - 1 - rng() % std::min<std::size_t>(8, alphabet.size());
+                        s = rng() % 24 == 0 ? alphabet[longest]
+                                            : alphabet[rng() % std::min<std::size_t>(shortOnes, alphabet.size())];
+                        bits += huffmanCodeLength(code, s);
+                    }
+                    const std::uint32_t size = static_cast<std::uint32_t>((offset + bits + 7) / 8);
+                    std::vector<std::uint8_t> buffer(size + 16);
+                    for (auto& b : buffer) b = static_cast<std::uint8_t>(rng());
+                    ASSERT_EQ(huffmanEncode(code, buffer.data(), size, symbols.data(), count, offset), bits);
+                    if (kind == 0) buffer.resize(size);
+                    if (kind == 1) buffer.resize(size + rng() % 16);
+                    if (kind == 2) buffer.resize(size - 1 - rng() % std::min<std::uint32_t>(size, 4));
+                    if (kind == 3) {
+                        buffer.resize(size + rng() % 4);
+                        buffer[rng() % size] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+                    }
+                    if (buffer.empty() || offset >= buffer.size() * 8) continue;
+                    SCOPED_TRACE(testing::Message() << "code " << code << " count " << count << " offset " << offset
+                                                    << " kind " << kind << " size " << buffer.size() << " vector "
+                                                    << vector);
+
+                    const PlainDecode expected = plainDecode(code, buffer, count, offset);
+                    std::vector<unsigned char> out(count + 8, 0x5A);
+                    std::vector<unsigned char> wanted(out);
+                    std::copy(expected.symbols.begin(), expected.symbols.end(), wanted.begin());
+                    const GuardedBytes input(buffer);
+                    const std::uint32_t got = huffmanDecode(
+                        code, input.data(), static_cast<std::uint32_t>(buffer.size()), out.data(), count, offset);
+                    EXPECT_EQ(got, expected.ok ? expected.bits : 0u);
+                    EXPECT_EQ(out, wanted);
+                    if (kind <= 1) {
+                        EXPECT_TRUE(expected.ok);
                     }
                 }
             }

@@ -434,6 +434,7 @@ TEST(HuffmanCode, LongRunsReadOnlyTheirOwnBytes) {
         }
     }
 }
+
 // A copy of bytes that ends where an unreadable page begins, so that a
 // read past its end faults.
 class GuardedBytes {

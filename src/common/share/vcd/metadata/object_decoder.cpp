@@ -76,6 +76,67 @@ private:
     std::uint32_t bit_;
 };
 
+// The fields of a polygon header as sent, the area still less one.
+struct PolygonHeaderFields {
+    std::int32_t x0, y0, x1, y1, cx, cy, bx, by, sx, sy;
+    std::uint32_t areaLessOne;
+    std::uint32_t k, e;
+};
+
+// The field of N bits (1 <= N <= 32) at bit `At` of the 256 bits in w, the
+// most significant bit of w[0] first.
+template <std::uint32_t At, std::uint32_t N>
+inline std::uint64_t headerField(const std::uint64_t (&w)[4]) {
+    constexpr std::uint32_t word = At / 64, shift = At % 64;
+    std::uint64_t v = w[word] << shift;
+    if constexpr (shift + N > 64) v |= w[word + 1] >> (64 - shift);
+    return v;  // the field in the top N bits
+}
+template <std::uint32_t At, std::uint32_t N>
+inline std::int32_t unsignedField(const std::uint64_t (&w)[4]) {
+    return static_cast<std::int32_t>(headerField<At, N>(w) >> (64 - N));
+}
+template <std::uint32_t At, std::uint32_t N>
+inline std::int32_t signedField(const std::uint64_t (&w)[4]) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(headerField<At, N>(w)) >> (64 - N));
+}
+
+// The header after its two width fields, for corner fields of A and
+// relative fields of B bits: every field at a constant place.
+template <std::uint32_t A, std::uint32_t B>
+inline PolygonHeaderFields polygonHeaderOf(const std::uint64_t (&w)[4]) {
+    constexpr std::uint32_t x0 = 4, x1 = x0 + 2 * A, bx = x1 + 4 * B, sx = bx + 2 * A, area = sx + 2 * B,
+                            k = area + 2 * B;
+    PolygonHeaderFields h;
+    h.x0 = signedField<x0, A>(w);
+    h.y0 = signedField<x0 + A, A>(w);
+    h.x1 = unsignedField<x1, B>(w);
+    h.y1 = unsignedField<x1 + B, B>(w);
+    h.cx = unsignedField<x1 + 2 * B, B>(w);
+    h.cy = unsignedField<x1 + 3 * B, B>(w);
+    h.bx = signedField<bx, A>(w);
+    h.by = signedField<bx + A, A>(w);
+    h.sx = unsignedField<sx, B>(w);
+    h.sy = unsignedField<sx + B, B>(w);
+    h.areaLessOne = static_cast<std::uint32_t>(unsignedField<area, 2 * B>(w));
+    h.k = static_cast<std::uint32_t>(unsignedField<k, 16>(w));
+    h.e = static_cast<std::uint32_t>(unsignedField<k + 16, 4>(w));
+    return h;
+}
+
+// By the two width fields, the top four bits of w[0].
+using PolygonHeaderReader = PolygonHeaderFields (*)(const std::uint64_t (&)[4]);
+constexpr PolygonHeaderReader kPolygonHeaderReaders[16] = {
+    polygonHeaderOf<4, 4>,   polygonHeaderOf<4, 8>,   polygonHeaderOf<4, 12>,  polygonHeaderOf<4, 16>,
+    polygonHeaderOf<8, 4>,   polygonHeaderOf<8, 8>,   polygonHeaderOf<8, 12>,  polygonHeaderOf<8, 16>,
+    polygonHeaderOf<12, 4>,  polygonHeaderOf<12, 8>,  polygonHeaderOf<12, 12>, polygonHeaderOf<12, 16>,
+    polygonHeaderOf<16, 4>,  polygonHeaderOf<16, 8>,  polygonHeaderOf<16, 12>, polygonHeaderOf<16, 16>,
+};
+
+// The longest header, 216 bits, with the reader's bit offset in its first
+// byte fits in this many bytes.
+constexpr std::uint32_t kPolygonHeaderWindow = 32;
+
 // The point list of a polygon: k pairs of signed n-bit deltas (1 <= n <= 16)
 // from `bit` on, which the caller has checked lie in the buffer of `size`
 // bytes. Every point that moves is stored; gives how many.
@@ -257,42 +318,77 @@ bool decodeBoxShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly) {
 }
 
 bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly) {
-    std::uint32_t a, b;
-    if (!r.readBits(a, 2) || !r.readBits(b, 2)) return false;
-    const std::uint32_t pa = 4 * a + 4;
-    const std::uint32_t pb = 4 * b + 4;
     std::int32_t x0, y0, x1, y1, cx, cy, bx, by, sx, sy;
     std::int32_t area;
     std::uint32_t k, e;
-    if (r.bitsLeft() >= 4 * pa + 8 * pb + 20) {
-        // The whole header is there: no field can fail but the area.
-        CheckedBits h(r.data(), r.size(), r.bitPosition());
-        x0 = h.takeSigned(pa);
-        y0 = h.takeSigned(pa);
-        x1 = static_cast<std::int32_t>(h.take(pb));
-        y1 = static_cast<std::int32_t>(h.take(pb));
-        cx = static_cast<std::int32_t>(h.take(pb));
-        cy = static_cast<std::int32_t>(h.take(pb));
-        bx = h.takeSigned(pa);
-        by = h.takeSigned(pa);
-        sx = static_cast<std::int32_t>(h.take(pb));
-        sy = static_cast<std::int32_t>(h.take(pb));
-        const std::uint64_t areaValue = std::uint64_t{h.take(2 * pb)} + 1;
-        (void)r.skipBits(h.bit() - r.bitPosition());  // within the header checked above
+    if (r.size() - r.bytePosition() >= kPolygonHeaderWindow) {
+        // The whole header lies in the next 32 bytes: four loads, moved up
+        // by the bits already read, and each field at a constant place for
+        // its two widths.
+        const std::uint8_t* q = r.current();
+        const std::uint32_t used = r.bitPosition() & 7;
+        std::uint64_t w[4] = {bigEndian::load64(q), bigEndian::load64(q + 8), bigEndian::load64(q + 16),
+                              bigEndian::load64(q + 24)};
+        w[0] = (w[0] << used) | ((w[1] >> 1) >> (63 - used));
+        w[1] = (w[1] << used) | ((w[2] >> 1) >> (63 - used));
+        w[2] = (w[2] << used) | ((w[3] >> 1) >> (63 - used));
+        w[3] <<= used;  // the header ends before the bits this drops
+        const std::uint32_t widths = static_cast<std::uint32_t>(w[0] >> 60);
+        const PolygonHeaderFields h = kPolygonHeaderReaders[widths](w);
+        const std::uint32_t pa = 4 * (widths >> 2) + 4;
+        const std::uint32_t pb = 4 * (widths & 3) + 4;
+        x0 = h.x0;
+        y0 = h.y0;
+        x1 = h.x1;
+        y1 = h.y1;
+        cx = h.cx;
+        cy = h.cy;
+        bx = h.bx;
+        by = h.by;
+        sx = h.sx;
+        sy = h.sy;
+        (void)r.skipBits(4 + 4 * pa + 8 * pb);  // up to the end of the area, within the window
+        const std::uint64_t areaValue = std::uint64_t{h.areaLessOne} + 1;
         if (areaValue > INT32_MAX) return false;
         area = static_cast<std::int32_t>(areaValue);
-        k = h.take(16);
-        e = h.take(4);
+        k = h.k;
+        e = h.e;
         (void)r.skipBits(20);
     } else {
-        if (!r.readSignedBits(x0, pa) || !r.readSignedBits(y0, pa) || !readUnsigned(r, x1, pb) ||
-            !readUnsigned(r, y1, pb) || !readUnsigned(r, cx, pb) || !readUnsigned(r, cy, pb) ||
-            !r.readSignedBits(bx, pa) || !r.readSignedBits(by, pa) || !readUnsigned(r, sx, pb) ||
-            !readUnsigned(r, sy, pb)) {
-            return false;
+        std::uint32_t a, b;
+        if (!r.readBits(a, 2) || !r.readBits(b, 2)) return false;
+        const std::uint32_t pa = 4 * a + 4;
+        const std::uint32_t pb = 4 * b + 4;
+        if (r.bitsLeft() >= 4 * pa + 8 * pb + 20) {
+            // The whole header is there: no field can fail but the area.
+            CheckedBits h(r.data(), r.size(), r.bitPosition());
+            x0 = h.takeSigned(pa);
+            y0 = h.takeSigned(pa);
+            x1 = static_cast<std::int32_t>(h.take(pb));
+            y1 = static_cast<std::int32_t>(h.take(pb));
+            cx = static_cast<std::int32_t>(h.take(pb));
+            cy = static_cast<std::int32_t>(h.take(pb));
+            bx = h.takeSigned(pa);
+            by = h.takeSigned(pa);
+            sx = static_cast<std::int32_t>(h.take(pb));
+            sy = static_cast<std::int32_t>(h.take(pb));
+            const std::uint64_t areaValue = std::uint64_t{h.take(2 * pb)} + 1;
+            (void)r.skipBits(h.bit() - r.bitPosition());  // within the header checked above
+            if (areaValue > INT32_MAX) return false;
+            area = static_cast<std::int32_t>(areaValue);
+            k = h.take(16);
+            e = h.take(4);
+            (void)r.skipBits(20);
+        } else {
+            if (!r.readSignedBits(x0, pa) || !r.readSignedBits(y0, pa) || !readUnsigned(r, x1, pb) ||
+                !readUnsigned(r, y1, pb) || !readUnsigned(r, cx, pb) || !readUnsigned(r, cy, pb) ||
+                !r.readSignedBits(bx, pa) || !r.readSignedBits(by, pa) || !readUnsigned(r, sx, pb) ||
+                !readUnsigned(r, sy, pb)) {
+                return false;
+            }
+            // The area goes out as area - 1, like the box extents.
+            if (!readNonNegative(r, area, 2 * pb, 1) || !r.readBits(k, 16) || !r.readBits(e, 4)) return false;
         }
-        // The area goes out as area - 1, like the box extents.
-        if (!readNonNegative(r, area, 2 * pb, 1) || !r.readBits(k, 16) || !r.readBits(e, 4)) return false;
     }
     shape.box = {x0, y0, x0 + x1 + 1, y0 + y1 + 1};
     shape.center = {x0 + cx, y0 + cy};

@@ -181,31 +181,36 @@ GUNWALE_INTRINSICS_BEGIN
 // its first 36), each pair's 8 bytes picked in big-endian order by a byte
 // permutation; the points are a prefix sum of the deltas, each point two
 // 32-bit halves of a 64-bit lane, and the points that move are packed.
+// A step moves on by 16n bits, whole bytes: where each pair lies in a step's
+// bytes is the same for every step.
 GUNWALE_AVX512 std::uint32_t readDeltaPointsVector(const std::uint8_t* data, std::uint32_t size, std::uint32_t bit,
                                                    std::uint32_t n, std::uint32_t k, C_VCDPolygonShape::Point p,
                                                    C_VCDPolygonShape::Point* points) {
     static_assert(sizeof(C_VCDPolygonShape::Point) == 8 && std::endian::native == std::endian::little);
-    const __m512i pairOffsets = _mm512_mullo_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(2 * n));
-    const __m512i bigEndianBytes = _mm512_set1_epi64(0x0001020304050607);
+    const __m512i at = _mm512_add_epi64(
+        _mm512_mullo_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(2 * n)),
+        _mm512_set1_epi64(bit & 7));
     // Byte 0 of each 64-bit lane into all of its bytes.
     const __m512i firstByte = _mm512_set_epi8(8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0,
                                               0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8,
                                               8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m512i picks = _mm512_add_epi8(_mm512_set1_epi64(0x0001020304050607),
+                                          _mm512_shuffle_epi8(_mm512_srli_epi64(at, 3), firstByte));
+    const __m512i pairShift = _mm512_and_si512(at, _mm512_set1_epi64(7));
     const __m512i signShift = _mm512_set1_epi32(static_cast<int>(32 - n));
     const __m512i yShift = _mm512_set1_epi64(std::int64_t{n} << 32);  // 0 in the lower half, n in the upper
     const __m512i zero = _mm512_setzero_si512();
+    const __m512i lastLane = _mm512_set1_epi64(7);
     std::int64_t start;
     std::memcpy(&start, &p, 8);
     __m512i last = _mm512_set1_epi64(start);
     std::uint32_t stored = 0;
-    for (std::uint32_t i = 0; i < k; i += 8) {
-        const std::uint32_t byte = bit >> 3;
-        const std::uint32_t left = size - byte;
+    std::uint32_t byte = bit >> 3;
+    for (std::uint32_t i = 0; i < k; i += 8, byte += 2 * n) {
+        const std::uint32_t left = size - byte;  // the step's first pair lies in the buffer
         const __mmask64 present = left >= 64 ? ~__mmask64{0} : _bzhi_u64(~std::uint64_t{0}, left);
         const __m512i bytes = _mm512_maskz_loadu_epi8(present, data + byte);
-        const __m512i at = _mm512_add_epi64(pairOffsets, _mm512_set1_epi64(bit & 7));
-        const __m512i picks = _mm512_add_epi8(bigEndianBytes, _mm512_shuffle_epi8(_mm512_srli_epi64(at, 3), firstByte));
-        const __m512i w = _mm512_sllv_epi64(_mm512_permutexvar_epi8(picks, bytes), _mm512_and_si512(at, _mm512_set1_epi64(7)));
+        const __m512i w = _mm512_sllv_epi64(_mm512_permutexvar_epi8(picks, bytes), pairShift);
         // Both deltas lie in the upper half of a lane: that half into both
         // halves, the lower one for x, the upper one moved on by n for y.
         const __m512i pair = _mm512_shuffle_epi32(w, _MM_PERM_DDBB);
@@ -217,12 +222,15 @@ GUNWALE_AVX512 std::uint32_t readDeltaPointsVector(const std::uint8_t* data, std
         sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 6));
         sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 4));
         const __m512i at8 = _mm512_add_epi32(sum, last);
-        const std::uint32_t moved = static_cast<std::uint32_t>(_mm_popcnt_u32(moving));
-        _mm512_mask_storeu_epi64(points + stored, static_cast<__mmask8>((1u << moved) - 1),
-                                 _mm512_maskz_compress_epi64(moving, at8));
-        stored += moved;
-        last = _mm512_permutexvar_epi64(_mm512_set1_epi64(7), at8);
-        bit += 16 * n;
+        // The step's whole move onto the last point, off the chain of sums.
+        last = _mm512_add_epi32(last, _mm512_permutexvar_epi64(lastLane, sum));
+        if (moving == valid) {
+            _mm512_mask_storeu_epi64(points + stored, valid, at8);
+        } else {
+            _mm512_mask_storeu_epi64(points + stored, static_cast<__mmask8>(_bzhi_u32(0xFF, _mm_popcnt_u32(moving))),
+                                     _mm512_maskz_compress_epi64(moving, at8));
+        }
+        stored += static_cast<std::uint32_t>(_mm_popcnt_u32(moving));
     }
     return stored;
 }

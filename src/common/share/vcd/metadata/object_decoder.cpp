@@ -496,11 +496,19 @@ bool C_VCDObjectDecoder::decode(const std::uint8_t* data, std::uint32_t length) 
     return decode(BitReader(data, length));
 }
 
+void C_VCDObjectDecoder::startRecord(const BitReader& reader) {
+    // Field by field: the caller has often just built the reader, and one
+    // wide copy of its fields would wait for those stores to finish.
+    recordReader.init(reader.data(), reader.size());
+    (void)recordReader.skipBytes(reader.bytePosition());
+    (void)recordReader.skipBits(reader.bitPosition() & 7);
+}
+
 bool C_VCDObjectDecoder::decode(const BitReader& reader) {
     errorFlags = 0;
     subTagAvailable = false;
     extraId = 0;
-    recordReader = reader;
+    startRecord(reader);
     if (!decodeHeader()) return false;
     return nextSubTag();
 }
@@ -522,7 +530,7 @@ bool C_VCDFaceObjectDecoder::decode(const BitReader& reader) {
     subTagAvailable = false;
     extraId = 0;
     faceExtra = 0;
-    recordReader = reader;
+    startRecord(reader);
     if (!decodeHeader()) return false;
     nextSubTag();
     return true;
@@ -558,66 +566,73 @@ bool C_VCDObjectDecoder::nextSubTag() {
     // The record is walked through a pointer and the bytes it may still
     // use; the reader moves on by what was taken, whatever the outcome.
     const std::uint8_t* const start = recordReader.current();
-    const std::uint8_t* p = start;
     const std::uint8_t* const end = start + recordReader.bytesLeft();
+    const std::uint8_t* p = start;
     auto finish = [&](bool result) {
         (void)recordReader.skipBytes(static_cast<std::uint32_t>(p - start));  // p stays within end
         return result;
     };
-    bool first = true;
-    bool inScratch = false;
+    if (end - p < 2) {
+        errorFlags |= INCOMPLETE_INPUT;
+        return false;
+    }
+    std::uint32_t header = bigEndian::load16(p);
+    p += 2;
+    std::uint32_t length = header & 0x3F;
+    if (static_cast<std::uint32_t>(end - p) < length) {
+        errorFlags |= INCOMPLETE_INPUT;
+        return finish(false);
+    }
+    if ((header & 0x80) != 0) {
+        errorFlags |= CONTINUATION_ERROR;
+        p += length;
+        return finish(false);
+    }
+    const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
+    subTagId = id;
+    subTagData = p;
+    subTagLength = length;
+    p += length;
+    if ((header & 0x40) == 0) {
+        // A sub-tag of one fragment stays where it is.
+        subTagAvailable = true;
+        return finish(true);
+    }
+    // The caller's bytes stay as they are: fragments are joined here.
+    copyFragment(joined, maxJoinedSubTag, subTagData, static_cast<std::uint32_t>(end - subTagData), length);
+    subTagData = joined;
+    std::uint32_t joinedLength = length;
     for (;;) {
         if (end - p < 2) {
             errorFlags |= INCOMPLETE_INPUT;
             return finish(false);
         }
-        const std::uint16_t header = bigEndian::load16(p);
+        header = bigEndian::load16(p);
         p += 2;
-        const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
-        const bool continuation = (header & 0x80) != 0;
-        const bool more = (header & 0x40) != 0;
-        const std::uint32_t length = header & 0x3F;
+        length = header & 0x3F;
         if (static_cast<std::uint32_t>(end - p) < length) {
             errorFlags |= INCOMPLETE_INPUT;
             return finish(false);
         }
-        const std::uint8_t* payload = p;
-        if (first) {
-            if (continuation) {
-                errorFlags |= CONTINUATION_ERROR;
-                p += length;
-                return finish(false);
-            }
-            subTagId = id;
-            subTagData = payload;
-            subTagLength = length;
-        } else {
-            if (!continuation || id != subTagId) {
-                errorFlags |= CONTINUATION_ERROR;
-                return finish(false);
-            }
-            // The caller's bytes stay as they are: fragments are joined here.
-            if (!inScratch) {
-                copyFragment(joined, maxJoinedSubTag, subTagData, static_cast<std::uint32_t>(end - subTagData),
-                             subTagLength);
-                subTagData = joined;
-                inScratch = true;
-            }
-            if (subTagLength + length > maxJoinedSubTag) {
-                errorFlags |= BUFFER_LIMIT_REACHED;
-                p += length;
-                return finish(false);
-            }
-            copyFragment(joined + subTagLength, maxJoinedSubTag - subTagLength, payload,
-                         static_cast<std::uint32_t>(end - payload), length);
-            subTagLength += length;
+        // A continuation of the same sub-tag: the flag set and the same id.
+        if ((header & 0xFF80) != ((std::uint32_t{id} << 8) | 0x80)) {
+            errorFlags |= CONTINUATION_ERROR;
+            return finish(false);
         }
+        if (joinedLength + length > maxJoinedSubTag) {
+            errorFlags |= BUFFER_LIMIT_REACHED;
+            p += length;
+            return finish(false);
+        }
+        copyFragment(joined + joinedLength, maxJoinedSubTag - joinedLength, p, static_cast<std::uint32_t>(end - p),
+                     length);
+        joinedLength += length;
+        subTagLength = joinedLength;
         p += length;
-        if (!more) {
+        if ((header & 0x40) == 0) {
             subTagAvailable = true;
             return finish(true);
         }
-        first = false;
     }
 }
 

@@ -137,6 +137,8 @@ public:
     [[nodiscard]] bool decodeObjectPath(VCDObjectPath& path);
 
 protected:
+    // The record reader over `reader`'s bytes, at its position.
+    void startRecord(const BitReader& reader);
     // The header of the record kind; true when every field was read.
     [[nodiscard]] virtual bool decodeHeader();
     // The reader over the current sub-tag when its id is one of the two.

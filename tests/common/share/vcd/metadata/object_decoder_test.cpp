@@ -398,6 +398,43 @@ TEST(ObjectDecoder, Headers) {
     }
 }
 
+TEST(ObjectDecoder, ARecordFromAReaderStartsWhereTheReaderStands) {
+    // Bytes before the record, and a partly read byte, which the record's
+    // byte fields step over: each record kind walks its sub-tags as from the
+    // record's own bytes, and its reader keeps the bits already read.
+    const Bytes record = fullObjectRecord();
+    C_VCDObjectDecoder plain;
+    ASSERT_TRUE(plain.decode(record.data(), static_cast<std::uint32_t>(record.size())));
+    const Walk expected = walk(plain);
+    for (std::uint32_t skipped : {0u, 3u * 8, 3u * 8 + 5}) {
+        SCOPED_TRACE(testing::Message() << "bits before the record " << skipped);
+        Bytes bytes(3, 0xEE);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        const std::uint32_t from = skipped == 0 ? 3 : 0;  // no bytes before: the reader is over the record alone
+        BitReader r(bytes.data() + from, static_cast<std::uint32_t>(bytes.size() - from));
+        ASSERT_TRUE(r.skipBits(skipped));
+        C_VCDObjectDecoder d;
+        ASSERT_TRUE(d.decode(r));
+        BitReader after;
+        d.getReader(after);
+        EXPECT_EQ(after.bitPosition() & 7, skipped & 7);
+        EXPECT_EQ(after.data(), r.data());
+        if ((skipped & 7) == 0) {
+            EXPECT_TRUE(walk(d) == expected);
+        }
+    }
+    const Bytes face = ObjectRecordBuilder().u8(0xEE).u32(1).u8(0).u16(1).u16(2).u16(3).u16(4).u16(5).u16(6).u16(7)
+                           .subTag(6, {1, 2}).u8(0).bytes;  // a byte more: the partly read one counts as used
+    BitReader r(face.data(), static_cast<std::uint32_t>(face.size()));
+    ASSERT_TRUE(r.skipBits(8 + 3));
+    C_VCDFaceObjectDecoder f;
+    EXPECT_TRUE(f.decode(r));
+    EXPECT_EQ(f.getObjectId(), 1u);
+    EXPECT_EQ(f.getFaceValue3(), 7u);
+    EXPECT_TRUE(f.hasSubTag());
+    EXPECT_EQ(f.getSubTagId(), 6);
+}
+
 TEST(ObjectDecoder, ARecordEndingAfterItsHeader) {
     const Bytes object = ObjectRecordBuilder().u32(1).u8(0).bytes;
     C_VCDObjectDecoder d;

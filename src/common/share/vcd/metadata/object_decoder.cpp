@@ -124,14 +124,28 @@ inline PolygonHeaderFields polygonHeaderOf(const std::uint64_t (&w)[4]) {
     return h;
 }
 
-// By the two width fields, the top four bits of w[0].
-using PolygonHeaderReader = PolygonHeaderFields (*)(const std::uint64_t (&)[4]);
-constexpr PolygonHeaderReader kPolygonHeaderReaders[16] = {
-    polygonHeaderOf<4, 4>,   polygonHeaderOf<4, 8>,   polygonHeaderOf<4, 12>,  polygonHeaderOf<4, 16>,
-    polygonHeaderOf<8, 4>,   polygonHeaderOf<8, 8>,   polygonHeaderOf<8, 12>,  polygonHeaderOf<8, 16>,
-    polygonHeaderOf<12, 4>,  polygonHeaderOf<12, 8>,  polygonHeaderOf<12, 12>, polygonHeaderOf<12, 16>,
-    polygonHeaderOf<16, 4>,  polygonHeaderOf<16, 8>,  polygonHeaderOf<16, 12>, polygonHeaderOf<16, 16>,
-};
+// By the two width fields, the top four bits of w[0]; each case inlined so
+// that the fields stay in registers.
+inline PolygonHeaderFields polygonHeaderOf(std::uint32_t widths, const std::uint64_t (&w)[4]) {
+    switch (widths) {
+        case 0: return polygonHeaderOf<4, 4>(w);
+        case 1: return polygonHeaderOf<4, 8>(w);
+        case 2: return polygonHeaderOf<4, 12>(w);
+        case 3: return polygonHeaderOf<4, 16>(w);
+        case 4: return polygonHeaderOf<8, 4>(w);
+        case 5: return polygonHeaderOf<8, 8>(w);
+        case 6: return polygonHeaderOf<8, 12>(w);
+        case 7: return polygonHeaderOf<8, 16>(w);
+        case 8: return polygonHeaderOf<12, 4>(w);
+        case 9: return polygonHeaderOf<12, 8>(w);
+        case 10: return polygonHeaderOf<12, 12>(w);
+        case 11: return polygonHeaderOf<12, 16>(w);
+        case 12: return polygonHeaderOf<16, 4>(w);
+        case 13: return polygonHeaderOf<16, 8>(w);
+        case 14: return polygonHeaderOf<16, 12>(w);
+        default: return polygonHeaderOf<16, 16>(w);
+    }
+}
 
 // The longest header, 216 bits, with the reader's bit offset in its first
 // byte fits in this many bytes.
@@ -342,7 +356,7 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
         w[2] = (w[2] << used) | ((w[3] >> 1) >> (63 - used));
         w[3] <<= used;  // the header ends before the bits this drops
         const std::uint32_t widths = static_cast<std::uint32_t>(w[0] >> 60);
-        const PolygonHeaderFields h = kPolygonHeaderReaders[widths](w);
+        const PolygonHeaderFields h = polygonHeaderOf(widths, w);
         const std::uint32_t pa = 4 * (widths >> 2) + 4;
         const std::uint32_t pb = 4 * (widths & 3) + 4;
         x0 = h.x0;

@@ -343,12 +343,19 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
     std::int32_t x0, y0, x1, y1, cx, cy, bx, by, sx, sy;
     std::int32_t area;
     std::uint32_t k, e;
+    // Where the reader is to be left (after the header, or after the deltas
+    // of a whole shape) and the bits after the header. A header read in one
+    // window leaves the reader where it is until the way out.
+    std::uint32_t end;
+    std::uint64_t left;
     if (r.size() - r.bytePosition() >= kPolygonHeaderWindow) {
         // The whole header lies in the next 32 bytes: four loads, moved up
         // by the bits already read, and each field at a constant place for
         // its two widths.
         const std::uint8_t* q = r.current();
-        const std::uint32_t used = r.bitPosition() & 7;
+        const std::uint32_t at = r.bitPosition();
+        const std::uint64_t room = std::uint64_t{r.size()} * 8 - at;
+        const std::uint32_t used = at & 7;
         std::uint64_t w[4] = {bigEndian::load64(q), bigEndian::load64(q + 8), bigEndian::load64(q + 16),
                               bigEndian::load64(q + 24)};
         w[0] = (w[0] << used) | ((w[1] >> 1) >> (63 - used));
@@ -369,13 +376,17 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
         by = h.by;
         sx = h.sx;
         sy = h.sy;
-        (void)r.skipBits(4 + 4 * pa + 8 * pb);  // up to the end of the area, within the window
+        const std::uint32_t areaEnd = 4 + 4 * pa + 8 * pb;
         const std::uint64_t areaValue = std::uint64_t{h.areaLessOne} + 1;
-        if (areaValue > INT32_MAX) return false;
+        if (areaValue > INT32_MAX) {
+            (void)r.skipBits(areaEnd);  // within the window
+            return false;
+        }
         area = static_cast<std::int32_t>(areaValue);
         k = h.k;
         e = h.e;
-        (void)r.skipBits(20);
+        end = at + areaEnd + 20;
+        left = room - (areaEnd + 20);
     } else {
         std::uint32_t a, b;
         if (!r.readBits(a, 2) || !r.readBits(b, 2)) return false;
@@ -411,7 +422,13 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
             // The area goes out as area - 1, like the box extents.
             if (!readNonNegative(r, area, 2 * pb, 1) || !r.readBits(k, 16) || !r.readBits(e, 4)) return false;
         }
+        end = r.bitPosition();
+        left = r.bitsLeft();
     }
+    auto leave = [&](bool result) {
+        (void)r.skipBits(end - r.bitPosition());  // the bits up to there were checked
+        return result;
+    };
     shape.box = {x0, y0, x0 + x1 + 1, y0 + y1 + 1};
     shape.center = {x0 + cx, y0 + cy};
     // The start point is handed on from here, not read back from its two
@@ -420,30 +437,29 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
     shape.start = start;
     shape.base = {bx, by};
     shape.area = area;
-    shape.deltaBits = e + 1;
+    const std::uint32_t n = e + 1;
+    shape.deltaBits = n;
     shape.codeCount = 0;
     // A polygon holds at most 100 points; a header announcing more is refused.
     if (k > C_VCDPolygonShape::maxPoints) {
         shape.pointCount = 0;
-        return false;
+        return leave(false);
     }
     shape.pointCount = k;
-    if (std::uint64_t{r.bitsLeft()} < 2ull * shape.deltaBits * k) return false;
-    if (headerOnly) return true;
+    if (left < 2ull * n * k) return leave(false);
+    if (headerOnly) return leave(true);
 
     if (k > 0) {
         // The room for all 2k deltas was checked above.
 #if GUNWALE_VECTOR_PATHS
         if (vcdVectorPaths::on()) {
-            shape.pointCount = readDeltaPointsVector(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k,
-                                                     start, shape.points);
+            shape.pointCount = readDeltaPointsVector(r.data(), r.size(), end, n, k, start, shape.points);
         } else
 #endif
         {
-            shape.pointCount = readDeltaPoints(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k, start,
-                                               shape.points);
+            shape.pointCount = readDeltaPoints(r.data(), r.size(), end, n, k, start, shape.points);
         }
-        (void)r.skipBits(2 * shape.deltaBits * k);
+        end += 2 * n * k;
         if (k < C_VCDPolygonShape::maxPoints) shape.points[k] = start;
     } else {
         const auto& bx0 = shape.box;
@@ -453,6 +469,7 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
         shape.points[3] = {bx0.x0, bx0.y1};
         shape.pointCount = 4;
     }
+    (void)leave(true);
     r.alignToByte();
     return true;
 }

@@ -192,45 +192,46 @@ std::uint32_t readDeltaPoints(const std::uint8_t* data, std::uint32_t size, std:
 GUNWALE_INTRINSICS_BEGIN
 // readDeltaPoints eight pairs a step. The bytes of eight pairs come from one
 // load of 64 bytes (zero past the end of the buffer; a step's pairs lie in
-// its first 36), each pair's 8 bytes picked in big-endian order by a byte
-// permutation; the points are a prefix sum of the deltas, each point two
-// 32-bit halves of a 64-bit lane, and the points that move are packed.
-// A step moves on by 16n bits, whole bytes: where each pair lies in a step's
-// bytes is the same for every step.
+// its first 34). Each delta is a 32-bit half of a 64-bit lane, x the lower
+// and y the upper one, filled by a byte permutation with the 4 bytes from
+// the delta's first one on in big-endian order, then moved up by its bit
+// offset in that byte and down again with its sign; the points are a prefix
+// sum of the deltas, and the points that move are packed. A step moves on
+// by 16n bits, whole bytes: where each delta lies in a step's bytes is the
+// same for every step.
 GUNWALE_AVX512 std::uint32_t readDeltaPointsVector(const std::uint8_t* data, std::uint32_t size, std::uint32_t bit,
                                                    std::uint32_t n, std::uint32_t k, C_VCDPolygonShape::Point p,
                                                    C_VCDPolygonShape::Point* points) {
     static_assert(sizeof(C_VCDPolygonShape::Point) == 8 && std::endian::native == std::endian::little);
-    const __m512i at = _mm512_add_epi64(
-        _mm512_mullo_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(2 * n)),
-        _mm512_set1_epi64(bit & 7));
-    // Byte 0 of each 64-bit lane into all of its bytes.
-    const __m512i firstByte = _mm512_set_epi8(8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0,
-                                              0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8,
-                                              8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0);
-    const __m512i picks = _mm512_add_epi8(_mm512_set1_epi64(0x0001020304050607),
-                                          _mm512_shuffle_epi8(_mm512_srli_epi64(at, 3), firstByte));
-    const __m512i pairShift = _mm512_and_si512(at, _mm512_set1_epi64(7));
+    // Delta d of a step (x of pair d / 2 or y) starts at bit (bit & 7) + n * d.
+    const __m512i at = _mm512_add_epi32(
+        _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                           _mm512_set1_epi32(static_cast<int>(n))),
+        _mm512_set1_epi32(static_cast<int>(bit & 7)));
+    // Byte 0 of each 32-bit lane into all of its bytes.
+    const __m512i firstByte = _mm512_set_epi8(60, 60, 60, 60, 56, 56, 56, 56, 52, 52, 52, 52, 48, 48, 48, 48, 44, 44, 44,
+                                              44, 40, 40, 40, 40, 36, 36, 36, 36, 32, 32, 32, 32, 28, 28, 28, 28, 24, 24,
+                                              24, 24, 20, 20, 20, 20, 16, 16, 16, 16, 12, 12, 12, 12, 8, 8, 8, 8, 4, 4, 4,
+                                              4, 0, 0, 0, 0);
+    const __m512i picks = _mm512_add_epi8(_mm512_set1_epi32(0x00010203),
+                                          _mm512_permutexvar_epi8(firstByte, _mm512_srli_epi32(at, 3)));
+    const __m512i deltaShift = _mm512_and_si512(at, _mm512_set1_epi32(7));
     const __m512i signShift = _mm512_set1_epi32(static_cast<int>(32 - n));
-    const __m512i yShift = _mm512_set1_epi64(std::int64_t{n} << 32);  // 0 in the lower half, n in the upper
     const __m512i zero = _mm512_setzero_si512();
     const __m512i lastLane = _mm512_set1_epi64(7);
     std::int64_t start;
     std::memcpy(&start, &p, 8);
     __m512i last = _mm512_set1_epi64(start);
     std::uint32_t stored = 0;
-    std::uint32_t byte = bit >> 3;
-    for (std::uint32_t i = 0; i < k; i += 8, byte += 2 * n) {
-        const std::uint32_t left = size - byte;  // the step's first pair lies in the buffer
-        const __mmask64 present = left >= 64 ? ~__mmask64{0} : _bzhi_u64(~std::uint64_t{0}, left);
-        const __m512i bytes = _mm512_maskz_loadu_epi8(present, data + byte);
-        const __m512i w = _mm512_sllv_epi64(_mm512_permutexvar_epi8(picks, bytes), pairShift);
-        // Both deltas lie in the upper half of a lane: that half into both
-        // halves, the lower one for x, the upper one moved on by n for y.
-        const __m512i pair = _mm512_shuffle_epi32(w, _MM_PERM_DDBB);
-        const __mmask8 valid = k - i >= 8 ? __mmask8{0xFF} : static_cast<__mmask8>((1u << (k - i)) - 1);
-        __m512i sum = _mm512_maskz_srav_epi32(static_cast<__mmask16>(_pdep_u32(valid, 0x5555) * 3),
-                                              _mm512_sllv_epi32(pair, yShift), signShift);
+    const std::uint8_t* from = data + (bit >> 3);
+    const std::uint8_t* const end = data + size;
+    // One step of `count` pairs (1..8) from bytes that lie in the buffer
+    // where `present` says.
+    auto step = [&](__mmask64 present, std::uint32_t count) GUNWALE_AVX512 {
+        const __m512i bytes = _mm512_maskz_loadu_epi8(present, from);
+        const __m512i raised = _mm512_sllv_epi32(_mm512_permutexvar_epi8(picks, bytes), deltaShift);
+        const __mmask8 valid = static_cast<__mmask8>(_bzhi_u32(0xFF, count));
+        __m512i sum = _mm512_maskz_srav_epi32(static_cast<__mmask16>(_bzhi_u32(0xFFFF, 2 * count)), raised, signShift);
         const __mmask8 moving = _mm512_test_epi64_mask(sum, sum);
         sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 7));
         sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 6));
@@ -245,6 +246,20 @@ GUNWALE_AVX512 std::uint32_t readDeltaPointsVector(const std::uint8_t* data, std
                                      _mm512_maskz_compress_epi64(moving, at8));
         }
         stored += static_cast<std::uint32_t>(_mm_popcnt_u32(moving));
+        from += 2 * n;
+    };
+    std::uint32_t i = 0;
+    // Whole steps with 64 bytes in the buffer. Their loads stay masked ones,
+    // the mask hidden from the compiler: the bytes are often a sub-tag just
+    // joined, still being stored, and there a plain load (which the
+    // compiler would make of an all-ones mask) measured far slower.
+    __mmask64 all = ~__mmask64{0};
+    __asm__("" : "+r"(all));
+    for (; i + 8 <= k && end - from >= 64; i += 8) step(all, 8);
+    // The rest; the first pair of each step lies in the buffer.
+    for (; i < k; i += 8) {
+        step(_bzhi_u64(~std::uint64_t{0}, static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(end - from, 64))),
+             std::min<std::uint32_t>(k - i, 8));
     }
     return stored;
 }

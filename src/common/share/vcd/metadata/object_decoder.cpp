@@ -354,7 +354,14 @@ bool decodeBoxShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly) {
     return true;
 }
 
-bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly) {
+namespace {
+
+// decodePolygonShape, the header window loaded from `early` where its
+// first `earlyLength` bytes hold the same bytes as the reader's buffer: the
+// record's own first fragment of a joined sub-tag, long written, where the
+// joined copy may still be being stored.
+bool readPolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly, const std::uint8_t* early,
+                      std::uint32_t earlyLength) {
     std::int32_t x0, y0, x1, y1, cx, cy, bx, by, sx, sy;
     std::int32_t area;
     std::uint32_t k, e;
@@ -367,7 +374,8 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
         // The whole header lies in the next 32 bytes: four loads, moved up
         // by the bits already read, and each field at a constant place for
         // its two widths.
-        const std::uint8_t* q = r.current();
+        const std::uint8_t* q = r.bytePosition() + kPolygonHeaderWindow <= earlyLength ? early + r.bytePosition()
+                                                                                       : r.current();
         const std::uint32_t at = r.bitPosition();
         const std::uint64_t room = std::uint64_t{r.size()} * 8 - at;
         const std::uint32_t used = at & 7;
@@ -489,6 +497,12 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
     return true;
 }
 
+}  // namespace
+
+bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly) {
+    return readPolygonShape(r, shape, headerOnly, r.data(), r.size());
+}
+
 // --- histograms -----------------------------------------------------------
 
 namespace {
@@ -531,6 +545,8 @@ C_VCDObjectDecoder& C_VCDObjectDecoder::operator=(const C_VCDObjectDecoder& othe
     recordReader = other.recordReader;
     subTagLength = other.subTagLength;
     subTagData = other.subTagData;
+    subTagFirst = other.subTagFirst;
+    subTagFirstLength = other.subTagFirstLength;
     if (other.subTagData == other.joined) {
         std::memcpy(joined, other.joined, other.subTagLength);
         subTagData = joined;
@@ -638,6 +654,8 @@ bool C_VCDObjectDecoder::nextSubTag() {
     subTagId = id;
     subTagData = p;
     subTagLength = length;
+    subTagFirst = p;
+    subTagFirstLength = length;
     p += length;
     if ((header & 0x40) == 0) {
         // A sub-tag of one fragment stays where it is.
@@ -741,7 +759,8 @@ bool C_VCDObjectDecoder::decodeShape(std::uint8_t boxId, std::uint8_t polygonId,
     BitReader r;
     if (!subTag(boxId, polygonId, r)) return false;
     if (firstOccurrence != nullptr && !r.readU32(*firstOccurrence)) return false;
-    return subTagId == boxId ? decodeBoxShape(r, shape, headerOnly) : decodePolygonShape(r, shape, headerOnly);
+    return subTagId == boxId ? decodeBoxShape(r, shape, headerOnly)
+                             : readPolygonShape(r, shape, headerOnly, subTagFirst, subTagFirstLength);
 }
 
 bool C_VCDObjectDecoder::decodeObjectCurrentShape(VCDObjectProperties& shape) {

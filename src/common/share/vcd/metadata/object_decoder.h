@@ -160,6 +160,9 @@ protected:
 private:
     const std::uint8_t* subTagData = nullptr;
     std::uint32_t subTagLength = 0;
+    // The current sub-tag's first fragment in the record.
+    const std::uint8_t* subTagFirst = nullptr;
+    std::uint32_t subTagFirstLength = 0;
     std::uint8_t joined[maxJoinedSubTag];
 };
 

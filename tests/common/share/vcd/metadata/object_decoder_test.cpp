@@ -1071,6 +1071,56 @@ TEST(ObjectDecoder, PolygonLayoutsOfEveryWidthAtEveryBitOffset) {
     }
 }
 
+TEST(ObjectDecoder, FragmentedPolygonsReadAsTheirJoinedPayload) {
+    // A shape sub-tag in fragments of 63, 40 and 7 bytes (the header then
+    // spread over several), current and first form: the decoder's shape is
+    // the one its joined payload gives, and the same through the vector path.
+    std::mt19937 rng(12);
+    for (bool vector : {false, true}) {
+        VectorPaths paths(vector);
+        for (std::uint32_t piece : {63u, 40u, 7u}) {
+            for (bool first : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "pieces of " << piece << " first " << first << " vector " << vector);
+                std::vector<std::pair<int, int>> deltas;
+                for (int i = 0; i < 40; ++i) {
+                    deltas.push_back({static_cast<int>(rng() % 60) - 30, static_cast<int>(rng() % 60) - 30});
+                }
+                Bytes shapeBytes = polygonPayload(40, 6, deltas);
+                Bytes sub = first ? Bytes{0, 0, 0x30, 0x39} : Bytes{};
+                sub.insert(sub.end(), shapeBytes.begin(), shapeBytes.end());
+                const Bytes record = ObjectRecordBuilder()
+                                         .u32(1)
+                                         .u8(0)
+                                         .subTag(first ? VCD_ObjectFirstPolygonShapeTag : VCD_ObjectCurrentPolygonShapeTag,
+                                                 sub, piece)
+                                         .bytes;
+                VCDObjectProperties expected, got;
+                initVCDObjectProperties(expected);
+                initVCDObjectProperties(got);
+                BitReader r(shapeBytes.data(), static_cast<std::uint32_t>(shapeBytes.size()));
+                ASSERT_TRUE(decodePolygonShape(r, expected, false));
+                C_VCDObjectDecoder d;
+                ASSERT_TRUE(decodeSingle(d, record));
+                std::uint32_t when = 0;
+                ASSERT_TRUE(first ? d.decodeObjectFirstShape(got, when) : d.decodeObjectCurrentShape(got));
+                EXPECT_EQ(when, first ? 0x3039u : 0u);
+                EXPECT_EQ(got.box.x0, expected.box.x0);
+                EXPECT_EQ(got.box.y1, expected.box.y1);
+                EXPECT_EQ(got.center.x, expected.center.x);
+                EXPECT_EQ(got.start.y, expected.start.y);
+                EXPECT_EQ(got.base.x, expected.base.x);
+                EXPECT_EQ(got.area, expected.area);
+                EXPECT_EQ(got.deltaBits, expected.deltaBits);
+                ASSERT_EQ(got.pointCount, expected.pointCount);
+                for (std::uint32_t i = 0; i < got.pointCount; ++i) {
+                    EXPECT_EQ(got.points[i].x, expected.points[i].x) << i;
+                    EXPECT_EQ(got.points[i].y, expected.points[i].y) << i;
+                }
+            }
+        }
+    }
+}
+
 TEST(ObjectDecoder, PolygonAreasAreRefusedAfterTheAreaField) {
     // The widest header with bytes after it, the area field at its limits.
     for (std::uint32_t tail : {0u, 40u}) {

@@ -709,11 +709,11 @@ bool C_VCDObjectDecoder::getSubTagReader(BitReader& out) const {
     return true;
 }
 
-bool C_VCDObjectDecoder::subTag(std::uint8_t id, BitReader& out) const {
+inline bool C_VCDObjectDecoder::subTag(std::uint8_t id, BitReader& out) const {
     return subTagAvailable && subTagId == id && getSubTagReader(out);
 }
 
-bool C_VCDObjectDecoder::subTag(std::uint8_t id1, std::uint8_t id2, BitReader& out) const {
+inline bool C_VCDObjectDecoder::subTag(std::uint8_t id1, std::uint8_t id2, BitReader& out) const {
     return subTagAvailable && (subTagId == id1 || subTagId == id2) && getSubTagReader(out);
 }
 

@@ -76,6 +76,81 @@ private:
     std::uint32_t bit_;
 };
 
+// The fields of a polygon header as sent, the area still less one.
+struct PolygonHeaderFields {
+    std::int32_t x0, y0, x1, y1, cx, cy, bx, by, sx, sy;
+    std::uint32_t areaLessOne;
+    std::uint32_t k, e;
+};
+
+// The field of N bits (1 <= N <= 32) at bit `At` of the 256 bits in w, the
+// most significant bit of w[0] first.
+template <std::uint32_t At, std::uint32_t N>
+inline std::uint64_t headerField(const std::uint64_t (&w)[4]) {
+    constexpr std::uint32_t word = At / 64, shift = At % 64;
+    std::uint64_t v = w[word] << shift;
+    if constexpr (shift + N > 64) v |= w[word + 1] >> (64 - shift);
+    return v;  // the field in the top N bits
+}
+template <std::uint32_t At, std::uint32_t N>
+inline std::int32_t unsignedField(const std::uint64_t (&w)[4]) {
+    return static_cast<std::int32_t>(headerField<At, N>(w) >> (64 - N));
+}
+template <std::uint32_t At, std::uint32_t N>
+inline std::int32_t signedField(const std::uint64_t (&w)[4]) {
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(headerField<At, N>(w)) >> (64 - N));
+}
+
+// The header after its two width fields, for corner fields of A and
+// relative fields of B bits: every field at a constant place.
+template <std::uint32_t A, std::uint32_t B>
+inline PolygonHeaderFields polygonHeaderOf(const std::uint64_t (&w)[4]) {
+    constexpr std::uint32_t x0 = 4, x1 = x0 + 2 * A, bx = x1 + 4 * B, sx = bx + 2 * A, area = sx + 2 * B,
+                            k = area + 2 * B;
+    PolygonHeaderFields h;
+    h.x0 = signedField<x0, A>(w);
+    h.y0 = signedField<x0 + A, A>(w);
+    h.x1 = unsignedField<x1, B>(w);
+    h.y1 = unsignedField<x1 + B, B>(w);
+    h.cx = unsignedField<x1 + 2 * B, B>(w);
+    h.cy = unsignedField<x1 + 3 * B, B>(w);
+    h.bx = signedField<bx, A>(w);
+    h.by = signedField<bx + A, A>(w);
+    h.sx = unsignedField<sx, B>(w);
+    h.sy = unsignedField<sx + B, B>(w);
+    h.areaLessOne = static_cast<std::uint32_t>(unsignedField<area, 2 * B>(w));
+    h.k = static_cast<std::uint32_t>(unsignedField<k, 16>(w));
+    h.e = static_cast<std::uint32_t>(unsignedField<k + 16, 4>(w));
+    return h;
+}
+
+// By the two width fields, the top four bits of w[0]; each case inlined so
+// that the fields stay in registers.
+inline PolygonHeaderFields polygonHeaderOf(std::uint32_t widths, const std::uint64_t (&w)[4]) {
+    switch (widths) {
+        case 0: return polygonHeaderOf<4, 4>(w);
+        case 1: return polygonHeaderOf<4, 8>(w);
+        case 2: return polygonHeaderOf<4, 12>(w);
+        case 3: return polygonHeaderOf<4, 16>(w);
+        case 4: return polygonHeaderOf<8, 4>(w);
+        case 5: return polygonHeaderOf<8, 8>(w);
+        case 6: return polygonHeaderOf<8, 12>(w);
+        case 7: return polygonHeaderOf<8, 16>(w);
+        case 8: return polygonHeaderOf<12, 4>(w);
+        case 9: return polygonHeaderOf<12, 8>(w);
+        case 10: return polygonHeaderOf<12, 12>(w);
+        case 11: return polygonHeaderOf<12, 16>(w);
+        case 12: return polygonHeaderOf<16, 4>(w);
+        case 13: return polygonHeaderOf<16, 8>(w);
+        case 14: return polygonHeaderOf<16, 12>(w);
+        default: return polygonHeaderOf<16, 16>(w);
+    }
+}
+
+// The longest header, 216 bits, with the reader's bit offset in its first
+// byte fits in this many bytes.
+constexpr std::uint32_t kPolygonHeaderWindow = 32;
+
 // The point list of a polygon: k pairs of signed n-bit deltas (1 <= n <= 16)
 // from `bit` on, which the caller has checked lie in the buffer of `size`
 // bytes. Every point that moves is stored; gives how many.
@@ -117,51 +192,74 @@ std::uint32_t readDeltaPoints(const std::uint8_t* data, std::uint32_t size, std:
 GUNWALE_INTRINSICS_BEGIN
 // readDeltaPoints eight pairs a step. The bytes of eight pairs come from one
 // load of 64 bytes (zero past the end of the buffer; a step's pairs lie in
-// its first 36), each pair's 8 bytes picked in big-endian order by a byte
-// permutation; the points are a prefix sum of the deltas, each point two
-// 32-bit halves of a 64-bit lane, and the points that move are packed.
+// its first 34). Each delta is a 32-bit half of a 64-bit lane, x the lower
+// and y the upper one, filled by a byte permutation with the 4 bytes from
+// the delta's first one on in big-endian order, then moved up by its bit
+// offset in that byte and down again with its sign; the points are a prefix
+// sum of the deltas, and the points that move are packed. A step moves on
+// by 16n bits, whole bytes: where each delta lies in a step's bytes is the
+// same for every step.
 GUNWALE_AVX512 std::uint32_t readDeltaPointsVector(const std::uint8_t* data, std::uint32_t size, std::uint32_t bit,
                                                    std::uint32_t n, std::uint32_t k, C_VCDPolygonShape::Point p,
                                                    C_VCDPolygonShape::Point* points) {
     static_assert(sizeof(C_VCDPolygonShape::Point) == 8 && std::endian::native == std::endian::little);
-    const __m512i pairOffsets = _mm512_mullo_epi64(_mm512_setr_epi64(0, 1, 2, 3, 4, 5, 6, 7), _mm512_set1_epi64(2 * n));
-    const __m512i bigEndianBytes = _mm512_set1_epi64(0x0001020304050607);
-    // Byte 0 of each 64-bit lane into all of its bytes.
-    const __m512i firstByte = _mm512_set_epi8(8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0,
-                                              0, 0, 0, 0, 0, 0, 8, 8, 8, 8, 8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0, 8, 8, 8, 8,
-                                              8, 8, 8, 8, 0, 0, 0, 0, 0, 0, 0, 0);
+    // Delta d of a step (x of pair d / 2 or y) starts at bit (bit & 7) + n * d.
+    const __m512i at = _mm512_add_epi32(
+        _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                           _mm512_set1_epi32(static_cast<int>(n))),
+        _mm512_set1_epi32(static_cast<int>(bit & 7)));
+    // Byte 0 of each 32-bit lane into all of its bytes.
+    const __m512i firstByte = _mm512_set_epi8(60, 60, 60, 60, 56, 56, 56, 56, 52, 52, 52, 52, 48, 48, 48, 48, 44, 44, 44,
+                                              44, 40, 40, 40, 40, 36, 36, 36, 36, 32, 32, 32, 32, 28, 28, 28, 28, 24, 24,
+                                              24, 24, 20, 20, 20, 20, 16, 16, 16, 16, 12, 12, 12, 12, 8, 8, 8, 8, 4, 4, 4,
+                                              4, 0, 0, 0, 0);
+    const __m512i picks = _mm512_add_epi8(_mm512_set1_epi32(0x00010203),
+                                          _mm512_permutexvar_epi8(firstByte, _mm512_srli_epi32(at, 3)));
+    const __m512i deltaShift = _mm512_and_si512(at, _mm512_set1_epi32(7));
     const __m512i signShift = _mm512_set1_epi32(static_cast<int>(32 - n));
-    const __m512i yShift = _mm512_set1_epi64(std::int64_t{n} << 32);  // 0 in the lower half, n in the upper
     const __m512i zero = _mm512_setzero_si512();
+    const __m512i lastLane = _mm512_set1_epi64(7);
     std::int64_t start;
     std::memcpy(&start, &p, 8);
     __m512i last = _mm512_set1_epi64(start);
     std::uint32_t stored = 0;
-    for (std::uint32_t i = 0; i < k; i += 8) {
-        const std::uint32_t byte = bit >> 3;
-        const std::uint32_t left = size - byte;
-        const __mmask64 present = left >= 64 ? ~__mmask64{0} : _bzhi_u64(~std::uint64_t{0}, left);
-        const __m512i bytes = _mm512_maskz_loadu_epi8(present, data + byte);
-        const __m512i at = _mm512_add_epi64(pairOffsets, _mm512_set1_epi64(bit & 7));
-        const __m512i picks = _mm512_add_epi8(bigEndianBytes, _mm512_shuffle_epi8(_mm512_srli_epi64(at, 3), firstByte));
-        const __m512i w = _mm512_sllv_epi64(_mm512_permutexvar_epi8(picks, bytes), _mm512_and_si512(at, _mm512_set1_epi64(7)));
-        // Both deltas lie in the upper half of a lane: that half into both
-        // halves, the lower one for x, the upper one moved on by n for y.
-        const __m512i pair = _mm512_shuffle_epi32(w, _MM_PERM_DDBB);
-        const __mmask8 valid = k - i >= 8 ? __mmask8{0xFF} : static_cast<__mmask8>((1u << (k - i)) - 1);
-        __m512i sum = _mm512_maskz_srav_epi32(static_cast<__mmask16>(_pdep_u32(valid, 0x5555) * 3),
-                                              _mm512_sllv_epi32(pair, yShift), signShift);
+    const std::uint8_t* from = data + (bit >> 3);
+    const std::uint8_t* const end = data + size;
+    // One step of `count` pairs (1..8) from bytes that lie in the buffer
+    // where `present` says.
+    auto step = [&](__mmask64 present, std::uint32_t count) GUNWALE_AVX512 {
+        const __m512i bytes = _mm512_maskz_loadu_epi8(present, from);
+        const __m512i raised = _mm512_sllv_epi32(_mm512_permutexvar_epi8(picks, bytes), deltaShift);
+        const __mmask8 valid = static_cast<__mmask8>(_bzhi_u32(0xFF, count));
+        __m512i sum = _mm512_maskz_srav_epi32(static_cast<__mmask16>(_bzhi_u32(0xFFFF, 2 * count)), raised, signShift);
         const __mmask8 moving = _mm512_test_epi64_mask(sum, sum);
         sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 7));
         sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 6));
         sum = _mm512_add_epi32(sum, _mm512_alignr_epi64(sum, zero, 4));
         const __m512i at8 = _mm512_add_epi32(sum, last);
-        const std::uint32_t moved = static_cast<std::uint32_t>(_mm_popcnt_u32(moving));
-        _mm512_mask_storeu_epi64(points + stored, static_cast<__mmask8>((1u << moved) - 1),
-                                 _mm512_maskz_compress_epi64(moving, at8));
-        stored += moved;
-        last = _mm512_permutexvar_epi64(_mm512_set1_epi64(7), at8);
-        bit += 16 * n;
+        // The step's whole move onto the last point, off the chain of sums.
+        last = _mm512_add_epi32(last, _mm512_permutexvar_epi64(lastLane, sum));
+        if (moving == valid) {
+            _mm512_mask_storeu_epi64(points + stored, valid, at8);
+        } else {
+            _mm512_mask_storeu_epi64(points + stored, static_cast<__mmask8>(_bzhi_u32(0xFF, _mm_popcnt_u32(moving))),
+                                     _mm512_maskz_compress_epi64(moving, at8));
+        }
+        stored += static_cast<std::uint32_t>(_mm_popcnt_u32(moving));
+        from += 2 * n;
+    };
+    std::uint32_t i = 0;
+    // Whole steps with 64 bytes in the buffer. Their loads stay masked ones,
+    // the mask hidden from the compiler: the bytes are often a sub-tag just
+    // joined, still being stored, and there a plain load (which the
+    // compiler would make of an all-ones mask) measured far slower.
+    __mmask64 all = ~__mmask64{0};
+    __asm__("" : "+r"(all));
+    for (; i + 8 <= k && end - from >= 64; i += 8) step(all, 8);
+    // The rest; the first pair of each step lies in the buffer.
+    for (; i < k; i += 8) {
+        step(_bzhi_u64(~std::uint64_t{0}, static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(end - from, 64))),
+             std::min<std::uint32_t>(k - i, 8));
     }
     return stored;
 }
@@ -256,44 +354,104 @@ bool decodeBoxShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly) {
     return true;
 }
 
-bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly) {
-    std::uint32_t a, b;
-    if (!r.readBits(a, 2) || !r.readBits(b, 2)) return false;
-    const std::uint32_t pa = 4 * a + 4;
-    const std::uint32_t pb = 4 * b + 4;
+namespace {
+
+// decodePolygonShape, the header window loaded from `early` where its
+// first `earlyLength` bytes hold the same bytes as the reader's buffer: the
+// record's own first fragment of a joined sub-tag, long written, where the
+// joined copy may still be being stored.
+bool readPolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly, const std::uint8_t* early,
+                      std::uint32_t earlyLength) {
     std::int32_t x0, y0, x1, y1, cx, cy, bx, by, sx, sy;
     std::int32_t area;
     std::uint32_t k, e;
-    if (r.bitsLeft() >= 4 * pa + 8 * pb + 20) {
-        // The whole header is there: no field can fail but the area.
-        CheckedBits h(r.data(), r.size(), r.bitPosition());
-        x0 = h.takeSigned(pa);
-        y0 = h.takeSigned(pa);
-        x1 = static_cast<std::int32_t>(h.take(pb));
-        y1 = static_cast<std::int32_t>(h.take(pb));
-        cx = static_cast<std::int32_t>(h.take(pb));
-        cy = static_cast<std::int32_t>(h.take(pb));
-        bx = h.takeSigned(pa);
-        by = h.takeSigned(pa);
-        sx = static_cast<std::int32_t>(h.take(pb));
-        sy = static_cast<std::int32_t>(h.take(pb));
-        const std::uint64_t areaValue = std::uint64_t{h.take(2 * pb)} + 1;
-        (void)r.skipBits(h.bit() - r.bitPosition());  // within the header checked above
-        if (areaValue > INT32_MAX) return false;
-        area = static_cast<std::int32_t>(areaValue);
-        k = h.take(16);
-        e = h.take(4);
-        (void)r.skipBits(20);
-    } else {
-        if (!r.readSignedBits(x0, pa) || !r.readSignedBits(y0, pa) || !readUnsigned(r, x1, pb) ||
-            !readUnsigned(r, y1, pb) || !readUnsigned(r, cx, pb) || !readUnsigned(r, cy, pb) ||
-            !r.readSignedBits(bx, pa) || !r.readSignedBits(by, pa) || !readUnsigned(r, sx, pb) ||
-            !readUnsigned(r, sy, pb)) {
+    // Where the reader is to be left (after the header, or after the deltas
+    // of a whole shape) and the bits after the header. A header read in one
+    // window leaves the reader where it is until the way out.
+    std::uint32_t end;
+    std::uint64_t left;
+    if (r.size() - r.bytePosition() >= kPolygonHeaderWindow) {
+        // The whole header lies in the next 32 bytes: four loads, moved up
+        // by the bits already read, and each field at a constant place for
+        // its two widths.
+        const std::uint8_t* q = r.bytePosition() + kPolygonHeaderWindow <= earlyLength ? early + r.bytePosition()
+                                                                                       : r.current();
+        const std::uint32_t at = r.bitPosition();
+        const std::uint64_t room = std::uint64_t{r.size()} * 8 - at;
+        const std::uint32_t used = at & 7;
+        std::uint64_t w[4] = {bigEndian::load64(q), bigEndian::load64(q + 8), bigEndian::load64(q + 16),
+                              bigEndian::load64(q + 24)};
+        w[0] = (w[0] << used) | ((w[1] >> 1) >> (63 - used));
+        w[1] = (w[1] << used) | ((w[2] >> 1) >> (63 - used));
+        w[2] = (w[2] << used) | ((w[3] >> 1) >> (63 - used));
+        w[3] <<= used;  // the header ends before the bits this drops
+        const std::uint32_t widths = static_cast<std::uint32_t>(w[0] >> 60);
+        const PolygonHeaderFields h = polygonHeaderOf(widths, w);
+        const std::uint32_t pa = 4 * (widths >> 2) + 4;
+        const std::uint32_t pb = 4 * (widths & 3) + 4;
+        x0 = h.x0;
+        y0 = h.y0;
+        x1 = h.x1;
+        y1 = h.y1;
+        cx = h.cx;
+        cy = h.cy;
+        bx = h.bx;
+        by = h.by;
+        sx = h.sx;
+        sy = h.sy;
+        const std::uint32_t areaEnd = 4 + 4 * pa + 8 * pb;
+        const std::uint64_t areaValue = std::uint64_t{h.areaLessOne} + 1;
+        if (areaValue > INT32_MAX) {
+            (void)r.skipBits(areaEnd);  // within the window
             return false;
         }
-        // The area goes out as area - 1, like the box extents.
-        if (!readNonNegative(r, area, 2 * pb, 1) || !r.readBits(k, 16) || !r.readBits(e, 4)) return false;
+        area = static_cast<std::int32_t>(areaValue);
+        k = h.k;
+        e = h.e;
+        end = at + areaEnd + 20;
+        left = room - (areaEnd + 20);
+    } else {
+        std::uint32_t a, b;
+        if (!r.readBits(a, 2) || !r.readBits(b, 2)) return false;
+        const std::uint32_t pa = 4 * a + 4;
+        const std::uint32_t pb = 4 * b + 4;
+        if (r.bitsLeft() >= 4 * pa + 8 * pb + 20) {
+            // The whole header is there: no field can fail but the area.
+            CheckedBits h(r.data(), r.size(), r.bitPosition());
+            x0 = h.takeSigned(pa);
+            y0 = h.takeSigned(pa);
+            x1 = static_cast<std::int32_t>(h.take(pb));
+            y1 = static_cast<std::int32_t>(h.take(pb));
+            cx = static_cast<std::int32_t>(h.take(pb));
+            cy = static_cast<std::int32_t>(h.take(pb));
+            bx = h.takeSigned(pa);
+            by = h.takeSigned(pa);
+            sx = static_cast<std::int32_t>(h.take(pb));
+            sy = static_cast<std::int32_t>(h.take(pb));
+            const std::uint64_t areaValue = std::uint64_t{h.take(2 * pb)} + 1;
+            (void)r.skipBits(h.bit() - r.bitPosition());  // within the header checked above
+            if (areaValue > INT32_MAX) return false;
+            area = static_cast<std::int32_t>(areaValue);
+            k = h.take(16);
+            e = h.take(4);
+            (void)r.skipBits(20);
+        } else {
+            if (!r.readSignedBits(x0, pa) || !r.readSignedBits(y0, pa) || !readUnsigned(r, x1, pb) ||
+                !readUnsigned(r, y1, pb) || !readUnsigned(r, cx, pb) || !readUnsigned(r, cy, pb) ||
+                !r.readSignedBits(bx, pa) || !r.readSignedBits(by, pa) || !readUnsigned(r, sx, pb) ||
+                !readUnsigned(r, sy, pb)) {
+                return false;
+            }
+            // The area goes out as area - 1, like the box extents.
+            if (!readNonNegative(r, area, 2 * pb, 1) || !r.readBits(k, 16) || !r.readBits(e, 4)) return false;
+        }
+        end = r.bitPosition();
+        left = r.bitsLeft();
     }
+    auto leave = [&](bool result) {
+        (void)r.skipBits(end - r.bitPosition());  // the bits up to there were checked
+        return result;
+    };
     shape.box = {x0, y0, x0 + x1 + 1, y0 + y1 + 1};
     shape.center = {x0 + cx, y0 + cy};
     // The start point is handed on from here, not read back from its two
@@ -302,30 +460,29 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
     shape.start = start;
     shape.base = {bx, by};
     shape.area = area;
-    shape.deltaBits = e + 1;
+    const std::uint32_t n = e + 1;
+    shape.deltaBits = n;
     shape.codeCount = 0;
     // A polygon holds at most 100 points; a header announcing more is refused.
     if (k > C_VCDPolygonShape::maxPoints) {
         shape.pointCount = 0;
-        return false;
+        return leave(false);
     }
     shape.pointCount = k;
-    if (std::uint64_t{r.bitsLeft()} < 2ull * shape.deltaBits * k) return false;
-    if (headerOnly) return true;
+    if (left < 2ull * n * k) return leave(false);
+    if (headerOnly) return leave(true);
 
     if (k > 0) {
         // The room for all 2k deltas was checked above.
 #if GUNWALE_VECTOR_PATHS
         if (vcdVectorPaths::on()) {
-            shape.pointCount = readDeltaPointsVector(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k,
-                                                     start, shape.points);
+            shape.pointCount = readDeltaPointsVector(r.data(), r.size(), end, n, k, start, shape.points);
         } else
 #endif
         {
-            shape.pointCount = readDeltaPoints(r.data(), r.size(), r.bitPosition(), shape.deltaBits, k, start,
-                                               shape.points);
+            shape.pointCount = readDeltaPoints(r.data(), r.size(), end, n, k, start, shape.points);
         }
-        (void)r.skipBits(2 * shape.deltaBits * k);
+        end += 2 * n * k;
         if (k < C_VCDPolygonShape::maxPoints) shape.points[k] = start;
     } else {
         const auto& bx0 = shape.box;
@@ -335,8 +492,15 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
         shape.points[3] = {bx0.x0, bx0.y1};
         shape.pointCount = 4;
     }
+    (void)leave(true);
     r.alignToByte();
     return true;
+}
+
+}  // namespace
+
+bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly) {
+    return readPolygonShape(r, shape, headerOnly, r.data(), r.size());
 }
 
 // --- histograms -----------------------------------------------------------
@@ -381,6 +545,8 @@ C_VCDObjectDecoder& C_VCDObjectDecoder::operator=(const C_VCDObjectDecoder& othe
     recordReader = other.recordReader;
     subTagLength = other.subTagLength;
     subTagData = other.subTagData;
+    subTagFirst = other.subTagFirst;
+    subTagFirstLength = other.subTagFirstLength;
     if (other.subTagData == other.joined) {
         std::memcpy(joined, other.joined, other.subTagLength);
         subTagData = joined;
@@ -392,11 +558,19 @@ bool C_VCDObjectDecoder::decode(const std::uint8_t* data, std::uint32_t length) 
     return decode(BitReader(data, length));
 }
 
+void C_VCDObjectDecoder::startRecord(const BitReader& reader) {
+    // Field by field: the caller has often just built the reader, and one
+    // wide copy of its fields would wait for those stores to finish.
+    recordReader.init(reader.data(), reader.size());
+    (void)recordReader.skipBytes(reader.bytePosition());
+    (void)recordReader.skipBits(reader.bitPosition() & 7);
+}
+
 bool C_VCDObjectDecoder::decode(const BitReader& reader) {
     errorFlags = 0;
     subTagAvailable = false;
     extraId = 0;
-    recordReader = reader;
+    startRecord(reader);
     if (!decodeHeader()) return false;
     return nextSubTag();
 }
@@ -418,7 +592,7 @@ bool C_VCDFaceObjectDecoder::decode(const BitReader& reader) {
     subTagAvailable = false;
     extraId = 0;
     faceExtra = 0;
-    recordReader = reader;
+    startRecord(reader);
     if (!decodeHeader()) return false;
     nextSubTag();
     return true;
@@ -454,66 +628,75 @@ bool C_VCDObjectDecoder::nextSubTag() {
     // The record is walked through a pointer and the bytes it may still
     // use; the reader moves on by what was taken, whatever the outcome.
     const std::uint8_t* const start = recordReader.current();
-    const std::uint8_t* p = start;
     const std::uint8_t* const end = start + recordReader.bytesLeft();
+    const std::uint8_t* p = start;
     auto finish = [&](bool result) {
         (void)recordReader.skipBytes(static_cast<std::uint32_t>(p - start));  // p stays within end
         return result;
     };
-    bool first = true;
-    bool inScratch = false;
+    if (end - p < 2) {
+        errorFlags |= INCOMPLETE_INPUT;
+        return false;
+    }
+    std::uint32_t header = bigEndian::load16(p);
+    p += 2;
+    std::uint32_t length = header & 0x3F;
+    if (static_cast<std::uint32_t>(end - p) < length) {
+        errorFlags |= INCOMPLETE_INPUT;
+        return finish(false);
+    }
+    if ((header & 0x80) != 0) {
+        errorFlags |= CONTINUATION_ERROR;
+        p += length;
+        return finish(false);
+    }
+    const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
+    subTagId = id;
+    subTagData = p;
+    subTagLength = length;
+    subTagFirst = p;
+    subTagFirstLength = length;
+    p += length;
+    if ((header & 0x40) == 0) {
+        // A sub-tag of one fragment stays where it is.
+        subTagAvailable = true;
+        return finish(true);
+    }
+    // The caller's bytes stay as they are: fragments are joined here.
+    copyFragment(joined, maxJoinedSubTag, subTagData, static_cast<std::uint32_t>(end - subTagData), length);
+    subTagData = joined;
+    std::uint32_t joinedLength = length;
     for (;;) {
         if (end - p < 2) {
             errorFlags |= INCOMPLETE_INPUT;
             return finish(false);
         }
-        const std::uint16_t header = bigEndian::load16(p);
+        header = bigEndian::load16(p);
         p += 2;
-        const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
-        const bool continuation = (header & 0x80) != 0;
-        const bool more = (header & 0x40) != 0;
-        const std::uint32_t length = header & 0x3F;
+        length = header & 0x3F;
         if (static_cast<std::uint32_t>(end - p) < length) {
             errorFlags |= INCOMPLETE_INPUT;
             return finish(false);
         }
-        const std::uint8_t* payload = p;
-        if (first) {
-            if (continuation) {
-                errorFlags |= CONTINUATION_ERROR;
-                p += length;
-                return finish(false);
-            }
-            subTagId = id;
-            subTagData = payload;
-            subTagLength = length;
-        } else {
-            if (!continuation || id != subTagId) {
-                errorFlags |= CONTINUATION_ERROR;
-                return finish(false);
-            }
-            // The caller's bytes stay as they are: fragments are joined here.
-            if (!inScratch) {
-                copyFragment(joined, maxJoinedSubTag, subTagData, static_cast<std::uint32_t>(end - subTagData),
-                             subTagLength);
-                subTagData = joined;
-                inScratch = true;
-            }
-            if (subTagLength + length > maxJoinedSubTag) {
-                errorFlags |= BUFFER_LIMIT_REACHED;
-                p += length;
-                return finish(false);
-            }
-            copyFragment(joined + subTagLength, maxJoinedSubTag - subTagLength, payload,
-                         static_cast<std::uint32_t>(end - payload), length);
-            subTagLength += length;
+        // A continuation of the same sub-tag: the flag set and the same id.
+        if ((header & 0xFF80) != ((std::uint32_t{id} << 8) | 0x80)) {
+            errorFlags |= CONTINUATION_ERROR;
+            return finish(false);
         }
+        if (joinedLength + length > maxJoinedSubTag) {
+            errorFlags |= BUFFER_LIMIT_REACHED;
+            p += length;
+            return finish(false);
+        }
+        copyFragment(joined + joinedLength, maxJoinedSubTag - joinedLength, p, static_cast<std::uint32_t>(end - p),
+                     length);
+        joinedLength += length;
+        subTagLength = joinedLength;
         p += length;
-        if (!more) {
+        if ((header & 0x40) == 0) {
             subTagAvailable = true;
             return finish(true);
         }
-        first = false;
     }
 }
 
@@ -526,11 +709,11 @@ bool C_VCDObjectDecoder::getSubTagReader(BitReader& out) const {
     return true;
 }
 
-bool C_VCDObjectDecoder::subTag(std::uint8_t id, BitReader& out) const {
+inline bool C_VCDObjectDecoder::subTag(std::uint8_t id, BitReader& out) const {
     return subTagAvailable && subTagId == id && getSubTagReader(out);
 }
 
-bool C_VCDObjectDecoder::subTag(std::uint8_t id1, std::uint8_t id2, BitReader& out) const {
+inline bool C_VCDObjectDecoder::subTag(std::uint8_t id1, std::uint8_t id2, BitReader& out) const {
     return subTagAvailable && (subTagId == id1 || subTagId == id2) && getSubTagReader(out);
 }
 
@@ -576,7 +759,8 @@ bool C_VCDObjectDecoder::decodeShape(std::uint8_t boxId, std::uint8_t polygonId,
     BitReader r;
     if (!subTag(boxId, polygonId, r)) return false;
     if (firstOccurrence != nullptr && !r.readU32(*firstOccurrence)) return false;
-    return subTagId == boxId ? decodeBoxShape(r, shape, headerOnly) : decodePolygonShape(r, shape, headerOnly);
+    return subTagId == boxId ? decodeBoxShape(r, shape, headerOnly)
+                             : readPolygonShape(r, shape, headerOnly, subTagFirst, subTagFirstLength);
 }
 
 bool C_VCDObjectDecoder::decodeObjectCurrentShape(VCDObjectProperties& shape) {

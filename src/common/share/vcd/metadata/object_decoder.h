@@ -137,6 +137,8 @@ public:
     [[nodiscard]] bool decodeObjectPath(VCDObjectPath& path);
 
 protected:
+    // The record reader over `reader`'s bytes, at its position.
+    void startRecord(const BitReader& reader);
     // The header of the record kind; true when every field was read.
     [[nodiscard]] virtual bool decodeHeader();
     // The reader over the current sub-tag when its id is one of the two.
@@ -158,6 +160,9 @@ protected:
 private:
     const std::uint8_t* subTagData = nullptr;
     std::uint32_t subTagLength = 0;
+    // The current sub-tag's first fragment in the record.
+    const std::uint8_t* subTagFirst = nullptr;
+    std::uint32_t subTagFirstLength = 0;
     std::uint8_t joined[maxJoinedSubTag];
 };
 

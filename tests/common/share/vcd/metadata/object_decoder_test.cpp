@@ -398,6 +398,43 @@ TEST(ObjectDecoder, Headers) {
     }
 }
 
+TEST(ObjectDecoder, ARecordFromAReaderStartsWhereTheReaderStands) {
+    // Bytes before the record, and a partly read byte, which the record's
+    // byte fields step over: each record kind walks its sub-tags as from the
+    // record's own bytes, and its reader keeps the bits already read.
+    const Bytes record = fullObjectRecord();
+    C_VCDObjectDecoder plain;
+    ASSERT_TRUE(plain.decode(record.data(), static_cast<std::uint32_t>(record.size())));
+    const Walk expected = walk(plain);
+    for (std::uint32_t skipped : {0u, 3u * 8, 3u * 8 + 5}) {
+        SCOPED_TRACE(testing::Message() << "bits before the record " << skipped);
+        Bytes bytes(3, 0xEE);
+        bytes.insert(bytes.end(), record.begin(), record.end());
+        const std::uint32_t from = skipped == 0 ? 3 : 0;  // no bytes before: the reader is over the record alone
+        BitReader r(bytes.data() + from, static_cast<std::uint32_t>(bytes.size() - from));
+        ASSERT_TRUE(r.skipBits(skipped));
+        C_VCDObjectDecoder d;
+        ASSERT_TRUE(d.decode(r));
+        BitReader after;
+        d.getReader(after);
+        EXPECT_EQ(after.bitPosition() & 7, skipped & 7);
+        EXPECT_EQ(after.data(), r.data());
+        if ((skipped & 7) == 0) {
+            EXPECT_TRUE(walk(d) == expected);
+        }
+    }
+    const Bytes face = ObjectRecordBuilder().u8(0xEE).u32(1).u8(0).u16(1).u16(2).u16(3).u16(4).u16(5).u16(6).u16(7)
+                           .subTag(6, {1, 2}).u8(0).bytes;  // a byte more: the partly read one counts as used
+    BitReader r(face.data(), static_cast<std::uint32_t>(face.size()));
+    ASSERT_TRUE(r.skipBits(8 + 3));
+    C_VCDFaceObjectDecoder f;
+    EXPECT_TRUE(f.decode(r));
+    EXPECT_EQ(f.getObjectId(), 1u);
+    EXPECT_EQ(f.getFaceValue3(), 7u);
+    EXPECT_TRUE(f.hasSubTag());
+    EXPECT_EQ(f.getSubTagId(), 6);
+}
+
 TEST(ObjectDecoder, ARecordEndingAfterItsHeader) {
     const Bytes object = ObjectRecordBuilder().u32(1).u8(0).bytes;
     C_VCDObjectDecoder d;
@@ -916,6 +953,197 @@ TEST(ObjectDecoder, PolygonDeltasOfEveryWidth) {
                     }
                     EXPECT_EQ(r.bytesLeft(), trailing ? 16u : 0u);
                 }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::int32_t signExtended(std::uint32_t v, std::uint32_t bits) {
+    return static_cast<std::int32_t>(v << (32 - bits)) >> (32 - bits);
+}
+
+// A polygon of random fields of the widths 4a + 4 and 4b + 4 and k deltas
+// (about one in five not moving) after `offset` bits, `tail` bytes after
+// it; decoded whole, as a header, and cut at every byte.
+void checkPolygonLayout(std::mt19937& rng, std::uint32_t a, std::uint32_t b, std::uint32_t offset, std::uint32_t k,
+                        std::uint32_t tail) {
+    auto any = [&](std::uint32_t bits) { return static_cast<std::uint32_t>(rng() & ((std::uint64_t{1} << bits) - 1)); };
+    const std::uint32_t pa = 4 * a + 4, pb = 4 * b + 4;
+    std::uint32_t corner[4], relative[6];
+    for (auto& v : corner) v = any(pa);
+    for (auto& v : relative) v = any(pb);
+    const std::uint32_t areaLessOne = any(std::min(2 * pb, 31u));
+    const std::uint32_t e = any(4);
+    vcdtest::BitPacker packer;
+    packer.bits(any(offset), offset).bits(a, 2).bits(b, 2);
+    packer.bits(corner[0], pa).bits(corner[1], pa);
+    for (int i = 0; i < 4; ++i) packer.bits(relative[i], pb);
+    packer.bits(corner[2], pa).bits(corner[3], pa).bits(relative[4], pb).bits(relative[5], pb);
+    packer.bits(areaLessOne, 2 * pb).bits(k, 16).bits(e, 4);
+    const std::uint64_t headerEnd = packer.bitCount();
+    std::vector<std::pair<int, int>> deltas;
+    for (std::uint32_t i = 0; i < k; ++i) {
+        const bool still = rng() % 5 == 0;
+        const int dx = still ? 0 : signExtended(any(e + 1), e + 1);
+        const int dy = still ? 0 : signExtended(any(e + 1), e + 1);
+        deltas.push_back({dx, dy});
+        packer.bits(static_cast<std::uint32_t>(dx), e + 1).bits(static_cast<std::uint32_t>(dy), e + 1);
+    }
+    const std::uint64_t shapeEnd = (packer.bitCount() + 7) / 8 * 8;
+    Bytes bytes = packer.take();
+    for (std::uint32_t i = 0; i < tail; ++i) bytes.push_back(static_cast<std::uint8_t>(rng()));
+
+    const std::int32_t x0 = signExtended(corner[0], pa), y0 = signExtended(corner[1], pa);
+    for (bool headerOnly : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "header only " << headerOnly);
+        BitReader r(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        ASSERT_TRUE(r.skipBits(offset));
+        VCDObjectProperties shape;
+        initVCDObjectProperties(shape);
+        ASSERT_TRUE(decodePolygonShape(r, shape, headerOnly));
+        EXPECT_EQ(r.bitPosition(), headerOnly ? headerEnd : shapeEnd);
+        EXPECT_EQ(shape.box.x0, x0);
+        EXPECT_EQ(shape.box.y0, y0);
+        EXPECT_EQ(shape.box.x1, x0 + static_cast<std::int32_t>(relative[0]) + 1);
+        EXPECT_EQ(shape.box.y1, y0 + static_cast<std::int32_t>(relative[1]) + 1);
+        EXPECT_EQ(shape.center.x, x0 + static_cast<std::int32_t>(relative[2]));
+        EXPECT_EQ(shape.center.y, y0 + static_cast<std::int32_t>(relative[3]));
+        EXPECT_EQ(shape.base.x, signExtended(corner[2], pa));
+        EXPECT_EQ(shape.base.y, signExtended(corner[3], pa));
+        EXPECT_EQ(shape.start.x, x0 + static_cast<std::int32_t>(relative[4]));
+        EXPECT_EQ(shape.start.y, y0 + static_cast<std::int32_t>(relative[5]));
+        EXPECT_EQ(shape.area, static_cast<std::int32_t>(areaLessOne) + 1);
+        EXPECT_EQ(shape.deltaBits, e + 1);
+        if (headerOnly || k == 0) continue;
+        C_VCDPolygonShape::Point p = shape.start;
+        std::uint32_t stored = 0;
+        for (auto [dx, dy] : deltas) {
+            p = {p.x + dx, p.y + dy};
+            if (dx == 0 && dy == 0) continue;
+            ASSERT_LT(stored, shape.pointCount);
+            EXPECT_EQ(shape.points[stored].x, p.x);
+            EXPECT_EQ(shape.points[stored].y, p.y);
+            ++stored;
+        }
+        EXPECT_EQ(shape.pointCount, stored);
+    }
+    if (tail != 0) return;
+    for (std::uint32_t cut = 0; cut < bytes.size(); ++cut) {
+        BitReader r(bytes.data(), cut);
+        if (offset > 0 && !r.skipBits(offset)) continue;
+        VCDObjectProperties shape;
+        initVCDObjectProperties(shape);
+        EXPECT_FALSE(decodePolygonShape(r, shape, false)) << cut;
+        // With the header whole, the missing deltas are found before any is read.
+        if (headerEnd <= std::uint64_t{cut} * 8) {
+            EXPECT_EQ(r.bitPosition(), headerEnd) << cut;
+        }
+    }
+}
+
+TEST(ObjectDecoder, PolygonLayoutsOfEveryWidthAtEveryBitOffset) {
+    // Every pair of field widths, the header (and so the deltas) starting at
+    // each bit of its first byte, no deltas, one step of them or several,
+    // with or without bytes after the shape: the fields come out as packed
+    // and the reader stops where the header or the deltas end. Through the
+    // vector path too where the processor has it.
+    std::mt19937 rng(11);
+    for (bool vector : {false, true}) {
+        VectorPaths paths(vector);
+        for (std::uint32_t a = 0; a < 4; ++a) {
+            for (std::uint32_t b = 0; b < 4; ++b) {
+                for (std::uint32_t offset = 0; offset < 8; ++offset) {
+                    for (std::uint32_t k : {0u, 3u, 19u}) {
+                        for (std::uint32_t tail : {0u, 1u, 40u}) {
+                            SCOPED_TRACE(testing::Message() << "widths " << 4 * a + 4 << "/" << 4 * b + 4 << " offset "
+                                                            << offset << " points " << k << " tail " << tail
+                                                            << " vector " << vector);
+                            checkPolygonLayout(rng, a, b, offset, k, tail);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(ObjectDecoder, FragmentedPolygonsReadAsTheirJoinedPayload) {
+    // A shape sub-tag in fragments of 63, 40 and 7 bytes (the header then
+    // spread over several), current and first form: the decoder's shape is
+    // the one its joined payload gives, and the same through the vector path.
+    std::mt19937 rng(12);
+    for (bool vector : {false, true}) {
+        VectorPaths paths(vector);
+        for (std::uint32_t piece : {63u, 40u, 7u}) {
+            for (bool first : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "pieces of " << piece << " first " << first << " vector " << vector);
+                std::vector<std::pair<int, int>> deltas;
+                for (int i = 0; i < 40; ++i) {
+                    deltas.push_back({static_cast<int>(rng() % 60) - 30, static_cast<int>(rng() % 60) - 30});
+                }
+                Bytes shapeBytes = polygonPayload(40, 6, deltas);
+                Bytes sub = first ? Bytes{0, 0, 0x30, 0x39} : Bytes{};
+                sub.insert(sub.end(), shapeBytes.begin(), shapeBytes.end());
+                const Bytes record = ObjectRecordBuilder()
+                                         .u32(1)
+                                         .u8(0)
+                                         .subTag(first ? VCD_ObjectFirstPolygonShapeTag : VCD_ObjectCurrentPolygonShapeTag,
+                                                 sub, piece)
+                                         .bytes;
+                VCDObjectProperties expected, got;
+                initVCDObjectProperties(expected);
+                initVCDObjectProperties(got);
+                BitReader r(shapeBytes.data(), static_cast<std::uint32_t>(shapeBytes.size()));
+                ASSERT_TRUE(decodePolygonShape(r, expected, false));
+                C_VCDObjectDecoder d;
+                ASSERT_TRUE(decodeSingle(d, record));
+                std::uint32_t when = 0;
+                ASSERT_TRUE(first ? d.decodeObjectFirstShape(got, when) : d.decodeObjectCurrentShape(got));
+                EXPECT_EQ(when, first ? 0x3039u : 0u);
+                EXPECT_EQ(got.box.x0, expected.box.x0);
+                EXPECT_EQ(got.box.y1, expected.box.y1);
+                EXPECT_EQ(got.center.x, expected.center.x);
+                EXPECT_EQ(got.start.y, expected.start.y);
+                EXPECT_EQ(got.base.x, expected.base.x);
+                EXPECT_EQ(got.area, expected.area);
+                EXPECT_EQ(got.deltaBits, expected.deltaBits);
+                ASSERT_EQ(got.pointCount, expected.pointCount);
+                for (std::uint32_t i = 0; i < got.pointCount; ++i) {
+                    EXPECT_EQ(got.points[i].x, expected.points[i].x) << i;
+                    EXPECT_EQ(got.points[i].y, expected.points[i].y) << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(ObjectDecoder, PolygonAreasAreRefusedAfterTheAreaField) {
+    // The widest header with bytes after it, the area field at its limits.
+    for (std::uint32_t tail : {0u, 40u}) {
+        for (std::uint32_t areaLessOne : {0x7FFFFFFEu, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+            SCOPED_TRACE(testing::Message() << "area - 1 " << areaLessOne << " tail " << tail);
+            vcdtest::BitPacker packer;
+            packer.bits(3, 2).bits(3, 2);
+            for (int i = 0; i < 10; ++i) packer.bits(static_cast<std::uint32_t>(i), 16);
+            packer.bits(areaLessOne, 32);
+            const std::uint64_t areaEnd = packer.bitCount();
+            packer.bits(0, 16).bits(0, 4);
+            Bytes bytes = packer.take();
+            bytes.insert(bytes.end(), tail, 0x5A);
+            BitReader r(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+            VCDObjectProperties shape;
+            initVCDObjectProperties(shape);
+            const bool fits = areaLessOne < 0x7FFFFFFF;
+            EXPECT_EQ(decodePolygonShape(r, shape, false), fits);
+            if (fits) {
+                EXPECT_EQ(shape.area, INT32_MAX);
+            } else {
+                EXPECT_EQ(r.bitPosition(), areaEnd);
+                EXPECT_EQ(shape.area, 0);  // nothing stored
             }
         }
     }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench_setup.h"
-#include "common/share/vcd/metadata/huffman_code.h"
+#include "common/share/vcd/metadata/huffman/huffman_code.h"
 #include "common/share/vcd/metadata/map_coder.h"
 #include "common/share/vcd/metadata/object_decoder.h"
 #include "common/share/vcd/metadata/object_encoder.h"

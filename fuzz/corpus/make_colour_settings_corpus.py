@@ -4,7 +4,7 @@ written into fuzz/corpus/colour_settings/ beside this script.
 
 Tag 22 payloads carry the reference histogram in the metadata stream's
 Huffman code 1 (its canonical code-length table as in
-tests/common/share/vcd/metadata/data/huffman_codes.py).
+tests/common/share/vcd/metadata/huffman/data/huffman_codes.py).
 Run: /usr/bin/python3 make_colour_settings_corpus.py
 """
 import os

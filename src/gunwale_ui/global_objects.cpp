@@ -6,7 +6,7 @@
 #include "common/foundation/trace_log.h"
 #include "common/share/rule_engine/rules/rule_engine_lock.h"
 #include "common/share/rule_engine/compiler/syntax_checker.h"
-#include "common/share/vcd/metadata/huffman_code.h"
+#include "common/share/vcd/metadata/huffman/huffman_code.h"
 #include "common/share/vcd/metadata/dump/stream_dump_names.h"
 #include "common/ui/style/style_lock.h"
 #include "common/ui/text_fit/text_fit.h"

@@ -1,6 +1,6 @@
 #include "common/share/vcd/metadata/map_coder.h"
 
-#include "common/share/vcd/metadata/huffman_code.h"
+#include "common/share/vcd/metadata/huffman/huffman_code.h"
 #include "common/share/vcd/metadata/map_tag_header.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "common/foundation/big_endian.h"
 #include "common/foundation/tracked_memory.h"
-#include "common/share/vcd/metadata/huffman_code.h"
+#include "common/share/vcd/metadata/huffman/huffman_code.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
 #include "common/foundation/vector_paths/vector_paths.h"
 

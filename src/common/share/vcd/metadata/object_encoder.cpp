@@ -3,7 +3,7 @@
 #include "common/foundation/trace_log.h"
 #include "common/foundation/tracked_memory.h"
 #include "common/share/vcd/metadata/fragment_gaps.h"
-#include "common/share/vcd/metadata/huffman_code.h"
+#include "common/share/vcd/metadata/huffman/huffman_code.h"
 
 #include <algorithm>
 #include <bit>

@@ -14,7 +14,7 @@
 #include "common/share/vcd/config/config_encoder.h"
 #include "common/share/vcd/config/config_scene_tags.h"
 #include "common/share/vcd/config/config_tag_codecs.h"
-#include "common/share/vcd/metadata/huffman_code.h"
+#include "common/share/vcd/metadata/huffman/huffman_code.h"
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "support/config_blob_builder.h"
 #include "support/config_tag_testing.h"

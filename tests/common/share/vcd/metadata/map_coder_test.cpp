@@ -1,7 +1,7 @@
 #include "common/share/vcd/metadata/map_coder.h"
 
 #include "common/foundation/trace_log_testing.h"
-#include "common/share/vcd/metadata/huffman_code.h"
+#include "common/share/vcd/metadata/huffman/huffman_code.h"
 #include "support/vcd_packet_builder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "common/share/vcd/metadata/object_decoder.h"
 
 #include "common/foundation/tracked_memory_testing.h"
-#include "common/share/vcd/metadata/huffman_code.h"
+#include "common/share/vcd/metadata/huffman/huffman_code.h"
 #include "common/share/vcd/metadata/vcd_tags.h"
 #include "support/out_of_memory.h"
 #include "object_record_builder.h"

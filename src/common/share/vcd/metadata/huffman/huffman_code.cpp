@@ -1,4 +1,4 @@
-#include "common/share/vcd/metadata/huffman_code.h"
+#include "common/share/vcd/metadata/huffman/huffman_code.h"
 
 #include "common/foundation/big_endian.h"
 #include "common/foundation/vector_paths/vector_paths.h"
@@ -311,18 +311,21 @@ struct RunWindow {
         next += 8;
     }
     std::uint64_t load() const { return invertedAt(data, lastLoad, next); }
-    // Once rows has bit 8 set, the window and its count are no longer kept.
-    void word(unsigned char* to) {
-        const int ones = std::countl_zero(w);
-        const std::uint64_t rest = w << (ones & 63);
+    // The word at the top of the inverted window `bits` into *to, shifted
+    // out; its length. `seen` takes the symbol's bit 8.
+    [[gnu::always_inline]] static int take(std::uint64_t& bits, unsigned char* to, unsigned& seen) {
+        const int ones = std::countl_zero(bits);
+        const std::uint64_t rest = bits << (ones & 63);
         const std::uint16_t symbol = symbols[static_cast<std::size_t>(ones) << (b + 1) | rest >> (63 - b)];
         *to = static_cast<unsigned char>(symbol);
-        rows |= symbol;
+        seen |= symbol;
         // The zero and the index, or the 0 of 00 (inverted 11).
-        const int tail = selectAtLeast(w, std::uint64_t{3} << 62, 2, 1 + b);
-        w = rest << tail;
-        valid -= ones + tail;
+        const int tail = selectAtLeast(bits, std::uint64_t{3} << 62, 2, 1 + b);
+        bits = rest << tail;
+        return ones + tail;
     }
+    // Once rows has bit 8 set, the window and its count are no longer kept.
+    void word(unsigned char* to) { valid -= take(w, to, rows); }
     // The bytes load() gave before the last word.
     void merge(std::uint64_t more) {
         w |= more >> (valid & 63);
@@ -353,14 +356,7 @@ template <int b, int lastRow, int symbolCount, std::uint32_t maxWords>
     unsigned rows = 0;
     unsigned char buffer[maxWords];
     auto word = [&](unsigned char* to) __attribute__((always_inline)) {
-        const int ones = std::countl_zero(w);
-        const std::uint64_t rest = w << (ones & 63);
-        const std::uint16_t symbol = Window::symbols[static_cast<std::size_t>(ones) << (b + 1) | rest >> (63 - b)];
-        *to = static_cast<unsigned char>(symbol);
-        rows |= symbol;
-        const int tail = selectAtLeast(w, std::uint64_t{3} << 62, 2, 1 + b);
-        w = rest << tail;
-        used += static_cast<unsigned>(ones + tail);
+        used += static_cast<unsigned>(Window::take(w, to, rows));
     };
     std::uint32_t i = 0;
     for (; i + 3 <= count; i += 3) {
@@ -737,45 +733,35 @@ template class C_HuffmanCode<VCD_Code4_traits>;
 
 namespace {
 
-const VCDHuffmanCodes& builtCodes() {
-    static const VCDHuffmanCodes codes;
-    return codes;
-}
-
 // The codes once built: one load where a decode asks for them.
 std::atomic<const VCDHuffmanCodes*> codesBuilt{nullptr};
 
-}  // namespace
-
-const VCDHuffmanCodes& vcdHuffmanCodes() {
-    const VCDHuffmanCodes* codes = codesBuilt.load(std::memory_order_acquire);
-    if (codes == nullptr) [[unlikely]] {
-        codes = &builtCodes();
-        codesBuilt.store(codes, std::memory_order_release);
-    }
-    return *codes;
+// Builds the codes on the first call, out of the callers' way.
+[[gnu::noinline]] const VCDHuffmanCodes* buildCodes() {
+    static const VCDHuffmanCodes codes;
+    codesBuilt.store(&codes, std::memory_order_release);
+    return &codes;
 }
 
-namespace {
-
-// The code by number, or null; the codes are built by the first call.
-inline const C_Coding<unsigned char>* codeNumbered(std::uint32_t number) {
+inline const VCDHuffmanCodes* builtCodes() {
     const VCDHuffmanCodes* codes = codesBuilt.load(std::memory_order_acquire);
-    if (codes == nullptr) [[unlikely]] codes = &vcdHuffmanCodes();
-    return codes->code(number);
+    if (codes == nullptr) [[unlikely]] return buildCodes();
+    return codes;
 }
 
 }  // namespace
+
+const VCDHuffmanCodes& vcdHuffmanCodes() { return *builtCodes(); }
 
 std::uint32_t huffmanDecode(std::uint32_t code, const std::uint8_t* data, std::uint32_t sizeBytes,
                             unsigned char* out, std::uint32_t count, std::uint32_t bitOffset) {
-    const C_Coding<unsigned char>* c = codeNumbered(code);
+    const C_Coding<unsigned char>* c = builtCodes()->code(code);
     return c == nullptr ? 0 : c->decode(data, sizeBytes, out, count, bitOffset);
 }
 
 std::uint32_t huffmanEncode(std::uint32_t code, std::uint8_t* buffer, std::uint32_t sizeBytes,
                             const unsigned char* symbols, std::uint32_t count, std::uint32_t bitOffset) {
-    const C_Coding<unsigned char>* c = codeNumbered(code);
+    const C_Coding<unsigned char>* c = builtCodes()->code(code);
     return c == nullptr ? 0 : c->encode(buffer, sizeBytes, symbols, count, bitOffset);
 }
 

@@ -1,4 +1,4 @@
-#include "common/share/vcd/metadata/huffman_code.h"
+#include "common/share/vcd/metadata/huffman/huffman_code.h"
 
 #include "support/vector_paths_switch.h"
 

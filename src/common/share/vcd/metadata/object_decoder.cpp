@@ -64,10 +64,6 @@ public:
         }
         return static_cast<std::uint32_t>((bytes >> (8 * end - bit_)) & ((std::uint64_t{1} << n) - 1));
     }
-    std::int32_t takeSigned(std::uint32_t n) {
-        const std::uint32_t shift = 32 - n;
-        return static_cast<std::int32_t>(take(n) << shift) >> shift;
-    }
     std::uint32_t bit() const { return bit_; }
 
 private:
@@ -370,12 +366,27 @@ bool readPolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly,
     // window leaves the reader where it is until the way out.
     std::uint32_t end;
     std::uint64_t left;
-    if (r.size() - r.bytePosition() >= kPolygonHeaderWindow) {
-        // The whole header lies in the next 32 bytes: four loads, moved up
-        // by the bits already read, and each field at a constant place for
-        // its two widths.
-        const std::uint8_t* q = r.bytePosition() + kPolygonHeaderWindow <= earlyLength ? early + r.bytePosition()
-                                                                                       : r.current();
+    // The header's window: the next 32 bytes, or where fewer are left but
+    // the whole header is there, those bytes followed by zeros.
+    const std::uint32_t byte = r.bytePosition();
+    const std::uint32_t bytesLeft = r.size() - byte;
+    const std::uint8_t* q = nullptr;
+    std::uint8_t padded[kPolygonHeaderWindow];
+    if (bytesLeft >= kPolygonHeaderWindow) {
+        q = byte + kPolygonHeaderWindow <= earlyLength ? early + byte : r.current();
+    } else if (bytesLeft >= 2) {
+        const std::uint32_t widths = (bigEndian::load16(r.current()) >> (12 - (r.bitPosition() & 7))) & 15;
+        const std::uint32_t pa = 4 * (widths >> 2) + 4;
+        const std::uint32_t pb = 4 * (widths & 3) + 4;
+        if (r.bitsLeft() >= 4 + 4 * pa + 8 * pb + 20) {
+            std::memset(padded, 0, sizeof padded);
+            std::memcpy(padded, r.current(), bytesLeft);
+            q = padded;
+        }
+    }
+    if (q != nullptr) {
+        // Four loads, moved up by the bits already read, and each field at
+        // a constant place for its two widths.
         const std::uint32_t at = r.bitPosition();
         const std::uint64_t room = std::uint64_t{r.size()} * 8 - at;
         const std::uint32_t used = at & 7;
@@ -415,36 +426,14 @@ bool readPolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnly,
         if (!r.readBits(a, 2) || !r.readBits(b, 2)) return false;
         const std::uint32_t pa = 4 * a + 4;
         const std::uint32_t pb = 4 * b + 4;
-        if (r.bitsLeft() >= 4 * pa + 8 * pb + 20) {
-            // The whole header is there: no field can fail but the area.
-            CheckedBits h(r.data(), r.size(), r.bitPosition());
-            x0 = h.takeSigned(pa);
-            y0 = h.takeSigned(pa);
-            x1 = static_cast<std::int32_t>(h.take(pb));
-            y1 = static_cast<std::int32_t>(h.take(pb));
-            cx = static_cast<std::int32_t>(h.take(pb));
-            cy = static_cast<std::int32_t>(h.take(pb));
-            bx = h.takeSigned(pa);
-            by = h.takeSigned(pa);
-            sx = static_cast<std::int32_t>(h.take(pb));
-            sy = static_cast<std::int32_t>(h.take(pb));
-            const std::uint64_t areaValue = std::uint64_t{h.take(2 * pb)} + 1;
-            (void)r.skipBits(h.bit() - r.bitPosition());  // within the header checked above
-            if (areaValue > INT32_MAX) return false;
-            area = static_cast<std::int32_t>(areaValue);
-            k = h.take(16);
-            e = h.take(4);
-            (void)r.skipBits(20);
-        } else {
-            if (!r.readSignedBits(x0, pa) || !r.readSignedBits(y0, pa) || !readUnsigned(r, x1, pb) ||
-                !readUnsigned(r, y1, pb) || !readUnsigned(r, cx, pb) || !readUnsigned(r, cy, pb) ||
-                !r.readSignedBits(bx, pa) || !r.readSignedBits(by, pa) || !readUnsigned(r, sx, pb) ||
-                !readUnsigned(r, sy, pb)) {
-                return false;
-            }
-            // The area goes out as area - 1, like the box extents.
-            if (!readNonNegative(r, area, 2 * pb, 1) || !r.readBits(k, 16) || !r.readBits(e, 4)) return false;
+        if (!r.readSignedBits(x0, pa) || !r.readSignedBits(y0, pa) || !readUnsigned(r, x1, pb) ||
+            !readUnsigned(r, y1, pb) || !readUnsigned(r, cx, pb) || !readUnsigned(r, cy, pb) ||
+            !r.readSignedBits(bx, pa) || !r.readSignedBits(by, pa) || !readUnsigned(r, sx, pb) ||
+            !readUnsigned(r, sy, pb)) {
+            return false;
         }
+        // The area goes out as area - 1, like the box extents.
+        if (!readNonNegative(r, area, 2 * pb, 1) || !r.readBits(k, 16) || !r.readBits(e, 4)) return false;
         end = r.bitPosition();
         left = r.bitsLeft();
     }

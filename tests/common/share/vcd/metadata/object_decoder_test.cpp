@@ -5,6 +5,7 @@
 #include "common/share/vcd/metadata/vcd_tags.h"
 #include "support/out_of_memory.h"
 #include "object_record_builder.h"
+#include "shape_expectations.h"
 #include "support/vector_paths_switch.h"
 
 #include <gtest/gtest.h>
@@ -1104,18 +1105,8 @@ TEST(ObjectDecoder, FragmentedPolygonsReadAsTheirJoinedPayload) {
                 std::uint32_t when = 0;
                 ASSERT_TRUE(first ? d.decodeObjectFirstShape(got, when) : d.decodeObjectCurrentShape(got));
                 EXPECT_EQ(when, first ? 0x3039u : 0u);
-                EXPECT_EQ(got.box.x0, expected.box.x0);
-                EXPECT_EQ(got.box.y1, expected.box.y1);
-                EXPECT_EQ(got.center.x, expected.center.x);
-                EXPECT_EQ(got.start.y, expected.start.y);
-                EXPECT_EQ(got.base.x, expected.base.x);
-                EXPECT_EQ(got.area, expected.area);
                 EXPECT_EQ(got.deltaBits, expected.deltaBits);
-                ASSERT_EQ(got.pointCount, expected.pointCount);
-                for (std::uint32_t i = 0; i < got.pointCount; ++i) {
-                    EXPECT_EQ(got.points[i].x, expected.points[i].x) << i;
-                    EXPECT_EQ(got.points[i].y, expected.points[i].y) << i;
-                }
+                expectSameShapeAndPoints(got, expected);
             }
         }
     }

@@ -4,6 +4,7 @@
 #include "common/foundation/tracked_memory_testing.h"
 #include "common/share/vcd/metadata/object_decoder.h"
 #include "support/out_of_memory.h"
+#include "shape_expectations.h"
 
 #include <gtest/gtest.h>
 
@@ -224,19 +225,7 @@ TEST(ObjectEncoder, ObjectsReadBackAsTheyWereWritten) {
                     if (!current) {
                         EXPECT_EQ(when, 0x12345678u);
                     }
-                    EXPECT_EQ(std::memcmp(&got.box, &want.box, sizeof got.box), 0);
-                    EXPECT_EQ(got.center.x, want.center.x);
-                    EXPECT_EQ(got.center.y, want.center.y);
-                    EXPECT_EQ(got.base.x, want.base.x);
-                    EXPECT_EQ(got.base.y, want.base.y);
-                    EXPECT_EQ(got.start.x, want.start.x);
-                    EXPECT_EQ(got.start.y, want.start.y);
-                    EXPECT_EQ(got.area, want.area);
-                    ASSERT_EQ(got.pointCount, want.pointCount);
-                    for (std::uint32_t i = 0; i < got.pointCount; ++i) {
-                        EXPECT_EQ(got.points[i].x, want.points[i].x);
-                        EXPECT_EQ(got.points[i].y, want.points[i].y);
-                    }
+                    expectSameShapeAndPoints(got, want);
                     EXPECT_TRUE(got.isValid());
                     break;
                 }

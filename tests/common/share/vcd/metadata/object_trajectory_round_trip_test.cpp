@@ -13,6 +13,7 @@
 #include "common/share/vcd/metadata/object_encoder.h"
 #include "common/share/vcd/metadata/trajectory.h"
 #include "round_trip_harness.h"
+#include "shape_expectations.h"
 
 namespace {
 
@@ -48,20 +49,6 @@ protected:
     }
     RoundTrip t;
 };
-
-void expectSameShape(const VCDObjectProperties& read, const VCDObjectProperties& written) {
-    EXPECT_EQ(read.box.x0, written.box.x0);
-    EXPECT_EQ(read.box.y0, written.box.y0);
-    EXPECT_EQ(read.box.x1, written.box.x1);
-    EXPECT_EQ(read.box.y1, written.box.y1);
-    EXPECT_EQ(read.center.x, written.center.x);
-    EXPECT_EQ(read.center.y, written.center.y);
-    EXPECT_EQ(read.base.x, written.base.x);
-    EXPECT_EQ(read.base.y, written.base.y);
-    EXPECT_EQ(read.start.x, written.start.x);
-    EXPECT_EQ(read.start.y, written.start.y);
-    EXPECT_EQ(read.area, written.area);
-}
 
 TEST_P(ObjectRoundTrip, ObjectsWithEverySubTagTheEncoderWrites) {
     const std::uint32_t id = t.u32();

@@ -31,8 +31,12 @@ public:
 // words of each length. Every code word is a run of ones, a zero and at most
 // indexBits further bits, or ones only; decoding looks up the run length of
 // ones (capped at maxOnes) and the indexBits bits after the zero.
+// lookUpBits caps the direct look-up's window (see C_HuffmanCode::fastBits):
+// 16 for the histograms' codes, whose 8-bit words come in pairs, 15 for the
+// polar map's, whose first decode builds the table in half the time.
 struct VCD_Code1_traits {
     static constexpr int maxOnes = 19;
+    static constexpr int lookUpBits = 16;
     static constexpr int indexBits = 4;
     static constexpr std::uint8_t counts[] = {1, 0, 1, 2, 2, 2, 4, 16, 16, 16, 16, 16, 16, 16, 16,
                                               16, 16, 16, 16, 16, 16, 16, 4};
@@ -42,6 +46,7 @@ struct VCD_Code1_traits {
 
 struct VCD_Code2_traits {
     static constexpr int maxOnes = 19;
+    static constexpr int lookUpBits = 16;
     static constexpr int indexBits = 4;
     static constexpr std::uint8_t counts[] = {0, 1, 0, 0, 8, 16, 16, 16, 16, 16, 16, 16, 16,
                                               16, 16, 16, 16, 16, 16, 16, 7};
@@ -51,6 +56,7 @@ struct VCD_Code2_traits {
 
 struct VCD_Code3_traits {
     static constexpr int maxOnes = 14;
+    static constexpr int lookUpBits = 15;
     static constexpr int indexBits = 3;
     static constexpr std::uint8_t counts[] = {1, 0, 2, 2, 3, 1, 1, 1, 1, 0, 0, 0, 12, 8};
     static constexpr std::uint8_t order[] = {16, 15, 9,  0,  17, 23, 8,  25, 24, 7,  1,
@@ -62,6 +68,7 @@ struct VCD_Code3_traits {
 
 struct VCD_Code4_traits {
     static constexpr int maxOnes = 4;
+    static constexpr int lookUpBits = 15;
     static constexpr int indexBits = 0;
     static constexpr std::uint8_t counts[] = {1, 1, 1, 2};
     static constexpr std::uint8_t order[] = {2, 1, 0, 3, 4};
@@ -87,9 +94,11 @@ private:
     static constexpr int rows = Traits::maxOnes + 1;
     static constexpr int columns = 1 << Traits::indexBits;
     // Bits of the direct look-up that decodes up to three short code words
-    // at once: 15, or three of the longest words when they are shorter.
+    // at once: the code's lookUpBits, or three of the longest words when
+    // they are shorter.
     static constexpr int longestWord = static_cast<int>(sizeof Traits::counts);
-    static constexpr int fastBits = 3 * longestWord < 15 ? 3 * longestWord : 15;
+    static constexpr int fastBits = 3 * longestWord < Traits::lookUpBits ? 3 * longestWord : Traits::lookUpBits;
+    static_assert(3 * fastBits <= 56, "three look-ups take their bits from one 8-byte load");
 
     struct Entry {
         std::uint8_t symbol;
@@ -135,14 +144,14 @@ private:
     // bits of the words they decide, bits 6-7 how many (up to 3; 0 when not
     // even the first is decided), then one byte per word's symbol, first
     // word lowest. The length sits lowest so that it can shift the window
-    // as it is. 128 KiB for a code of 15 look-up bits: it trades memory for
+    // as it is. 256 KiB for a code of 16 look-up bits: it trades memory for
     // the histograms' decoding speed. Built once, by the first decode.
     mutable std::once_flag fastBuilt_;
     mutable std::atomic<bool> fastReady_{false};
     mutable std::uint32_t fast_[1 << fastBits];
     // The low byte of each fast_ entry alone (bits and words decided): a
-    // table small enough for the first-level cache, so that the lanes find
-    // where the next look-up starts without waiting on fast_.
+    // table a quarter of its size, mostly in the first-level cache, so that
+    // the lanes find where the next look-up starts without waiting on fast_.
     mutable std::uint8_t fastSteps_[1 << fastBits];
 };
 

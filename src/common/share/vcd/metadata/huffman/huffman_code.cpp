@@ -153,26 +153,28 @@ void C_HuffmanCode<Traits>::buildFast() const {
     // The words each prefix decides, one after the other.
     for (std::uint32_t prefix = 0; prefix < (1u << fastBits); ++prefix) {
         const std::uint64_t top = std::uint64_t{prefix} << (64 - fastBits);
-        std::uint32_t packed = 0;
+        std::uint32_t symbols = 0;
+        std::uint32_t step = 0;
         std::uint32_t length = 0;
         for (std::uint32_t words = 0; words < 3 && length < fastBits; ++words) {
             const Entry e = decided(top << length, fastBits - static_cast<int>(length));
             if (e.length == 0) break;
             length += e.length;
-            packed = (packed & ~0xFFu) | length | (words + 1) << 6;
-            packed |= std::uint32_t{e.symbol} << (8 + 8 * words);
+            step = length | (words + 1) << 6;
+            symbols |= std::uint32_t{e.symbol} << (8 * words);
         }
-        fast_[prefix] = packed;
-        fastSteps_[prefix] = static_cast<std::uint8_t>(packed);
+        fast_[prefix] = symbols | step << 24;
+        fastSteps_[prefix] = static_cast<std::uint8_t>(step);
     }
 }
 
 namespace {
 
-// The three symbol bytes of a look-up, first word first.
+// The three symbol bytes of a look-up, first word first (a fast_ entry as
+// it is).
 inline void put(unsigned char* out, std::uint32_t symbols) {
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out, &symbols, 4);  // the fourth byte is 0 and is overwritten or not kept
+        std::memcpy(out, &symbols, 4);  // the fourth byte is overwritten or not kept
     } else {
         out[0] = static_cast<unsigned char>(symbols);
         out[1] = static_cast<unsigned char>(symbols >> 8);
@@ -479,11 +481,11 @@ std::uint32_t C_HuffmanCode<Traits>::decodeFrom(const std::uint8_t* data, std::u
             std::uint32_t f = 0;
             for (int step = 0; step < 3; ++step) {
                 f = fast_[in.window() >> (64 - fastBits)];
-                put(buffer + k, f >> 8);
-                k += (f >> 6) & 3;
-                in.drop(static_cast<int>(f & 63));
+                put(buffer + k, f);
+                k += f >> 30;
+                in.drop(static_cast<int>((f >> 24) & 63));
             }
-            if ((f & 0xC0) == 0) {
+            if ((f >> 30) == 0) {
                 direct = false;
                 break;
             }
@@ -492,10 +494,10 @@ std::uint32_t C_HuffmanCode<Traits>::decodeFrom(const std::uint8_t* data, std::u
         while (direct && k < tailRoom && totalBits - in.consumed() >= fastBits) {
             if (in.bits() < needed) in.fill();
             const std::uint32_t f = fast_[in.window() >> (64 - fastBits)];
-            direct = (f & 0xC0) != 0;
-            put(buffer + k, f >> 8);
-            k += (f >> 6) & 3;
-            in.drop(static_cast<int>(f & 63));
+            direct = (f >> 30) != 0;
+            put(buffer + k, f);
+            k += f >> 30;
+            in.drop(static_cast<int>((f >> 24) & 63));
         }
         std::memcpy(out + i, buffer, k);
         i += k;
@@ -598,7 +600,7 @@ std::uint32_t C_HuffmanCode<Traits>::decodeInLanes(const std::uint8_t* data, std
                 for (int s = 0; s < 3; ++s) {
                     const std::uint32_t index = static_cast<std::uint32_t>((w << (acc & 63)) >> (64 - fastBits));
                     step = fastSteps_[index];
-                    put(o[c] + (acc >> 6), fast_[index] >> 8);
+                    put(o[c] + (acc >> 6), fast_[index]);
                     acc += step;
                 }
                 pos[c] = p + (acc & 63);

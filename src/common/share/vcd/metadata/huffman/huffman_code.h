@@ -140,16 +140,18 @@ private:
     std::uint32_t words_[256];
     std::uint8_t lengths_[256];
     Entry table_[rows * columns];
-    // What the first fastBits bits of a window decide, packed: bits 0-5 the
-    // bits of the words they decide, bits 6-7 how many (up to 3; 0 when not
-    // even the first is decided), then one byte per word's symbol, first
-    // word lowest. The length sits lowest so that it can shift the window
-    // as it is. 256 KiB for a code of 16 look-up bits: it trades memory for
+    // What the first fastBits bits of a window decide, packed: one byte per
+    // word's symbol, first word lowest, then the step: bits 24-29 the bits
+    // of the words decided, bits 30-31 how many (up to 3; 0 when not even
+    // the first is decided). The symbols sit lowest so that they are stored
+    // as they are. 256 KiB for a code of 16 look-up bits: it trades memory for
     // the histograms' decoding speed. Built once, by the first decode.
     mutable std::once_flag fastBuilt_;
     mutable std::atomic<bool> fastReady_{false};
     mutable std::uint32_t fast_[1 << fastBits];
-    // The low byte of each fast_ entry alone (bits and words decided): a
+    // The step of each fast_ entry alone (bits 0-5 the bits, 6-7 the words
+    // decided; the bits sit lowest so that they shift the window as they
+    // are): a
     // table a quarter of its size, mostly in the first-level cache, so that
     // the lanes find where the next look-up starts without waiting on fast_.
     mutable std::uint8_t fastSteps_[1 << fastBits];

@@ -599,15 +599,18 @@ bool C_VCDFaceObjectDecoder::decodeHeader() {
 
 namespace {
 
-// A fragment of up to 63 bytes into the joined sub-tag: one fixed copy of 64
-// bytes where both sides have them.
-inline void copyFragment(std::uint8_t* to, std::uint32_t toRoom, const std::uint8_t* from, std::uint32_t fromRoom,
-                         std::uint32_t length) {
-    if (toRoom >= 64 && fromRoom >= 64) {
-        std::memcpy(to, from, 64);
-    } else {
-        std::memcpy(to, from, length);
+// p moved on by `length` bytes, the length of a fragment. A full fragment,
+// as all but the last of a sub-tag mostly are, moves it by a constant on a
+// branch: the next header's load and the next copy's store then need not
+// wait for this fragment's header.
+template <typename Byte>
+inline Byte* pastFragment(Byte* p, std::uint32_t length) {
+    if (length == 63) [[likely]] {
+        Byte* q = p + 63;
+        __asm__("" : "+r"(q));  // kept apart from the other arm
+        return q;
     }
+    return p + length;
 }
 
 }  // namespace
@@ -641,48 +644,62 @@ bool C_VCDObjectDecoder::nextSubTag() {
     }
     const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
     subTagId = id;
-    subTagData = p;
-    subTagLength = length;
     subTagFirst = p;
     subTagFirstLength = length;
-    p += length;
     if ((header & 0x40) == 0) {
         // A sub-tag of one fragment stays where it is.
+        subTagData = p;
+        subTagLength = length;
+        p += length;
         subTagAvailable = true;
         return finish(true);
     }
-    // The caller's bytes stay as they are: fragments are joined here.
-    copyFragment(joined, maxJoinedSubTag, subTagData, static_cast<std::uint32_t>(end - subTagData), length);
+    // The caller's bytes stay as they are: fragments are joined here, each
+    // with one fixed copy of 64 bytes where the record has them (the joined
+    // buffer has room for them while a fragment's worth is left).
     subTagData = joined;
-    std::uint32_t joinedLength = length;
+    std::uint8_t* to = joined;
+    std::uint8_t* const toLimit = joined + (maxJoinedSubTag - 64);
+    if (end - p >= 64) {
+        std::memcpy(to, p, 64);
+    } else {
+        std::memcpy(to, p, length);
+    }
+    to = pastFragment(to, length);
+    p = pastFragment(p, length);
+    const std::uint32_t continuation = (std::uint32_t{id} << 8) | 0x80;
+    auto failed = [&](std::uint32_t flag) {
+        errorFlags |= flag;
+        subTagLength = static_cast<std::uint32_t>(to - joined);
+        return finish(false);
+    };
     for (;;) {
-        if (end - p < 2) {
-            errorFlags |= INCOMPLETE_INPUT;
-            return finish(false);
+        if (end - p >= 2 + 64 && to <= toLimit) [[likely]] {
+            // The header, the fragment and a copy of 64 bytes lie in the
+            // record, and the joined buffer has room for them.
+            header = bigEndian::load16(p);
+            p += 2;
+            // A continuation of the same sub-tag: the flag set and the same id.
+            if ((header & 0xFF80) != continuation) return failed(CONTINUATION_ERROR);
+            length = header & 0x3F;
+            std::memcpy(to, p, 64);
+        } else {
+            if (end - p < 2) return failed(INCOMPLETE_INPUT);
+            header = bigEndian::load16(p);
+            p += 2;
+            length = header & 0x3F;
+            if (static_cast<std::uint32_t>(end - p) < length) return failed(INCOMPLETE_INPUT);
+            if ((header & 0xFF80) != continuation) return failed(CONTINUATION_ERROR);
+            if (static_cast<std::uint32_t>(to - joined) + length > maxJoinedSubTag) {
+                p += length;
+                return failed(BUFFER_LIMIT_REACHED);
+            }
+            std::memcpy(to, p, length);
         }
-        header = bigEndian::load16(p);
-        p += 2;
-        length = header & 0x3F;
-        if (static_cast<std::uint32_t>(end - p) < length) {
-            errorFlags |= INCOMPLETE_INPUT;
-            return finish(false);
-        }
-        // A continuation of the same sub-tag: the flag set and the same id.
-        if ((header & 0xFF80) != ((std::uint32_t{id} << 8) | 0x80)) {
-            errorFlags |= CONTINUATION_ERROR;
-            return finish(false);
-        }
-        if (joinedLength + length > maxJoinedSubTag) {
-            errorFlags |= BUFFER_LIMIT_REACHED;
-            p += length;
-            return finish(false);
-        }
-        copyFragment(joined + joinedLength, maxJoinedSubTag - joinedLength, p, static_cast<std::uint32_t>(end - p),
-                     length);
-        joinedLength += length;
-        subTagLength = joinedLength;
-        p += length;
+        to = pastFragment(to, length);
+        p = pastFragment(p, length);
         if ((header & 0x40) == 0) {
+            subTagLength = static_cast<std::uint32_t>(to - joined);
             subTagAvailable = true;
             return finish(true);
         }

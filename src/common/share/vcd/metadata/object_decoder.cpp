@@ -532,6 +532,8 @@ C_VCDObjectDecoder& C_VCDObjectDecoder::operator=(const C_VCDObjectDecoder& othe
     subTagAvailable = other.subTagAvailable;
     errorFlags = other.errorFlags;
     recordReader = other.recordReader;
+    walkAt = other.walkAt;
+    walkEnd = other.walkEnd;
     subTagLength = other.subTagLength;
     subTagData = other.subTagData;
     subTagFirst = other.subTagFirst;
@@ -555,12 +557,24 @@ void C_VCDObjectDecoder::startRecord(const BitReader& reader) {
     (void)recordReader.skipBits(reader.bitPosition() & 7);
 }
 
+void C_VCDObjectDecoder::startWalk() {
+    walkAt = recordReader.current();
+    walkEnd = walkAt + recordReader.bytesLeft();
+}
+
+void C_VCDObjectDecoder::getReader(BitReader& out) const {
+    out = recordReader;
+    (void)out.skipBytes(static_cast<std::uint32_t>(walkAt - recordReader.current()));  // within the record
+}
+
 bool C_VCDObjectDecoder::decode(const BitReader& reader) {
     errorFlags = 0;
     subTagAvailable = false;
     extraId = 0;
     startRecord(reader);
-    if (!decodeHeader()) return false;
+    const bool header = decodeHeader();
+    startWalk();
+    if (!header) return false;
     return nextSubTag();
 }
 
@@ -582,7 +596,9 @@ bool C_VCDFaceObjectDecoder::decode(const BitReader& reader) {
     extraId = 0;
     faceExtra = 0;
     startRecord(reader);
-    if (!decodeHeader()) return false;
+    const bool header = decodeHeader();
+    startWalk();
+    if (!header) return false;
     nextSubTag();
     return true;
 }
@@ -619,28 +635,18 @@ bool C_VCDObjectDecoder::nextSubTag() {
     subTagAvailable = false;
     // The record is walked through a pointer and the bytes it may still
     // use; the reader moves on by what was taken, whatever the outcome.
-    const std::uint8_t* const start = recordReader.current();
-    const std::uint8_t* const end = start + recordReader.bytesLeft();
-    const std::uint8_t* p = start;
-    auto finish = [&](bool result) {
-        (void)recordReader.skipBytes(static_cast<std::uint32_t>(p - start));  // p stays within end
-        return result;
-    };
-    if (end - p < 2) {
-        errorFlags |= INCOMPLETE_INPUT;
-        return false;
-    }
-    std::uint32_t header = bigEndian::load16(p);
-    p += 2;
+    const std::uint8_t* const start = walkAt;
+    const std::uint8_t* const end = walkEnd;
+    // Here a header, a fragment and a copy of 64 bytes from it lie in the
+    // record; further on, and near the end of the record, the checked walk.
+    if (end - start < 2 + 64) [[unlikely]] return walkChecked(start, end);
+    const std::uint32_t header = bigEndian::load16(start);
+    const std::uint8_t* p = start + 2;
     std::uint32_t length = header & 0x3F;
-    if (static_cast<std::uint32_t>(end - p) < length) {
-        errorFlags |= INCOMPLETE_INPUT;
-        return finish(false);
-    }
     if ((header & 0x80) != 0) {
         errorFlags |= CONTINUATION_ERROR;
-        p += length;
-        return finish(false);
+        walkAt = start + 2 + length;
+        return false;
     }
     const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
     subTagId = id;
@@ -650,59 +656,107 @@ bool C_VCDObjectDecoder::nextSubTag() {
         // A sub-tag of one fragment stays where it is.
         subTagData = p;
         subTagLength = length;
-        p += length;
         subTagAvailable = true;
-        return finish(true);
+        walkAt = start + 2 + length;
+        return true;
     }
     // The caller's bytes stay as they are: fragments are joined here, each
-    // with one fixed copy of 64 bytes where the record has them (the joined
-    // buffer has room for them while a fragment's worth is left).
+    // with one fixed copy of 64 bytes while the record has them and the
+    // joined buffer room for them.
     subTagData = joined;
-    std::uint8_t* to = joined;
-    std::uint8_t* const toLimit = joined + (maxJoinedSubTag - 64);
-    if (end - p >= 64) {
-        std::memcpy(to, p, 64);
-    } else {
-        std::memcpy(to, p, length);
-    }
-    to = pastFragment(to, length);
+    std::memcpy(joined, p, 64);
+    std::uint8_t* to = pastFragment(joined, length);
     p = pastFragment(p, length);
     const std::uint32_t continuation = (std::uint32_t{id} << 8) | 0x80;
-    auto failed = [&](std::uint32_t flag) {
-        errorFlags |= flag;
-        subTagLength = static_cast<std::uint32_t>(to - joined);
-        return finish(false);
-    };
-    for (;;) {
-        if (end - p >= 2 + 64 && to <= toLimit) [[likely]] {
-            // The header, the fragment and a copy of 64 bytes lie in the
-            // record, and the joined buffer has room for them.
-            header = bigEndian::load16(p);
-            p += 2;
-            // A continuation of the same sub-tag: the flag set and the same id.
-            if ((header & 0xFF80) != continuation) return failed(CONTINUATION_ERROR);
-            length = header & 0x3F;
-            std::memcpy(to, p, 64);
-        } else {
-            if (end - p < 2) return failed(INCOMPLETE_INPUT);
-            header = bigEndian::load16(p);
-            p += 2;
-            length = header & 0x3F;
-            if (static_cast<std::uint32_t>(end - p) < length) return failed(INCOMPLETE_INPUT);
-            if ((header & 0xFF80) != continuation) return failed(CONTINUATION_ERROR);
-            if (static_cast<std::uint32_t>(to - joined) + length > maxJoinedSubTag) {
-                p += length;
-                return failed(BUFFER_LIMIT_REACHED);
-            }
-            std::memcpy(to, p, length);
-        }
+    std::uint8_t* const toLimit = joined + (maxJoinedSubTag - 64);
+    while (end - p >= 2 + 64 && to <= toLimit) {
+        const std::uint32_t next = bigEndian::load16(p);
+        // A continuation of the same sub-tag: the flag set and the same id.
+        if ((next & 0xFF80) != continuation) break;  // refused by the checked walk
+        length = next & 0x3F;
+        std::memcpy(to, p + 2, 64);
         to = pastFragment(to, length);
-        p = pastFragment(p, length);
-        if ((header & 0x40) == 0) {
+        p = pastFragment(p + 2, length);
+        if ((next & 0x40) == 0) {
             subTagLength = static_cast<std::uint32_t>(to - joined);
             subTagAvailable = true;
-            return finish(true);
+            walkAt = p;
+            return true;
         }
+    }
+    return joinChecked(p, end, to, continuation);
+}
+
+bool C_VCDObjectDecoder::walkChecked(const std::uint8_t* start, const std::uint8_t* end) {
+    const std::uint8_t* p = start;
+    if (end - p < 2) {
+        errorFlags |= INCOMPLETE_INPUT;
+        return false;
+    }
+    const std::uint32_t header = bigEndian::load16(p);
+    p += 2;
+    const std::uint32_t length = header & 0x3F;
+    if (static_cast<std::uint32_t>(end - p) < length) {
+        errorFlags |= INCOMPLETE_INPUT;
+        walkAt = start + 2;
+        return false;
+    }
+    p += length;
+    if ((header & 0x80) != 0) {
+        errorFlags |= CONTINUATION_ERROR;
+        walkAt = start + 2 + length;
+        return false;
+    }
+    const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
+    subTagId = id;
+    subTagData = start + 2;
+    subTagLength = length;
+    subTagFirst = start + 2;
+    subTagFirstLength = length;
+    if ((header & 0x40) == 0) {
+        subTagAvailable = true;
+        walkAt = start + 2 + length;
+        return true;
+    }
+    subTagData = joined;
+    std::memcpy(joined, start + 2, length);
+    return joinChecked(p, end, joined + length, (std::uint32_t{id} << 8) | 0x80);
+}
+
+bool C_VCDObjectDecoder::joinChecked(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* to,
+                                     std::uint32_t continuation) {
+    auto finish = [&](bool result) {
+        subTagLength = static_cast<std::uint32_t>(to - joined);
+        subTagAvailable = result;
+        walkAt = p;
+        return result;
+    };
+    for (;;) {
+        if (end - p < 2) {
+            errorFlags |= INCOMPLETE_INPUT;
+            return finish(false);
+        }
+        const std::uint32_t header = bigEndian::load16(p);
+        p += 2;
+        const std::uint32_t length = header & 0x3F;
+        if (static_cast<std::uint32_t>(end - p) < length) {
+            errorFlags |= INCOMPLETE_INPUT;
+            return finish(false);
+        }
+        // A continuation of the same sub-tag: the flag set and the same id.
+        if ((header & 0xFF80) != continuation) {
+            errorFlags |= CONTINUATION_ERROR;
+            return finish(false);
+        }
+        if (static_cast<std::uint32_t>(to - joined) + length > maxJoinedSubTag) {
+            errorFlags |= BUFFER_LIMIT_REACHED;
+            p += length;
+            return finish(false);
+        }
+        std::memcpy(to, p, length);
+        to += length;
+        p += length;
+        if ((header & 0x40) == 0) return finish(true);
     }
 }
 

@@ -503,6 +503,18 @@ namespace {
     return bits != 0 && r.skipBytes((bits + 7) / 8);
 }
 
+// decodeCodedRun over the `size` bytes from `data` on: the bytes it takes
+// (the code number's and the whole ones of the run), 0 on failure.
+[[nodiscard]] inline std::uint32_t codedRunBytes(const std::uint8_t* data, std::uint32_t size, unsigned char* out,
+                                                 std::uint32_t count) {
+    if (size == 0) return 0;
+    const std::uint8_t code = data[0];
+    if (code < 1 || code > 4) return 0;
+    const std::uint32_t bits = huffmanDecode(code, data + 1, size - 1, out, count, 0);
+    const std::uint32_t bytes = (bits + 7) / 8;
+    return bits != 0 && bytes <= size - 1 ? 1 + bytes : 0;
+}
+
 }  // namespace
 
 bool decodeColorHistogram(BitReader& r, std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) {
@@ -770,11 +782,15 @@ bool C_VCDObjectDecoder::getSubTagReader(BitReader& out) const {
 }
 
 inline bool C_VCDObjectDecoder::subTag(std::uint8_t id, BitReader& out) const {
-    return subTagAvailable && subTagId == id && getSubTagReader(out);
+    if (!subTagAvailable || subTagId != id) return false;
+    out.init(subTagData, subTagLength);
+    return true;
 }
 
 inline bool C_VCDObjectDecoder::subTag(std::uint8_t id1, std::uint8_t id2, BitReader& out) const {
-    return subTagAvailable && (subTagId == id1 || subTagId == id2) && getSubTagReader(out);
+    if (!subTagAvailable || (subTagId != id1 && subTagId != id2)) return false;
+    out.init(subTagData, subTagLength);
+    return true;
 }
 
 bool C_VCDObjectDecoder::decodeObjectMotion(std::int16_t& dx, std::int16_t& dy, std::uint32_t& duration) {
@@ -839,14 +855,22 @@ bool C_VCDObjectDecoder::decodeObjectFirstShapeHeader(VCDObjectProperties& shape
     return decodeShape(VCD_ObjectFirstShapeTag, VCD_ObjectFirstPolygonShapeTag, &firstOccurrence, shape, true);
 }
 
+// The histogram readers as decodeColorHistogram and decodeHSVHistogram on
+// a reader over the sub-tag, straight from its bytes.
 bool C_VCDObjectDecoder::decodeObjectColorHistogram(std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) {
-    BitReader r;
-    return subTag(VCD_ObjectColorHistogramTag, r) && decodeColorHistogram(r, colour, grey);
+    if (!subTagAvailable || subTagId != VCD_ObjectColorHistogramTag) return false;
+    const std::uint8_t* const data = subTagData;
+    const std::uint32_t size = subTagLength;
+    if (size == 0 || data[0] != 0) return false;
+    const std::uint32_t colourBytes = codedRunBytes(data + 1, size - 1, colour, 128);
+    return colourBytes != 0 && codedRunBytes(data + 1 + colourBytes, size - 1 - colourBytes, grey, 16) != 0;
 }
 
 bool C_VCDObjectDecoder::decodeObjectHSVHistogram(std::uint8_t (&values)[192]) {
-    BitReader r;
-    return subTag(VCD_ObjectHSVHistogramTag, r) && decodeHSVHistogram(r, values);
+    if (!subTagAvailable || subTagId != VCD_ObjectHSVHistogramTag) return false;
+    const std::uint8_t* const data = subTagData;
+    const std::uint32_t size = subTagLength;
+    return size != 0 && data[0] == 0 && codedRunBytes(data + 1, size - 1, values, 192) != 0;
 }
 
 bool C_VCDObjectDecoder::decodeObjectClass(std::uint8_t& certainty, std::uint8_t& objectClass) {

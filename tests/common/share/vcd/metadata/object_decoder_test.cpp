@@ -953,6 +953,53 @@ TEST(ObjectDecoder, HistogramFailures) {
     EXPECT_EQ(values[191], 3);
 }
 
+TEST(ObjectDecoder, HistogramReadersMatchThePayloadReadersAtEveryCutAndFlippedBit) {
+    // The sub-tag readers against decodeColorHistogram and
+    // decodeHSVHistogram over the same bytes: results and values.
+    std::mt19937 rng(11);
+    std::vector<unsigned char> colourValues(128), greyValues(16), hsvValues(192);
+    for (auto& v : colourValues) v = static_cast<unsigned char>(rng() % 24);
+    for (auto& v : greyValues) v = static_cast<unsigned char>(rng() % 64);
+    for (auto& v : hsvValues) v = static_cast<unsigned char>(rng() % 16);
+    Bytes colour{0};
+    for (const Bytes& run : {huffmanRun(1, colourValues), huffmanRun(2, greyValues)})
+        colour.insert(colour.end(), run.begin(), run.end());
+    Bytes hsv{0};
+    for (auto v : huffmanRun(1, hsvValues)) hsv.push_back(v);
+    auto compare = [](const Bytes& payload, bool isColour) {
+        C_VCDObjectDecoder d;
+        const std::uint8_t id = isColour ? VCD_ObjectColorHistogramTag : VCD_ObjectHSVHistogramTag;
+        const Bytes record = single(id, payload);
+        ASSERT_TRUE(decodeSingle(d, record));
+        struct Values {
+            std::uint8_t colour[128], grey[16], hsv[192];
+        } got, expected;
+        std::memset(&got, 0xA5, sizeof got);
+        std::memset(&expected, 0xA5, sizeof expected);
+        BitReader r(payload.data(), static_cast<std::uint32_t>(payload.size()));
+        const bool gotResult = isColour ? d.decodeObjectColorHistogram(got.colour, got.grey)
+                                        : d.decodeObjectHSVHistogram(got.hsv);
+        const bool expectedResult = isColour ? decodeColorHistogram(r, expected.colour, expected.grey)
+                                             : decodeHSVHistogram(r, expected.hsv);
+        EXPECT_EQ(gotResult, expectedResult);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
+    };
+    for (const bool isColour : {true, false}) {
+        const Bytes& payload = isColour ? colour : hsv;
+        SCOPED_TRACE(isColour ? "colour" : "HSV");
+        for (std::size_t cut = 0; cut <= payload.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << "cut to " << cut);
+            compare(Bytes(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(cut)), isColour);
+        }
+        for (std::size_t bit = 0; bit < 8 * payload.size(); bit += 3) {
+            SCOPED_TRACE(testing::Message() << "bit " << bit << " flipped");
+            Bytes flipped = payload;
+            flipped[bit / 8] ^= static_cast<std::uint8_t>(0x80 >> (bit % 8));
+            compare(flipped, isColour);
+        }
+    }
+}
+
 TEST(ObjectDecoder, GlobalPositionForms) {
     struct Case {
         const char* name;

@@ -503,6 +503,18 @@ namespace {
     return bits != 0 && r.skipBytes((bits + 7) / 8);
 }
 
+// decodeCodedRun over the `size` bytes from `data` on: the bytes it takes
+// (the code number's and the whole ones of the run), 0 on failure.
+[[nodiscard]] inline std::uint32_t codedRunBytes(const std::uint8_t* data, std::uint32_t size, unsigned char* out,
+                                                 std::uint32_t count) {
+    if (size == 0) return 0;
+    const std::uint8_t code = data[0];
+    if (code < 1 || code > 4) return 0;
+    const std::uint32_t bits = huffmanDecode(code, data + 1, size - 1, out, count, 0);
+    const std::uint32_t bytes = (bits + 7) / 8;
+    return bits != 0 && bytes <= size - 1 ? 1 + bytes : 0;
+}
+
 }  // namespace
 
 bool decodeColorHistogram(BitReader& r, std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) {
@@ -532,6 +544,8 @@ C_VCDObjectDecoder& C_VCDObjectDecoder::operator=(const C_VCDObjectDecoder& othe
     subTagAvailable = other.subTagAvailable;
     errorFlags = other.errorFlags;
     recordReader = other.recordReader;
+    walkAt = other.walkAt;
+    walkEnd = other.walkEnd;
     subTagLength = other.subTagLength;
     subTagData = other.subTagData;
     subTagFirst = other.subTagFirst;
@@ -555,12 +569,24 @@ void C_VCDObjectDecoder::startRecord(const BitReader& reader) {
     (void)recordReader.skipBits(reader.bitPosition() & 7);
 }
 
+void C_VCDObjectDecoder::startWalk() {
+    walkAt = recordReader.current();
+    walkEnd = walkAt + recordReader.bytesLeft();
+}
+
+void C_VCDObjectDecoder::getReader(BitReader& out) const {
+    out = recordReader;
+    (void)out.skipBytes(static_cast<std::uint32_t>(walkAt - recordReader.current()));  // within the record
+}
+
 bool C_VCDObjectDecoder::decode(const BitReader& reader) {
     errorFlags = 0;
     subTagAvailable = false;
     extraId = 0;
     startRecord(reader);
-    if (!decodeHeader()) return false;
+    const bool header = decodeHeader();
+    startWalk();
+    if (!header) return false;
     return nextSubTag();
 }
 
@@ -582,7 +608,9 @@ bool C_VCDFaceObjectDecoder::decode(const BitReader& reader) {
     extraId = 0;
     faceExtra = 0;
     startRecord(reader);
-    if (!decodeHeader()) return false;
+    const bool header = decodeHeader();
+    startWalk();
+    if (!header) return false;
     nextSubTag();
     return true;
 }
@@ -599,15 +627,18 @@ bool C_VCDFaceObjectDecoder::decodeHeader() {
 
 namespace {
 
-// A fragment of up to 63 bytes into the joined sub-tag: one fixed copy of 64
-// bytes where both sides have them.
-inline void copyFragment(std::uint8_t* to, std::uint32_t toRoom, const std::uint8_t* from, std::uint32_t fromRoom,
-                         std::uint32_t length) {
-    if (toRoom >= 64 && fromRoom >= 64) {
-        std::memcpy(to, from, 64);
-    } else {
-        std::memcpy(to, from, length);
+// p moved on by `length` bytes, the length of a fragment. A full fragment,
+// as all but the last of a sub-tag mostly are, moves it by a constant on a
+// branch: the next header's load and the next copy's store then need not
+// wait for this fragment's header.
+template <typename Byte>
+inline Byte* pastFragment(Byte* p, std::uint32_t length) {
+    if (length == 63) [[likely]] {
+        Byte* q = p + 63;
+        __asm__("" : "+r"(q));  // kept apart from the other arm
+        return q;
     }
+    return p + length;
 }
 
 }  // namespace
@@ -616,76 +647,128 @@ bool C_VCDObjectDecoder::nextSubTag() {
     subTagAvailable = false;
     // The record is walked through a pointer and the bytes it may still
     // use; the reader moves on by what was taken, whatever the outcome.
-    const std::uint8_t* const start = recordReader.current();
-    const std::uint8_t* const end = start + recordReader.bytesLeft();
+    const std::uint8_t* const start = walkAt;
+    const std::uint8_t* const end = walkEnd;
+    // Here a header, a fragment and a copy of 64 bytes from it lie in the
+    // record; further on, and near the end of the record, the checked walk.
+    if (end - start < 2 + 64) [[unlikely]] return walkChecked(start, end);
+    const std::uint32_t header = bigEndian::load16(start);
+    const std::uint8_t* p = start + 2;
+    std::uint32_t length = header & 0x3F;
+    if ((header & 0x80) != 0) {
+        errorFlags |= CONTINUATION_ERROR;
+        walkAt = start + 2 + length;
+        return false;
+    }
+    const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
+    subTagId = id;
+    subTagFirst = p;
+    subTagFirstLength = length;
+    if ((header & 0x40) == 0) {
+        // A sub-tag of one fragment stays where it is.
+        subTagData = p;
+        subTagLength = length;
+        subTagAvailable = true;
+        walkAt = start + 2 + length;
+        return true;
+    }
+    // The caller's bytes stay as they are: fragments are joined here, each
+    // with one fixed copy of 64 bytes while the record has them and the
+    // joined buffer room for them.
+    subTagData = joined;
+    std::memcpy(joined, p, 64);
+    std::uint8_t* to = pastFragment(joined, length);
+    p = pastFragment(p, length);
+    const std::uint32_t continuation = (std::uint32_t{id} << 8) | 0x80;
+    std::uint8_t* const toLimit = joined + (maxJoinedSubTag - 64);
+    while (end - p >= 2 + 64 && to <= toLimit) {
+        const std::uint32_t next = bigEndian::load16(p);
+        // A continuation of the same sub-tag: the flag set and the same id.
+        if ((next & 0xFF80) != continuation) break;  // refused by the checked walk
+        length = next & 0x3F;
+        std::memcpy(to, p + 2, 64);
+        to = pastFragment(to, length);
+        p = pastFragment(p + 2, length);
+        if ((next & 0x40) == 0) {
+            subTagLength = static_cast<std::uint32_t>(to - joined);
+            subTagAvailable = true;
+            walkAt = p;
+            return true;
+        }
+    }
+    return joinChecked(p, end, to, continuation);
+}
+
+bool C_VCDObjectDecoder::walkChecked(const std::uint8_t* start, const std::uint8_t* end) {
     const std::uint8_t* p = start;
-    auto finish = [&](bool result) {
-        (void)recordReader.skipBytes(static_cast<std::uint32_t>(p - start));  // p stays within end
-        return result;
-    };
     if (end - p < 2) {
         errorFlags |= INCOMPLETE_INPUT;
         return false;
     }
-    std::uint32_t header = bigEndian::load16(p);
+    const std::uint32_t header = bigEndian::load16(p);
     p += 2;
-    std::uint32_t length = header & 0x3F;
+    const std::uint32_t length = header & 0x3F;
     if (static_cast<std::uint32_t>(end - p) < length) {
         errorFlags |= INCOMPLETE_INPUT;
-        return finish(false);
+        walkAt = start + 2;
+        return false;
     }
+    p += length;
     if ((header & 0x80) != 0) {
         errorFlags |= CONTINUATION_ERROR;
-        p += length;
-        return finish(false);
+        walkAt = start + 2 + length;
+        return false;
     }
     const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
     subTagId = id;
-    subTagData = p;
+    subTagData = start + 2;
     subTagLength = length;
-    subTagFirst = p;
+    subTagFirst = start + 2;
     subTagFirstLength = length;
-    p += length;
     if ((header & 0x40) == 0) {
-        // A sub-tag of one fragment stays where it is.
         subTagAvailable = true;
-        return finish(true);
+        walkAt = start + 2 + length;
+        return true;
     }
-    // The caller's bytes stay as they are: fragments are joined here.
-    copyFragment(joined, maxJoinedSubTag, subTagData, static_cast<std::uint32_t>(end - subTagData), length);
     subTagData = joined;
-    std::uint32_t joinedLength = length;
+    std::memcpy(joined, start + 2, length);
+    return joinChecked(p, end, joined + length, (std::uint32_t{id} << 8) | 0x80);
+}
+
+bool C_VCDObjectDecoder::joinChecked(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* to,
+                                     std::uint32_t continuation) {
+    auto finish = [&](bool result) {
+        subTagLength = static_cast<std::uint32_t>(to - joined);
+        subTagAvailable = result;
+        walkAt = p;
+        return result;
+    };
     for (;;) {
         if (end - p < 2) {
             errorFlags |= INCOMPLETE_INPUT;
             return finish(false);
         }
-        header = bigEndian::load16(p);
+        const std::uint32_t header = bigEndian::load16(p);
         p += 2;
-        length = header & 0x3F;
+        const std::uint32_t length = header & 0x3F;
         if (static_cast<std::uint32_t>(end - p) < length) {
             errorFlags |= INCOMPLETE_INPUT;
             return finish(false);
         }
         // A continuation of the same sub-tag: the flag set and the same id.
-        if ((header & 0xFF80) != ((std::uint32_t{id} << 8) | 0x80)) {
+        if ((header & 0xFF80) != continuation) {
             errorFlags |= CONTINUATION_ERROR;
             return finish(false);
         }
-        if (joinedLength + length > maxJoinedSubTag) {
+        if (static_cast<std::uint32_t>(to - joined) + length > maxJoinedSubTag) {
             errorFlags |= BUFFER_LIMIT_REACHED;
             p += length;
             return finish(false);
         }
-        copyFragment(joined + joinedLength, maxJoinedSubTag - joinedLength, p, static_cast<std::uint32_t>(end - p),
-                     length);
-        joinedLength += length;
-        subTagLength = joinedLength;
+        std::memcpy(to, p, length);
+        to += length;
         p += length;
-        if ((header & 0x40) == 0) {
-            subTagAvailable = true;
-            return finish(true);
-        }
+        if ((header & 0x40) == 0) return finish(true);
     }
 }
 
@@ -699,11 +782,15 @@ bool C_VCDObjectDecoder::getSubTagReader(BitReader& out) const {
 }
 
 inline bool C_VCDObjectDecoder::subTag(std::uint8_t id, BitReader& out) const {
-    return subTagAvailable && subTagId == id && getSubTagReader(out);
+    if (!subTagAvailable || subTagId != id) return false;
+    out.init(subTagData, subTagLength);
+    return true;
 }
 
 inline bool C_VCDObjectDecoder::subTag(std::uint8_t id1, std::uint8_t id2, BitReader& out) const {
-    return subTagAvailable && (subTagId == id1 || subTagId == id2) && getSubTagReader(out);
+    if (!subTagAvailable || (subTagId != id1 && subTagId != id2)) return false;
+    out.init(subTagData, subTagLength);
+    return true;
 }
 
 bool C_VCDObjectDecoder::decodeObjectMotion(std::int16_t& dx, std::int16_t& dy, std::uint32_t& duration) {
@@ -768,14 +855,22 @@ bool C_VCDObjectDecoder::decodeObjectFirstShapeHeader(VCDObjectProperties& shape
     return decodeShape(VCD_ObjectFirstShapeTag, VCD_ObjectFirstPolygonShapeTag, &firstOccurrence, shape, true);
 }
 
+// The histogram readers as decodeColorHistogram and decodeHSVHistogram on
+// a reader over the sub-tag, straight from its bytes.
 bool C_VCDObjectDecoder::decodeObjectColorHistogram(std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) {
-    BitReader r;
-    return subTag(VCD_ObjectColorHistogramTag, r) && decodeColorHistogram(r, colour, grey);
+    if (!subTagAvailable || subTagId != VCD_ObjectColorHistogramTag) return false;
+    const std::uint8_t* const data = subTagData;
+    const std::uint32_t size = subTagLength;
+    if (size == 0 || data[0] != 0) return false;
+    const std::uint32_t colourBytes = codedRunBytes(data + 1, size - 1, colour, 128);
+    return colourBytes != 0 && codedRunBytes(data + 1 + colourBytes, size - 1 - colourBytes, grey, 16) != 0;
 }
 
 bool C_VCDObjectDecoder::decodeObjectHSVHistogram(std::uint8_t (&values)[192]) {
-    BitReader r;
-    return subTag(VCD_ObjectHSVHistogramTag, r) && decodeHSVHistogram(r, values);
+    if (!subTagAvailable || subTagId != VCD_ObjectHSVHistogramTag) return false;
+    const std::uint8_t* const data = subTagData;
+    const std::uint32_t size = subTagLength;
+    return size != 0 && data[0] == 0 && codedRunBytes(data + 1, size - 1, values, 192) != 0;
 }
 
 bool C_VCDObjectDecoder::decodeObjectClass(std::uint8_t& certainty, std::uint8_t& objectClass) {

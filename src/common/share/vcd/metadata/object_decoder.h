@@ -129,7 +129,7 @@ public:
     [[nodiscard]] bool decodeObjectVelocity(std::uint16_t& speed) override;
     [[nodiscard]] bool decodeObjectViewedArea(VCDViewedArea& area) override;
     [[nodiscard]] bool decodeObjectVideoSource(std::uint8_t& videoSource, bool& flag1, bool& flag2) override;
-    void getReader(BitReader& out) const override { out = recordReader; }
+    void getReader(BitReader& out) const override;
 
     // Sub-tag 24, the source byte only.
     [[nodiscard]] bool decodeObjectVideoSourceId(std::uint8_t& videoSource);
@@ -139,6 +139,8 @@ public:
 protected:
     // The record reader over `reader`'s bytes, at its position.
     void startRecord(const BitReader& reader);
+    // The sub-tags from the record reader's position on, after the header.
+    void startWalk();
     // The header of the record kind; true when every field was read.
     [[nodiscard]] virtual bool decodeHeader();
     // The reader over the current sub-tag when its id is one of the two.
@@ -155,9 +157,20 @@ protected:
     std::uint8_t subTagId = 0;
     bool subTagAvailable = false;
     std::uint32_t errorFlags = 0;
+    // Over the record; it stays after the header while the sub-tags are
+    // walked through walkAt, the next one's header, up to walkEnd.
     BitReader recordReader;
 
 private:
+    // nextSubTag from the record's byte `start` on, each field checked
+    // against `end`.
+    bool walkChecked(const std::uint8_t* start, const std::uint8_t* end);
+    // The join of the current sub-tag (with `continuation` its fragments'
+    // header bits), from the fragment at p on into `to`.
+    bool joinChecked(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* to, std::uint32_t continuation);
+
+    const std::uint8_t* walkAt = nullptr;
+    const std::uint8_t* walkEnd = nullptr;
     const std::uint8_t* subTagData = nullptr;
     std::uint32_t subTagLength = 0;
     // The current sub-tag's first fragment in the record.

@@ -607,6 +607,126 @@ TEST(ObjectDecoder, Fragments) {
     }
 }
 
+// One step of the sub-tag walk as seen from outside the decoder.
+struct WalkStep {
+    bool result = false;
+    std::uint32_t flags = 0;
+    bool available = false;
+    std::uint8_t id = 0;
+    Bytes payload;
+    std::uint32_t position = 0;  // of the record reader
+
+    bool operator==(const WalkStep&) const = default;
+};
+
+// The walk of a record with the 5-byte object header, fragment by fragment
+// from the layout alone: the first `steps` steps, each whatever the one
+// before gave.
+std::vector<WalkStep> plainWalk(const Bytes& record, int steps) {
+    std::vector<WalkStep> out;
+    std::uint32_t at = 5, flags = 0;
+    const auto size = static_cast<std::uint32_t>(record.size());
+    auto header = [&] { return std::uint32_t{record[at]} << 8 | record[at + 1]; };
+    for (int s = 0; s < steps; ++s) {
+        WalkStep step;
+        [&] {
+            if (size - at < 2) return void(flags |= INCOMPLETE_INPUT);
+            const std::uint32_t first = header();
+            at += 2;
+            if (size - at < (first & 0x3F)) return void(flags |= INCOMPLETE_INPUT);
+            at += first & 0x3F;
+            if ((first & 0x80) != 0) return void(flags |= CONTINUATION_ERROR);
+            Bytes payload(record.begin() + (at - (first & 0x3F)), record.begin() + at);
+            for (std::uint32_t more = first & 0x40; more != 0;) {
+                if (size - at < 2) return void(flags |= INCOMPLETE_INPUT);
+                const std::uint32_t next = header();
+                const std::uint32_t length = next & 0x3F;
+                at += 2;
+                if (size - at < length) return void(flags |= INCOMPLETE_INPUT);
+                if ((next & 0xFF80) != ((first & 0xFF00) | 0x80)) return void(flags |= CONTINUATION_ERROR);
+                at += length;
+                if (payload.size() + length > C_VCDObjectDecoder::maxJoinedSubTag)
+                    return void(flags |= BUFFER_LIMIT_REACHED);
+                payload.insert(payload.end(), record.begin() + (at - length), record.begin() + at);
+                more = next & 0x40;
+            }
+            step.result = step.available = true;
+            step.id = static_cast<std::uint8_t>(first >> 8);
+            step.payload = std::move(payload);
+        }();
+        step.flags = flags;
+        step.position = at;
+        out.push_back(std::move(step));
+    }
+    return out;
+}
+
+std::vector<WalkStep> decoderWalk(const Bytes& record, int steps) {
+    std::vector<WalkStep> out;
+    C_VCDObjectDecoder d;
+    for (int s = 0; s < steps; ++s) {
+        WalkStep step;
+        step.result = s == 0 ? d.decode(record.data(), static_cast<std::uint32_t>(record.size())) : d.nextSubTag();
+        step.flags = d.getErrorFlags();
+        step.available = d.hasSubTag();
+        BitReader sub;
+        if (d.getSubTagReader(sub)) {
+            step.id = d.getSubTagId();
+            step.payload.assign(sub.data(), sub.data() + sub.size());
+        }
+        BitReader after;
+        d.getReader(after);
+        step.position = after.bytePosition();
+        out.push_back(std::move(step));
+    }
+    return out;
+}
+
+TEST(ObjectDecoder, TheSubTagWalkMatchesAPlainWalkAtEveryCutAndFlippedHeaderBit) {
+    auto payload = [](std::size_t n, std::uint8_t seed) {
+        Bytes b(n);
+        for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7);
+        return b;
+    };
+    // Full fragments with short and full last ones, sub-tags of one
+    // fragment, small fragments, and joins around the decoder's limit.
+    const Bytes mixed = ObjectRecordBuilder()
+                            .u32(1)
+                            .u8(0)
+                            .subTag(7, payload(130, 1))
+                            .subTag(6, payload(2, 2))
+                            .subTag(18, payload(189, 3))
+                            .subTag(8, payload(70, 4), 40)
+                            .subTag(10, payload(63, 5))
+                            .subTag(11, payload(126, 6))
+                            .subTag(12, payload(64, 7))
+                            .bytes;
+    std::vector<Bytes> records{mixed};
+    for (std::size_t n : {4032u, 4095u, 4096u, 4097u, 4159u}) {
+        for (std::size_t piece : {63u, 50u}) {
+            records.push_back(
+                ObjectRecordBuilder().u32(1).u8(0).subTag(9, payload(n, 8), piece).subTag(6, payload(2, 9)).bytes);
+        }
+    }
+    constexpr int steps = 10;
+    for (const Bytes& record : records) {
+        SCOPED_TRACE(testing::Message() << "record of " << record.size() << " bytes");
+        const std::size_t cuts = record.size() < 1000 ? 5 : record.size() - 140;
+        for (std::size_t cut = cuts; cut <= record.size(); ++cut) {
+            const Bytes r(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut));
+            ASSERT_TRUE(decoderWalk(r, steps) == plainWalk(r, steps)) << "cut to " << cut;
+        }
+        if (record.size() > 1000) continue;
+        for (std::size_t at = 5; at < record.size(); ++at) {
+            for (int bit : {0, 5, 6, 7}) {
+                Bytes r = record;
+                r[at] ^= static_cast<std::uint8_t>(1 << bit);
+                ASSERT_TRUE(decoderWalk(r, steps) == plainWalk(r, steps)) << "byte " << at << " bit " << bit;
+            }
+        }
+    }
+}
+
 bool decodeSingle(C_VCDObjectDecoder& d, const Bytes& record) {
     return d.decode(record.data(), static_cast<std::uint32_t>(record.size())) && d.hasSubTag();
 }
@@ -831,6 +951,53 @@ TEST(ObjectDecoder, HistogramFailures) {
     std::uint8_t values[192];
     EXPECT_TRUE(d.decodeObjectHSVHistogram(values));
     EXPECT_EQ(values[191], 3);
+}
+
+TEST(ObjectDecoder, HistogramReadersMatchThePayloadReadersAtEveryCutAndFlippedBit) {
+    // The sub-tag readers against decodeColorHistogram and
+    // decodeHSVHistogram over the same bytes: results and values.
+    std::mt19937 rng(11);
+    std::vector<unsigned char> colourValues(128), greyValues(16), hsvValues(192);
+    for (auto& v : colourValues) v = static_cast<unsigned char>(rng() % 24);
+    for (auto& v : greyValues) v = static_cast<unsigned char>(rng() % 64);
+    for (auto& v : hsvValues) v = static_cast<unsigned char>(rng() % 16);
+    Bytes colour{0};
+    for (const Bytes& run : {huffmanRun(1, colourValues), huffmanRun(2, greyValues)})
+        colour.insert(colour.end(), run.begin(), run.end());
+    Bytes hsv{0};
+    for (auto v : huffmanRun(1, hsvValues)) hsv.push_back(v);
+    auto compare = [](const Bytes& payload, bool isColour) {
+        C_VCDObjectDecoder d;
+        const std::uint8_t id = isColour ? VCD_ObjectColorHistogramTag : VCD_ObjectHSVHistogramTag;
+        const Bytes record = single(id, payload);
+        ASSERT_TRUE(decodeSingle(d, record));
+        struct Values {
+            std::uint8_t colour[128], grey[16], hsv[192];
+        } got, expected;
+        std::memset(&got, 0xA5, sizeof got);
+        std::memset(&expected, 0xA5, sizeof expected);
+        BitReader r(payload.data(), static_cast<std::uint32_t>(payload.size()));
+        const bool gotResult = isColour ? d.decodeObjectColorHistogram(got.colour, got.grey)
+                                        : d.decodeObjectHSVHistogram(got.hsv);
+        const bool expectedResult = isColour ? decodeColorHistogram(r, expected.colour, expected.grey)
+                                             : decodeHSVHistogram(r, expected.hsv);
+        EXPECT_EQ(gotResult, expectedResult);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
+    };
+    for (const bool isColour : {true, false}) {
+        const Bytes& payload = isColour ? colour : hsv;
+        SCOPED_TRACE(isColour ? "colour" : "HSV");
+        for (std::size_t cut = 0; cut <= payload.size(); ++cut) {
+            SCOPED_TRACE(testing::Message() << "cut to " << cut);
+            compare(Bytes(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(cut)), isColour);
+        }
+        for (std::size_t bit = 0; bit < 8 * payload.size(); bit += 3) {
+            SCOPED_TRACE(testing::Message() << "bit " << bit << " flipped");
+            Bytes flipped = payload;
+            flipped[bit / 8] ^= static_cast<std::uint8_t>(0x80 >> (bit % 8));
+            compare(flipped, isColour);
+        }
+    }
 }
 
 TEST(ObjectDecoder, GlobalPositionForms) {

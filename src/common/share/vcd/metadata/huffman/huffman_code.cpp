@@ -7,6 +7,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace {
@@ -735,20 +736,28 @@ template class C_HuffmanCode<VCD_Code4_traits>;
 
 namespace {
 
-// The codes once built: one load where a decode asks for them.
-std::atomic<const VCDHuffmanCodes*> codesBuilt{nullptr};
+// The codes have a place of their own and are built there on first use: a
+// decode takes their address as a constant, and only the check that they
+// are built (a predicted branch) waits on memory.
+union CodesStorage {
+    constexpr CodesStorage() : unused{} {}
+    ~CodesStorage() {}  // the codes own nothing outside themselves: they stay until the process ends
+    char unused;
+    VCDHuffmanCodes codes;
+};
+constinit CodesStorage storage;
+std::atomic<bool> codesReady{false};
 
 // Builds the codes on the first call, out of the callers' way.
-[[gnu::noinline]] const VCDHuffmanCodes* buildCodes() {
-    static const VCDHuffmanCodes codes;
-    codesBuilt.store(&codes, std::memory_order_release);
-    return &codes;
+[[gnu::noinline]] void buildCodes() {
+    static const bool built = (new (&storage.codes) VCDHuffmanCodes, true);
+    (void)built;
+    codesReady.store(true, std::memory_order_release);
 }
 
 inline const VCDHuffmanCodes* builtCodes() {
-    const VCDHuffmanCodes* codes = codesBuilt.load(std::memory_order_acquire);
-    if (codes == nullptr) [[unlikely]] return buildCodes();
-    return codes;
+    if (!codesReady.load(std::memory_order_acquire)) [[unlikely]] buildCodes();
+    return &storage.codes;
 }
 
 }  // namespace
@@ -757,7 +766,12 @@ const VCDHuffmanCodes& vcdHuffmanCodes() { return *builtCodes(); }
 
 std::uint32_t huffmanDecode(std::uint32_t code, const std::uint8_t* data, std::uint32_t sizeBytes,
                             unsigned char* out, std::uint32_t count, std::uint32_t bitOffset) {
-    const C_Coding<unsigned char>* c = builtCodes()->code(code);
+    const VCDHuffmanCodes* codes = builtCodes();
+    // The histograms' two codes called as what they are, without the
+    // table and the virtual call.
+    if (code == 1) return codes->code1.decode(data, sizeBytes, out, count, bitOffset);
+    if (code == 2) return codes->code2.decode(data, sizeBytes, out, count, bitOffset);
+    const C_Coding<unsigned char>* c = codes->code(code);
     return c == nullptr ? 0 : c->decode(data, sizeBytes, out, count, bitOffset);
 }
 

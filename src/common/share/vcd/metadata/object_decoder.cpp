@@ -645,8 +645,8 @@ inline Byte* pastFragment(Byte* p, std::uint32_t length) {
 
 bool C_VCDObjectDecoder::nextSubTag() {
     subTagAvailable = false;
-    // The record is walked through a pointer and the bytes it may still
-    // use; the reader moves on by what was taken, whatever the outcome.
+    // The record is walked from walkAt up to walkEnd; walkAt moves on by
+    // what was taken, whatever the outcome.
     const std::uint8_t* const start = walkAt;
     const std::uint8_t* const end = walkEnd;
     // Here a header, a fragment and a copy of 64 bytes from it lie in the
@@ -684,7 +684,7 @@ bool C_VCDObjectDecoder::nextSubTag() {
     while (end - p >= 2 + 64 && to <= toLimit) {
         const std::uint32_t next = bigEndian::load16(p);
         // A continuation of the same sub-tag: the flag set and the same id.
-        if ((next & 0xFF80) != continuation) break;  // refused by the checked walk
+        if ((next & 0xFF80) != continuation) break;  // refused by the checked join
         length = next & 0x3F;
         std::memcpy(to, p + 2, 64);
         to = pastFragment(to, length);

@@ -643,6 +643,34 @@ inline Byte* pastFragment(Byte* p, std::uint32_t length) {
 
 }  // namespace
 
+template <bool checked>
+inline int C_VCDObjectDecoder::openSubTag(const std::uint8_t* start, const std::uint8_t* end, std::uint32_t& length) {
+    const std::uint32_t header = bigEndian::load16(start);
+    length = header & 0x3F;
+    if (checked && static_cast<std::uint32_t>(end - start - 2) < length) {
+        errorFlags |= INCOMPLETE_INPUT;
+        walkAt = start + 2;
+        return 0;
+    }
+    if ((header & 0x80) != 0) {
+        errorFlags |= CONTINUATION_ERROR;
+        walkAt = start + 2 + length;
+        return 0;
+    }
+    subTagId = static_cast<std::uint8_t>(header >> 8);
+    subTagFirst = start + 2;
+    subTagFirstLength = length;
+    if ((header & 0x40) == 0) {
+        // A sub-tag of one fragment stays where it is.
+        subTagData = start + 2;
+        subTagLength = length;
+        subTagAvailable = true;
+        walkAt = start + 2 + length;
+        return 1;
+    }
+    return 2;
+}
+
 bool C_VCDObjectDecoder::nextSubTag() {
     subTagAvailable = false;
     // The record is walked from walkAt up to walkEnd; walkAt moves on by
@@ -652,34 +680,18 @@ bool C_VCDObjectDecoder::nextSubTag() {
     // Here a header, a fragment and a copy of 64 bytes from it lie in the
     // record; further on, and near the end of the record, the checked walk.
     if (end - start < 2 + 64) [[unlikely]] return walkChecked(start, end);
-    const std::uint32_t header = bigEndian::load16(start);
-    const std::uint8_t* p = start + 2;
-    std::uint32_t length = header & 0x3F;
-    if ((header & 0x80) != 0) {
-        errorFlags |= CONTINUATION_ERROR;
-        walkAt = start + 2 + length;
-        return false;
-    }
-    const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
-    subTagId = id;
-    subTagFirst = p;
-    subTagFirstLength = length;
-    if ((header & 0x40) == 0) {
-        // A sub-tag of one fragment stays where it is.
-        subTagData = p;
-        subTagLength = length;
-        subTagAvailable = true;
-        walkAt = start + 2 + length;
-        return true;
-    }
+    std::uint32_t length;
+    const int opened = openSubTag<false>(start, end, length);
+    if (opened != 2) return opened == 1;
     // The caller's bytes stay as they are: fragments are joined here, each
     // with one fixed copy of 64 bytes while the record has them and the
     // joined buffer room for them.
+    const std::uint8_t* p = start + 2;
     subTagData = joined;
     std::memcpy(joined, p, 64);
     std::uint8_t* to = pastFragment(joined, length);
     p = pastFragment(p, length);
-    const std::uint32_t continuation = (std::uint32_t{id} << 8) | 0x80;
+    const std::uint32_t continuation = (std::uint32_t{subTagId} << 8) | 0x80;
     std::uint8_t* const toLimit = joined + (maxJoinedSubTag - 64);
     while (end - p >= 2 + 64 && to <= toLimit) {
         const std::uint32_t next = bigEndian::load16(p);
@@ -700,39 +712,16 @@ bool C_VCDObjectDecoder::nextSubTag() {
 }
 
 bool C_VCDObjectDecoder::walkChecked(const std::uint8_t* start, const std::uint8_t* end) {
-    const std::uint8_t* p = start;
-    if (end - p < 2) {
+    if (end - start < 2) {
         errorFlags |= INCOMPLETE_INPUT;
         return false;
     }
-    const std::uint32_t header = bigEndian::load16(p);
-    p += 2;
-    const std::uint32_t length = header & 0x3F;
-    if (static_cast<std::uint32_t>(end - p) < length) {
-        errorFlags |= INCOMPLETE_INPUT;
-        walkAt = start + 2;
-        return false;
-    }
-    p += length;
-    if ((header & 0x80) != 0) {
-        errorFlags |= CONTINUATION_ERROR;
-        walkAt = start + 2 + length;
-        return false;
-    }
-    const std::uint8_t id = static_cast<std::uint8_t>(header >> 8);
-    subTagId = id;
-    subTagData = start + 2;
-    subTagLength = length;
-    subTagFirst = start + 2;
-    subTagFirstLength = length;
-    if ((header & 0x40) == 0) {
-        subTagAvailable = true;
-        walkAt = start + 2 + length;
-        return true;
-    }
+    std::uint32_t length;
+    const int opened = openSubTag<true>(start, end, length);
+    if (opened != 2) return opened == 1;
     subTagData = joined;
     std::memcpy(joined, start + 2, length);
-    return joinChecked(p, end, joined + length, (std::uint32_t{id} << 8) | 0x80);
+    return joinChecked(start + 2 + length, end, joined + length, (std::uint32_t{subTagId} << 8) | 0x80);
 }
 
 bool C_VCDObjectDecoder::joinChecked(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t* to,

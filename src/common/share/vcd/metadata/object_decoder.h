@@ -162,6 +162,13 @@ protected:
     BitReader recordReader;
 
 private:
+    // The sub-tag whose first header is at `start`, with its fragment's
+    // length checked against `end` when `checked` (else it is known to lie
+    // within): 1 when it is current (one fragment), 2 when its fragments are
+    // to be joined (id and first fragment recorded, `length` that
+    // fragment's), 0 when it is refused or cut.
+    template <bool checked>
+    int openSubTag(const std::uint8_t* start, const std::uint8_t* end, std::uint32_t& length);
     // nextSubTag from the record's byte `start` on, each field checked
     // against `end`.
     bool walkChecked(const std::uint8_t* start, const std::uint8_t* end);

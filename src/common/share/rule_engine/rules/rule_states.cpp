@@ -22,9 +22,12 @@ const C_VCDObjectState* C_FrameCondition::valueRecord(const C_VCDWorldState& wor
 }
 
 bool C_FrameCondition::holds(const C_VCDWorldState& world, std::uint32_t id) const {
+    return holds(world, world.getObject(id));
+}
+
+bool C_FrameCondition::holds(const C_VCDWorldState& world, const C_VCDObjectState* object) const {
     // Each leaf's record once: the world state's object lookup asks nothing else.
-    const C_VCDObjectState* const records[3] = {nullptr, world.getObject(id),
-                                                asksValue_ ? valueRecord(world) : nullptr};
+    const C_VCDObjectState* const records[3] = {nullptr, object, asksValue_ ? valueRecord(world) : nullptr};
     std::uint32_t at = 0;
     for (;;) {
         const Leaf& leaf = leaves_[at];
@@ -67,7 +70,9 @@ void C_StateObject::evaluate(Geometry& geometry, C_StateAnswers& answers, bool r
             on = (answers.places[place] & 1) != 0;
         } else {
             if constexpr (std::is_same_v<Geometry, C_VCDWorldState>) {
-                on = answers.frame.ready() ? answers.frame.holds(geometry, id) : holdsFor(id);
+                // The walk's record is the one its id finds: a record keeps
+                // the id it was created under, and ids are unique.
+                on = answers.frame.ready() ? answers.frame.holds(geometry, object) : holdsFor(id);
             } else {
                 on = holdsFor(id);
             }

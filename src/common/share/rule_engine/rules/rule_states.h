@@ -74,6 +74,9 @@ public:
     // The condition for the object of this id, asked of the world state the
     // tree's leaves ask.
     bool holds(const C_VCDWorldState& world, std::uint32_t id) const;
+    // The same for the record the world state finds by the id (getObject),
+    // or null: a walk over the objects has it at hand.
+    bool holds(const C_VCDWorldState& world, const C_VCDObjectState* object) const;
 
 private:
     enum class Kind : std::uint8_t { False, InsideArea, HasClass, HasSubclassRange };

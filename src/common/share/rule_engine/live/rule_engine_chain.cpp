@@ -6,6 +6,10 @@
 #include "common/share/vcd/geometry/homo_transform.h"
 #include "common/share/vcd/world/world_state.h"
 
+namespace {
+constexpr std::uint8_t kEmptyHeader[C_RTPPacket::headerSize] = {};
+}  // namespace
+
 // A packet of the chain's own: at its release it goes back to the chain,
 // or, once the chain is gone, frees itself.
 class C_VCDRuleEngineChain::KeptPacket final : public C_RTPPacket {
@@ -19,16 +23,13 @@ public:
             destroyTracked(__FILE__, __LINE__, this);
         }
     }
-    // Handed out again: one reference and an empty header, as a new one.
-    void renew() {
-        resetReferences();
-        (void)assign(kEmptyHeader, sizeof kEmptyHeader);  // it fits
-    }
+    // Handed out again: one reference, as a new one. The bytes stay until
+    // processKivData writes them.
+    void renew() { resetReferences(); }
     void orphan() { owner_ = nullptr; }
     bool free = false;
 
 private:
-    static constexpr std::uint8_t kEmptyHeader[headerSize] = {};
     C_VCDRuleEngineChain* owner_;
 };
 
@@ -110,7 +111,11 @@ void C_VCDRuleEngineChain::processKivData(const std::uint8_t* data, std::uint32_
         }
         return;
     }
-    if (data != nullptr && length <= C_RTPPacket::capacity) (void)packet->assign(data, length);  // it fits
+    // An empty header first, as a new packet has, where the bytes do not
+    // cover it.
+    const bool fits = data != nullptr && length <= C_RTPPacket::capacity;
+    if (!fits || length < C_RTPPacket::headerSize) (void)packet->assign(kEmptyHeader, sizeof kEmptyHeader);
+    if (fits) (void)packet->assign(data, length);  // it fits
     wrapper_->processVCDPacket(packet);
 }
 

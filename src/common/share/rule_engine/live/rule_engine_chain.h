@@ -59,8 +59,8 @@ public:
 
 private:
     class KeptPacket;
-    // A kept packet that is free, else a new one (kept while there is room);
-    // null when no memory can be had.
+    // A kept packet that is free (its bytes as they were left), else a new
+    // one (kept while there is room); null when no memory can be had.
     C_RTPPacket* takePacket();
     void giveBack(KeptPacket* packet);
 

@@ -295,8 +295,6 @@ void C_VCDRuleEngineWrapper::applyTagScan(const TagScan& scan) {
     }
 }
 
-bool C_VCDRuleEngineWrapper::merge(const C_VCDTagPacket& tag) { return merger_->merge(tag, lastTimestamp_); }
-
 void C_VCDRuleEngineWrapper::endFrame() {
     const bool active = rulesActive();
     if (active) {

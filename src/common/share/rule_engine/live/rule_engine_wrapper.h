@@ -213,7 +213,11 @@ private:
     // frames without change take the short way.
     [[gnu::noinline]] void appendCounterTag();
     // The merger traces a tag it cannot take; the frame goes on without it.
-    bool merge(const C_VCDTagPacket& tag);
+    // The tag's class is final: its bytes are read without a virtual call.
+    template <std::uint32_t Capacity>
+    bool merge(const C_VCDTagPacketN<Capacity>& tag) {
+        return merger_->merge(tag.data(), tag.length(), lastTimestamp_);
+    }
     void patchPacket(C_RTPPacket& packet);
     void patchObjectProp(std::uint8_t* payload, std::uint32_t length, bool continuation);
     void patchFlowMap(std::uint8_t* payload, std::uint32_t length);

@@ -47,14 +47,14 @@ void C_SimpleVCDTagpacketMerger::append(C_RTPPacket* packet) {
     queue_[queueCount_++] = packet;
 }
 
-bool C_SimpleVCDTagpacketMerger::merge(const C_VCDTagPacket& tag, std::uint32_t timestamp) {
-    if (tag.length() < C_VCDTagPacket::tagHeaderSize) {
+bool C_SimpleVCDTagpacketMerger::merge(const std::uint8_t* tag, std::uint32_t length, std::uint32_t timestamp) {
+    if (length < C_VCDTagPacket::tagHeaderSize) {
         if (traceLogEnabled()) traceLogPuts("ERROR in coding of tagPacket!\n");
         return false;
     }
-    const std::uint32_t header = bigEndian::load32(tag.data());
-    const std::uint8_t* payload = tag.data() + C_VCDTagPacket::tagHeaderSize;
-    std::uint32_t remaining = tag.length() - C_VCDTagPacket::tagHeaderSize;
+    const std::uint32_t header = bigEndian::load32(tag);
+    const std::uint8_t* payload = tag + C_VCDTagPacket::tagHeaderSize;
+    std::uint32_t remaining = length - C_VCDTagPacket::tagHeaderSize;
     bool first = true;
     do {
         C_RTPPacket* target = queueCount_ != 0 ? queue_[queueCount_ - 1] : nullptr;

@@ -101,7 +101,12 @@ public:
     // pooled packets (stamped with timestamp) as room runs out. False for a
     // tag packet shorter than its header, or when the pool ran dry (the
     // rest of the tag is lost); both are traced.
-    [[nodiscard]] bool merge(const C_VCDTagPacket& tag, std::uint32_t timestamp);
+    [[nodiscard]] bool merge(const C_VCDTagPacket& tag, std::uint32_t timestamp) {
+        return merge(tag.data(), tag.length(), timestamp);
+    }
+    // The same for the tag's bytes (header first) and their count: a caller
+    // that knows the tag's class reads them without a virtual call.
+    [[nodiscard]] bool merge(const std::uint8_t* tag, std::uint32_t length, std::uint32_t timestamp);
     // Hands the queued packets to the output in order, the marker set on
     // the last one only, and empties the queue.
     void flush();

@@ -128,7 +128,7 @@ private:
 };
 
 template <std::uint32_t Capacity>
-class C_VCDTagPacketN : public C_VCDTagPacket {
+class C_VCDTagPacketN final : public C_VCDTagPacket {
 public:
     std::uint32_t objectSize() const override { return sizeof(C_VCDTagPacketN); }
     const std::uint8_t* data() const override { return buffer_; }

@@ -124,9 +124,19 @@ int C_RuleEngine::Create(const char* scriptText, std::uint32_t scriptLength, cha
     for (std::uint32_t i = 0; i < compiler_->stateCount() && i < answerTables; ++i) {
         const C_State* state = compiler_->GetState(static_cast<int>(i));
         answers_[i].frame.clear();
+        answers_[i].rests = false;
+        answers_[i].mayRest = false;
         if (state != nullptr && state->isA(C_StateObject_className) && conditionHoldsForTheFrame(state->condition)) {
             frameStates_ |= 1u << i;
             (void)answers_[i].frame.build(state->condition, world_);  // else the tree is asked
+            answers_[i].mayRest = true;
+            for (std::uint32_t k = 0; k < compiler_->stateCount(); ++k) {
+                const C_State* other = compiler_->GetState(static_cast<int>(k));
+                if (k != i && other != nullptr && other->isA(C_StateObject_className) &&
+                    other->stateNumber() == state->stateNumber()) {
+                    answers_[i].mayRest = false;
+                }
+            }
         }
     }
 

@@ -58,18 +58,34 @@ bool C_StateObject::holdsFor(std::uint32_t id) const {
 
 template <typename Geometry>
 void C_StateObject::evaluate(Geometry& geometry, C_StateAnswers& answers, bool reuse) {
+    constexpr bool world = std::is_same_v<Geometry, C_VCDWorldState>;
     const std::uint32_t n = stateNumber();
     const std::uint32_t recorded = reuse && answers.state == this ? answers.count : 0;
+    if constexpr (world) {
+        if (reuse && answers.state == this && answers.rests && answers.stamp == geometry.objectsStamp()) {
+            geometry.addDebouncedFrameCount(n, answers.counted);
+            return;
+        }
+    }
     answers.state = this;
+    answers.rests = false;
+    const std::uint32_t bit = n >= 1 && n <= C_VCDObjectState::debouncedStates ? 1u << (n - 1) : 0;
+    bool ahead = false;
+    std::uint32_t counted = 0;
     std::uint32_t place = 0;
     for (C_VCDObjectState* object = geometry.firstObject(); object != nullptr; object = geometry.nextObject(object)) {
-        if (!geometry.isObjectCurrent(object)) continue;
+        if (!geometry.isObjectCurrent(object)) {
+            if constexpr (world) {
+                ahead = ahead || static_cast<std::int32_t>(geometry.currentTime() - object->lastPointTime()) < 0;
+            }
+            continue;
+        }
         const std::uint32_t id = geometry.objectId(object);
         bool on;
         if (place < recorded && answers.places[place] >> 1 == id) {
             on = (answers.places[place] & 1) != 0;
         } else {
-            if constexpr (std::is_same_v<Geometry, C_VCDWorldState>) {
+            if constexpr (world) {
                 // The walk's record is the one its id finds: a record keeps
                 // the id it was created under, and ids are unique.
                 on = answers.frame.ready() ? answers.frame.holds(geometry, object) : holdsFor(id);
@@ -80,8 +96,16 @@ void C_StateObject::evaluate(Geometry& geometry, C_StateAnswers& answers, bool r
         }
         ++place;
         geometry.setObjectDebouncedState(object, n, on, setDelay);
+        // Counted: on, and the output is on now (else the delay held it).
+        if constexpr (world) counted += on && (object->alarmWord & bit) != 0 ? 1 : 0;
     }
     answers.count = place < C_StateAnswers::capacity ? place : C_StateAnswers::capacity;
+    if constexpr (world) {
+        // Past the recorded places a pass asks the condition again.
+        answers.rests = answers.mayRest && !ahead && place <= C_StateAnswers::capacity;
+        answers.stamp = geometry.objectsStamp();
+        answers.counted = counted;
+    }
 }
 
 template void C_StateObject::evaluate(C_VCDGeometryComponentIfc&, C_StateAnswers&, bool);

@@ -112,6 +112,16 @@ struct C_StateAnswers {
     static constexpr std::uint32_t capacity = 256;
     const C_State* state = nullptr;  // whose answers they are
     std::uint32_t count = 0;         // places recorded
+    // A pass over the world state's objects ends where a pass with the
+    // recorded answers would change nothing but count its objects again:
+    // such a pass, while the world state's objects stamp is the recorded
+    // one, only adds the count. Not for a state that shares its number
+    // with another object state, nor after an object that lay ahead of the
+    // time (each pass traces it).
+    bool mayRest = false;  // the state's number is its own
+    bool rests = false;
+    std::uint32_t stamp = 0;
+    std::uint32_t counted = 0;  // objects the pass counted as on
     // Each place's object id above bit 0, its answer in bit 0: one read
     // tells whether the place holds the same object and what it answered.
     std::uint64_t places[capacity];

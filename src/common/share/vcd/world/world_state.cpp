@@ -110,6 +110,7 @@ bool C_VCDWorldState::initMaps(std::uint32_t objectBitCount, std::uint32_t faceB
     C_VCDMapDynamic<C_VCDObjectState> faces;
     if (!objects.init(objectBitCount) || !faces.init(faceBitCount)) return false;
     objects_.swap(objects);
+    ++objectsStamp_;
     faces_.swap(faces);
     return true;
 }
@@ -126,6 +127,7 @@ void C_VCDWorldState::clearTables() {
 }
 
 void C_VCDWorldState::reset() {
+    ++objectsStamp_;
     primitives_.clear();
     stateBytes_ = 0;
     objectAlarmEnable_ = -1;
@@ -245,6 +247,7 @@ std::uint8_t* C_VCDWorldState::faceStateBlock(const C_VCDObjectState* record) co
 
 C_VCDObjectState* C_VCDWorldState::createSlot(C_VCDMapDynamic<C_VCDObjectState>& map, std::uint32_t id,
                                               std::uint32_t classWord, std::uint32_t blockBase) {
+    ++objectsStamp_;
     const std::int32_t index = map.allocate(id);
     if (index < 0) return nullptr;
     C_VCDObjectState* o = map.at(index);
@@ -261,6 +264,7 @@ C_VCDObjectState* C_VCDWorldState::createSlot(C_VCDMapDynamic<C_VCDObjectState>&
 }
 
 bool C_VCDWorldState::releaseSlot(C_VCDMapDynamic<C_VCDObjectState>& map, std::uint32_t id, std::uint32_t blockBase) {
+    ++objectsStamp_;
     const std::int32_t index = map.find(id);
     if (index < 0) return false;
     std::uint8_t* block = extendedBlock(blockBase + static_cast<std::uint32_t>(index));
@@ -279,6 +283,8 @@ bool C_VCDWorldState::releaseFace(std::uint32_t id) { return releaseSlot(faces_,
 // without capacity is reported once.
 C_VCDObjectState* C_VCDWorldState::getOrCreate(C_VCDMapDynamic<C_VCDObjectState>& map, std::uint32_t id, bool create,
                                                bool face) {
+    // The caller may write the record.
+    ++objectsStamp_;
     C_VCDObjectState* o = map.get(id);
     if (o != nullptr || !create || map.capacity() == 0) return o;
     o = face ? createSlot(map, id, C_VCDObjectState::faceClass, maxObjects) : createSlot(map, id, 0, 0);
@@ -358,6 +364,7 @@ void C_VCDWorldState::setTime(std::uint32_t time, std::uint32_t syncStreamTime, 
     if (time != currentTime_) {
         previousTime_ = currentTime_;
         currentTime_ = time;
+        ++objectsStamp_;
     }
     syncStreamTime_ = syncStreamTime;
     syncAbsoluteTime_ = syncTime;
@@ -416,6 +423,7 @@ void C_VCDWorldState::clearFrameData() {
     crowdRecord_ = VCDCrowdDensity{};
     objects_.clear();
     faces_.clear();
+    ++objectsStamp_;
     if (layerDecoder_ != nullptr) layerDecoder_->reset();
 }
 

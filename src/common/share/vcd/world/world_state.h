@@ -572,6 +572,16 @@ public:
     void clearDebouncedFrameCounts() final {
         for (std::uint8_t& count : debouncedFrameCounts_) count = 0;
     }
+    // What setObjectDebouncedState counted for state i, counted again n times.
+    void addDebouncedFrameCount(std::uint32_t i, std::uint32_t n) {
+        if (i < 1 || i > C_VCDObjectState::debouncedStates) return;
+        std::uint8_t& count = debouncedFrameCounts_[i - 1];
+        count = static_cast<std::uint8_t>(n < 0xFFu - count ? count + n : 0xFFu);
+    }
+    // Changes whenever what an object state's pass reads of the objects may
+    // have changed, besides the debounced states the pass sets itself: the
+    // objects held and their order, their trajectories, the time, a reset.
+    std::uint32_t objectsStamp() const { return objectsStamp_; }
     std::uint16_t frameWidth() const override { return width_; }
     std::uint16_t frameHeight() const override { return height_; }
     std::uint32_t areaSizeWord(std::uint32_t i) const override;
@@ -784,6 +794,7 @@ private:
 
     std::uint32_t previousTime_ = 0;
     std::uint32_t currentTime_ = 0;
+    std::uint32_t objectsStamp_ = 0;  // objectsStamp
     std::uint32_t syncStreamTime_ = 0;
     Time64 syncAbsoluteTime_ = 0;
     std::uint8_t syncInfoSeen_ = 0;

@@ -107,6 +107,7 @@ void C_VCDWorldState::endPacketInPlace(const std::uint8_t* data, std::uint32_t l
 void C_VCDWorldState::setStreamTime(std::uint32_t time) {
     previousTime_ = currentTime_;
     currentTime_ = time;
+    ++objectsStamp_;
     counters_.streamTime = time;
     if (counters_.started == 0) {
         counters_.referenceTime = time;
@@ -573,6 +574,7 @@ void C_VCDWorldState::processObjectProperties(const BitReader& payload, bool ext
         traceLogPrintf("WARNING: object %u occurs twice within single frame! %u\n", id, currentTime_);
     }
     o->pushTrajectoryPoint(pb.point);
+    ++objectsStamp_;
     evaluateObject(id);
 }
 

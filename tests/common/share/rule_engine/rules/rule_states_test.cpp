@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -255,6 +256,84 @@ TEST(FrameCondition, AnswersAsTheTreeForEveryObject) {
     }
     C_FrameCondition frame;
     EXPECT_FALSE(frame.build(hasClass(1), nullptr));
+}
+
+// A pass with the recorded answers that finds the objects as the last pass
+// left them only counts them again; whatever changes the objects, the
+// time or the world state in between, each pass ends as the full walk.
+TEST(FrameCondition, APassThatRestsEndsAsTheFullWalk) {
+    struct Side {
+        World world;
+        C_EventAttributeNode object{1, 0};
+        C_HasClassExpr condition{1, nullptr, &object};
+        C_StateObject state{kObjectStateEventBase + 3, &condition};
+        std::unique_ptr<C_StateAnswers> answers = std::make_unique<C_StateAnswers>();
+    };
+    Side sides[2];  // the second never rests
+    for (Side& side : sides) {
+        ASSERT_TRUE(side.world.ready());
+        side.condition = C_HasClassExpr(1, side.world.ws.get(), &side.object);
+        side.state.setDelays(200, 0);
+        ASSERT_TRUE(side.answers->frame.build(&side.condition, side.world.ws.get()));
+    }
+    sides[0].answers->mayRest = true;
+    auto object = [](Side& side, std::uint32_t id, std::uint32_t time, std::uint32_t classMask) {
+        C_VCDObjectState* o = side.world.objectAt(id, time);
+        ASSERT_NE(o, nullptr);
+        o->classMask = classMask;
+    };
+    struct Step {
+        const char* what;
+        std::function<void(Side&)> change;
+        bool sameFrame;
+    };
+    const Step steps[] = {
+        {"first frame",
+         [&](Side& s) {
+             s.world.ws->setTime(1000, 0, {});
+             object(s, 3, 1000, 1);
+             object(s, 4, 1000, 2);
+             object(s, 5, 1000, 1);
+         },
+         false},
+        {"asked again", [](Side&) {}, true},
+        {"the delay passes",
+         [&](Side& s) {
+             s.world.ws->setTime(1250, 0, {});
+             for (const std::uint32_t id : {3u, 4u, 5u}) object(s, id, 1250, id == 4 ? 2 : 1);
+         },
+         false},
+        {"asked again after the change", [](Side&) {}, true},
+        {"once more", [](Side&) {}, true},
+        {"a new object", [&](Side& s) { object(s, 6, 1250, 1); }, true},
+        {"an object goes", [](Side& s) { EXPECT_TRUE(s.world.ws->releaseObject(3)); }, true},
+        {"the time moves on", [](Side& s) { s.world.ws->setTime(1900, 0, {}); }, true},
+        {"a point brings an object back", [&](Side& s) { object(s, 5, 1900, 1); }, true},
+        {"reset", [](Side& s) { s.world.ws->reset(); }, true},
+        {"after the reset", [](Side&) {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        for (Side& side : sides) {
+            step.change(side);
+            side.world.ws->clearDebouncedFrameCounts();
+            C_VCDWorldState& ws = *side.world.ws;
+            side.state.evaluate(ws, *side.answers, step.sameFrame);
+        }
+        C_VCDWorldState& rests = *sides[0].world.ws;
+        C_VCDWorldState& walks = *sides[1].world.ws;
+        EXPECT_EQ(rests.debouncedFrameCount(3), walks.debouncedFrameCount(3));
+        EXPECT_EQ(sides[0].world.events.events.size(), sides[1].world.events.events.size());
+        for (const std::uint32_t id : {3u, 4u, 5u, 6u}) {
+            const C_VCDObjectState* a = rests.getObject(id);
+            const C_VCDObjectState* b = walks.getObject(id);
+            ASSERT_EQ(a == nullptr, b == nullptr) << "object " << id;
+            if (a == nullptr) continue;
+            EXPECT_EQ(a->alarmWord, b->alarmWord) << "object " << id;
+            EXPECT_EQ(a->debounceStart[2], b->debounceStart[2]) << "object " << id;
+        }
+    }
+    EXPECT_TRUE(sides[0].answers->rests);
 }
 
 }  // namespace

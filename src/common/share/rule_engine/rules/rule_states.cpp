@@ -57,16 +57,10 @@ bool C_StateObject::holdsFor(std::uint32_t id) const {
 }
 
 template <typename Geometry>
-void C_StateObject::evaluate(Geometry& geometry, C_StateAnswers& answers, bool reuse) {
+void C_StateObject::walk(Geometry& geometry, C_StateAnswers& answers, bool reuse) {
     constexpr bool world = std::is_same_v<Geometry, C_VCDWorldState>;
     const std::uint32_t n = stateNumber();
     const std::uint32_t recorded = reuse && answers.state == this ? answers.count : 0;
-    if constexpr (world) {
-        if (reuse && answers.state == this && answers.rests && answers.stamp == geometry.objectsStamp()) {
-            geometry.addDebouncedFrameCount(n, answers.counted);
-            return;
-        }
-    }
     answers.state = this;
     answers.rests = false;
     const std::uint32_t bit = n >= 1 && n <= C_VCDObjectState::debouncedStates ? 1u << (n - 1) : 0;
@@ -105,11 +99,12 @@ void C_StateObject::evaluate(Geometry& geometry, C_StateAnswers& answers, bool r
         answers.rests = answers.mayRest && !ahead && place <= C_StateAnswers::capacity;
         answers.stamp = geometry.objectsStamp();
         answers.counted = counted;
+        answers.number = n;
     }
 }
 
-template void C_StateObject::evaluate(C_VCDGeometryComponentIfc&, C_StateAnswers&, bool);
-template void C_StateObject::evaluate(C_VCDWorldState&, C_StateAnswers&, bool);
+template void C_StateObject::walk(C_VCDGeometryComponentIfc&, C_StateAnswers&, bool);
+template void C_StateObject::walk(C_VCDWorldState&, C_StateAnswers&, bool);
 
 void C_StateSimple::evaluate(C_VCDGeometryComponentIfc* geometry) {
     if (geometry == nullptr) return;

@@ -122,6 +122,7 @@ struct C_StateAnswers {
     bool rests = false;
     std::uint32_t stamp = 0;
     std::uint32_t counted = 0;  // objects the pass counted as on
+    std::uint32_t number = 0;   // the state's, where the answers are
     // Each place's object id above bit 0, its answer in bit 0: one read
     // tells whether the place holds the same object and what it answered.
     std::uint64_t places[capacity];
@@ -143,11 +144,22 @@ public:
     // answers hold for the whole frame (conditionHoldsForTheFrame), asked
     // again in the frame that recorded them.
     // Geometry is C_VCDGeometryComponentIfc, or the world state itself, whose
-    // object walk is then inline.
+    // object walk is then inline. A pass that rests (C_StateAnswers) is
+    // inline where the world state is known.
     template <typename Geometry>
-    void evaluate(Geometry& geometry, C_StateAnswers& answers, bool reuse);
+    void evaluate(Geometry& geometry, C_StateAnswers& answers, bool reuse) {
+        if constexpr (requires { geometry.objectsStamp(); }) {
+            if (reuse && answers.state == this && answers.rests && answers.stamp == geometry.objectsStamp()) {
+                geometry.addDebouncedFrameCount(answers.number, answers.counted);
+                return;
+            }
+        }
+        walk(geometry, answers, reuse);
+    }
 
 private:
+    template <typename Geometry>
+    void walk(Geometry& geometry, C_StateAnswers& answers, bool reuse);
     // The condition with a probe event that carries only the id.
     bool holdsFor(std::uint32_t id) const;
 };

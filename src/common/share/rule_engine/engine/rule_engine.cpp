@@ -121,10 +121,11 @@ int C_RuleEngine::Create(const char* scriptText, std::uint32_t scriptLength, cha
     if (generateRules() == 0) return fail();
     world_ = dynamic_cast<C_VCDWorldState*>(geometry_);
     frameStates_ = 0;
+    allMayRest_ = compiler_->stateCount() <= answerTables;
     for (std::uint32_t i = 0; i < compiler_->stateCount() && i < answerTables; ++i) {
         const C_State* state = compiler_->GetState(static_cast<int>(i));
         answers_[i].frame.clear();
-        answers_[i].rests = false;
+        answers_[i].resting = false;
         answers_[i].mayRest = false;
         if (state != nullptr && state->isA(C_StateObject_className) && conditionHoldsForTheFrame(state->condition)) {
             frameStates_ |= 1u << i;
@@ -138,6 +139,7 @@ int C_RuleEngine::Create(const char* scriptText, std::uint32_t scriptLength, cha
                 }
             }
         }
+        allMayRest_ = allMayRest_ && (state == nullptr || answers_[i].mayRest);
     }
 
     logText("rule engine: parsing, was successful and start RuleEngine\n");
@@ -282,8 +284,18 @@ void C_RuleEngine::ProcessInternalEvent(C_Event* event) {
 
 void C_RuleEngine::updateStates() { updateStates(false); }
 
+static_assert(C_VCDObjectState::debouncedStates == 32);
+
 void C_RuleEngine::updateStates(bool sameFrame) {
     if (compiler_ == nullptr || geometry_ == nullptr) return;
+    if (sameFrame && allMayRest_ && world_ != nullptr && world_->debouncedFrameCountsAre(lastCounts_)) {
+        bool rest = true;
+        for (std::uint32_t i = 0; i < compiler_->stateCount() && rest; ++i) {
+            const C_State* state = compiler_->stateAt(i);
+            rest = state == nullptr || answers_[i].rests(*state, *world_);
+        }
+        if (rest) return;
+    }
     if (world_ != nullptr) world_->clearDebouncedFrameCounts();
     else geometry_->clearDebouncedFrameCounts();
     for (std::uint32_t i = 0; i < compiler_->stateCount(); ++i) {
@@ -297,6 +309,7 @@ void C_RuleEngine::updateStates(bool sameFrame) {
             state->evaluate(geometry_);
         }
     }
+    if (world_ != nullptr) world_->copyDebouncedFrameCounts(lastCounts_);
 }
 
 void C_RuleEngine::updateCounters() {

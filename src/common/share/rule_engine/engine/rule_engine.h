@@ -117,6 +117,11 @@ private:
     std::uint32_t frameStates_ = 0;
     C_VCDWorldState* world_ = nullptr;  // the geometry when it is a world state
     C_StateAnswers answers_[answerTables];
+    // Every state is an object state among frameStates_ that may rest: a
+    // pass in the frame in which each of them rests, and the counts are as
+    // the last pass left them (lastCounts_), leaves all as it is.
+    bool allMayRest_ = false;
+    std::uint8_t lastCounts_[32] = {};  // one per debounced object state
     std::uint16_t externalObjectStates_ = 0;
     std::uint16_t externalSimpleStates_ = 0;
     bool ready_ = false;

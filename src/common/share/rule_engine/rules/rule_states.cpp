@@ -62,7 +62,7 @@ void C_StateObject::walk(Geometry& geometry, C_StateAnswers& answers, bool reuse
     const std::uint32_t n = stateNumber();
     const std::uint32_t recorded = reuse && answers.state == this ? answers.count : 0;
     answers.state = this;
-    answers.rests = false;
+    answers.resting = false;
     const std::uint32_t bit = n >= 1 && n <= C_VCDObjectState::debouncedStates ? 1u << (n - 1) : 0;
     bool ahead = false;
     std::uint32_t counted = 0;
@@ -96,7 +96,7 @@ void C_StateObject::walk(Geometry& geometry, C_StateAnswers& answers, bool reuse
     answers.count = place < C_StateAnswers::capacity ? place : C_StateAnswers::capacity;
     if constexpr (world) {
         // Past the recorded places a pass asks the condition again.
-        answers.rests = answers.mayRest && !ahead && place <= C_StateAnswers::capacity;
+        answers.resting = answers.mayRest && !ahead && place <= C_StateAnswers::capacity;
         answers.stamp = geometry.objectsStamp();
         answers.counted = counted;
         answers.number = n;

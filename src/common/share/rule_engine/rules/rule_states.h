@@ -119,10 +119,15 @@ struct C_StateAnswers {
     // with another object state, nor after an object that lay ahead of the
     // time (each pass traces it).
     bool mayRest = false;  // the state's number is its own
-    bool rests = false;
+    bool resting = false;
     std::uint32_t stamp = 0;
     std::uint32_t counted = 0;  // objects the pass counted as on
     std::uint32_t number = 0;   // the state's, where the answers are
+    // A pass of state in the frame would rest.
+    template <typename World>
+    bool rests(const C_State& of, const World& world) const {
+        return state == &of && resting && stamp == world.objectsStamp();
+    }
     // Each place's object id above bit 0, its answer in bit 0: one read
     // tells whether the place holds the same object and what it answered.
     std::uint64_t places[capacity];
@@ -149,7 +154,7 @@ public:
     template <typename Geometry>
     void evaluate(Geometry& geometry, C_StateAnswers& answers, bool reuse) {
         if constexpr (requires { geometry.objectsStamp(); }) {
-            if (reuse && answers.state == this && answers.rests && answers.stamp == geometry.objectsStamp()) {
+            if (reuse && answers.rests(*this, geometry)) {
                 geometry.addDebouncedFrameCount(answers.number, answers.counted);
                 return;
             }

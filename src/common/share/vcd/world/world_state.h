@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "common/foundation/bit_writer.h"
@@ -571,6 +572,13 @@ public:
     // Inline: the rule engine clears them before each of a frame's state passes.
     void clearDebouncedFrameCounts() final {
         for (std::uint8_t& count : debouncedFrameCounts_) count = 0;
+    }
+    // The counts of all states at once.
+    void copyDebouncedFrameCounts(std::uint8_t (&counts)[C_VCDObjectState::debouncedStates]) const {
+        std::memcpy(counts, debouncedFrameCounts_, sizeof counts);
+    }
+    bool debouncedFrameCountsAre(const std::uint8_t (&counts)[C_VCDObjectState::debouncedStates]) const {
+        return std::memcmp(counts, debouncedFrameCounts_, sizeof counts) == 0;
     }
     // What setObjectDebouncedState counted for state i, counted again n times.
     void addDebouncedFrameCount(std::uint32_t i, std::uint32_t n) {

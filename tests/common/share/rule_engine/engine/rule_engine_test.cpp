@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "common/share/rule_engine/compiler/parser_alloc_evl.h"
 #include "common/share/rule_engine/compiler/compile_host.h"
 #include "support/out_of_memory.h"
+#include "common/share/vcd/scene/world_state_fakes.h"
 
 namespace {
 
@@ -258,6 +260,43 @@ TEST_F(RuleEngineTest, StatesAskedAgainInTheFrame) {
         h.calls.clear();
         e.updateStates(c.sameFrame);
         EXPECT_EQ(h.calls, c.second);
+    }
+}
+
+// Over a world state, a pass in the frame that changes nothing is left out;
+// the counts it would set again come back when something else cleared them,
+// and a script with another kind of state passes as always.
+TEST_F(RuleEngineTest, PassesInTheFrameOverAWorldState) {
+    for (const char* script : {"ObjectState #1 := HasClass(Person);",
+                               "ObjectState #1 := HasClass(Person);\nSimpleState #2 := true;"}) {
+        SCOPED_TRACE(script);
+        World world;
+        ASSERT_TRUE(world.ready());
+        C_VCDWorldState& ws = *world.ws;
+        C_RuleEngine e;
+        ASSERT_EQ(e.Create(script, static_cast<std::uint32_t>(std::strlen(script)), errors, sizeof errors, &ws), 1)
+            << errors;
+        ws.setTime(1000, 0, {});
+        for (const std::uint32_t id : {3u, 4u, 5u}) {
+            C_VCDObjectState* o = world.objectAt(id, 1000);
+            ASSERT_NE(o, nullptr);
+            o->classMask = id == 4 ? 0 : ~0u;
+        }
+        e.updateStates();
+        ASSERT_EQ(ws.debouncedFrameCount(1), 2u);
+        const std::size_t events = world.events.events.size();
+        e.updateStates(true);
+        EXPECT_EQ(ws.debouncedFrameCount(1), 2u);
+        ws.clearDebouncedFrameCounts();
+        e.updateStates(true);
+        EXPECT_EQ(ws.debouncedFrameCount(1), 2u);
+        EXPECT_EQ(world.events.events.size(), events);
+        C_VCDObjectState* o = world.objectAt(6, 1000);
+        ASSERT_NE(o, nullptr);
+        o->classMask = ~0u;
+        e.updateStates(true);
+        EXPECT_EQ(ws.debouncedFrameCount(1), 3u);
+        EXPECT_TRUE(ws.objectDebouncedState(o, 1));
     }
 }
 

@@ -333,7 +333,7 @@ TEST(FrameCondition, APassThatRestsEndsAsTheFullWalk) {
             EXPECT_EQ(a->debounceStart[2], b->debounceStart[2]) << "object " << id;
         }
     }
-    EXPECT_TRUE(sides[0].answers->rests);
+    EXPECT_TRUE(sides[0].answers->resting);
 }
 
 }  // namespace

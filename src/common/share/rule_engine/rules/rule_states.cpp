@@ -99,7 +99,6 @@ void C_StateObject::walk(Geometry& geometry, C_StateAnswers& answers, bool reuse
         answers.resting = answers.mayRest && !ahead && place <= C_StateAnswers::capacity;
         answers.stamp = geometry.objectsStamp();
         answers.counted = counted;
-        answers.number = n;
     }
 }
 

@@ -122,7 +122,6 @@ struct C_StateAnswers {
     bool resting = false;
     std::uint32_t stamp = 0;
     std::uint32_t counted = 0;  // objects the pass counted as on
-    std::uint32_t number = 0;   // the state's, where the answers are
     // A pass of state in the frame would rest.
     template <typename World>
     bool rests(const C_State& of, const World& world) const {
@@ -155,7 +154,7 @@ public:
     void evaluate(Geometry& geometry, C_StateAnswers& answers, bool reuse) {
         if constexpr (requires { geometry.objectsStamp(); }) {
             if (reuse && answers.rests(*this, geometry)) {
-                geometry.addDebouncedFrameCount(answers.number, answers.counted);
+                geometry.addDebouncedFrameCount(stateNumber(), answers.counted);
                 return;
             }
         }

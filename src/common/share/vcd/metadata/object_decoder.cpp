@@ -496,15 +496,9 @@ bool decodePolygonShape(BitReader& r, VCDObjectProperties& shape, bool headerOnl
 
 namespace {
 
-[[nodiscard]] bool decodeCodedRun(BitReader& r, unsigned char* out, std::uint32_t count) {
-    std::uint8_t code;
-    if (!r.readU8(code) || code < 1 || code > 4) return false;
-    const std::uint32_t bits = huffmanDecode(code, r.current(), r.bytesLeft(), out, count, 0);
-    return bits != 0 && r.skipBytes((bits + 7) / 8);
-}
-
-// decodeCodedRun over the `size` bytes from `data` on: the bytes it takes
-// (the code number's and the whole ones of the run), 0 on failure.
+// A run of `count` words after its code number, from the `size` bytes at
+// `data` on: the bytes it takes (the code number's and the whole ones of
+// the run), 0 on failure.
 [[nodiscard]] inline std::uint32_t codedRunBytes(const std::uint8_t* data, std::uint32_t size, unsigned char* out,
                                                  std::uint32_t count) {
     if (size == 0) return 0;
@@ -515,16 +509,35 @@ namespace {
     return bits != 0 && bytes <= size - 1 ? 1 + bytes : 0;
 }
 
+// The histogram payloads from `size` bytes at `data` on, a zero byte and
+// their coded runs: the bytes they take, 0 on failure. The decoder reads
+// its sub-tag's bytes through them, the public readers their reader's.
+[[nodiscard]] std::uint32_t colorHistogramBytes(const std::uint8_t* data, std::uint32_t size,
+                                                std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) {
+    if (size == 0 || data[0] != 0) return 0;
+    const std::uint32_t colourBytes = codedRunBytes(data + 1, size - 1, colour, 128);
+    if (colourBytes == 0) return 0;
+    const std::uint32_t greyBytes = codedRunBytes(data + 1 + colourBytes, size - 1 - colourBytes, grey, 16);
+    return greyBytes == 0 ? 0 : 1 + colourBytes + greyBytes;
+}
+
+[[nodiscard]] std::uint32_t hsvHistogramBytes(const std::uint8_t* data, std::uint32_t size,
+                                              std::uint8_t (&values)[192]) {
+    if (size == 0 || data[0] != 0) return 0;
+    const std::uint32_t bytes = codedRunBytes(data + 1, size - 1, values, 192);
+    return bytes == 0 ? 0 : 1 + bytes;
+}
+
 }  // namespace
 
 bool decodeColorHistogram(BitReader& r, std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) {
-    std::uint8_t lead;
-    return r.readU8(lead) && lead == 0 && decodeCodedRun(r, colour, 128) && decodeCodedRun(r, grey, 16);
+    const std::uint32_t bytes = colorHistogramBytes(r.current(), r.bytesLeft(), colour, grey);
+    return bytes != 0 && r.skipBytes(bytes);
 }
 
 bool decodeHSVHistogram(BitReader& r, std::uint8_t (&values)[192]) {
-    std::uint8_t lead;
-    return r.readU8(lead) && lead == 0 && decodeCodedRun(r, values, 192);
+    const std::uint32_t bytes = hsvHistogramBytes(r.current(), r.bytesLeft(), values);
+    return bytes != 0 && r.skipBytes(bytes);
 }
 
 // --- the decoder ----------------------------------------------------------
@@ -844,22 +857,15 @@ bool C_VCDObjectDecoder::decodeObjectFirstShapeHeader(VCDObjectProperties& shape
     return decodeShape(VCD_ObjectFirstShapeTag, VCD_ObjectFirstPolygonShapeTag, &firstOccurrence, shape, true);
 }
 
-// The histogram readers as decodeColorHistogram and decodeHSVHistogram on
-// a reader over the sub-tag, straight from its bytes.
+// The histogram readers straight from the sub-tag's bytes, without a reader.
 bool C_VCDObjectDecoder::decodeObjectColorHistogram(std::uint8_t (&colour)[128], std::uint8_t (&grey)[16]) {
-    if (!subTagAvailable || subTagId != VCD_ObjectColorHistogramTag) return false;
-    const std::uint8_t* const data = subTagData;
-    const std::uint32_t size = subTagLength;
-    if (size == 0 || data[0] != 0) return false;
-    const std::uint32_t colourBytes = codedRunBytes(data + 1, size - 1, colour, 128);
-    return colourBytes != 0 && codedRunBytes(data + 1 + colourBytes, size - 1 - colourBytes, grey, 16) != 0;
+    return subTagAvailable && subTagId == VCD_ObjectColorHistogramTag &&
+           colorHistogramBytes(subTagData, subTagLength, colour, grey) != 0;
 }
 
 bool C_VCDObjectDecoder::decodeObjectHSVHistogram(std::uint8_t (&values)[192]) {
-    if (!subTagAvailable || subTagId != VCD_ObjectHSVHistogramTag) return false;
-    const std::uint8_t* const data = subTagData;
-    const std::uint32_t size = subTagLength;
-    return size != 0 && data[0] == 0 && codedRunBytes(data + 1, size - 1, values, 192) != 0;
+    return subTagAvailable && subTagId == VCD_ObjectHSVHistogramTag &&
+           hsvHistogramBytes(subTagData, subTagLength, values) != 0;
 }
 
 bool C_VCDObjectDecoder::decodeObjectClass(std::uint8_t& certainty, std::uint8_t& objectClass) {

@@ -45,18 +45,8 @@ public:
         window_ <<= n;
         bits_ -= n;
     }
-    // At least 56 valid bits, with no branch on how many there were while
-    // 8 bytes are left to load.
-    void refill() {
-        if (next_ + 8 <= size_) {
-            window_ |= bigEndian::load64(data_ + next_) >> bits_;
-            next_ += (63 - bits_) >> 3;
-            bits_ |= 56;
-        } else {
-            fill();
-        }
-    }
-    // refill() for a caller that knows 8 more bytes lie in the input.
+    // At least 56 valid bits, with no branch on how many there were, for a
+    // caller that knows 8 more bytes lie in the input.
     void refillAhead() {
         window_ |= bigEndian::load64(data_ + next_) >> bits_;
         next_ += (63 - bits_) >> 3;
